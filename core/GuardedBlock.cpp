@@ -1,0 +1,49 @@
+#include "core/GuardedBlock.h"
+
+#include <new>
+
+#include "core/CSeException.h"
+#include "core/PackException.h"
+#include "platform/FileError.h"
+#include "platform/MessageBox.h"
+
+namespace guarded_detail {
+
+namespace {
+constexpr const char* kOutOfMemoryText = "Out of memory.";
+constexpr const char* kUnknownErrorText = "Unknown exception.";
+} // namespace
+
+void ReportAnyException(std::exception_ptr error)
+{
+    using platform::MB_ICONERROR;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CSeException& e) {
+        e.ReportError(MB_ICONERROR, 0);
+    } catch (PackException& e) {
+        e.Report();
+    } catch (const char* text) {
+        platform::ShowMessageBox(text ? text : "", MB_ICONERROR);
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessageBox(kOutOfMemoryText, MB_ICONERROR);
+    } catch (const platform::FileError& e) {
+        platform::ShowMessageBox(e.what(), MB_ICONERROR);
+    } catch (const std::exception& e) {
+        platform::ShowMessageBox(e.what(), MB_ICONERROR);
+    } catch (...) {
+        platform::ShowMessageBox(kUnknownErrorText, MB_ICONERROR);
+    }
+}
+
+bool ReportFileErrorOrRethrow(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::FileError& e) {
+        platform::ShowMessageBox(e.what(), platform::MB_OK);
+    }
+    return false;
+}
+
+} // namespace guarded_detail

@@ -1,0 +1,41 @@
+// The compiled-in string table behind CUtil::LoadString and CUtil::LoadFormat.
+#include "core/CUtilFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace CUtil {
+namespace {
+
+struct StringRow {
+    int id;
+    std::string_view text;
+};
+
+constexpr StringRow kStringTable[] = {
+#define MORVEK_STRING(id, text) {id, text},
+#include "res/StringTable.inc"
+#undef MORVEK_STRING
+};
+
+constexpr bool StrictlyAscending()
+{
+    for (std::size_t i = 1; i < std::size(kStringTable); ++i)
+        if (kStringTable[i - 1].id >= kStringTable[i].id)
+            return false;
+    return true;
+}
+static_assert(StrictlyAscending(), "res/StringTable.inc must list each id once, in ascending order");
+
+} // namespace
+
+std::string LoadString(int id)
+{
+    const auto* end = std::end(kStringTable);
+    const auto* row = std::lower_bound(std::begin(kStringTable), end, id,
+                                       [](const StringRow& r, int wanted) { return r.id < wanted; });
+    return row != end && row->id == id ? std::string(row->text) : std::string();
+}
+
+} // namespace CUtil

@@ -1,0 +1,20 @@
+#pragma once
+// Names of the numbered texts of the string table (res/StringTable.inc) that code refers to.
+
+enum : int {
+    IDS_COPIED_TO = 20000,
+    IDS_EXCEPTION = 20001,
+    IDS_UNDEFINED_ERROR = 20002,
+    IDS_CANNOT_OPEN = 20003,
+    IDS_ADDRESS = 20004,
+    IDS_CANNOT_OPEN_FILE = 20005,
+    IDS_INDEX_CHANGED = 20006,
+    IDS_CANNOT_COPY_FILE = 20007,
+    IDS_INVALID_ADDRESS = 20008,
+    IDS_FILE_NOT_FOUND = 20009,
+    IDS_OFFSET_OUT_OF_BOUND = 20010,
+    IDS_HAS_INDEX_VERSION_1 = 20011,
+    IDS_HAS_HOLES = 20012,
+    IDS_WARNING = 20013,
+    IDS_HWND_NOT_SAFE = 20014,
+};

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/HandleRegistry.h"
+
 namespace CUtil {
 namespace {
 
@@ -32,6 +34,10 @@ static_assert(StrictlyAscending(), "res/StringTable.inc must list each id once, 
 
 std::string LoadString(int id)
 {
+    // A language module made current with CUtil::UseResourceModule speaks first.
+    if (const auto module = platform::HandleRegistry::Instance().ResourceModule())
+        if (auto text = module->FindString(id))
+            return *std::move(text);
     const auto* end = std::end(kStringTable);
     const auto* row = std::lower_bound(std::begin(kStringTable), end, id,
                                        [](const StringRow& r, int wanted) { return r.id < wanted; });

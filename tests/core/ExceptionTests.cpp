@@ -7,12 +7,12 @@
 #include "core/CUtilFormat.h"
 #include "core/PackException.h"
 #include "res/StringIds.h"
-#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ScriptedInteraction.h"
 
 namespace {
 
 using platform::MB_ICONERROR;
-using testsupport::MessageBoxRecorder;
+using testsupport::ScriptedInteraction;
 using testsupport::ShownBox;
 
 struct SeTextCase {
@@ -76,14 +76,17 @@ TEST(CSeException, ErrorMessageNeedsRoomForTheTextAndItsTerminator)
 
 TEST(CSeException, ReportErrorShowsTheTextEvenForAnUnknownCode)
 {
-    MessageBoxRecorder boxes(platform::IDCANCEL);
-    EXPECT_EQ(CSeException(0x42u, 0).ReportError(MB_ICONERROR, 0), platform::IDCANCEL);
-    EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{"Unknown exception.", MB_ICONERROR}}));
+    ScriptedInteraction boxes;
+    boxes.AnswerBox(platform::IDCANCEL);
+    EXPECT_EQ(CSeException(0x42u, 0).ReportError(platform::MB_OKCANCEL | MB_ICONERROR, 0), platform::IDCANCEL);
+    EXPECT_EQ(CSeException(0x42u, 0).ReportError(MB_ICONERROR, 0), platform::IDOK);
+    EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{"Unknown exception.", platform::MB_OKCANCEL | MB_ICONERROR},
+                                                    {"Unknown exception.", MB_ICONERROR}}));
 }
 
 TEST(PackException, AnUnsetRecordReportsUndefinedError)
 {
-    MessageBoxRecorder boxes;
+    ScriptedInteraction boxes;
     PackException error;
     EXPECT_EQ(error.GetMessageId(), IDS_UNDEFINED_ERROR);
     error.Report();
@@ -92,7 +95,7 @@ TEST(PackException, AnUnsetRecordReportsUndefinedError)
 
 TEST(PackException, ReportShowsTheReasonOnceThenForgetsIt)
 {
-    MessageBoxRecorder boxes;
+    ScriptedInteraction boxes;
     PackException error;
     error.SetText(CUtil::LoadFormat(IDS_CANNOT_OPEN_FILE, "/home/me/a.package"));
     EXPECT_EQ(error.GetMessageId(), 0);
@@ -106,7 +109,7 @@ TEST(PackException, ReportShowsTheReasonOnceThenForgetsIt)
 
 TEST(PackException, AnEmptyTextKeepsTheMessageId)
 {
-    MessageBoxRecorder boxes;
+    ScriptedInteraction boxes;
     PackException error;
     error.SetInvalidAddress();
     error.SetText("");
@@ -117,7 +120,7 @@ TEST(PackException, AnEmptyTextKeepsTheMessageId)
 
 TEST(PackException, SilentRecordShowsNothingButStillForgets)
 {
-    MessageBoxRecorder boxes;
+    ScriptedInteraction boxes;
     PackException error;
     error.SetText("gone");
     error.SetSilent(true);

@@ -76,3 +76,35 @@ TEST(StringTable, AnIdWithoutATextGivesAnEmptyText)
 }
 
 } // namespace
+
+#include "platform/HandleRegistry.h"
+#include "platform/ModuleIds.h"
+
+namespace {
+
+class TranslatedTexts : public platform::Module {
+public:
+    std::optional<std::string> FindString(int id) const override
+    {
+        if (id == IDS_UNDEFINED_ERROR)
+            return std::string("Fehler unbekannt.");
+        return std::nullopt;
+    }
+};
+
+TEST(StringTable, ACurrentLanguageModuleSpeaksFirst)
+{
+    CUtil::UseResourceModule(platform::MODID_LANGUAGE); // nothing stored there: nothing changes
+    EXPECT_EQ(CUtil::LoadString(IDS_UNDEFINED_ERROR), "Undefined error.");
+
+    CUtil::SetHandle(platform::MODID_EXE, std::make_shared<platform::Module>());
+    CUtil::SetHandle(platform::MODID_LANGUAGE, std::make_shared<TranslatedTexts>());
+    CUtil::UseResourceModule(platform::MODID_LANGUAGE);
+    EXPECT_EQ(CUtil::LoadString(IDS_UNDEFINED_ERROR), "Fehler unbekannt.");
+    EXPECT_EQ(CUtil::LoadString(IDS_EXCEPTION), "Exception: ") << "texts it lacks come from the program";
+
+    CUtil::UseResourceModule(platform::MODID_EXE);
+    EXPECT_EQ(CUtil::LoadString(IDS_UNDEFINED_ERROR), "Undefined error.");
+}
+
+} // namespace

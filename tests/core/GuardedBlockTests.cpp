@@ -9,13 +9,13 @@
 #include "core/GuardedBlock.h"
 #include "core/PackException.h"
 #include "platform/FileError.h"
-#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ScriptedInteraction.h"
 
 namespace {
 
 using platform::MB_ICONERROR;
 using platform::MB_OK;
-using testsupport::MessageBoxRecorder;
+using testsupport::ScriptedInteraction;
 using testsupport::ShownBox;
 
 PackException OpenFailure()
@@ -50,7 +50,7 @@ TEST(RunGuarded, ReportsEveryKindOfFailureInOneBoxAndReturnsTheFailureValue)
         {"anything else", [] { throw 42; }, {"Unknown exception.", MB_ICONERROR}},
     };
     for (const auto& c : cases) {
-        MessageBoxRecorder boxes;
+        ScriptedInteraction boxes;
         bool reachedEnd = false;
         const bool ok = RunGuarded([&] {
             c.raise();
@@ -64,7 +64,7 @@ TEST(RunGuarded, ReportsEveryKindOfFailureInOneBoxAndReturnsTheFailureValue)
 
 TEST(RunGuarded, GivesTheBodysResultWhenNothingIsThrown)
 {
-    MessageBoxRecorder boxes;
+    ScriptedInteraction boxes;
     EXPECT_TRUE(RunGuarded([] {}));
     EXPECT_EQ(RunGuarded([] { return 7; }), 7);
     EXPECT_EQ(RunGuarded([] { return 7; }, -1), 7);
@@ -73,7 +73,7 @@ TEST(RunGuarded, GivesTheBodysResultWhenNothingIsThrown)
 
 TEST(RunGuarded, GivesTheChosenFailureValue)
 {
-    MessageBoxRecorder boxes;
+    ScriptedInteraction boxes;
     EXPECT_EQ(RunGuarded([]() -> int { throw PackException(); }), 0);
     EXPECT_EQ(RunGuarded([]() -> unsigned { throw PackException(); }, 0x9A7B5C3Du), 0x9A7B5C3Du);
     EXPECT_EQ(boxes.Boxes().size(), 2u);
@@ -81,7 +81,7 @@ TEST(RunGuarded, GivesTheChosenFailureValue)
 
 TEST(RunGuarded, KeepsWhatTheBodyDidBeforeTheThrow)
 {
-    MessageBoxRecorder boxes;
+    ScriptedInteraction boxes;
     int steps = 0;
     RunGuarded([&] {
         ++steps;
@@ -92,7 +92,7 @@ TEST(RunGuarded, KeepsWhatTheBodyDidBeforeTheThrow)
 
 TEST(RunFileGuarded, ShowsAFileErrorInAPlainBoxAndGoesOn)
 {
-    MessageBoxRecorder boxes;
+    ScriptedInteraction boxes;
     EXPECT_FALSE(RunFileGuarded([] { throw platform::FileError("Cannot create /ro/list.txt.", "/ro/list.txt"); }));
     EXPECT_TRUE(RunFileGuarded([] {}));
     EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{"Cannot create /ro/list.txt.", MB_OK}}));
@@ -100,7 +100,7 @@ TEST(RunFileGuarded, ShowsAFileErrorInAPlainBoxAndGoesOn)
 
 TEST(RunFileGuarded, LetsEveryOtherExceptionThrough)
 {
-    MessageBoxRecorder boxes;
+    ScriptedInteraction boxes;
     EXPECT_THROW(RunFileGuarded([] { throw PackException(); }), PackException);
     EXPECT_THROW(RunFileGuarded([] { throw std::runtime_error("not a file error"); }), std::runtime_error);
     EXPECT_THROW(RunFileGuarded([] { throw CSeException(0xC0000005u, 0); }), CSeException);

@@ -1,0 +1,33 @@
+#include "platform/ConsoleInteraction.h"
+
+#include <cstdio>
+
+namespace platform {
+
+int ConsoleInteraction::MessageBox(const std::string& text, unsigned type)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return DecliningAnswer(type);
+}
+
+std::optional<TextQuestion> ConsoleInteraction::AskText(const TextQuestion& /*question*/)
+{
+    return std::nullopt;
+}
+
+std::optional<std::string> ConsoleInteraction::ChooseFile(const FileChoice& /*choice*/)
+{
+    return std::nullopt;
+}
+
+std::optional<std::string> ConsoleInteraction::ChooseFolder()
+{
+    return std::nullopt;
+}
+
+void ConsoleInteraction::ShowResultText(const std::string& caption, const std::string& text)
+{
+    std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
+}
+
+} // namespace platform

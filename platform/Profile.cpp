@@ -1,0 +1,60 @@
+#include "platform/Profile.h"
+
+#include <QSettings>
+#include <QString>
+
+namespace platform {
+namespace {
+
+QSettings OpenProfile()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, kProfileOrganization, kProfileApplication);
+}
+
+QString Key(const std::string& section, const std::string& entry)
+{
+    return QString::fromStdString(section) + '/' + QString::fromStdString(entry);
+}
+
+bool Written(QSettings& settings)
+{
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+} // namespace
+
+int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue)
+{
+    const QVariant value = OpenProfile().value(Key(section, entry));
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    return value.isValid() && ok ? number : defaultValue;
+}
+
+bool WriteProfileInt(const std::string& section, const std::string& entry, int value)
+{
+    QSettings settings = OpenProfile();
+    settings.setValue(Key(section, entry), value);
+    return Written(settings);
+}
+
+std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& defaultValue)
+{
+    const QVariant value = OpenProfile().value(Key(section, entry));
+    return value.isValid() ? value.toString().toStdString() : defaultValue;
+}
+
+bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value)
+{
+    QSettings settings = OpenProfile();
+    settings.setValue(Key(section, entry), QString::fromStdString(value));
+    return Written(settings);
+}
+
+void SetProfileFolder(const std::string& folder)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder));
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// The program's settings: section "Settings" of the profile of "Hollimere" / "Morvek"
+// (an INI file in the user's configuration folder). Every call may come from any thread.
+
+#include <string>
+
+namespace platform {
+
+inline constexpr const char* kProfileOrganization = "Hollimere";
+inline constexpr const char* kProfileApplication = "Morvek";
+inline constexpr const char* kSettingsSection = "Settings";
+
+// The stored integer, or defaultValue when the entry is missing or not a number.
+int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue);
+bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
+
+// The stored text, or defaultValue when the entry is missing.
+std::string GetProfileString(const std::string& section, const std::string& entry,
+                             const std::string& defaultValue = {});
+bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
+
+// Keeps the profile in another folder from now on (tests use a temporary one).
+void SetProfileFolder(const std::string& folder);
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#include "tests/support/RecordingTarget.h"
+
+#include "platform/WindowRegistry.h"
+
+namespace testsupport {
+
+bool RecordingTarget::Post(platform::Message message)
+{
+    PostedMessage posted{message.Id(), message.WParam(), message.LParam(), {}};
+    if (m_takeTexts)
+        posted.text = CUtil::TakeMessageText(message);
+    std::lock_guard lock(m_mutex);
+    m_posted.push_back(std::move(posted));
+    return true;
+}
+
+platform::LRESULT RecordingTarget::Send(platform::Message& message)
+{
+    std::function<platform::LRESULT(platform::Message&)> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        handler = m_sendHandler;
+    }
+    return handler ? handler(message) : 0;
+}
+
+void RecordingTarget::OnSend(std::function<platform::LRESULT(platform::Message&)> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_sendHandler = std::move(handler);
+}
+
+std::vector<PostedMessage> RecordingTarget::Posted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_posted;
+}
+
+} // namespace testsupport

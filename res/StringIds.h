@@ -18,3 +18,16 @@ enum : int {
     IDS_WARNING = 20013,
     IDS_HWND_NOT_SAFE = 20014,
 };
+
+enum : int {
+    IDS_HEX_BYTE = 449,          // "%02X"
+    IDS_HEX_BYTE_0X = 450,       // "0x%02X"
+    IDS_HEX_DWORD = 451,         // "%08X"
+    IDS_HEX_DWORD_0X = 452,      // "0x%08X"
+    IDS_HEX_WORD = 459,          // "%04X"
+    IDS_HEX_WORD_0X = 460,       // "0x%04X"
+    IDS_ENTER_NO_MORE_THAN = 569,
+    // Texts the design takes from its framework.
+    IDS_FRAMEWORK_PARSE_BYTE = 0xF116,
+    IDS_FRAMEWORK_PARSE_UINT = 0xF117,
+};

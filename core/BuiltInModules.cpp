@@ -1,0 +1,11 @@
+#include "core/BuiltInModules.h"
+
+#include <memory>
+
+#include "core/Md5Module.h"
+
+void RegisterBuiltInModules()
+{
+    auto& registry = platform::HandleRegistry::Instance();
+    registry.RegisterFactory(Md5Module::kFileName, [] { return std::make_shared<Md5Module>(); });
+}

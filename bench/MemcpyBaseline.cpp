@@ -1,8 +1,9 @@
 // The yardstick of every other benchmark: the speed of copying N bytes on this machine, in
 // this run. Other benchmarks state their throughput as a ratio to it.
+#include "bench/MemcpyBaseline.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -19,3 +20,8 @@ static void BM_MemcpyBaseline(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
 }
 BENCHMARK(BM_MemcpyBaseline)->RangeMultiplier(8)->Range(4 << 10, 16 << 20);
+
+void RegisterMemcpyBaseline(std::int64_t bytes)
+{
+    benchmark::RegisterBenchmark("BM_MemcpyBaseline", BM_MemcpyBaseline)->Arg(bytes);
+}

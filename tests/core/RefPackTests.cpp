@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/RefPack.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/RefPackWriter.h"
+
+namespace {
+
+using testsupport::RefPackWriter;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Count(std::size_t n, std::uint8_t from = 1)
+{
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<std::uint8_t>(from + i);
+    return b;
+}
+
+// Streams that must decode, one per code form and limit; the writer knows what they mean.
+TEST(RefPackDecode, DecodesEveryCodeFormAtItsLimits)
+{
+    struct Case {
+        const char* name;
+        RefPackWriter stream;
+    };
+    const Bytes big = Count(112);
+    std::vector<Case> cases = {
+        {"literal run of 4", RefPackWriter().LiteralRun(Count(4)).Stop()},
+        {"literal run of 112", RefPackWriter().LiteralRun(big).Stop()},
+        {"stop code with 3 literals", RefPackWriter().Stop(Count(3))},
+        {"short copy: 3 at distance 1 repeats a byte", RefPackWriter().ShortCopy({7}, 3, 1)},
+        {"short copy: 10 bytes", RefPackWriter().LiteralRun(Count(8)).ShortCopy({1, 2, 3}, 10, 11)},
+        {"short copy at distance 1,024", RefPackWriter().LiteralRun(big).LiteralRun(big).LiteralRun(big)
+                                              .LiteralRun(big).LiteralRun(big).LiteralRun(big)
+                                              .LiteralRun(big).LiteralRun(big).LiteralRun(big)
+                                              .LiteralRun(big).ShortCopy({}, 3, 1024).Stop({9})},
+        {"medium copy: 4 and 67 bytes", RefPackWriter().LiteralRun(Count(16)).MediumCopy({5}, 4, 16)
+                                             .MediumCopy({}, 67, 3)},
+        {"long copy: 5 and 1,028 bytes", RefPackWriter().LiteralRun(Count(8)).LongCopy({1, 2}, 5, 8)
+                                              .LongCopy({}, 1028, 2).Stop({1})},
+        {"overlapping copy", RefPackWriter().LiteralRun({1, 2, 3, 4}).MediumCopy({}, 40, 3)},
+    };
+    // Distances past 16,384 (long copy) and past 1,024 (medium copy) need a long output.
+    RefPackWriter far;
+    for (int i = 0; i < 1200; ++i)
+        far.LiteralRun(Count(112, static_cast<std::uint8_t>(i)));
+    far.MediumCopy({}, 10, 16384).LongCopy({4, 5}, 1028, 131072).LongCopy({}, 6, 17000).Stop();
+    cases.push_back({"copies from far back", far});
+
+    for (const auto& c : cases) {
+        const Bytes block = c.stream.Block();
+        ASSERT_TRUE(IsRefPackCompressed(block)) << c.name;
+        EXPECT_EQ(RefPackUnpackedSize(block), c.stream.Plain().size()) << c.name;
+        const auto decoded = DecompressRefPack(block, RefPackUnpackedSize(block));
+        ASSERT_TRUE(decoded.has_value()) << c.name;
+        EXPECT_EQ(*decoded, c.stream.Plain()) << c.name;
+    }
+}
+
+TEST(RefPackDecode, OneLiteralThenACopyAtDistanceOneGivesTheByteFourTimes)
+{
+    const Bytes block = RefPackWriter().Raw({0x01, 0x00, 0xAB}).Block(4);
+    EXPECT_EQ(DecompressRefPack(block, 4), (Bytes{0xAB, 0xAB, 0xAB, 0xAB}));
+}
+
+TEST(RefPackDecode, HeaderOnlyBlocks)
+{
+    const Bytes empty = RefPackWriter().Block(0);
+    ASSERT_EQ(empty.size(), 9u);
+    EXPECT_EQ(DecompressRefPack(empty, 0), Bytes{});
+    EXPECT_EQ(DecompressRefPack(RefPackWriter().Block(1), 1), std::nullopt);
+    EXPECT_EQ(DecompressRefPack(RefPackWriter().Stop().Stop().Block(0), 0), Bytes{}) << "codes that make nothing";
+    EXPECT_FALSE(IsRefPackCompressed(empty)) << "nine bytes are never taken for a compressed block";
+}
+
+TEST(RefPackDecode, RefusesEveryMalformedStream)
+{
+    struct Case {
+        const char* name;
+        Bytes block;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"a byte after the final stop", RefPackWriter().Stop({1, 2}).Raw({0}).Block(2), 2},
+        {"output short of the stated size", RefPackWriter().Stop({1, 2}).Block(3), 3},
+        {"literals past the stated size", RefPackWriter().Stop({1, 2, 3}).Block(2), 2},
+        {"a copy past the stated size", RefPackWriter().ShortCopy({1}, 3, 1).Block(3), 3},
+        {"a first copy from before the start", RefPackWriter().ShortCopy({}, 3, 1).Block(3), 3},
+        {"a copy one byte too far back", RefPackWriter().LiteralRun(Count(4)).MediumCopy({}, 4, 5).Block(8), 8},
+        {"literals past the end of the input", RefPackWriter().Raw({0xE1, 1, 2, 3}).Block(8), 8},
+        {"a stop code's literal past the input", RefPackWriter().Raw({0xFF, 1, 2}).Block(3), 3},
+        {"a two-byte code cut short", RefPackWriter().Stop({1}).Raw({0x04}).Block(4), 4},
+        {"a three-byte code cut short", RefPackWriter().Stop({1}).Raw({0x80, 0x00}).Block(5), 5},
+        {"a four-byte code cut short", RefPackWriter().Stop({1}).Raw({0xC0, 0x00, 0x00}).Block(6), 6},
+        {"data where the stated size is 0", RefPackWriter().Stop({1}).Block(0), 0},
+        {"a block shorter than its header", Bytes{9, 0, 0, 0, 0x10, 0xFB, 0, 0}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecompressRefPack(c.block, c.expected), std::nullopt) << c.name;
+}
+
+TEST(RefPackDetect, NeedsTheLengthTheSignatureAndTenBytes)
+{
+    const Bytes good = RefPackWriter().Stop({1}).Block(); // 10 bytes
+    EXPECT_TRUE(IsRefPackCompressed(good));
+    Bytes wrongLength = good;
+    wrongLength[0] = 12;
+    EXPECT_FALSE(IsRefPackCompressed(wrongLength)) << "first value is not the block's length";
+    Bytes wrongSignature = good;
+    wrongSignature[5] = 0xFA;
+    EXPECT_FALSE(IsRefPackCompressed(wrongSignature));
+    Bytes extended = good;
+    extended.push_back(0);
+    EXPECT_FALSE(IsRefPackCompressed(extended)) << "the length must be the block's whole length";
+    EXPECT_FALSE(IsRefPackCompressed(Bytes{}));
+    EXPECT_EQ(RefPackUnpackedSize(RefPackWriter().Block(0x123456)), 0x123456u);
+}
+
+TEST(UnpackBlock, ReplacesKeepsOrDropsTheBlock)
+{
+    const RefPackWriter stream = RefPackWriter::LiteralsOnly(Count(300));
+    std::uint32_t size = 0;
+
+    Bytes plain = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    EXPECT_TRUE(UnpackBlock(plain, true, size));
+    EXPECT_EQ(size, 11u);
+    EXPECT_EQ(plain.size(), 11u);
+
+    Bytes packed = stream.Block();
+    EXPECT_TRUE(UnpackBlock(packed, false, size));
+    EXPECT_EQ(size, 300u) << "unpacking off: the stated size, the block kept";
+    EXPECT_EQ(packed, stream.Block());
+
+    EXPECT_TRUE(UnpackBlock(packed, true, size));
+    EXPECT_EQ(size, 300u);
+    EXPECT_EQ(packed, stream.Plain());
+
+    Bytes broken = RefPackWriter().ShortCopy({}, 3, 5).Block(3);
+    EXPECT_FALSE(UnpackBlock(broken, true, size));
+    EXPECT_TRUE(broken.empty());
+
+    Bytes empty;
+    size = 7;
+    EXPECT_FALSE(UnpackBlock(empty, true, size));
+    EXPECT_EQ(size, 0u);
+}
+
+// Random streams of valid codes round-trip; the same streams cut anywhere never decode to
+// anything (and, under the sanitizers, never read or write out of bounds).
+TEST(RefPackDecode, RandomStreamsDecodeAndTheirCutsFailCleanly)
+{
+    std::mt19937 random(12345);
+    auto pick = [&](std::uint32_t lo, std::uint32_t hi) { return std::uniform_int_distribution<std::uint32_t>(lo, hi)(random); };
+    for (int round = 0; round < 200; ++round) {
+        RefPackWriter stream;
+        stream.LiteralRun(Count(4 * pick(1, 28), static_cast<std::uint8_t>(round)));
+        for (int code = 0; code < 40; ++code) {
+            Bytes literal = Count(pick(0, 3), static_cast<std::uint8_t>(code));
+            const auto produced = static_cast<std::uint32_t>(stream.Plain().size() + literal.size());
+            switch (pick(0, 3)) {
+            case 0: stream.ShortCopy(literal, pick(3, 10), pick(1, std::min(produced, 1024u))); break;
+            case 1: stream.MediumCopy(literal, pick(4, 67), pick(1, std::min(produced, 16384u))); break;
+            case 2: stream.LongCopy(literal, pick(5, 1028), pick(1, std::min(produced, 131072u))); break;
+            default: stream.LiteralRun(Count(4 * pick(1, 28), static_cast<std::uint8_t>(code))); break;
+            }
+        }
+        // A last code with literals: cutting any byte off the stream then loses output.
+        stream.Stop(Count(pick(1, 3)));
+        const Bytes block = stream.Block();
+        ASSERT_EQ(DecompressRefPack(block, RefPackUnpackedSize(block)), stream.Plain()) << "round " << round;
+        for (std::size_t cut = 9; cut < block.size(); cut += 1 + block.size() / 50)
+            EXPECT_EQ(DecompressRefPack(std::span(block).first(cut), RefPackUnpackedSize(block)), std::nullopt)
+                << "round " << round << " cut at " << cut;
+    }
+}
+
+TEST(RefPackCorpus, EveryCompressedItemOfTheRealPackagesDecodes)
+{
+    if (!testsupport::CorpusPath("labels-globals.package"))
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    for (const char* name : {"index71-compressed.package", "index72-compressed.package", "labels-globals.package",
+                             "labels-semiglobals.package", "labels-private.package"}) {
+        const Bytes file = testsupport::ReadWholeFile(*testsupport::CorpusPath(name));
+        const auto entries = testsupport::ReadCorpusIndex(file);
+        ASSERT_FALSE(entries.empty()) << name;
+        std::size_t compressed = 0;
+        for (const auto& e : entries) {
+            ASSERT_LE(std::uint64_t{e.offset} + e.size, file.size()) << name;
+            const std::span<const std::uint8_t> block(file.data() + e.offset, e.size);
+            if (!IsRefPackCompressed(block))
+                continue;
+            ++compressed;
+            const auto decoded = DecompressRefPack(block, RefPackUnpackedSize(block));
+            ASSERT_TRUE(decoded.has_value()) << name << " item at 0x" << std::hex << e.offset;
+        }
+        EXPECT_GT(compressed, 0u) << name;
+    }
+}
+
+} // namespace

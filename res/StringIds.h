@@ -31,3 +31,12 @@ enum : int {
     IDS_FRAMEWORK_PARSE_BYTE = 0xF116,
     IDS_FRAMEWORK_PARSE_UINT = 0xF117,
 };
+
+enum : int {
+    IDS_INDEX_SIZE_MISMATCH = 222,
+    IDS_WRONG_IDENTIFIER = 225,
+    IDS_FILE_TOO_TINY = 228,
+    IDS_DECIMAL = 453, // "%d"
+    IDS_HEADER_FILE_NAME = 522, // the labels of the header list run from here to 539, and 548
+    IDS_HEADER_INDEX_SIZE = 548,
+};

@@ -1,0 +1,175 @@
+#include "core/CFilePack.h"
+
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/GuardedBlock.h"
+#include "core/PackException.h"
+#include "core/PackMem.h"
+#include "platform/FileError.h"
+#include "res/StringIds.h"
+
+namespace {
+
+[[noreturn]] void ThrowText(const std::string& text)
+{
+    PackException error;
+    error.SetText(text);
+    throw error;
+}
+
+// Where the open file really is now (it may have been renamed or deleted since it opened).
+std::string PathOfOpenFile(const QFile& file)
+{
+    std::error_code error;
+    const auto link = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(file.handle()), error);
+    return error ? std::string() : link.string();
+}
+
+std::string Canonical(const std::string& path)
+{
+    std::error_code error;
+    const auto canonical = std::filesystem::canonical(path, error);
+    return error ? std::string() : canonical.string();
+}
+
+void MakeWritable(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    const auto permissions = file.permissions();
+    if (file.exists() && !(permissions & QFileDevice::WriteOwner))
+        file.setPermissions(permissions | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+void CFilePack::CloseIfOpen()
+{
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+bool CFilePack::IsValid()
+{
+    const bool valid = !m_path.empty() && CUtil::FileExists(m_path) && m_file.isOpen() &&
+                       CUtil::FileExists(PathOfOpenFile(m_file)) && PathOfOpenFile(m_file) == Canonical(m_path);
+    if (!valid)
+        m_path.clear();
+    return valid;
+}
+
+std::uint64_t CFilePack::GetSize()
+{
+    return IsValid() ? static_cast<std::uint64_t>(m_file.size()) : 0;
+}
+
+std::uint64_t CFilePack::GetEndPosition()
+{
+    if (!m_file.isOpen() || !m_file.seek(m_file.size()))
+        return 0;
+    return static_cast<std::uint64_t>(m_file.pos());
+}
+
+bool CFilePack::OpenFile(const std::string& path, Mode mode)
+{
+    return RunGuarded([&] {
+        CloseIfOpen();
+        SetPath(path);
+        QIODevice::OpenMode openMode = QIODevice::ReadOnly;
+        if (mode != Mode::ReadOnly) {
+            MakeWritable(path);
+            openMode = mode == Mode::Create ? (QIODevice::ReadWrite | QIODevice::Truncate) : QIODevice::ReadWrite;
+            if (mode == Mode::ReadWrite && !CUtil::FileExists(path))
+                openMode |= QIODevice::ExistingOnly;
+        }
+        m_file.setFileName(QString::fromStdString(path));
+        if (!m_file.open(openMode) || GetSize() != GetEndPosition())
+            ThrowText(CUtil::LoadFormat(IDS_CANNOT_OPEN_FILE, path));
+    });
+}
+
+std::optional<std::vector<std::uint8_t>> CFilePack::ReadAt(std::uint64_t offset, std::uint32_t size) const
+{
+    if (!m_file.isOpen() || static_cast<std::uint64_t>(m_file.size()) < offset + size)
+        return std::nullopt;
+    // pread leaves the file position alone, so readers on several threads can share the file.
+    std::vector<std::uint8_t> bytes(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(m_file.handle(), bytes.data() + done, size - done, static_cast<off_t>(offset + done));
+        if (got <= 0)
+            return std::nullopt;
+        done += static_cast<std::size_t>(got);
+    }
+    return bytes;
+}
+
+std::optional<std::int64_t> CFilePack::GetLastWriteTime()
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(m_path, error);
+    if (error)
+        return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+bool CFilePack::CopyTo(const std::string& target)
+{
+    return RunGuarded([&] {
+        if (!CUtil::FileExists(m_path))
+            ThrowText(CUtil::LoadFormat(IDS_FILE_NOT_FOUND, m_path));
+        // The copy goes to a temporary file beside the target that then replaces it, so a
+        // failed copy never leaves a half-written target.
+        QFile source(QString::fromStdString(m_path));
+        QSaveFile copy(QString::fromStdString(target));
+        bool copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly);
+        while (copied && !source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 20);
+            copied = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+        }
+        if (!copied || !copy.commit())
+            ThrowText(CUtil::LoadFormat(IDS_CANNOT_COPY_FILE, m_path, target));
+    });
+}
+
+bool CFilePack::WriteData(std::span<const std::uint8_t> data)
+{
+    return RunGuarded([&] {
+        if (data.empty()) {
+            PackException error;
+            error.SetInvalidAddress();
+            throw error;
+        }
+        if (!IsValid())
+            return false;
+        // Flushed at once: a write the disk refuses must fail here, not in a close nobody checks.
+        if (m_file.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size())) !=
+                static_cast<qint64>(data.size()) ||
+            !m_file.flush())
+            throw platform::FileError("Cannot write " + m_path + ": " + m_file.errorString().toStdString(), m_path);
+        return true;
+    });
+}
+
+bool CFilePack::WriteMem(PackMem& block)
+{
+    const bool written = !block.IsValid() || WriteData(block.GetData());
+    block.Free();
+    return written;
+}
+
+bool CFilePack::WriteMemList(std::initializer_list<PackMem*> blocks)
+{
+    for (PackMem* block : blocks)
+        if (block && !WriteMem(*block))
+            return false;
+    return true;
+}

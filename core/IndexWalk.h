@@ -1,0 +1,56 @@
+#pragma once
+// The inner loop of an index walk, kept inline: the package tree and the tools call it once
+// per entry, so the call itself would cost as much as the test of the entry.
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "core/DbpfFormat.h"
+
+namespace indexwalk {
+
+inline std::uint32_t LoadLE32(const std::uint8_t* at)
+{
+    std::uint32_t value;
+    std::memcpy(&value, at, 4);
+    if constexpr (std::endian::native == std::endian::big)
+        value = __builtin_bswap32(value);
+    return value;
+}
+
+// The walk's inner loop, for one entry layout. Each field is compared under a mask of all
+// ones (must match) or zero (any value), so the test of an entry has no branch per field.
+template <bool kLongEntries>
+inline bool Walk(std::span<const std::uint8_t> index, tagINDEXSEARCHSTRUCT& cursor, tagBASICITEMSTRUCT& entry)
+{
+    constexpr std::uint32_t kSize = kLongEntries ? dbpf::kLongEntrySize : dbpf::kShortEntrySize;
+    constexpr std::uint32_t kOffsetField = kLongEntries ? 16 : 12;
+    auto maskOf = [&](std::uint32_t bit) { return (cursor.mask & bit) ? 0xFFFFFFFFu : 0u; };
+    const std::uint32_t mType = maskOf(SEARCH_TYPE), mGroup = maskOf(SEARCH_GROUP),
+                        mInstance = maskOf(SEARCH_INSTANCE), mOffset = maskOf(SEARCH_OFFSET),
+                        mSize = maskOf(SEARCH_SIZE);
+    const auto indexSize = static_cast<std::uint32_t>(index.size());
+    const std::uint8_t* const base = index.data();
+    std::uint32_t position = cursor.position;
+    while (position < indexSize && kSize <= indexSize - position) {
+        const std::uint8_t* e = base + position;
+        position += kSize;
+        const std::uint32_t type = LoadLE32(e), group = LoadLE32(e + 4), instance = LoadLE32(e + 8);
+        const std::uint32_t offset = LoadLE32(e + kOffsetField), size = LoadLE32(e + kOffsetField + 4);
+        const std::uint32_t mismatch = ((type ^ cursor.type) & mType) | ((group ^ cursor.group) & mGroup) |
+                                       ((instance ^ cursor.instance) & mInstance) |
+                                       ((offset ^ cursor.offset) & mOffset) | ((size ^ cursor.size) & mSize);
+        if (mismatch == 0) {
+            entry = {type, group, instance, kLongEntries ? LoadLE32(e + 12) : 0u, offset, size};
+            cursor.position = position;
+            return true;
+        }
+    }
+    cursor.position = std::max(position, indexSize);
+    return false;
+}
+
+} // namespace indexwalk

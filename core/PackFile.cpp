@@ -1,0 +1,754 @@
+#include "core/PackFile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <QFile>
+
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/CUtilNumber.h"
+#include "core/GuardedBlock.h"
+#include "core/PackItemTemp.h"
+#include "core/PackException.h"
+#include "core/PackNames.h"
+#include "core/RefPack.h"
+#include "core/ResourceTypes.h"
+#include "platform/UserInteraction.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
+
+namespace {
+
+std::mutex& FixerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+PackFile::PackageFixer& Fixer()
+{
+    static PackFile::PackageFixer fixer;
+    return fixer;
+}
+
+std::uint32_t Dword(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
+void PutDword(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+DbpfHeader ParseHeader(std::span<const std::uint8_t> raw)
+{
+    using namespace dbpf;
+    DbpfHeader h;
+    h.identifier = Dword(raw, kOffIdentifier);
+    h.majorVersion = Dword(raw, kOffMajorVersion);
+    h.minorVersion = Dword(raw, kOffMinorVersion);
+    std::copy_n(raw.begin() + kOffReserved1, kReserved1Size, h.reserved1.begin());
+    h.dateCreated = Dword(raw, kOffDateCreated);
+    h.dateModified = Dword(raw, kOffDateModified);
+    h.indexMajorVersion = Dword(raw, kOffIndexMajorVersion);
+    h.indexCount = Dword(raw, kOffIndexCount);
+    h.indexOffset = Dword(raw, kOffIndexOffset);
+    h.indexSize = Dword(raw, kOffIndexSize);
+    h.holeCount = Dword(raw, kOffHoleCount);
+    h.holeOffset = Dword(raw, kOffHoleOffset);
+    h.holeSize = Dword(raw, kOffHoleSize);
+    h.indexMinorVersion = Dword(raw, kOffIndexMinorVersion);
+    std::copy_n(raw.begin() + kOffReserved2, kReserved2Size, h.reserved2.begin());
+    return h;
+}
+
+// Posts the progress of a walk to the main frame: 0 first, then a counter from 1 each time
+// the position has moved on by more than a hundredth, then 100.
+class Progress {
+public:
+    Progress(bool enabled, unsigned message, std::uint64_t total)
+        : m_enabled(enabled), m_message(message), m_step(std::max<std::uint64_t>(total / 100, 1))
+    {
+        Post(platform::PROGRESS_START);
+    }
+    void Advance(std::uint64_t position)
+    {
+        if (m_enabled && position - m_last > m_step) {
+            m_last = position;
+            Post(m_counter++);
+        }
+    }
+    void End() { Post(platform::PROGRESS_END); }
+
+private:
+    void Post(int code) const
+    {
+        if (m_enabled)
+            CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), m_message,
+                                    static_cast<platform::WPARAM>(code));
+    }
+    bool m_enabled;
+    unsigned m_message;
+    std::uint64_t m_step;
+    std::uint64_t m_last = 0;
+    int m_counter = 1;
+};
+
+void ShowOpenWarning(int messageId, const std::string& path)
+{
+    platform::ShowMessageBox(CUtil::LoadFormat(messageId, path), platform::MB_ICONERROR);
+}
+
+} // namespace
+
+void InitIndexSearch(tagINDEXSEARCHSTRUCT& cursor, std::uint32_t start, std::uint32_t type, std::uint32_t group,
+                     std::uint32_t instance, std::uint32_t offset, std::uint32_t size)
+{
+    cursor = tagINDEXSEARCHSTRUCT{CUtil::MakeFilterMask(type, group, instance, offset, size), start, type, group,
+                                  instance, 0, offset, size};
+}
+
+void PackFile::SetPackageFixer(PackageFixer fixer)
+{
+    std::lock_guard lock(FixerMutex());
+    Fixer() = std::move(fixer);
+}
+
+std::size_t PackFile::KeyHash::operator()(const Key& k) const noexcept
+{
+    std::uint64_t h = (std::uint64_t{k.type} << 32) ^ k.instance;
+    h ^= std::uint64_t{k.group} * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h * 0xBF58476D1CE4E5B9ull);
+}
+
+PackFile::~PackFile()
+{
+    Close();
+}
+
+// ---- opening and checking ----
+
+bool PackFile::OpenPackage(const std::string& path, bool force)
+{
+    if (IsPackageValid() && m_path == path && !force)
+        return true;
+    ResetHeader();
+    return RunGuarded([&] { return OpenSteps(path); });
+}
+
+bool PackFile::OpenSteps(const std::string& path)
+{
+    if (!CUtil::FileExists(path))
+        return false;
+    if (!m_reader.OpenFile(path, CFilePack::Mode::ReadOnly))
+        return false;
+    m_fileSize = m_reader.GetSize();
+    m_path = path;
+    if (m_fileSize < dbpf::kHeaderSize) {
+        ShowOpenWarning(IDS_FILE_TOO_TINY, path);
+        return false;
+    }
+    auto header = m_reader.ReadAt(0, dbpf::kHeaderSize);
+    if (!header) {
+        PackException error;
+        error.SetInvalidAddress();
+        throw error;
+    }
+    m_rawHeader = std::move(*header);
+    m_header = ParseHeader(m_rawHeader);
+    if (std::memcmp(m_rawHeader.data(), "DBPF", 4) != 0) {
+        ShowOpenWarning(IDS_WRONG_IDENTIFIER, path);
+        return false;
+    }
+    if (std::uint64_t{m_header.indexOffset} + m_header.indexSize > m_fileSize ||
+        m_header.indexOffset <= dbpf::kHeaderSize || m_header.indexSize == 0) {
+        ShowOpenWarning(IDS_INDEX_SIZE_MISMATCH, path);
+        return false;
+    }
+    auto index = m_reader.ReadAt(m_header.indexOffset, m_header.indexSize);
+    if (!index || index->empty()) {
+        PackException error;
+        error.SetInvalidAddress();
+        throw error;
+    }
+    m_rawIndex = std::move(*index);
+    {
+        std::lock_guard lock(m_lookupMutex);
+        m_firstPosition.clear();
+        m_lookupBuilt = false;
+    }
+    ReadOwnNames();
+    StoreLastWriteTime();
+    return true;
+}
+
+void PackFile::ReadOwnNames()
+{
+    if (!m_unpack || !EntryExists(0, 0, dbpf::kGroupLocal, 0))
+        return;
+    if (auto glob = FindItem(0, restype::GLOB, dbpf::kGroupLocal, 0); glob && glob->HasData())
+        if (const auto name = ReadBlockName(glob->GetData()))
+            m_semiGlobalGroup = name->groupId;
+    if (auto objd = FindItem(0, restype::OBJD, dbpf::kGroupLocal, 0); objd && objd->HasData())
+        m_objectName = objd->GetName();
+}
+
+bool PackFile::OpenPackageWithFix(const std::string& path, bool force)
+{
+    if (!m_fixChecked) {
+        PackageFixer fixer;
+        {
+            std::lock_guard lock(FixerMutex());
+            fixer = Fixer();
+        }
+        if (fixer && (fixer(path, true, true) & PACKFIX_NOT_FIXED))
+            return false;
+    }
+    m_fixChecked = true;
+    return OpenPackage(path, force);
+}
+
+bool PackFile::IsPackageValid() const
+{
+    return CUtil::FileExists(m_path) && m_fileSize > 116 && m_rawHeader.size() == dbpf::kHeaderSize &&
+           !m_rawIndex.empty() && m_header.indexSize >= 20 && GetDataAreaSize() != 0;
+}
+
+std::uint32_t PackFile::GetDataAreaSize() const
+{
+    return m_header.indexOffset - GetHeaderSize();
+}
+
+std::optional<std::int64_t> PackFile::ReadLastWriteTime() const
+{
+    const auto stamp = ReadFileStamp();
+    return stamp ? std::optional<std::int64_t>(stamp->lastWrite) : std::nullopt;
+}
+
+std::optional<PackFile::FileStamp> PackFile::ReadFileStamp() const
+{
+    struct stat status {};
+    if (m_path.empty() || ::stat(m_path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileStamp{std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec,
+                     static_cast<std::uint64_t>(status.st_size), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+void PackFile::StoreLastWriteTime()
+{
+    m_stamp = ReadFileStamp();
+}
+
+bool PackFile::ReloadIfChanged()
+{
+    // The time alone misses a rewrite within the file system's clock tick; a file replaced
+    // by another program also has another inode, and most changes another size.
+    const auto now = ReadFileStamp();
+    if (now && now == m_stamp)
+        return true;
+    const std::string path = m_path;
+    return OpenPackage(path, true) && IsPackageValid();
+}
+
+bool PackFile::VerifyItemEntry(const PackItem& item)
+{
+    // The item's own entry, not any entry with the same offset and size. With 20-byte
+    // entries the recorded position lies 4 bytes before the entry.
+    const std::uint32_t entrySize = GetEntrySize();
+    const std::uint32_t position = item.GetOffsetInIndex() + (dbpf::kLongEntrySize - entrySize);
+    if (std::uint64_t{position} + entrySize <= m_rawIndex.size()) {
+        const tagBASICITEMSTRUCT entry = EntryAt(position);
+        if (entry.offset == item.GetOffset() && entry.size == item.GetStoredSize())
+            return true;
+    }
+    platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED),
+                             platform::MB_ICONERROR);
+    return false;
+}
+
+void PackFile::ResetHeader()
+{
+    m_rawHeader.clear();
+    m_dataArea.clear();
+    m_rawIndex.clear();
+    m_reader.CloseIfOpen();
+    m_path.clear();
+    m_objectName.clear();
+    m_fileSize = 0;
+    m_semiGlobalGroup = 0;
+    const auto reserved1 = m_header.reserved1;
+    const auto reserved2 = m_header.reserved2;
+    m_header = DbpfHeader{};
+    m_header.reserved1 = reserved1;
+    m_header.reserved2 = reserved2;
+    std::lock_guard lock(m_lookupMutex);
+    m_firstPosition.clear();
+    m_lookupBuilt = false;
+}
+
+void PackFile::Close()
+{
+    ClearItems();
+    ResetHeader();
+    m_fixChecked = false;
+}
+
+// ---- header setters ----
+
+namespace {
+bool HeaderHeld(const std::vector<std::uint8_t>& raw)
+{
+    return raw.size() >= dbpf::kHeaderSize;
+}
+} // namespace
+
+bool PackFile::SetHeaderItemCount(std::uint32_t count)
+{
+    if (!HeaderHeld(m_rawHeader))
+        return false;
+    PutDword(m_rawHeader, dbpf::kOffIndexCount, count);
+    return true;
+}
+
+bool PackFile::SetHeaderIndexOffset(std::uint32_t offset)
+{
+    if (!HeaderHeld(m_rawHeader))
+        return false;
+    PutDword(m_rawHeader, dbpf::kOffIndexOffset, offset);
+    return true;
+}
+
+bool PackFile::SetHeaderIndexSize(std::uint32_t size)
+{
+    if (!HeaderHeld(m_rawHeader))
+        return false;
+    PutDword(m_rawHeader, dbpf::kOffIndexSize, size);
+    return true;
+}
+
+bool PackFile::NormalizeHeader()
+{
+    if (!HeaderHeld(m_rawHeader))
+        return false;
+    using namespace dbpf;
+    std::memcpy(m_rawHeader.data(), "DBPF", 4);
+    PutDword(m_rawHeader, kOffMajorVersion, 1);
+    PutDword(m_rawHeader, kOffMinorVersion, 1);
+    std::fill_n(m_rawHeader.begin() + kOffReserved1, kReserved1Size, 0);
+    PutDword(m_rawHeader, kOffDateCreated, 0);
+    PutDword(m_rawHeader, kOffDateModified, 0);
+    PutDword(m_rawHeader, kOffIndexMajorVersion, 7);
+    PutDword(m_rawHeader, kOffHoleCount, 0);
+    PutDword(m_rawHeader, kOffHoleOffset, 0);
+    PutDword(m_rawHeader, kOffHoleSize, 0);
+    PutDword(m_rawHeader, kOffIndexMinorVersion, 2);
+    std::fill_n(m_rawHeader.begin() + kOffReserved2, kReserved2Size, 0);
+    return true;
+}
+
+// ---- rows ----
+
+void PackFile::AddItem(std::unique_ptr<PackItem> item)
+{
+    m_items.push_back(std::move(item));
+}
+
+PackItem* PackFile::GetItemAt(int row) const
+{
+    if (row < 0 || row >= GetRowCount())
+        return nullptr;
+    return m_items[static_cast<std::size_t>(row)].get();
+}
+
+bool PackFile::SetItemAt(int row, std::unique_ptr<PackItem> item)
+{
+    if (row < 0 || row >= GetRowCount())
+        return false;
+    m_items[static_cast<std::size_t>(row)] = std::move(item);
+    return true;
+}
+
+bool PackFile::RemoveItemAt(int row)
+{
+    if (row < 0 || row >= GetRowCount())
+        return false;
+    m_items.erase(m_items.begin() + row);
+    return true;
+}
+
+void PackFile::ClearItems()
+{
+    // No rows are left of a load that stopped early.
+    m_loadComplete = true;
+    m_items.clear();
+    m_indexRecords.clear();
+    m_keyMap.clear();
+}
+
+// ---- walks ----
+
+tagBASICITEMSTRUCT PackFile::EntryAt(std::uint32_t position) const
+{
+    const std::span<const std::uint8_t> index(m_rawIndex);
+    tagBASICITEMSTRUCT entry;
+    entry.type = Dword(index, position);
+    entry.group = Dword(index, position + 4);
+    entry.instance = Dword(index, position + 8);
+    std::uint32_t next = position + 12;
+    if (GetEntrySize() == dbpf::kLongEntrySize) {
+        entry.instanceHigh = Dword(index, next);
+        next += 4;
+    }
+    entry.offset = Dword(index, next);
+    entry.size = Dword(index, next + 4);
+    return entry;
+}
+
+std::unique_ptr<PackItem> PackFile::CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cursor) const
+{
+    tagBASICITEMSTRUCT entry;
+    if (!FindNextEntry(cursor, entry))
+        return nullptr;
+    auto item = std::make_unique<PackItem>();
+    item->SetFromEntry(entry);
+    item->SetOffsetInIndex(cursor.position - dbpf::kLongEntrySize);
+    item->SetSemiGlobalGroup(ResolveSemiGlobalGroup(entry.group, m_semiGlobalGroup));
+    item->SetFileName(m_path);
+    item->SetRow(0);
+    return item;
+}
+
+void PackFile::NameItem(PackItem& item) const
+{
+    item.SetName(ReadResourceFileName(item.GetType(), item.GetData()));
+}
+
+std::unique_ptr<PackItem> PackFile::NextItem(tagINDEXSEARCHSTRUCT& cursor)
+{
+    return RunGuarded([&]() -> std::unique_ptr<PackItem> {
+        auto item = CreateItemFromEntry(cursor);
+        if (!item || !item->LoadItemData(*this))
+            return nullptr;
+        NameItem(*item);
+        return item;
+    });
+}
+
+std::optional<std::uint32_t> PackFile::FirstPositionOf(const Key& key) const
+{
+    std::lock_guard lock(m_lookupMutex);
+    if (!m_lookupBuilt) {
+        const std::uint32_t entrySize = GetEntrySize();
+        m_firstPosition.reserve(m_rawIndex.size() / entrySize);
+        for (std::uint32_t position = 0; position + entrySize <= m_rawIndex.size(); position += entrySize) {
+            const tagBASICITEMSTRUCT e = EntryAt(position);
+            m_firstPosition.try_emplace(Key{e.type, e.group, e.instance}, position);
+        }
+        m_lookupBuilt = true;
+    }
+    const auto found = m_firstPosition.find(key);
+    if (found == m_firstPosition.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::unique_ptr<PackItem> PackFile::FindItem(std::uint32_t start, std::uint32_t type, std::uint32_t group,
+                                             std::uint32_t instance)
+{
+    return RunGuarded([&]() -> std::unique_ptr<PackItem> {
+        tagINDEXSEARCHSTRUCT cursor;
+        InitIndexSearch(cursor, start, type, group, instance);
+        // A full key from the start is an exact look-up: the hash gives the first match's
+        // position, where the walk then picks it up.
+        if (start == 0 && type && group && instance) {
+            const auto position = FirstPositionOf(Key{type, group, instance});
+            if (!position)
+                return nullptr;
+            cursor.position = *position;
+        }
+        auto item = CreateItemFromEntry(cursor);
+        if (!item || !item->LoadItemData(*this))
+            return nullptr;
+        if (m_unpack)
+            NameItem(*item);
+        return item;
+    });
+}
+
+bool PackFile::EntryExists(std::uint32_t type, std::uint32_t start, std::uint32_t group, std::uint32_t instance,
+                           std::uint32_t offset, std::uint32_t size) const
+{
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, start, type, group, instance, offset, size);
+    tagBASICITEMSTRUCT entry;
+    return FindNextEntry(cursor, entry);
+}
+
+std::uint32_t PackFile::GetHighestInstance(std::uint32_t type, std::uint32_t group) const
+{
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, type, group, 0);
+    tagBASICITEMSTRUCT entry;
+    std::uint32_t highest = 0;
+    while (FindNextEntry(cursor, entry))
+        highest = std::max(highest, entry.instance);
+    return highest;
+}
+
+int PackFile::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                           bool useDataArea)
+{
+    ClearItems();
+    m_loadComplete = true;
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, start, type, group, instance);
+    if (useDataArea)
+        LoadDataArea();
+    Progress progress(m_progress, platform::UWM_BLOCKING_PROGRESS, m_rawIndex.size());
+    for (;;) {
+        auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); });
+        if (!item)
+            break; // the end of the index
+        if (!RunGuarded([&] { return item->LoadItemData(*this); })) {
+            m_loadComplete = false;
+            break;
+        }
+        NameItem(*item);
+        m_items.push_back(std::move(item));
+        progress.Advance(cursor.position);
+    }
+    progress.End();
+    FreeDataArea();
+    return GetRowCount();
+}
+
+int PackFile::LoadIndexRecords(std::uint32_t type, std::uint32_t group, std::uint32_t instance, bool withKeyMap)
+{
+    ClearItems();
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, type, group, instance);
+    Progress progress(m_progress, platform::UWM_TASK_PROGRESS, m_rawIndex.size());
+    tagBASICITEMSTRUCT entry;
+    while (FindNextEntry(cursor, entry)) {
+        m_indexRecords.push_back(entry);
+        if (withKeyMap)
+            m_keyMap[CUtil::FormatText("%08X%08X%08X", entry.type, entry.group, entry.instance)] =
+                m_indexRecords.size() - 1;
+        progress.Advance(cursor.position);
+    }
+    progress.End();
+    return static_cast<int>(m_indexRecords.size());
+}
+
+bool PackFile::CountTypesOfGroup(std::uint32_t group)
+{
+    m_typeCounts.clear();
+    if (!IsPackageValid())
+        return false;
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, 0, group, 0);
+    Progress progress(m_progress, platform::UWM_TASK_PROGRESS, m_fileSize);
+    tagBASICITEMSTRUCT entry;
+    while (FindNextEntry(cursor, entry)) {
+        // Few types per group: a short linear search keeps the first-seen order cheaply.
+        auto known = std::find_if(m_typeCounts.begin(), m_typeCounts.end(),
+                                  [&](const tagTREETYPENUMBERSTRUCT& t) { return t.type == entry.type; });
+        if (known != m_typeCounts.end())
+            ++known->count;
+        else
+            m_typeCounts.push_back({entry.type, 1});
+        progress.Advance(cursor.position);
+    }
+    progress.End();
+    return !m_typeCounts.empty();
+}
+
+bool PackFile::LoadDataArea()
+{
+    if (m_path.empty() || !m_dataArea.empty())
+        return true;
+    if (GetDataAreaSize() == 0 || m_header.indexOffset < GetHeaderSize())
+        return false;
+    auto area = m_reader.ReadAt(GetHeaderSize(), GetDataAreaSize());
+    if (!area)
+        return false;
+    m_dataArea = std::move(*area);
+    return !m_dataArea.empty();
+}
+
+void PackFile::FreeDataArea()
+{
+    m_dataArea.clear();
+    m_dataArea.shrink_to_fit();
+}
+
+std::optional<std::vector<std::uint8_t>> PackFile::ReadFileBytes(std::uint32_t offset, std::uint32_t size) const
+{
+    return m_reader.ReadAt(offset, size);
+}
+
+// ---- the item list and the header list ----
+
+void PackFile::GetListItemData(CListItemData& cell)
+{
+    PackItem* row = GetItemAt(cell.item);
+    if (!row)
+        return;
+    row->SetRow(cell.item);
+    const PackItem* shown = row;
+    if (m_currentItem && m_currentItem->GetRow() == cell.item && m_currentItem->HasData())
+        shown = m_currentItem;
+    cell.filled = true;
+    cell.allowEdit = cell.subItem == 0 || cell.subItem == 2 || cell.subItem == 3;
+    cell.color = shown->IsCompressed() ? 0xFF8000u : 0u;
+    cell.dirty = shown->IsDirty();
+    cell.trashed = shown->IsTrashed();
+    switch (cell.subItem) {
+    case 0: cell.text = shown->GetName(); break;
+    case 1: cell.text = CUtil::LoadFormat(IDS_HEX_DWORD_0X, shown->GetType()); break;
+    case 2: cell.text = CUtil::LoadFormat(IDS_HEX_DWORD_0X, shown->GetGroup()); break;
+    case 3: cell.text = CUtil::LoadFormat(IDS_HEX_DWORD_0X, shown->GetInstance()); break;
+    case 4: cell.text = CUtil::LoadFormat(IDS_HEX_DWORD_0X, shown->GetOffset()); break;
+    case 5: cell.text = CUtil::LoadFormat(IDS_HEX_DWORD_0X, shown->GetSize()); break;
+    case 6:
+        cell.text = CUtil::LoadFormat(IDS_DECIMAL, cell.item);
+        cell.dirty = false;
+        cell.trashed = false;
+        break;
+    default: cell.filled = false; break;
+    }
+}
+
+namespace {
+int CompareUnsigned(std::uint32_t a, std::uint32_t b)
+{
+    return a == b ? 0 : (a > b ? 1 : -1);
+}
+
+int CompareNoCase(const std::string& a, const std::string& b)
+{
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int d = lower(static_cast<unsigned char>(a[i])) - lower(static_cast<unsigned char>(b[i]));
+        if (d != 0)
+            return d;
+    }
+    return CompareUnsigned(static_cast<std::uint32_t>(a.size()), static_cast<std::uint32_t>(b.size()));
+}
+} // namespace
+
+void PackFile::SortItems(int column)
+{
+    if (m_items.empty() || column < 0 || column > 5)
+        return;
+    auto compare = [column](const std::unique_ptr<PackItem>& a, const std::unique_ptr<PackItem>& b) {
+        switch (column) {
+        case 0: return CompareNoCase(a->GetName(), b->GetName());
+        case 1: return CompareUnsigned(a->GetType(), b->GetType());
+        case 2: return CompareUnsigned(a->GetGroup(), b->GetGroup());
+        case 3: return CompareUnsigned(a->GetInstance(), b->GetInstance());
+        case 4: return CompareUnsigned(a->GetOffset(), b->GetOffset());
+        default: return CompareUnsigned(a->GetSize(), b->GetSize());
+        }
+    };
+    std::stable_sort(m_items.begin(), m_items.end(), [&](const auto& a, const auto& b) { return compare(a, b) < 0; });
+}
+
+std::vector<std::pair<std::string, std::string>> PackFile::FillHeaderList() const
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (!IsPackageValid())
+        return rows;
+    auto number = [](std::uint64_t value) { return CUtil::LoadFormat(IDS_HEX_DWORD_0X, value); };
+    auto bytes = [](std::span<const std::uint8_t> block) {
+        std::string text;
+        for (const auto b : block)
+            text += CUtil::LoadFormat(IDS_HEX_BYTE, b);
+        return text;
+    };
+    const DbpfHeader& h = m_header;
+    const std::pair<int, std::string> values[] = {
+        {522, m_path},
+        {523, number(m_fileSize)},
+        {524, number(m_semiGlobalGroup)},
+        {525, number(GetHeaderSize())},
+        {526, number(h.identifier)},
+        {527, number(h.majorVersion)},
+        {528, number(h.minorVersion)},
+        {529, number(h.dateCreated)},
+        {530, number(h.dateModified)},
+        {531, number(h.indexMajorVersion)},
+        {532, number(h.indexCount)},
+        {533, number(h.indexOffset)},
+        {548, number(h.indexSize)},
+        {534, number(h.indexMinorVersion)},
+        {535, number(h.holeCount)},
+        {539, number(h.holeOffset)},
+        {536, number(h.holeSize)},
+        {537, bytes(h.reserved1)},
+        {538, bytes(h.reserved2)},
+    };
+    for (const auto& [label, value] : values)
+        rows.emplace_back(CUtil::LoadString(label), value);
+    return rows;
+}
+
+// ---- item bytes ----
+
+bool PackItem::LoadItemData(PackFile& package)
+{
+    const std::uint32_t size = GetSize();
+    const std::uint32_t offset = GetOffset();
+    std::optional<std::vector<std::uint8_t>> bytes;
+    const auto area = package.GetDataArea();
+    const std::uint64_t areaStart = package.GetHeaderSize();
+    if (!area.empty() && offset >= areaStart && std::uint64_t{offset} + size <= areaStart + area.size()) {
+        const auto first = area.begin() + static_cast<std::ptrdiff_t>(offset - areaStart);
+        bytes.emplace(first, first + size);
+    } else if (GetFileName() == package.GetPath()) {
+        // Checked against the file's real size before anything is allocated.
+        if (std::uint64_t{offset} + size > package.GetFileSize())
+            return false;
+        bytes = package.ReadFileBytes(offset, size);
+    } else {
+        // A file that cannot be opened is a failed load, not a message.
+        QFile other(QString::fromStdString(GetFileName()));
+        if (other.open(QIODevice::ReadOnly) && std::uint64_t{offset} + size <= static_cast<std::uint64_t>(other.size()) &&
+            other.seek(offset)) {
+            std::vector<std::uint8_t> read(size);
+            if (size == 0 || other.read(reinterpret_cast<char*>(read.data()), size) == static_cast<qint64>(size))
+                bytes = std::move(read);
+        }
+    }
+    if (!bytes)
+        return false;
+
+    SetCompressed(false);
+    const bool compressed = IsRefPackCompressed(*bytes);
+    if (!compressed || !package.IsUnpacking()) {
+        SetData(std::move(*bytes), size);
+        SetCompressed(compressed);
+        return true;
+    }
+    auto decoded = DecompressRefPack(*bytes, RefPackUnpackedSize(*bytes));
+    if (!decoded) {
+        FreeData();
+        return false;
+    }
+    SetData(std::move(*decoded), size);
+    SetCompressed(true);
+    return true;
+}

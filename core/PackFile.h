@@ -1,0 +1,167 @@
+#pragma once
+// One open package: its header and index as read, the rows of items made from the index,
+// and the walks, look-ups and loads over them. Opening reads the header and the index only;
+// item bytes are read when asked for. Reading never trusts the file: every offset, size and
+// count is checked against what is really there.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/CFilePack.h"
+#include "core/DbpfFormat.h"
+#include "core/IndexWalk.h"
+#include "core/ListItemData.h"
+#include "core/PackItem.h"
+
+class PackItemTemp;
+
+class PackFile {
+public:
+    // The check-and-fix offered when a package opens from the tree: (path, backup, ask) ->
+    // PACKFIX_ flags. It is installed by the package rewriting code; without it nothing is
+    // offered.
+    using PackageFixer = std::function<std::uint32_t(const std::string& path, bool backup, bool ask)>;
+    static void SetPackageFixer(PackageFixer fixer);
+
+    PackFile() = default;
+    ~PackFile();
+    PackFile(const PackFile&) = delete;
+    PackFile& operator=(const PackFile&) = delete;
+
+    void DisableUnpack() { m_unpack = false; }
+    void DisableProgress() { m_progress = false; }
+    bool IsUnpacking() const { return m_unpack; }
+
+    // Opening and checking.
+    bool OpenPackage(const std::string& path, bool force);
+    bool OpenPackageWithFix(const std::string& path, bool force);
+    bool IsPackageValid() const;
+    std::optional<std::int64_t> ReadLastWriteTime() const;
+    void StoreLastWriteTime();
+    bool ReloadIfChanged();
+    bool VerifyItemEntry(const PackItem& item);
+    void ResetHeader();
+    void Close();
+    void SetCurrentItem(PackItemTemp* current) { m_currentItem = current; }
+
+    // Accessors.
+    std::string GetPath() const { return m_path; }
+    std::uint64_t GetFileSize() const { return m_fileSize; }
+    std::span<const std::uint8_t> GetHeaderBuffer() const { return m_rawHeader; }
+    std::uint32_t GetHeaderSize() const { return static_cast<std::uint32_t>(m_rawHeader.size()); }
+    const DbpfHeader& GetHeader() const { return m_header; }
+    std::span<const std::uint8_t> GetIndexBuffer() const { return m_rawIndex; }
+    std::uint32_t GetIndexOffset() const { return m_header.indexOffset; }
+    std::uint32_t GetIndexSize() const { return m_header.indexSize; }
+    std::uint32_t GetIndexMajorVersion() const { return m_header.indexMajorVersion; }
+    std::uint32_t GetIndexMinorVersion() const { return m_header.indexMinorVersion; }
+    std::uint32_t GetEntrySize() const { return dbpf::EntrySize(m_header.indexMinorVersion); }
+    std::uint32_t GetItemCount() const { return m_header.indexCount; }
+    int GetRowCount() const { return static_cast<int>(m_items.size()); }
+    std::span<const std::uint8_t> GetDataArea() const { return m_dataArea; }
+    std::uint32_t GetDataAreaSize() const;
+    std::uint32_t GetSemiGlobalGroup() const { return m_semiGlobalGroup; }
+    std::string GetObjectName() const { return m_objectName; }
+    bool IsFixChecked() const { return m_fixChecked; }
+
+    bool SetHeaderItemCount(std::uint32_t count);
+    bool SetHeaderIndexOffset(std::uint32_t offset);
+    bool SetHeaderIndexSize(std::uint32_t size);
+    bool NormalizeHeader();
+
+    // Item rows.
+    void AddItem(std::unique_ptr<PackItem> item);
+    PackItem* GetItemAt(int row) const;
+    bool SetItemAt(int row, std::unique_ptr<PackItem> item);
+    bool RemoveItemAt(int row);
+    void ClearItems();
+
+    // Index walks and look-ups. An entry is read only when it lies wholly inside the index.
+    bool FindNextEntry(tagINDEXSEARCHSTRUCT& cursor, tagBASICITEMSTRUCT& entry) const
+    {
+        return GetEntrySize() == dbpf::kLongEntrySize ? indexwalk::Walk<true>(m_rawIndex, cursor, entry)
+                                                      : indexwalk::Walk<false>(m_rawIndex, cursor, entry);
+    }
+    std::unique_ptr<PackItem> CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cursor) const;
+    std::unique_ptr<PackItem> NextItem(tagINDEXSEARCHSTRUCT& cursor);
+    std::unique_ptr<PackItem> FindItem(std::uint32_t start, std::uint32_t type, std::uint32_t group,
+                                       std::uint32_t instance);
+    bool EntryExists(std::uint32_t type, std::uint32_t start, std::uint32_t group, std::uint32_t instance,
+                     std::uint32_t offset = 0, std::uint32_t size = 0) const;
+    std::uint32_t GetHighestInstance(std::uint32_t type, std::uint32_t group) const;
+    // Loads the passing items as rows; stops at the first that cannot be loaded, and then
+    // says so through IsLoadComplete, so that no writer takes the rows for the package.
+    int LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                     bool useDataArea);
+    bool IsLoadComplete() const { return m_loadComplete; }
+    int LoadIndexRecords(std::uint32_t type, std::uint32_t group, std::uint32_t instance, bool withKeyMap);
+    const std::vector<tagBASICITEMSTRUCT>& GetIndexRecords() const { return m_indexRecords; }
+    const std::unordered_map<std::string, std::size_t>& GetKeyMap() const { return m_keyMap; }
+    bool CountTypesOfGroup(std::uint32_t group);
+    const std::vector<tagTREETYPENUMBERSTRUCT>& GetTypeCounts() const { return m_typeCounts; }
+    bool LoadDataArea();
+    void FreeDataArea();
+
+    // The item list and the header list.
+    void GetListItemData(CListItemData& cell);
+    void SortItems(int column);
+    std::vector<std::pair<std::string, std::string>> FillHeaderList() const;
+
+    // size bytes at offset of the package file; none when they are not all there.
+    std::optional<std::vector<std::uint8_t>> ReadFileBytes(std::uint32_t offset, std::uint32_t size) const;
+
+private:
+    struct Key {
+        std::uint32_t type, group, instance;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept;
+    };
+
+    bool OpenSteps(const std::string& path);
+    void ReadOwnNames();
+    tagBASICITEMSTRUCT EntryAt(std::uint32_t position) const;
+    std::optional<std::uint32_t> FirstPositionOf(const Key& key) const;
+    void NameItem(PackItem& item) const;
+
+    bool m_unpack = true;
+    bool m_progress = true;
+    bool m_fixChecked = false;
+    bool m_loadComplete = true;
+    std::string m_path;
+    std::uint64_t m_fileSize = 0;
+    std::string m_objectName;
+    std::uint32_t m_semiGlobalGroup = 0;
+    std::vector<std::uint8_t> m_rawHeader;
+    std::vector<std::uint8_t> m_dataArea;
+    std::vector<std::uint8_t> m_rawIndex;
+    DbpfHeader m_header;
+    struct FileStamp {
+        std::int64_t lastWrite = 0; // nanoseconds since the epoch
+        std::uint64_t size = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    std::optional<FileStamp> ReadFileStamp() const;
+    std::optional<FileStamp> m_stamp;
+    std::vector<std::unique_ptr<PackItem>> m_items;
+    std::vector<tagBASICITEMSTRUCT> m_indexRecords;
+    std::unordered_map<std::string, std::size_t> m_keyMap;
+    PackItemTemp* m_currentItem = nullptr;
+    std::vector<tagTREETYPENUMBERSTRUCT> m_typeCounts;
+    CFilePack m_reader; // open read-only while the package is open, for item bytes
+
+    // First index position of each (type, group, instance), built at the first exact look-up.
+    mutable std::mutex m_lookupMutex;
+    mutable std::unordered_map<Key, std::uint32_t, KeyHash> m_firstPosition;
+    mutable bool m_lookupBuilt = false;
+};

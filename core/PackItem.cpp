@@ -1,0 +1,117 @@
+#include "core/PackItem.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/CUtilName.h"
+#include "core/PackFile.h"
+#include "core/RefPack.h"
+
+void PackItem::Clear()
+{
+    const bool packed = m_packed;
+    *this = PackItem();
+    m_packed = packed;
+}
+
+void PackItem::CopyFrom(const PackItem& source)
+{
+    const bool packed = m_packed;
+    *this = source;
+    m_packed = packed;
+}
+
+PackItem& PackItem::SetType(std::uint32_t type)
+{
+    m_entry.type = type;
+    m_dirty = true;
+    return *this;
+}
+
+PackItem& PackItem::SetGroup(std::uint32_t group)
+{
+    m_entry.group = group;
+    m_dirty = true;
+    return *this;
+}
+
+PackItem& PackItem::SetInstance(std::uint32_t instance)
+{
+    m_entry.instance = instance;
+    m_dirty = true;
+    return *this;
+}
+
+PackItem& PackItem::SetInstanceHigh(std::uint32_t instanceHigh)
+{
+    m_entry.instanceHigh = instanceHigh;
+    m_dirty = true;
+    return *this;
+}
+
+PackItem& PackItem::SetOffset(std::uint32_t offset)
+{
+    m_offset = offset;
+    m_entry.offset = offset;
+    m_dirty = true;
+    return *this;
+}
+
+void PackItem::SetData(std::vector<std::uint8_t> data, std::uint32_t storedSize)
+{
+    m_data = std::move(data);
+    SetSizes(static_cast<std::uint32_t>(m_data.size()), storedSize);
+}
+
+void PackItem::SetSizes(std::uint32_t size, std::uint32_t storedSize)
+{
+    m_size = size;
+    m_entry.size = size;
+    m_storedSize = storedSize;
+    m_compressed = size != storedSize;
+}
+
+void PackItem::FreeData()
+{
+    m_data.clear();
+    m_data.shrink_to_fit();
+}
+
+void PackItem::SetFromEntry(const tagBASICITEMSTRUCT& entry)
+{
+    m_entry = entry;
+    m_offset = entry.offset;
+    m_size = entry.size;
+    m_storedSize = entry.size;
+}
+
+bool PackItem::IsCpf() const
+{
+    if (!HasData() || m_data.size() < 4)
+        return false;
+    const std::uint32_t signature = static_cast<std::uint32_t>(m_data[0]) | (static_cast<std::uint32_t>(m_data[1]) << 8) |
+                                    (static_cast<std::uint32_t>(m_data[2]) << 16) |
+                                    (static_cast<std::uint32_t>(m_data[3]) << 24);
+    return signature == 0xCBE750E0u;
+}
+
+bool PackItem::IsXml() const
+{
+    if (!HasData())
+        return false;
+    const std::size_t examined = m_data.size() > 32 ? 32 : m_data.size() - 1;
+    const auto* bytes = reinterpret_cast<const char*>(m_data.data());
+    const std::string text(bytes, strnlen(bytes, examined));
+    return text.find("<?xml version=") != std::string::npos;
+}
+
+bool PackItem::Rename(const std::string& name, bool dirty)
+{
+    if (!CUtil::HasResourceFileName(m_entry.type))
+        return false;
+    if (!CUtil::WriteResourceFileName(name, std::span<std::uint8_t>(m_data).first(std::min<std::size_t>(m_size, m_data.size()))))
+        return false;
+    m_name = name;
+    m_dirty = dirty;
+    return true;
+}

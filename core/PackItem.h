@@ -1,0 +1,99 @@
+#pragma once
+// One resource of a package: where it is (type, group, instance, instance-high), where its
+// bytes lie in the file, its index entry as it will be written, and once loaded its bytes.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/DbpfFormat.h"
+
+class PackFile;
+
+class PackItem {
+public:
+    PackItem() = default;
+    virtual ~PackItem() = default;
+    PackItem(const PackItem&) = default;
+    PackItem& operator=(const PackItem&) = default;
+
+    void Clear();
+    // Copies everything but the packed flag; the data only when the source holds some.
+    void CopyFrom(const PackItem& source);
+
+    int GetRow() const { return m_row; }
+    std::string GetFileName() const { return m_fileName; }
+    std::string GetName() const { return m_name; }
+    std::uint32_t GetStoredSize() const { return m_storedSize; }
+    std::uint32_t GetSize() const { return m_size; }
+    std::uint32_t GetOffset() const { return m_offset; }
+    std::uint32_t GetOffsetInIndex() const { return m_offsetInIndex; }
+    std::uint32_t GetType() const { return m_entry.type; }
+    std::uint32_t GetGroup() const { return m_entry.group; }
+    std::uint32_t GetInstance() const { return m_entry.instance; }
+    std::uint32_t GetInstanceHigh() const { return m_entry.instanceHigh; }
+    std::uint32_t GetSemiGlobalGroup() const { return m_semiGlobalGroup; }
+    bool IsCompressed() const { return m_compressed; }
+    std::span<const std::uint8_t> GetData() const { return m_data; }
+    std::span<std::uint8_t> GetMutableData() { return m_data; }
+    bool IsDirty() const { return m_dirty; }
+    bool IsTrashed() const { return m_trashed; }
+    bool IsPacked() const { return m_packed; }
+    const tagBASICITEMSTRUCT& GetRawEntry() const { return m_entry; }
+
+    // These keep the entry in step and mark the item changed.
+    PackItem& SetType(std::uint32_t type);
+    PackItem& SetGroup(std::uint32_t group);
+    PackItem& SetInstance(std::uint32_t instance);
+    PackItem& SetInstanceHigh(std::uint32_t instanceHigh);
+    PackItem& SetOffset(std::uint32_t offset);
+
+    void SetRow(int row) { m_row = row; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    void SetFileName(std::string fileName) { m_fileName = std::move(fileName); }
+    void SetOffsetInIndex(std::uint32_t offsetInIndex) { m_offsetInIndex = offsetInIndex; }
+    void SetSemiGlobalGroup(std::uint32_t group) { m_semiGlobalGroup = group; }
+    void SetCompressed(bool compressed) { m_compressed = compressed; }
+    void SetPacked(bool packed) { m_packed = packed; }
+    void SetDirty(bool dirty) { m_dirty = dirty; }
+    void SetTrashed(bool trashed) { m_trashed = trashed; }
+
+    // Takes the bytes: size and the entry's size become their length; compressed becomes
+    // whether that differs from the stored size.
+    void SetData(std::vector<std::uint8_t> data, std::uint32_t storedSize);
+    // Changes the sizes of the bytes held (and the compressed flag) without new bytes.
+    void SetSizes(std::uint32_t size, std::uint32_t storedSize);
+    // Drops the bytes; the sizes stay.
+    void FreeData();
+    // Takes over an index entry: the address, offset and both sizes (no bytes, not dirty).
+    void SetFromEntry(const tagBASICITEMSTRUCT& entry);
+
+    bool HasData() const { return m_size > 0 && m_storedSize > 0 && !m_data.empty(); }
+    // A binary property set: the data begins with 0xCBE750E0.
+    bool IsCpf() const;
+    // "<?xml version=" within the first 32 bytes (for short data, all but the last byte),
+    // up to the first zero byte.
+    bool IsXml() const;
+    // Writes the name into the data's name field (types that have one) and takes it.
+    bool Rename(const std::string& name, bool dirty);
+
+    // Reads the bytes from the package and decompresses them when the package unpacks.
+    bool LoadItemData(PackFile& package);
+
+private:
+    int m_row = -1;
+    std::string m_fileName;
+    std::string m_name;
+    std::uint32_t m_storedSize = 0;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_offset = 0;
+    std::uint32_t m_offsetInIndex = 0;
+    std::uint32_t m_semiGlobalGroup = 0;
+    bool m_compressed = false;
+    tagBASICITEMSTRUCT m_entry;
+    std::vector<std::uint8_t> m_data;
+    bool m_dirty = false;
+    bool m_trashed = false;
+    bool m_packed = false;
+};

@@ -1,0 +1,45 @@
+#include "core/PackItemTemp.h"
+
+#include "core/CUtilName.h"
+#include "core/CUtilNumber.h"
+#include "core/DbpfFormat.h"
+#include "core/PackFile.h"
+
+bool PackItemTemp::HasPendingEdit() const
+{
+    if (!m_package || GetRow() < 0 || GetRow() >= m_package->GetRowCount() || GetData().empty() || !IsDirty())
+        return false;
+    const PackItem* row = m_package->GetItemAt(GetRow());
+    return row && row->GetFileName() == GetFileName() && row->GetRow() == GetRow();
+}
+
+bool PackItemTemp::LoadRow(int row)
+{
+    PackItem* item = m_package && row >= 0 && row < m_package->GetRowCount() ? m_package->GetItemAt(row) : nullptr;
+    if (!item || static_cast<std::uint32_t>(row) == PACK_NO_VALUE) {
+        Reset();
+        return false;
+    }
+    if (HasPendingEdit())
+        return true;
+    // Rows learn their number when the list draws them; one not drawn yet (fresh from the
+    // index, or moved by a sort) would pass for another row of the same size.
+    item->SetRow(row);
+    if (item->GetRow() == GetRow() && item->GetSize() == GetSize())
+        return true;
+    CopyFrom(*item);
+    return true;
+}
+
+bool PackItemTemp::LoadSelection(const ItemListView& list)
+{
+    const auto selected = list.FirstSelectedRow();
+    const int row = selected ? static_cast<int>(CUtil::ReadInt64(list.CellText(*selected, 6)))
+                             : static_cast<int>(PACK_NO_VALUE);
+    return LoadRow(row);
+}
+
+bool PackItemTemp::Rename(const std::string& name)
+{
+    return PackItem::Rename(name, true);
+}

@@ -1,0 +1,72 @@
+#include "core/PackNames.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "core/CUtilName.h"
+#include "core/DbpfFormat.h"
+
+namespace {
+std::mutex& SourceMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::shared_ptr<const PackNameSource>& Source()
+{
+    static std::shared_ptr<const PackNameSource> source;
+    return source;
+}
+} // namespace
+
+void SetPackNameSource(std::shared_ptr<const PackNameSource> source)
+{
+    std::lock_guard lock(SourceMutex());
+    Source() = std::move(source);
+}
+
+std::shared_ptr<const PackNameSource> GetPackNameSource()
+{
+    std::lock_guard lock(SourceMutex());
+    return Source();
+}
+
+std::uint32_t ResolveSemiGlobalGroup(std::uint32_t itemGroup, std::uint32_t packageSemiGlobalGroup)
+{
+    if (itemGroup == dbpf::kGroupLocal && packageSemiGlobalGroup != 0)
+        return packageSemiGlobalGroup;
+    if (itemGroup == dbpf::kGroupGlobal)
+        return itemGroup;
+    if (const auto names = GetPackNameSource()) {
+        if (names->GetGroupName(itemGroup))
+            return itemGroup;
+        if (const auto semiGlobal = names->GetSemiGlobalGroup(itemGroup))
+            return *semiGlobal;
+    }
+    return itemGroup;
+}
+
+std::string ReadResourceFileName(std::uint32_t type, std::span<const std::uint8_t> data)
+{
+    if (CUtil::HasResourceFileName(type)) {
+        const std::size_t field = std::min<std::size_t>(data.size(), 64);
+        const auto* bytes = reinterpret_cast<const char*>(data.data());
+        std::string name = CUtil::Utf8ToAnsi(std::string_view(bytes, field ? strnlen(bytes, field) : 0));
+        if (!name.empty())
+            return name;
+    }
+    if (const auto names = GetPackNameSource())
+        return names->GetTypeName(type).value_or(std::string());
+    return {};
+}
+
+std::optional<StoredBlockName> ReadBlockName(std::span<const std::uint8_t> data)
+{
+    const auto found = CUtil::GroupIdFromBlockName(data);
+    if (!found)
+        return std::nullopt;
+    const auto bytes = data.subspan(found->start, std::min<std::size_t>(found->length, 4095));
+    return StoredBlockName{found->groupId,
+                           CUtil::Utf8ToAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))};
+}

@@ -98,18 +98,26 @@ bool CFilePack::OpenFile(const std::string& path, Mode mode)
 
 std::optional<std::vector<std::uint8_t>> CFilePack::ReadAt(std::uint64_t offset, std::uint32_t size) const
 {
-    if (!m_file.isOpen() || static_cast<std::uint64_t>(m_file.size()) < offset + size)
-        return std::nullopt;
-    // pread leaves the file position alone, so readers on several threads can share the file.
     std::vector<std::uint8_t> bytes(size);
+    if (!ReadInto(offset, bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+bool CFilePack::ReadInto(std::uint64_t offset, std::span<std::uint8_t> bytes) const
+{
+    if (!m_file.isOpen() || static_cast<std::uint64_t>(m_file.size()) < offset + bytes.size())
+        return false;
+    // pread leaves the file position alone, so readers on several threads can share the file.
     std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(m_file.handle(), bytes.data() + done, size - done, static_cast<off_t>(offset + done));
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(m_file.handle(), bytes.data() + done, bytes.size() - done,
+                                    static_cast<off_t>(offset + done));
         if (got <= 0)
-            return std::nullopt;
+            return false;
         done += static_cast<std::size_t>(got);
     }
-    return bytes;
+    return true;
 }
 
 std::optional<std::int64_t> CFilePack::GetLastWriteTime()

@@ -42,6 +42,8 @@ public:
 
     // size bytes at offset; none when they are not all there.
     std::optional<std::vector<std::uint8_t>> ReadAt(std::uint64_t offset, std::uint32_t size) const;
+    // Fills the span from offset; false when the bytes are not all there.
+    bool ReadInto(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
     bool IsOpen() const { return m_file.isOpen(); }
     // The file's last change, in nanoseconds since the epoch; none when it cannot be read.
     std::optional<std::int64_t> GetLastWriteTime();

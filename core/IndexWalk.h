@@ -35,6 +35,14 @@ inline bool Walk(std::span<const std::uint8_t> index, tagINDEXSEARCHSTRUCT& curs
     const auto indexSize = static_cast<std::uint32_t>(index.size());
     const std::uint8_t* const base = index.data();
     std::uint32_t position = cursor.position;
+    // The package tree walks by group alone: that field is all it has to look at until a
+    // match, which the loop below then reads whole.
+    if (cursor.mask == SEARCH_GROUP && indexSize >= kSize) {
+        const std::uint32_t last = indexSize - kSize; // the last position where a whole entry starts
+        const std::uint32_t group = cursor.group;
+        while (position <= last && LoadLE32(base + position + 4) != group)
+            position += kSize;
+    }
     while (position < indexSize && kSize <= indexSize - position) {
         const std::uint8_t* e = base + position;
         position += kSize;

@@ -177,13 +177,13 @@ bool PackFile::OpenSteps(const std::string& path)
         ShowOpenWarning(IDS_INDEX_SIZE_MISMATCH, path);
         return false;
     }
-    auto index = m_reader.ReadAt(m_header.indexOffset, m_header.indexSize);
-    if (!index || index->empty()) {
+    m_rawIndex.resize(m_header.indexSize);
+    if (!m_reader.ReadInto(m_header.indexOffset, m_rawIndex)) {
+        m_rawIndex.clear();
         PackException error;
         error.SetInvalidAddress();
         throw error;
     }
-    m_rawIndex = std::move(*index);
     {
         std::lock_guard lock(m_lookupMutex);
         m_firstPosition.clear();

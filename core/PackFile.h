@@ -23,6 +23,26 @@
 
 class PackItemTemp;
 
+// Leaves new elements uninitialised, for buffers that a read fills at once.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 class PackFile {
 public:
     // The check-and-fix offered when a package opens from the tree: (path, backup, ask) ->
@@ -143,7 +163,8 @@ private:
     std::uint32_t m_semiGlobalGroup = 0;
     std::vector<std::uint8_t> m_rawHeader;
     std::vector<std::uint8_t> m_dataArea;
-    std::vector<std::uint8_t> m_rawIndex;
+    // Read straight from the file: not zeroed first.
+    std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> m_rawIndex;
     DbpfHeader m_header;
     struct FileStamp {
         std::int64_t lastWrite = 0; // nanoseconds since the epoch

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SyntheticPackage.h"
 #include "core/PackFile.h"
 
 namespace {
@@ -88,6 +89,37 @@ void BM_OpenSparsePackagePeakMemory(benchmark::State& state)
     state.counters["file_MB"] = static_cast<double>(kFileSize >> 20);
 }
 BENCHMARK(BM_OpenSparsePackagePeakMemory)->Unit(benchmark::kMillisecond);
+
+// Saving one changed item of a 256 MB package in place: the untouched parts are streamed, so
+// the peak stays near the changed item's size whatever the package's.
+void BM_SaveItemInPlacePeakMemory(benchmark::State& state)
+{
+    constexpr std::uint32_t kItems = 256;
+    constexpr std::uint32_t kItemSize = 1 << 20;
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("big.package").toStdString();
+    if (!benchsupport::WriteSyntheticPackage(path, kItems, kItemSize)) {
+        state.SkipWithError("cannot write the 256 MB package");
+        return;
+    }
+    const std::int64_t before = PeakResidentKilobytes();
+    for (auto _ : state) {
+        PackFile package;
+        package.DisableProgress();
+        package.OpenPackage(path, false);
+        auto item = package.FindItem(0, 0x42484156, 0x7F000001, 0x1000 + kItems / 2);
+        std::vector<std::uint8_t> bytes(item->GetData().begin(), item->GetData().end());
+        bytes[0] ^= 0xFF;
+        item->SetData(std::move(bytes), item->GetStoredSize());
+        if (!package.SaveItemInPlace(*item, false))
+            state.SkipWithError("the save failed");
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(PeakResidentKilobytes()) / 1024.0;
+    state.counters["peak_before_MB"] = static_cast<double>(before) / 1024.0;
+    state.counters["item_MB"] = static_cast<double>(kItemSize >> 20);
+    state.counters["file_MB"] = 256;
+}
+BENCHMARK(BM_SaveItemInPlacePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -135,8 +135,38 @@ public:
     void SortItems(int column);
     std::vector<std::pair<std::string, std::string>> FillHeaderList() const;
 
+    // ---- Rewriting. ----
+    // Every rewrite writes a new file beside the package and then puts it in the package's
+    // place, so a failure part-way leaves the package as it was (and the user is told why).
+    // A package whose index has 20-byte entries is written with 24-byte entries and index
+    // minor version 2. Each writer returns whether the package was really written.
+
+    // The CLST rebuild run on every file WritePackage writes: (path, show message) -> count.
+    // It is installed by the batch tools' code; without it no CLST is rebuilt.
+    using ClstRebuilder = std::function<std::uint32_t(const std::string& path, bool showMessage)>;
+    static void SetClstRebuilder(ClstRebuilder rebuilder);
+
+    bool AppendItem(PackItem& item, bool addRow);
+    bool AppendItemAndRow(PackItem& item) { return AppendItem(item, true); }
+    bool RestoreItem(PackItem& item);
+    bool DeleteItemFromFile(const PackItem& item);
+    bool SaveItemInPlace(PackItem& item, bool updateRow);
+    void FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
+                          std::uint32_t removedEntry);
+    // Writes this package and the other into a new file the user names, and asks the main
+    // frame to open it.
+    bool MergePackages(PackFile& other);
+    // The whole package as one image: header, every row's bytes, 24-byte entries. None for a
+    // package that is not valid or whose rows were not all loaded.
+    static std::optional<std::vector<std::uint8_t>> SerializePackage(PackFile& package);
+    // Writes the image where the user says (ask) or at defaultPath, then rebuilds its CLST.
+    // The path written, or empty when nothing was written.
+    static std::string WritePackage(std::uint32_t* outSize, PackFile& package, bool ask,
+                                    const std::string& defaultPath);
+
     // size bytes at offset of the package file; none when they are not all there.
     std::optional<std::vector<std::uint8_t>> ReadFileBytes(std::uint32_t offset, std::uint32_t size) const;
+    bool ReadFileInto(std::uint64_t offset, std::span<std::uint8_t> bytes) const { return m_reader.ReadInto(offset, bytes); }
 
 private:
     struct Key {

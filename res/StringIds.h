@@ -40,3 +40,31 @@ enum : int {
     IDS_HEADER_FILE_NAME = 522, // the labels of the header list run from here to 539, and 548
     IDS_HEADER_INDEX_SIZE = 548,
 };
+
+enum : int {
+    IDS_PACKAGE_EXTENSION = 447,   // "package"
+    IDS_PACKAGE_FILE = 448,        // "Package File"
+    IDS_FILES_DUMPED = 545,        // "%u Files Dumped"
+    IDS_TASK_COMPLETED = 863,
+    IDS_FILE_FILTER = 875,         // "%s(*.%s)|*.%s|All Files(*.*)|*.*||"
+    IDS_CANNOT_BACK_UP = 944,
+    IDS_FIX_REPORT_HOLES = 952,
+    IDS_FIX_REPORT_VERSION = 953,
+    IDS_FIX_REPORT_SIZE = 954,
+    IDS_FIX_REPORT_COUNT = 955,
+    IDS_FIX_REPORT_CAPTION = 956,
+    IDS_NO_FILE_TO_FIX = 957,
+    IDS_FIX_QUESTION = 959,
+    IDS_FIX_REASON_HOLES = 960,
+    IDS_FIX_REASON_VERSION = 961,
+    IDS_FIX_REASON_SIZE = 962,
+};
+
+enum : int {
+    IDS_SPLITTED_DATA_FILE = 230,
+    IDS_SPLITTED_EXTENSION = 232,
+    IDS_CANT_ACCESS_FILE = 432,
+    IDS_VIRTUAL_FUNCTION_ERROR = 444,
+    IDS_HEX = 454, // "%X"
+    IDS_VALUE_OUT_OF_RANGE = 486,
+};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestBytes.h"
+
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -42,13 +44,7 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kLocal = 0xFFFFFFFFu;
 
-Bytes Count(std::size_t n, std::uint8_t from = 1)
-{
-    Bytes b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = static_cast<std::uint8_t>(from + i);
-    return b;
-}
+using testsupport::Count;
 
 // Data that begins with the 64-byte name field.
 Bytes Named(std::string_view name, std::size_t size = 80)

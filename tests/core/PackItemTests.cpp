@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestBytes.h"
+
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -36,19 +38,9 @@ Bytes Text(std::string_view text)
     return Bytes(text.begin(), text.end());
 }
 
-Bytes Count(std::size_t n, std::uint8_t from = 1)
-{
-    Bytes b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = static_cast<std::uint8_t>(from + i);
-    return b;
-}
+using testsupport::Count;
 
-Bytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadAll;
 
 void WriteAll(const std::string& path, const Bytes& bytes)
 {

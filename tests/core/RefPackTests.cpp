@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestBytes.h"
+
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -13,13 +15,7 @@ namespace {
 using testsupport::RefPackWriter;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Count(std::size_t n, std::uint8_t from = 1)
-{
-    Bytes b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = static_cast<std::uint8_t>(from + i);
-    return b;
-}
+using testsupport::Count;
 
 // Streams that must decode, one per code form and limit; the writer knows what they mean.
 TEST(RefPackDecode, DecodesEveryCodeFormAtItsLimits)

@@ -1,0 +1,273 @@
+#include "core/PackDumper.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "core/BufferStruct.h"
+#include "core/CFilePack.h"
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/CUtilPrompt.h"
+#include "core/DbpfFormat.h"
+#include "core/PackFile.h"
+#include "platform/MessageBox.h"
+#include "platform/UserInteraction.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "*.package" as the file system of the design matched it: without regard to case.
+bool IsPackageName(std::string_view name)
+{
+    constexpr std::string_view extension = ".package";
+    if (name.size() < extension.size())
+        return false;
+    return std::equal(extension.begin(), extension.end(), name.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
+// Every package below the folder, in path order so that a report can be repeated; none when
+// the folder cannot be listed. Linked folders are not entered: a link to a parent folder
+// would make the walk endless.
+std::optional<std::vector<std::string>> ListPackages(const std::string& folder)
+{
+    std::error_code error;
+    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
+    if (error)
+        return std::nullopt;
+    std::vector<std::string> found;
+    for (; walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+        if (error)
+            return std::nullopt;
+        std::error_code statusError;
+        if (walk->is_regular_file(statusError) && IsPackageName(walk->path().filename().string()))
+            found.push_back(walk->path().string());
+    }
+    if (error)
+        return std::nullopt;
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void PostToMainFrame(unsigned message, platform::WPARAM wParam)
+{
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), message, wParam);
+}
+
+void PostStatusText(const std::string& text)
+{
+    CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_TEXT, 0, text);
+}
+
+} // namespace
+
+std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backup, bool ask)
+{
+    if (!CUtil::FileExists(path))
+        return 0;
+
+    std::uint64_t fileSize = 0;
+    std::vector<std::uint8_t> header;
+    {
+        // Read-only: a package that needs nothing must leave the check exactly as it came.
+        CFilePack file;
+        if (!file.OpenFile(path, CFilePack::Mode::ReadOnly))
+            return 0;
+        fileSize = file.GetSize();
+        if (fileSize < dbpf::kHeaderSize)
+            return 0;
+        auto read = file.ReadAt(0, dbpf::kHeaderSize);
+        if (!read)
+            return 0;
+        header = std::move(*read);
+    }
+    tagBUFFERSTRUCT buffer;
+    InitBuffer(buffer, header);
+    SetBufferPos(buffer, dbpf::kOffIndexOffset);
+    const std::uint32_t indexOffset = ReadBufferDword(buffer);
+    const std::uint32_t indexSize = ReadBufferDword(buffer);
+    const std::uint32_t holeCount = ReadBufferDword(buffer);
+    const std::uint32_t holeOffset = ReadBufferDword(buffer);
+    const std::uint32_t holeSize = ReadBufferDword(buffer);
+    const std::uint32_t indexMinorVersion = ReadBufferDword(buffer);
+
+    std::uint32_t flags = 0;
+    if (holeCount != 0 || holeOffset != 0 || holeSize != 0)
+        flags |= PACKFIX_HOLES;
+    if (indexMinorVersion == 1)
+        flags |= PACKFIX_INDEX_VERSION;
+    // Summed in 64 bits: an offset and size that wrap 32 bits onto the file size do not end it.
+    if (std::uint64_t{indexOffset} + indexSize != fileSize)
+        flags |= PACKFIX_SIZE;
+    if (flags == 0)
+        return 0;
+
+    if (ask) {
+        std::string question = CUtil::LoadFormat(IDS_FIX_QUESTION, path);
+        if (flags & PACKFIX_HOLES)
+            question += CUtil::LoadString(IDS_FIX_REASON_HOLES);
+        if (flags & PACKFIX_INDEX_VERSION)
+            question += CUtil::LoadString(IDS_FIX_REASON_VERSION);
+        if (flags & PACKFIX_SIZE)
+            question += CUtil::LoadString(IDS_FIX_REASON_SIZE);
+        if (platform::ShowMessageBox(question, platform::MB_YESNO) != platform::IDYES)
+            return flags | PACKFIX_NOT_FIXED;
+    }
+
+    PackFile package;
+    package.DisableUnpack(); // compressed items are written back as they are stored
+    package.DisableProgress();
+    // A package that cannot be read whole is not written: what was not read would be lost.
+    // Nothing was fixed then, which the caller must hear rather than a list of repairs.
+    if (!package.OpenPackage(path, false) || !package.IsPackageValid() ||
+        package.LoadAllItems(0, 0, 0, 0, false) <= 0 || !package.IsLoadComplete())
+        return flags | PACKFIX_NOT_FIXED;
+
+    if (backup) {
+        CFilePack original;
+        const bool copied = original.OpenFile(path, CFilePack::Mode::ReadOnly) &&
+                            original.CopyTo(CUtil::MakeBackupFileName(path));
+        if (!copied) {
+            platform::ShowMessageBox(CUtil::LoadString(IDS_WARNING) + CUtil::LoadFormat(IDS_CANNOT_BACK_UP, path),
+                                     platform::MB_OK | platform::MB_ICONINFORMATION);
+            return flags | PACKFIX_NOT_FIXED;
+        }
+    }
+
+    if (!package.NormalizeHeader() || PackFile::WritePackage(nullptr, package, false, path).empty())
+        return flags | PACKFIX_NOT_FIXED;
+    return flags;
+}
+
+void PackDumper::RunBatchFixer()
+{
+    std::string folder;
+    if (!CUtil::PromptFolder(folder) || folder.empty())
+        return;
+    const auto files = ListPackages(folder);
+    if (!files || files->empty())
+        return;
+
+    PostToMainFrame(platform::UWM_TASK_PROGRESS, static_cast<platform::WPARAM>(platform::PROGRESS_START));
+    const std::size_t count = files->size();
+    const std::size_t step = std::max<std::size_t>(1, count / 100);
+    std::size_t lastReported = 0;
+    platform::WPARAM progress = 0;
+    int fixed = 0;
+    std::string report;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i - lastReported > step) {
+            lastReported = i;
+            PostToMainFrame(platform::UWM_TASK_PROGRESS, ++progress);
+        }
+        const std::string& file = (*files)[i];
+        const std::uint32_t flags = CheckAndFixPackage(file, true, false);
+        if (flags == 0 || (flags & PACKFIX_NOT_FIXED))
+            continue;
+        ++fixed;
+        report += CUtil::FormatText("%d: %s, ", fixed, file);
+        if (flags & PACKFIX_HOLES)
+            report += CUtil::LoadString(IDS_FIX_REPORT_HOLES);
+        if (flags & PACKFIX_INDEX_VERSION)
+            report += CUtil::LoadString(IDS_FIX_REPORT_VERSION);
+        if (flags & PACKFIX_SIZE)
+            report += CUtil::LoadString(IDS_FIX_REPORT_SIZE);
+    }
+    PostToMainFrame(platform::UWM_TASK_PROGRESS, static_cast<platform::WPARAM>(platform::PROGRESS_END));
+
+    if (fixed == 0) {
+        platform::ShowMessageBox(CUtil::LoadString(IDS_NO_FILE_TO_FIX), platform::MB_OK | platform::MB_ICONERROR);
+        return;
+    }
+    report += CUtil::LoadFormat(IDS_FIX_REPORT_COUNT, fixed);
+    platform::ShowResultText(CUtil::LoadString(IDS_FIX_REPORT_CAPTION), report);
+}
+
+bool PackDumper::DumpPackage(const std::string& path, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                             const std::string& outputPath)
+{
+    PackFile package;
+    package.DisableUnpack(); // the dump keeps compressed items compressed
+    if (!package.OpenPackage(path, false) || !package.IsPackageValid())
+        return false;
+    const int loaded = package.LoadAllItems(0, type, group, instance, false);
+    // A load that stopped early would give a dump silently short of items.
+    if (loaded <= 0 || !package.IsLoadComplete())
+        return false;
+
+    // The output is a path: only its file name is made safe, its folders stay as given.
+    const std::string written =
+        outputPath.empty() ? PackFile::WritePackage(nullptr, package, true, std::string())
+                           : PackFile::WritePackage(nullptr, package, false,
+                                                    CUtil::SanitizeFileNameInPath(outputPath, false));
+    // A file left at the path by someone else is no proof that the dump was written.
+    if (written.empty() || !CUtil::FileExists(written))
+        return false;
+    PostStatusText(CUtil::LoadFormat(IDS_FILES_DUMPED, static_cast<std::uint32_t>(loaded)));
+    return true;
+}
+
+bool PackDumper::DumpFolder(const std::string& folder, std::uint32_t type, std::uint32_t group,
+                            std::uint32_t instance)
+{
+    CUtil::SendMessageToWnd(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_CLEAR);
+    const int dumped = DumpFolderRecursive(folder, type, group, instance);
+    if (dumped <= 0)
+        return false;
+    PostStatusText(CUtil::FormatText("%d Files Dumped", dumped));
+    return true;
+}
+
+int PackDumper::DumpFolderRecursive(const std::string& folder, std::uint32_t type, std::uint32_t group,
+                                    std::uint32_t instance)
+{
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error)
+        return 0;
+    int dumped = 0;
+    int found = 0;
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
+        if (error)
+            break;
+        const fs::directory_entry& entry = *entries;
+        const std::string entryPath = entry.path().string();
+        platform::ShowMessageBox(CUtil::FormatText("Now Scanning %s", entryPath),
+                                 platform::MB_OK | platform::MB_ICONINFORMATION);
+        std::error_code statusError;
+        if (entry.is_directory(statusError)) {
+            // A linked folder may lead back up the tree; entering it could never end.
+            if (!entry.is_symlink(statusError))
+                dumped += DumpFolderRecursive(entryPath, type, group, instance);
+            continue;
+        }
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(statusError) || !IsPackageName(name))
+            continue;
+        ++found;
+        PostStatusText(CUtil::FormatText("Scanning %s... (%d/%d)", name, found, found));
+        if (DumpPackage(entryPath, type, group, instance, std::string()))
+            ++dumped;
+    }
+    return dumped;
+}
+
+void InstallPackageFixer()
+{
+    PackFile::SetPackageFixer([](const std::string& path, bool backup, bool ask) {
+        return PackDumper().CheckAndFixPackage(path, backup, ask);
+    });
+}

@@ -1,0 +1,315 @@
+#include "resources/PackNode.h"
+
+#include <algorithm>
+
+#include "core/CUtilFormat.h"
+#include "core/CUtilName.h"
+#include "core/CUtilPrompt.h"
+#include "core/GuardedBlock.h"
+#include "core/PackItem.h"
+#include "core/PackResource.h"
+#include "core/PackageRewriter.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
+
+void PackNode::LoadNode(PackItem* item)
+{
+    m_item = item;
+    FreeNodeData();
+    if (item && item->HasData())
+        ParseItemData();
+}
+
+void PackNode::LoadNodeIfItem(PackItem* item)
+{
+    if (item)
+        LoadNode(item);
+}
+
+void PackNode::ParseItemData()
+{
+    FreeNodeData();
+    if (!m_item)
+        return;
+    const auto data = m_item->GetData();
+    if (data.empty() || m_item->GetSize() == 0 || !CheckData(data))
+        return;
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const std::uint32_t headerSize = GetHeaderSize();
+    const std::uint32_t footerSize = GetFooterSize();
+    if (headerSize != 0 && size >= headerSize)
+        m_header.assign(data.begin(), data.begin() + headerSize);
+    if (std::uint64_t{headerSize} + footerSize < size)
+        m_body.assign(data.begin() + GetBodyOffset(), data.begin() + GetFooterOffset(size));
+    if (footerSize != 0 && size >= footerSize)
+        m_footer.assign(data.end() - footerSize, data.end());
+    ParseBody();
+}
+
+void PackNode::ParseBody()
+{
+    ClearLists();
+    const int lists = GetNumLists();
+    if (lists <= 0)
+        return;
+    m_lists.resize(static_cast<std::size_t>(lists));
+    if (m_body.empty())
+        return;
+    std::uint32_t offset = 0;
+    const auto size = static_cast<std::uint32_t>(m_body.size());
+    while (offset < size) {
+        const std::uint32_t before = offset;
+        if (!ParseRecord(m_body, offset) || offset <= before)
+            break;
+    }
+    // What no whole record claims stays, so that a store never drops bytes.
+    if (offset < size)
+        m_unparsed.assign(m_body.begin() + offset, m_body.end());
+}
+
+void PackNode::FreeNodeData()
+{
+    ClearLists();
+    m_header.clear();
+    m_body.clear();
+    m_footer.clear();
+}
+
+bool PackNode::HasContent() const
+{
+    return (!m_body.empty() && !m_lists.empty()) || !m_header.empty();
+}
+
+std::span<const std::uint8_t> PackNode::GetPieceData(int piece) const
+{
+    switch (piece) {
+    case PIECE_HEADER: return m_header;
+    case PIECE_BODY: return m_body;
+    case PIECE_FOOTER: return m_footer;
+    default: return {};
+    }
+}
+
+std::uint32_t PackNode::GetPieceSize(int piece) const
+{
+    return static_cast<std::uint32_t>(GetPieceData(piece).size());
+}
+
+void PackNode::SetPiece(int piece, std::vector<std::uint8_t> bytes)
+{
+    switch (piece) {
+    case PIECE_HEADER: m_header = std::move(bytes); break;
+    case PIECE_BODY: m_body = std::move(bytes); break;
+    case PIECE_FOOTER: m_footer = std::move(bytes); break;
+    default: break;
+    }
+}
+
+std::uint32_t PackNode::GetBodySize(std::uint32_t total) const
+{
+    return total - GetHeaderSize() - GetFooterSize();
+}
+
+std::uint32_t PackNode::GetFooterOffset(std::uint32_t total) const
+{
+    return total - GetFooterSize();
+}
+
+int PackNode::GetRecordCount(int list) const
+{
+    return IsValidList(list) ? static_cast<int>(m_lists[static_cast<std::size_t>(list)].size()) : 0;
+}
+
+bool PackNode::IsValidRecord(int list, int index) const
+{
+    return IsValidList(list) && index >= 0 && index < GetRecordCount(list);
+}
+
+tagNODEDATASTRUCT PackNode::MakeRecord(std::span<const std::uint8_t> source)
+{
+    return tagNODEDATASTRUCT{0, std::vector<std::uint8_t>(source.begin(), source.end())};
+}
+
+int PackNode::AddParsedRecord(int list, tagNODEDATASTRUCT record)
+{
+    if (!IsValidList(list))
+        return -1;
+    auto& records = m_lists[static_cast<std::size_t>(list)];
+    records.push_back(std::move(record));
+    return static_cast<int>(records.size()) - 1;
+}
+
+void PackNode::MarkModified()
+{
+    if (m_item)
+        m_item->SetDirty(true);
+}
+
+int PackNode::AddRecord(int list, tagNODEDATASTRUCT record)
+{
+    const int index = AddParsedRecord(list, std::move(record));
+    if (index >= 0)
+        MarkModified();
+    return index;
+}
+
+bool PackNode::SetRecord(int list, int index, tagNODEDATASTRUCT record)
+{
+    if (!IsValidRecord(list, index))
+        return false;
+    m_lists[static_cast<std::size_t>(list)][static_cast<std::size_t>(index)] = std::move(record);
+    MarkModified();
+    return true;
+}
+
+bool PackNode::DeleteRecord(int list, int index)
+{
+    if (!IsValidRecord(list, index))
+        return false;
+    auto& records = m_lists[static_cast<std::size_t>(list)];
+    records.erase(records.begin() + index);
+    MarkModified();
+    return true;
+}
+
+bool PackNode::MoveRecord(int from, int to)
+{
+    if (!IsValidRecord(0, from) || !IsValidRecord(0, to))
+        return false;
+    auto& records = m_lists[0];
+    tagNODEDATASTRUCT moved = std::move(records[static_cast<std::size_t>(from)]);
+    records.erase(records.begin() + from);
+    records.insert(records.begin() + to, std::move(moved));
+    MarkModified();
+    return true;
+}
+
+tagNODEDATASTRUCT PackNode::GetFirstRecord() const
+{
+    return IsValidRecord(0, 0) ? m_lists[0][0] : tagNODEDATASTRUCT{};
+}
+
+std::span<const std::uint8_t> PackNode::GetRecordData(int list, int index) const
+{
+    if (!IsValidRecord(list, index))
+        return {};
+    return m_lists[static_cast<std::size_t>(list)][static_cast<std::size_t>(index)].data;
+}
+
+std::span<std::uint8_t> PackNode::GetMutableRecordData(int list, int index)
+{
+    if (!IsValidRecord(list, index))
+        return {};
+    return m_lists[static_cast<std::size_t>(list)][static_cast<std::size_t>(index)].data;
+}
+
+void PackNode::ClearLists()
+{
+    m_lists.clear();
+    m_unparsed.clear();
+}
+
+std::vector<std::uint8_t> PackNode::RebuildNodeBytes() const
+{
+    std::vector<std::uint8_t> bytes(m_header);
+    for (const auto& list : m_lists)
+        for (const auto& record : list)
+            bytes.insert(bytes.end(), record.data.begin(), record.data.end());
+    bytes.insert(bytes.end(), m_unparsed.begin(), m_unparsed.end());
+    if (!m_header.empty())
+        bytes.insert(bytes.end(), m_footer.begin(), m_footer.end());
+    return bytes;
+}
+
+bool PackNode::StoreNode(bool markModified, bool redrawRow)
+{
+    if (!m_item || m_item->IsTrashed())
+        return false;
+    std::vector<std::uint8_t> bytes = RebuildNodeBytes();
+    if (bytes.empty())
+        return false;
+    const bool wasDirty = m_item->IsDirty();
+    m_item->SetData(std::move(bytes), m_item->GetStoredSize());
+    m_item->SetDirty(markModified || wasDirty);
+    if (markModified && redrawRow)
+        CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_SELECTED);
+    return true;
+}
+
+bool PackNode::RenameItem(const std::string& name)
+{
+    if (!m_item || !CUtil::HasResourceFileName(m_item->GetType()) || m_header.empty())
+        return false;
+    CUtil::WriteResourceFileName(name, m_header, 64);
+    m_item->SetName(name);
+    MarkModified();
+    return true;
+}
+
+void PackNode::SetTemplate(std::span<const std::uint8_t> bytes, std::uint32_t type)
+{
+    m_template = bytes;
+    m_templateType = type;
+}
+
+bool PackNode::CreateItemFromTemplate(PackItem& item, std::uint32_t group, std::uint32_t instance)
+{
+    if (m_template.empty())
+        return false;
+    item.Clear();
+    tagBASICITEMSTRUCT entry;
+    entry.type = m_templateType;
+    entry.group = group;
+    entry.instance = instance;
+    item.SetFromEntry(entry);
+    item.SetSemiGlobalGroup(0);
+    item.SetData(std::vector<std::uint8_t>(m_template.begin(), m_template.end()),
+                 static_cast<std::uint32_t>(m_template.size()));
+    item.SetDirty(false);
+    LoadNode(&item);
+    return true;
+}
+
+bool PackNode::ParseWholeBody(std::span<const std::uint8_t> body, std::uint32_t& offset)
+{
+    AddParsedRecord(0, MakeRecord(body.subspan(offset)));
+    offset = static_cast<std::uint32_t>(body.size());
+    return false;
+}
+
+namespace {
+void WriteExtracted(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    // Each file is reported on its own, and the others are still written.
+    RunGuarded([&] {
+        PackageRewriter writer(path);
+        writer.AddBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        writer.Commit();
+    });
+}
+} // namespace
+
+void PackNode::ExtractPieces()
+{
+    std::string folder;
+    if (!CUtil::PromptFolder(folder))
+        return;
+    if (!m_header.empty())
+        WriteExtracted(CUtil::FormatText("%s/Header.extracted", folder), m_header);
+    if (!m_footer.empty())
+        WriteExtracted(CUtil::FormatText("%s/Footer.extracted", folder), m_footer);
+    for (int i = 0; i < GetRecordCount(0); ++i)
+        if (const auto record = GetRecordData(0, i); !record.empty())
+            WriteExtracted(CUtil::FormatText("%s/Node%d.extracted", folder, i), record);
+}
+
+void PackNode::SavePiecesAs()
+{
+    const std::string description = CUtil::LoadString(IDS_SPLITTED_DATA_FILE);
+    const std::string extension = CUtil::LoadString(IDS_SPLITTED_EXTENSION);
+    for (int piece : {PIECE_HEADER, PIECE_BODY, PIECE_FOOTER})
+        if (!GetPieceData(piece).empty())
+            PackResource::SaveBufferAs(GetPieceData(piece), description, extension);
+}

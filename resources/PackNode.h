@@ -1,0 +1,106 @@
+#pragma once
+// The base of every resource decoder. A decoder is bound to one item, splits its bytes into
+// a header, a body and a footer, cuts the body into lists of records, lets its subclass read
+// and change them, and writes everything back into the item as one new block. Bytes at the
+// end of the body that no whole record claims are kept and written back as they were.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class PackItem;
+
+// One record: its bytes exactly as they stand in the resource.
+struct tagNODEDATASTRUCT {
+    std::uint32_t reserved = 0;
+    std::vector<std::uint8_t> data;
+};
+
+class PackNode {
+public:
+    enum Piece { PIECE_HEADER = 0, PIECE_BODY = 1, PIECE_FOOTER = 2 };
+
+    PackNode() = default;
+    virtual ~PackNode() = default;
+    PackNode(const PackNode&) = delete;
+    PackNode& operator=(const PackNode&) = delete;
+
+    // What a subclass decides.
+    virtual std::uint32_t GetHeaderOffset() const { return 0; }
+    virtual int GetNumLists() const { return 1; }
+    virtual std::uint32_t GetHeaderSize() const = 0;
+    virtual std::uint32_t GetFooterSize() const { return 0; }
+    // Cuts one record at offset of the body, appends it, moves offset past it; false stops.
+    virtual bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) = 0;
+    // False refuses the data: nothing is parsed. Runs before the sizes are asked for.
+    virtual bool CheckData(std::span<const std::uint8_t> /*data*/) { return true; }
+
+    // Binding: every load starts from an empty decoder, so an item without data leaves it
+    // empty (never with the previous item's records).
+    void LoadNode(PackItem* item);
+    void LoadNodeIfItem(PackItem* item);
+    void ParseItemData();
+    void ParseBody();
+    void FreeNodeData();
+    bool HasContent() const;
+    PackItem* GetItem() const { return m_item; }
+
+    std::span<const std::uint8_t> GetPieceData(int piece) const;
+    std::uint32_t GetPieceSize(int piece) const;
+    void SetPiece(int piece, std::vector<std::uint8_t> bytes);
+    std::uint32_t GetBodySize(std::uint32_t total) const;
+    std::uint32_t GetBodyOffset() const { return GetHeaderSize(); }
+    std::uint32_t GetFooterOffset(std::uint32_t total) const;
+    // The body's bytes after its last whole record, kept as they were.
+    std::span<const std::uint8_t> GetUnparsedTail() const { return m_unparsed; }
+
+    // Records. A list or index that does not exist (negative ones included) is refused.
+    int GetListCount() const { return static_cast<int>(m_lists.size()); }
+    int GetRecordCount(int list) const;
+    bool IsValidList(int list) const { return list >= 0 && list < GetListCount(); }
+    bool IsValidRecord(int list, int index) const;
+    static tagNODEDATASTRUCT MakeRecord(std::span<const std::uint8_t> source);
+    int AddParsedRecord(int list, tagNODEDATASTRUCT record);
+    int AddRecord(int list, tagNODEDATASTRUCT record);
+    bool SetRecord(int list, int index, tagNODEDATASTRUCT record);
+    bool DeleteRecord(int list, int index);
+    bool MoveRecord(int from, int to);
+    tagNODEDATASTRUCT GetFirstRecord() const;
+    // The record's bytes; empty when it is missing or empty.
+    std::span<const std::uint8_t> GetRecordData(int list, int index) const;
+    std::span<std::uint8_t> GetMutableRecordData(int list, int index);
+    void ClearLists();
+
+    // Header, records (lists in order), the kept tail of the body, then the footer (only
+    // with a header).
+    std::vector<std::uint8_t> RebuildNodeBytes() const;
+    // Gives the rebuilt bytes to the item; false (nothing changes) for no bytes or an item
+    // in the trash can.
+    bool StoreNode(bool markModified, bool redrawRow);
+    bool RenameItem(const std::string& name);
+    bool CreateItemFromTemplate(PackItem& item, std::uint32_t group, std::uint32_t instance);
+
+    // Writes the header, the footer and each record of list 0 as files into a folder the
+    // user picks.
+    void ExtractPieces();
+    // Offers the header, the body and the footer in turn to be saved as files.
+    void SavePiecesAs();
+
+protected:
+    void SetTemplate(std::span<const std::uint8_t> bytes, std::uint32_t type);
+    void MarkModified();
+    std::span<std::uint8_t> MutableHeader() { return m_header; }
+    // A record that every parser shares: the whole body.
+    bool ParseWholeBody(std::span<const std::uint8_t> body, std::uint32_t& offset);
+
+private:
+    std::vector<std::vector<tagNODEDATASTRUCT>> m_lists;
+    std::span<const std::uint8_t> m_template;
+    std::uint32_t m_templateType = 0;
+    PackItem* m_item = nullptr;
+    std::vector<std::uint8_t> m_header;
+    std::vector<std::uint8_t> m_body;
+    std::vector<std::uint8_t> m_footer;
+    std::vector<std::uint8_t> m_unparsed;
+};

@@ -1,0 +1,91 @@
+#pragma once
+// A BHAV resource: one behaviour tree, a header and its instructions, in any of the ten
+// formats 0x8000 to 0x8009. Edits keep every goto target pointing at the same instruction.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "resources/PackNode.h"
+
+namespace bhav {
+inline constexpr std::uint16_t kTargetError = 0xFFFC;
+inline constexpr std::uint16_t kTargetTrue = 0xFFFD;
+inline constexpr std::uint16_t kTargetFalse = 0xFFFE;
+inline constexpr std::uint32_t kNameFieldSize = 64;
+inline constexpr std::uint32_t kHeaderSize = 76;
+inline constexpr std::uint32_t kHeaderSize8009 = 77;
+} // namespace bhav
+
+struct BhavInstruction {
+    std::uint16_t opcode = 0;
+    std::uint16_t trueTarget = 0;
+    std::uint16_t falseTarget = 0;
+    std::uint8_t nodeVersion = 0;
+    std::array<std::uint8_t, 16> operands{};
+};
+
+class PackNodeBHAV : public PackNode {
+public:
+    std::uint32_t GetHeaderSize() const override;
+    bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) override;
+    bool CheckData(std::span<const std::uint8_t> data) override;
+
+    std::uint16_t GetFormat() const { return m_format; }
+    std::uint32_t GetInstructionSize() const;
+    std::uint32_t GetOperandOffset() const;
+    bool IsByteTargetFormat() const { return m_format >= 0x8000 && m_format <= 0x8006; }
+
+    std::uint16_t GetInstructionCount() const;
+    std::uint8_t GetTreeType() const;
+    std::uint8_t GetArgCount() const;
+    std::uint8_t GetParamCount() const { return GetArgCount(); }
+    std::uint8_t GetLocalCount() const;
+    std::uint8_t GetHeaderFlag() const;
+    std::uint32_t GetTreeVersion() const;
+    bool SetInstructionCount(std::uint16_t count);
+    bool SetTreeType(std::uint8_t value);
+    bool SetArgCount(std::uint8_t value);
+    bool SetLocalCount(std::uint8_t value);
+    bool SetHeaderFlag(std::uint8_t value);
+    bool SetTreeVersion(std::uint32_t value);
+    bool AdjustInstructionCount(bool increment);
+    bool ConvertFormat(std::uint16_t newFormat);
+    bool SetHeader(const std::string& name, std::uint16_t format, std::uint8_t treeType, std::uint8_t argCount,
+                   std::uint8_t localCount, std::uint8_t headerFlag, std::uint32_t treeVersion);
+    struct HeaderFields {
+        std::uint16_t format = 0;
+        std::uint32_t treeVersion = 0;
+        std::uint8_t headerFlag = 0;
+        std::uint8_t argCount = 0;
+        std::uint8_t localCount = 0;
+        std::uint16_t instructionCount = 0;
+    };
+    bool GetHeaderFields(HeaderFields& fields) const;
+
+    std::uint16_t GetOpcode(int i) const;
+    std::uint16_t GetTrueTarget(int i) const;
+    std::uint16_t GetFalseTarget(int i) const;
+    std::uint8_t GetNodeVersion(int i) const;
+    bool QueryTrueTarget(int i, std::uint16_t& target) const;
+    bool QueryFalseTarget(int i, std::uint16_t& target) const;
+    std::string FormatTrueTarget(int i) const;
+    std::string FormatFalseTarget(int i) const;
+    bool GetOperands(int i, std::array<std::uint8_t, 16>& operands) const;
+    bool SetOpcode(int i, std::uint16_t opcode);
+    // In the byte formats a target that fits no byte (and is no exit) is refused.
+    bool SetGotoTarget(int i, std::uint16_t value, bool trueTarget);
+    // None when a target does not fit the format's byte targets.
+    std::optional<tagNODEDATASTRUCT> BuildInstruction(const BhavInstruction& instruction) const;
+    bool SetInstruction(int i, const BhavInstruction& instruction);
+    bool GetInstruction(int i, BhavInstruction& instruction, std::string& text) const;
+    std::string DescribeInstruction(int i) const;
+    bool DeleteInstruction(int i);
+    bool MoveInstruction(int from, int to);
+    void SortInstructions();
+
+private:
+    std::optional<std::uint16_t> ReadTarget(int i, bool trueTarget) const;
+    std::uint16_t m_format = 0;
+};

@@ -1,0 +1,1131 @@
+// The package writers, each checked by reading the file it wrote with a fresh PackFile and
+// with the tests' own index reader: untouched items keep their bytes, the index and header
+// say what the writer did, and the rows follow the file.
+#include <gtest/gtest.h>
+
+#include "tests/support/TestBytes.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/DbpfFormat.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "core/PackageRewriter.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/RecordingTarget.h"
+#include "tests/support/RefPackWriter.h"
+#include "tests/support/ScriptedInteraction.h"
+
+namespace {
+
+using testsupport::BuiltEntry;
+using testsupport::CorpusEntry;
+using testsupport::PackageBuilder;
+using testsupport::ReadWholeFile;
+using testsupport::RecordingTarget;
+using testsupport::RefPackWriter;
+using testsupport::ScriptedInteraction;
+using testsupport::ShownBox;
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+const std::string kIndexChanged =
+    "Exception: File can't be saved because index has been changed by other process and is no longer valid.";
+
+using testsupport::Count;
+
+std::uint32_t Dword(const Bytes& b, std::size_t at)
+{
+    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+Bytes DataOf(const PackItem& item)
+{
+    return Bytes(item.GetData().begin(), item.GetData().end());
+}
+
+// A header whose every field holds something, so that a field written wrongly shows.
+PackageBuilder Marked(std::uint32_t minor)
+{
+    PackageBuilder builder;
+    builder.Version(1, 1)
+        .Dates(0x11223344, 0x55667788)
+        .IndexMajorVersion(7)
+        .IndexMinorVersion(minor)
+        .Holes(3, 0x1234, 0x56)
+        .Reserved1({0xAB, 0x01, 0x02})
+        .Reserved2({0xFF, 0xEE, 0, 0x7});
+    return builder;
+}
+
+// What a written file says, read without the program's reader.
+struct Written {
+    Bytes file;
+    std::vector<CorpusEntry> entries;
+    std::uint32_t count = 0, indexOffset = 0, indexSize = 0, minor = 0;
+
+    explicit Written(const std::string& path) : file(ReadWholeFile(path))
+    {
+        if (file.size() < 96)
+            return;
+        count = Dword(file, 0x24);
+        indexOffset = Dword(file, 0x28);
+        indexSize = Dword(file, 0x2C);
+        minor = Dword(file, 0x3C);
+        entries = testsupport::ReadCorpusIndex(file);
+    }
+    Bytes Stored(const CorpusEntry& e) const
+    {
+        if (std::uint64_t{e.offset} + e.size > file.size())
+            return {};
+        return Bytes(file.begin() + e.offset, file.begin() + e.offset + e.size);
+    }
+    Bytes Stored(std::size_t entry) const { return Stored(entries.at(entry)); }
+};
+
+bool SameEntry(const CorpusEntry& a, const CorpusEntry& b)
+{
+    return a.type == b.type && a.group == b.group && a.instance == b.instance && a.instanceHigh == b.instanceHigh &&
+           a.offset == b.offset && a.size == b.size;
+}
+
+CorpusEntry Entry(std::uint32_t type, std::uint32_t group, std::uint32_t instance, std::uint32_t instanceHigh,
+                  std::uint32_t offset, std::uint32_t size)
+{
+    return CorpusEntry{type, group, instance, instanceHigh, offset, size};
+}
+
+CorpusEntry Entry(const BuiltEntry& e, bool withInstanceHigh)
+{
+    return Entry(e.type, e.group, e.instance, withInstanceHigh ? e.instanceHigh : 0, e.offset, e.size);
+}
+
+::testing::AssertionResult EntriesAre(const std::vector<CorpusEntry>& got, const std::vector<CorpusEntry>& expected)
+{
+    if (got.size() != expected.size())
+        return ::testing::AssertionFailure() << got.size() << " entries, expected " << expected.size();
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (!SameEntry(got[i], expected[i]))
+            return ::testing::AssertionFailure()
+                   << "entry " << i << " is {" << std::hex << got[i].type << ", " << got[i].group << ", "
+                   << got[i].instance << ", " << got[i].instanceHigh << ", " << got[i].offset << ", " << got[i].size
+                   << "}, expected offset " << expected[i].offset << " size " << expected[i].size;
+    return ::testing::AssertionSuccess();
+}
+
+// The written form: the header as read but for the entry count, index offset and index size,
+// the index minor version raised to 2, and the index, of 24-byte entries, ending the file.
+void ExpectWrittenForm(const Bytes& before, const Written& after, const std::string& name)
+{
+    ASSERT_GE(after.file.size(), 96u) << name;
+    for (std::size_t at = 0; at < 96; ++at) {
+        if ((at >= dbpf::kOffIndexCount && at < dbpf::kOffHoleCount) ||
+            (at >= dbpf::kOffIndexMinorVersion && at < dbpf::kOffReserved2))
+            continue;
+        EXPECT_EQ(after.file[at], before[at]) << name << ": header byte " << at;
+    }
+    EXPECT_EQ(after.minor, std::max<std::uint32_t>(Dword(before, dbpf::kOffIndexMinorVersion), 2)) << name;
+    EXPECT_EQ(after.indexSize, after.count * 24) << name;
+    EXPECT_EQ(std::uint64_t{after.indexOffset} + after.indexSize, after.file.size()) << name;
+    EXPECT_EQ(after.entries.size(), after.count) << name;
+}
+
+// What a writer may change of a row, and what it must leave.
+struct RowState {
+    std::uint32_t offset, offsetInIndex, storedSize, size;
+    bool dirty, trashed;
+    tagBASICITEMSTRUCT entry;
+    Bytes data;
+    bool operator==(const RowState&) const = default;
+};
+
+std::vector<RowState> Rows(const PackFile& package)
+{
+    std::vector<RowState> rows;
+    for (int row = 0; row < package.GetRowCount(); ++row) {
+        const PackItem& item = *package.GetItemAt(row);
+        rows.push_back({item.GetOffset(), item.GetOffsetInIndex(), item.GetStoredSize(), item.GetSize(),
+                        item.IsDirty(), item.IsTrashed(), item.GetRawEntry(), DataOf(item)});
+    }
+    return rows;
+}
+
+// The bytes of every item as a fresh reader loads them.
+std::vector<Bytes> LoadedData(const std::string& path)
+{
+    PackFile package;
+    package.DisableProgress();
+    if (!package.OpenPackage(path, false))
+        return {};
+    package.LoadAllItems(0, 0, 0, 0, false);
+    EXPECT_TRUE(package.IsLoadComplete()) << path;
+    std::vector<Bytes> data;
+    for (int row = 0; row < package.GetRowCount(); ++row)
+        data.push_back(DataOf(*package.GetItemAt(row)));
+    return data;
+}
+
+std::set<std::string> FilesIn(const QTemporaryDir& dir)
+{
+    std::set<std::string> names;
+    for (const auto& file : fs::directory_iterator(dir.path().toStdString()))
+        names.insert(file.path().filename().string());
+    return names;
+}
+
+// Hooks installed for one test only.
+struct ResetHooks {
+    ~ResetHooks()
+    {
+        PackageRewriter::SetFaultHookForTests({});
+        PackFile::SetClstRebuilder({});
+        CUtil::RegisterWnd(platform::IDW_LIST_VIEW, nullptr);
+        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+    }
+};
+
+class PackWriterTest : public ::testing::Test {
+protected:
+    std::string PathOf(const std::string& name) const
+    {
+        return m_dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+    std::string Write(const PackageBuilder& builder, const std::string& name = "test.package") const
+    {
+        const std::string path = PathOf(name);
+        EXPECT_TRUE(builder.WriteTo(path));
+        return path;
+    }
+    // Another program's new version of the file, with a later last-write time.
+    static void Rewrite(const std::string& path, const PackageBuilder& builder)
+    {
+        const auto before = fs::last_write_time(path);
+        ASSERT_TRUE(builder.WriteTo(path));
+        fs::last_write_time(path, before + std::chrono::seconds(5));
+    }
+    static void Open(PackFile& package, const std::string& path, int rows)
+    {
+        ASSERT_TRUE(package.OpenPackage(path, false)) << path;
+        ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), rows) << path;
+    }
+    // Every row's own entry is where the row says; VerifyItemEntry shows a box otherwise.
+    static void ExpectRowsMatchTheIndex(PackFile& package, const std::string& name, int skipRow = -1)
+    {
+        for (int row = 0; row < package.GetRowCount(); ++row) {
+            if (row != skipRow) {
+                EXPECT_TRUE(package.VerifyItemEntry(*package.GetItemAt(row))) << name << ": row " << row;
+            }
+        }
+    }
+
+    QTemporaryDir m_dir;
+    ScriptedInteraction port;
+    ResetHooks resetHooks;
+};
+
+// ---- append and restore ----
+
+using PackWriterAppend = PackWriterTest;
+
+TEST_F(PackWriterAppend, TheItemsBytesFollowTheDataAndItsEntryEndsTheIndex)
+{
+    for (const std::uint32_t minor : {0u, 1u, 2u}) {
+        for (const bool addRow : {true, false}) {
+            const std::string name = "minor " + std::to_string(minor) + (addRow ? ", new row" : ", no row");
+            PackageBuilder builder = Marked(minor);
+            builder.Add(0x1, 0x10, 0x100, Count(30, 1))
+                .Add(0x2, 0x20, 0x200, Count(40, 50), 0x77)
+                .Add(0x3, 0x30, 0x300, Count(25, 100));
+            const std::string path = Write(builder, "append.package");
+            const Bytes before = ReadWholeFile(path);
+            constexpr std::uint32_t O = 96 + 95;
+
+            PackFile package;
+            Open(package, path, 3);
+            PackItem item;
+            item.SetData(Count(17, 200), 17);
+            item.SetType(0x4).SetGroup(0x40).SetInstance(0x400).SetInstanceHigh(0x99);
+            ASSERT_TRUE(item.IsDirty());
+            ASSERT_TRUE(package.AppendItem(item, addRow)) << name;
+
+            const Written after(path);
+            ExpectWrittenForm(before, after, name);
+            EXPECT_EQ(after.count, 4u) << name;
+            EXPECT_EQ(after.indexOffset, O + 17) << name;
+            std::vector<CorpusEntry> expected;
+            for (const auto& e : builder.Entries())
+                expected.push_back(Entry(e, minor >= 2));
+            expected.push_back(Entry(0x4, 0x40, 0x400, 0x99, O, 17));
+            EXPECT_TRUE(EntriesAre(after.entries, expected)) << name;
+            EXPECT_TRUE(std::equal(before.begin() + 96, before.begin() + O, after.file.begin() + 96)) << name;
+            EXPECT_EQ(after.Stored(3), Count(17, 200)) << name;
+
+            EXPECT_EQ(item.GetOffset(), O) << name;
+            EXPECT_EQ(item.GetOffsetInIndex(), 72u) << name;
+            EXPECT_EQ(item.GetFileName(), path) << name;
+            EXPECT_FALSE(item.IsDirty()) << name;
+            ASSERT_EQ(package.GetRowCount(), addRow ? 4 : 3) << name;
+            if (addRow) {
+                const PackItem& row = *package.GetItemAt(3);
+                EXPECT_NE(&row, &item) << name;
+                EXPECT_EQ(row.GetOffset(), O) << name;
+                EXPECT_EQ(row.GetOffsetInIndex(), 72u) << name;
+                EXPECT_EQ(DataOf(row), Count(17, 200)) << name;
+                EXPECT_FALSE(row.IsDirty()) << name;
+                EXPECT_FALSE(row.IsTrashed()) << name;
+            }
+            for (int row = 0; row < 3; ++row)
+                EXPECT_EQ(package.GetItemAt(row)->GetOffsetInIndex(), 24u * static_cast<std::uint32_t>(row)) << name;
+            EXPECT_EQ(package.GetItemCount(), 4u) << name << ": the new file was read";
+            ExpectRowsMatchTheIndex(package, name);
+            EXPECT_EQ(LoadedData(path),
+                      (std::vector<Bytes>{Count(30, 1), Count(40, 50), Count(25, 100), Count(17, 200)}))
+                << name;
+        }
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+TEST_F(PackWriterAppend, AnItemLoadedDecompressedIsWrittenDecompressed)
+{
+    const Bytes plain = Count(90, 3);
+    const Bytes stored = RefPackWriter::LiteralsOnly(plain).Block();
+    const std::string path = Write(PackageBuilder().Add(0x1, 0x1, 0x1, Count(20)).AddCompressed(0x2, 0x2, 0x2, plain));
+    PackFile package;
+    Open(package, path, 2);
+    ASSERT_TRUE(package.GetItemAt(1)->IsCompressed());
+
+    PackItem copy;
+    copy.CopyFrom(*package.GetItemAt(1));
+    copy.SetInstance(0x3);
+    ASSERT_TRUE(package.AppendItemAndRow(copy));
+    EXPECT_FALSE(copy.IsCompressed());
+    EXPECT_EQ(copy.GetStoredSize(), 90u);
+
+    const Written after(path);
+    ASSERT_EQ(after.entries.size(), 3u);
+    EXPECT_EQ(after.entries[2].size, 90u);
+    EXPECT_EQ(after.Stored(2), plain);
+    EXPECT_EQ(after.Stored(1), stored) << "the compressed item stays compressed";
+    EXPECT_EQ(LoadedData(path), (std::vector<Bytes>{Count(20), plain, plain}));
+    ExpectRowsMatchTheIndex(package, "decompressed");
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+TEST_F(PackWriterAppend, APackedItemIsWrittenAsTheBlockItHolds)
+{
+    // The packer's item: its bytes are the packed block, its size the plain length.
+    const Bytes plain = Count(40, 60);
+    const Bytes block = RefPackWriter::LiteralsOnly(plain).Block();
+    const auto blockSize = static_cast<std::uint32_t>(block.size());
+    for (const bool append : {true, false}) {
+        const std::string name = append ? "append" : "save in place";
+        const std::string path = Write(PackageBuilder().Add(0x1, 1, 1, Count(20)).Add(0x4, 1, 4, Count(12)),
+                                       "packed.package");
+        const Bytes before = ReadWholeFile(path);
+        PackFile package;
+        Open(package, path, 2);
+        PackItem packed;
+        packed.CopyFrom(*package.GetItemAt(1));
+        packed.SetRow(1);
+        packed.SetData(block, packed.GetStoredSize());
+        packed.SetSizes(static_cast<std::uint32_t>(plain.size()), packed.GetStoredSize());
+        packed.SetPacked(true);
+        if (append)
+            packed.SetInstance(5);
+        ASSERT_TRUE(append ? package.AppendItemAndRow(packed) : package.SaveItemInPlace(packed, true)) << name;
+
+        const Written after(path);
+        ExpectWrittenForm(before, after, name);
+        ASSERT_EQ(after.entries.size(), append ? 3u : 2u) << name;
+        EXPECT_EQ(after.entries.back().size, blockSize) << name;
+        EXPECT_EQ(after.Stored(after.entries.size() - 1), block) << name;
+        EXPECT_EQ(after.indexOffset, 96 + 20 + (append ? 12 : 0) + blockSize) << name;
+        EXPECT_EQ(LoadedData(path).back(), plain) << name;
+        ExpectRowsMatchTheIndex(package, name);
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+TEST_F(PackWriterAppend, AFileChangedByAnotherProgramIsAppendedToAsThatProgramLeftIt)
+{
+    const std::string path = Write(Marked(2).Add(0x1, 0x1, 0x1, Count(20)).Add(0x2, 0x2, 0x2, Count(30)));
+    PackFile package;
+    Open(package, path, 2);
+
+    PackageBuilder other = Marked(1);
+    other.Dates(5, 6).Add(0x7, 0x7, 0x7, Count(50, 9)).Add(0x8, 0x8, 0x8, Count(8, 90)).Add(0x9, 0x9, 0x9, Count(3));
+    Rewrite(path, other);
+    const Bytes theirs = ReadWholeFile(path);
+
+    PackItem item;
+    item.SetData(Count(12, 33), 12);
+    item.SetType(0xA).SetGroup(0xA).SetInstance(0xA);
+    ASSERT_TRUE(package.AppendItem(item, false));
+
+    const Written after(path);
+    ExpectWrittenForm(theirs, after, "changed file");
+    EXPECT_EQ(Dword(after.file, dbpf::kOffDateCreated), 5u);
+    const std::uint32_t O = 96 + 61;
+    EXPECT_EQ(after.indexOffset, O + 12);
+    std::vector<CorpusEntry> expected;
+    for (const auto& e : other.Entries())
+        expected.push_back(Entry(e, false));
+    expected.push_back(Entry(0xA, 0xA, 0xA, 0, O, 12));
+    EXPECT_TRUE(EntriesAre(after.entries, expected));
+    EXPECT_EQ(LoadedData(path), (std::vector<Bytes>{Count(50, 9), Count(8, 90), Count(3), Count(12, 33)}));
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+TEST_F(PackWriterAppend, RestoreTakesATrashedRowBackIntoTheFile)
+{
+    for (const std::uint32_t minor : {1u, 2u}) {
+        const std::string name = "minor " + std::to_string(minor);
+        auto build = [&](int items) {
+            PackageBuilder builder = Marked(minor);
+            for (int i = 0; i < items; ++i)
+                builder.Add(0x10, 0x20, 0x30 + static_cast<std::uint32_t>(i),
+                            Count(10 + static_cast<std::size_t>(i), static_cast<std::uint8_t>(40 * i)));
+            return builder;
+        };
+        const std::string path = Write(build(5), "restore.package");
+        PackFile package;
+        Open(package, path, 5);
+        // Another program took the last item out; its row is still there, in the trash can.
+        Rewrite(path, build(4));
+        const Bytes theirs = ReadWholeFile(path);
+        PackItem& row = *package.GetItemAt(4);
+
+        EXPECT_FALSE(package.RestoreItem(row)) << name << ": not in the trash can";
+        EXPECT_EQ(ReadWholeFile(path), theirs) << name;
+
+        row.SetTrashed(true);
+        row.SetDirty(true);
+        ASSERT_TRUE(package.RestoreItem(row)) << name;
+        EXPECT_FALSE(row.IsTrashed()) << name;
+        EXPECT_FALSE(row.IsDirty()) << name;
+        EXPECT_EQ(package.GetRowCount(), 5) << name << ": no row is added";
+        const std::uint32_t O = 96 + 10 + 11 + 12 + 13;
+        EXPECT_EQ(row.GetOffset(), O) << name;
+        EXPECT_EQ(row.GetOffsetInIndex(), 4u * 24) << name;
+
+        const Written after(path);
+        ExpectWrittenForm(theirs, after, name);
+        ASSERT_EQ(after.entries.size(), 5u) << name;
+        EXPECT_TRUE(SameEntry(after.entries[4], Entry(0x10, 0x20, 0x34, 0, O, 14))) << name;
+        EXPECT_EQ(after.Stored(4), Count(14, 160)) << name;
+        ExpectRowsMatchTheIndex(package, name);
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+// ---- delete ----
+
+using PackWriterDelete = PackWriterTest;
+
+TEST_F(PackWriterDelete, TheBytesAndTheEntryGoAndEveryRowFollows)
+{
+    // Bytes in the order A B C D, entries in the order C A D B: the first bytes and the
+    // first entry belong to different items.
+    struct Item {
+        std::uint32_t type, offset, size;
+    };
+    const Item items[] = {{0xC, 126, 30}, {0xA, 96, 10}, {0xD, 156, 15}, {0xB, 106, 20}}; // index order
+    auto build = [](std::uint32_t minor) {
+        PackageBuilder builder = Marked(minor);
+        builder.AddGap(10, 0xA1).AddGap(20, 0xB2).AddGap(30, 0xC3);
+        builder.AddEntryOnly(0xC, 1, 1, 126, 30).AddEntryOnly(0xA, 1, 1, 96, 10);
+        builder.Add(0xD, 1, 1, Count(15, 0xD0)).AddEntryOnly(0xB, 1, 1, 106, 20);
+        return builder;
+    };
+    const struct {
+        const char* what;
+        std::size_t removed; // its position in the index
+    } cases[] = {
+        {"the first entry, bytes in the middle", 0},
+        {"the first bytes", 1},
+        {"the last bytes", 2},
+        {"the last entry", 3},
+    };
+    for (const std::uint32_t minor : {0u, 1u, 2u}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.what) + ", minor " + std::to_string(minor);
+            const std::string path = Write(build(minor), "delete.package");
+            const Written before(path);
+            PackFile package;
+            Open(package, path, 4);
+            const auto rowsBefore = Rows(package);
+            const PackItem& gone = *package.GetItemAt(static_cast<int>(c.removed));
+            const std::uint32_t P = items[c.removed].offset, L = items[c.removed].size;
+
+            ASSERT_TRUE(package.DeleteItemFromFile(gone)) << name;
+
+            const Written after(path);
+            ExpectWrittenForm(before.file, after, name);
+            EXPECT_EQ(after.count, 3u) << name;
+            EXPECT_EQ(after.indexOffset, 96 + 75 - L) << name;
+            std::vector<CorpusEntry> expected;
+            for (std::size_t i = 0; i < 4; ++i) {
+                if (i == c.removed)
+                    continue;
+                const std::uint32_t offset = items[i].offset > P ? items[i].offset - L : items[i].offset;
+                expected.push_back(Entry(items[i].type, 1, 1, 0, offset, items[i].size));
+                EXPECT_EQ(after.Stored(expected.size() - 1), before.Stored(i)) << name << ": item " << i;
+            }
+            EXPECT_TRUE(EntriesAre(after.entries, expected)) << name;
+
+            const auto rowsAfter = Rows(package);
+            EXPECT_EQ(rowsAfter[c.removed].offset, P) << name << ": the item passed in is not changed";
+            for (std::size_t i = 0; i < 4; ++i) {
+                if (i == c.removed)
+                    continue;
+                const std::size_t position = i < c.removed ? i : i - 1;
+                EXPECT_EQ(rowsAfter[i].offset, expected[position].offset) << name << ": row " << i;
+                EXPECT_EQ(rowsAfter[i].offsetInIndex, 24 * position) << name << ": row " << i;
+                EXPECT_FALSE(rowsAfter[i].dirty) << name << ": row " << i;
+                EXPECT_EQ(rowsAfter[i].data, rowsBefore[i].data) << name << ": row " << i;
+            }
+            ExpectRowsMatchTheIndex(package, name, static_cast<int>(c.removed));
+            EXPECT_EQ(LoadedData(path).size(), 3u) << name;
+
+            // The trash can gives it back: its bytes after the others, its entry last.
+            PackItem& trashed = *package.GetItemAt(static_cast<int>(c.removed));
+            trashed.SetTrashed(true);
+            ASSERT_TRUE(package.RestoreItem(trashed)) << name;
+            const Written restored(path);
+            ASSERT_EQ(restored.entries.size(), 4u) << name;
+            EXPECT_EQ(restored.entries[3].offset, 96 + 75 - L) << name;
+            EXPECT_EQ(restored.Stored(3), before.Stored(c.removed)) << name;
+            EXPECT_EQ(trashed.GetOffsetInIndex(), 72u) << name;
+            ExpectRowsMatchTheIndex(package, name);
+        }
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+// ---- save in place ----
+
+using PackWriterSave = PackWriterTest;
+
+TEST_F(PackWriterSave, TheItemsBytesAreReplacedWhereTheyAreAndLaterItemsMove)
+{
+    auto build = [](std::uint32_t minor) {
+        return Marked(minor)
+            .Add(0x1, 1, 1, Count(20, 1))
+            .Add(0x2, 1, 1, Count(100, 30))
+            .Add(0x3, 1, 1, Count(50, 140))
+            .Add(0x4, 1, 1, Count(30, 200));
+    };
+    const struct {
+        const char* what;
+        std::size_t newSize;
+    } sizes[] = {{"shrinking 100 to 60", 60}, {"growing 100 to 140", 140}, {"the same size", 100}};
+    enum class Caller { CopyUpdatingRow, CopyOnly, RowItself };
+    for (const std::uint32_t minor : {0u, 1u, 2u}) {
+        for (const auto& s : sizes) {
+            for (const Caller caller : {Caller::CopyUpdatingRow, Caller::CopyOnly, Caller::RowItself}) {
+                const bool updateRow = caller != Caller::CopyOnly;
+                const std::string name = std::string(s.what) + ", minor " + std::to_string(minor) +
+                                         (caller == Caller::CopyOnly ? ", rows left" :
+                                          caller == Caller::RowItself ? ", the row itself" : ", row updated");
+                const std::string path = Write(build(minor), "save.package");
+                const Written before(path);
+                auto list = std::make_shared<RecordingTarget>();
+                CUtil::RegisterWnd(platform::IDW_LIST_VIEW, list);
+                PackFile package;
+                Open(package, path, 4);
+                const auto rowsBefore = Rows(package);
+                const PackItem* oldRow = package.GetItemAt(1);
+
+                const Bytes edited = Count(s.newSize, 77);
+                PackItem copy;
+                PackItem& item = caller == Caller::RowItself ? *package.GetItemAt(1) : copy;
+                if (caller != Caller::RowItself)
+                    copy.CopyFrom(*package.GetItemAt(1));
+                item.SetRow(1);
+                item.SetData(edited, item.GetStoredSize());
+                item.SetDirty(true);
+                ASSERT_TRUE(package.SaveItemInPlace(item, updateRow)) << name;
+
+                const auto delta = static_cast<std::uint32_t>(s.newSize) - 100;
+                const Written after(path);
+                ExpectWrittenForm(before.file, after, name);
+                EXPECT_EQ(after.count, 4u) << name;
+                EXPECT_EQ(after.indexOffset, before.indexOffset + delta) << name;
+                const std::vector<CorpusEntry> expected = {
+                    Entry(0x1, 1, 1, 0, 96, 20), Entry(0x2, 1, 1, 0, 116, static_cast<std::uint32_t>(s.newSize)),
+                    Entry(0x3, 1, 1, 0, 216 + delta, 50), Entry(0x4, 1, 1, 0, 266 + delta, 30)};
+                EXPECT_TRUE(EntriesAre(after.entries, expected)) << name;
+                EXPECT_EQ(after.Stored(1), edited) << name;
+                for (const std::size_t i : {0u, 2u, 3u})
+                    EXPECT_EQ(after.Stored(i), before.Stored(i)) << name << ": item " << i;
+                EXPECT_EQ(LoadedData(path), (std::vector<Bytes>{Count(20, 1), edited, Count(50, 140), Count(30, 200)}))
+                    << name;
+
+                if (caller != Caller::RowItself) {
+                    EXPECT_FALSE(copy.IsDirty()) << name;
+                    EXPECT_EQ(copy.GetStoredSize(), s.newSize) << name;
+                    EXPECT_EQ(copy.GetOffsetInIndex(), 24u) << name;
+                }
+                const auto rowsAfter = Rows(package);
+                const auto posted = list->Posted();
+                if (!updateRow) {
+                    EXPECT_EQ(package.GetItemAt(1), oldRow) << name;
+                    EXPECT_EQ(rowsAfter[2].offset, rowsBefore[2].offset) << name << ": rows are left as they were";
+                    EXPECT_TRUE(posted.empty()) << name;
+                } else {
+                    EXPECT_EQ(rowsAfter[1].data, edited) << name;
+                    EXPECT_EQ(rowsAfter[1].storedSize, s.newSize) << name;
+                    EXPECT_FALSE(rowsAfter[1].dirty) << name;
+                    EXPECT_FALSE(rowsAfter[1].trashed) << name;
+                    for (const std::size_t i : {0u, 2u, 3u}) {
+                        EXPECT_EQ(rowsAfter[i].offset, expected[i].offset) << name << ": row " << i;
+                        EXPECT_EQ(rowsAfter[i].offsetInIndex, 24 * i) << name << ": row " << i;
+                        EXPECT_FALSE(rowsAfter[i].dirty) << name << ": row " << i;
+                    }
+                    ASSERT_EQ(posted.size(), 1u) << name;
+                    EXPECT_EQ(posted[0].id, platform::UWM_LIST_REDRAW_ROW) << name;
+                    EXPECT_EQ(posted[0].wParam, 0u) << name;
+                    EXPECT_EQ(posted[0].lParam, 1) << name;
+                    ExpectRowsMatchTheIndex(package, name);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+TEST_F(PackWriterSave, ACompressedItemIsSavedAsItIsHeld)
+{
+    const Bytes plain = Count(64, 5);
+    const std::string path = Write(PackageBuilder().AddCompressed(0x1, 1, 1, plain).Add(0x2, 1, 1, Count(9)));
+    PackFile package;
+    Open(package, path, 2);
+    PackItem copy;
+    copy.CopyFrom(*package.GetItemAt(0));
+    copy.SetRow(0);
+    Bytes edited = plain;
+    edited[0] = 0xEE;
+    copy.SetData(edited, copy.GetStoredSize());
+    ASSERT_TRUE(package.SaveItemInPlace(copy, true));
+    EXPECT_FALSE(copy.IsCompressed());
+
+    const Written after(path);
+    ASSERT_EQ(after.entries.size(), 2u);
+    EXPECT_EQ(after.entries[0].size, 64u);
+    EXPECT_EQ(after.Stored(0), edited);
+    EXPECT_EQ(after.entries[1].offset, 96u + 64);
+    EXPECT_EQ(LoadedData(path), (std::vector<Bytes>{edited, Count(9)}));
+    ExpectRowsMatchTheIndex(package, "compressed");
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+// ---- refusals ----
+
+using PackWriterRefusal = PackWriterTest;
+
+TEST_F(PackWriterRefusal, AnItemWhoseEntryAnotherWriterRemovedIsNotWritten)
+{
+    auto build = [](bool withB) {
+        PackageBuilder builder;
+        builder.Add(0xA, 1, 1, Count(10));
+        if (withB)
+            builder.Add(0xB, 1, 1, Count(20, 50));
+        else
+            builder.AddGap(20);
+        return builder.Add(0xC, 1, 1, Count(30, 90));
+    };
+    for (const bool save : {true, false}) {
+        const std::string name = save ? "save in place" : "delete";
+        ScriptedInteraction boxes;
+        const std::string path = Write(build(true), "vanished.package");
+        PackFile package;
+        Open(package, path, 3);
+        Rewrite(path, build(false));
+        const Bytes theirs = ReadWholeFile(path);
+        const auto rowsBefore = Rows(package);
+
+        PackItem copy;
+        copy.CopyFrom(*package.GetItemAt(1));
+        copy.SetRow(1);
+        copy.SetData(Count(25), copy.GetStoredSize());
+        copy.SetDirty(true);
+        EXPECT_FALSE(save ? package.SaveItemInPlace(copy, true) : package.DeleteItemFromFile(copy)) << name;
+        EXPECT_EQ(ReadWholeFile(path), theirs) << name;
+        EXPECT_EQ(Rows(package), rowsBefore) << name;
+        EXPECT_TRUE(copy.IsDirty()) << name;
+        EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kIndexChanged, platform::MB_ICONERROR}})) << name;
+    }
+}
+
+TEST_F(PackWriterRefusal, TheOtherRefusalsAreSilent)
+{
+    const std::string path = Write(PackageBuilder().Add(0xA, 1, 1, Count(10)).Add(0xB, 1, 1, Count(20)));
+    const Bytes original = ReadWholeFile(path);
+    PackItem empty;
+    empty.SetType(0xC).SetGroup(1).SetInstance(1);
+    const struct {
+        const char* what;
+        bool closed;
+        std::function<bool(PackFile&)> write;
+    } cases[] = {
+        {"append of an item without data", false, [&](PackFile& p) { return p.AppendItem(empty, true); }},
+        {"save of an item without data", false, [&](PackFile& p) { return p.SaveItemInPlace(empty, true); }},
+        {"delete of an item without data", false, [&](PackFile& p) { return p.DeleteItemFromFile(empty); }},
+        {"restore of a row not in the trash can", false, [](PackFile& p) { return p.RestoreItem(*p.GetItemAt(0)); }},
+        {"append to a closed package", true, [](PackFile& p) {
+             PackItem item;
+             item.SetData(Count(4), 4);
+             return p.AppendItem(item, true);
+         }},
+        {"merge of a closed package", true, [&](PackFile& p) {
+             PackFile other;
+             return other.OpenPackage(path, false) && p.MergePackages(other);
+         }},
+    };
+    for (const auto& c : cases) {
+        PackFile package;
+        Open(package, path, 2);
+        if (c.closed)
+            package.Close();
+        EXPECT_FALSE(c.write(package)) << c.what;
+        EXPECT_EQ(ReadWholeFile(path), original) << c.what;
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+    EXPECT_TRUE(port.FileChoices().empty());
+}
+
+// ---- merge ----
+
+using PackWriterMerge = PackWriterTest;
+
+TEST_F(PackWriterMerge, BothPackagesGoIntoTheChosenFileThisOneFirst)
+{
+    const struct {
+        std::uint32_t thisMinor, otherMinor;
+    } cases[] = {{2, 2}, {1, 0}, {2, 1}, {0, 2}};
+    for (const auto& c : cases) {
+        const std::string name = "minor " + std::to_string(c.thisMinor) + " and " + std::to_string(c.otherMinor);
+        ScriptedInteraction boxes;
+        PackageBuilder mine = Marked(c.thisMinor);
+        mine.Add(0x1, 1, 1, Count(20, 1)).Add(0x2, 1, 1, Count(30, 40));
+        PackageBuilder theirs;
+        theirs.IndexMinorVersion(c.otherMinor).Dates(9, 9);
+        theirs.Add(0x3, 2, 2, Count(5, 100), 0x33).Add(0x4, 2, 2, Count(15, 120)).Add(0x5, 2, 2, Count(25, 150));
+        const std::string thisPath = Write(mine, "this.package");
+        const std::string otherPath = Write(theirs, "other.package");
+        const std::string mergedPath =
+            PathOf("merged " + std::to_string(c.thisMinor) + std::to_string(c.otherMinor) + ".package");
+        const Bytes thisBefore = ReadWholeFile(thisPath);
+        const Bytes otherBefore = ReadWholeFile(otherPath);
+
+        PackFile package;
+        Open(package, thisPath, 2);
+        PackFile other;
+        Open(other, otherPath, 3);
+        auto frame = std::make_shared<RecordingTarget>();
+        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
+        boxes.AnswerFile(mergedPath);
+        ASSERT_TRUE(package.MergePackages(other)) << name;
+
+        EXPECT_EQ(ReadWholeFile(thisPath), thisBefore) << name;
+        EXPECT_EQ(ReadWholeFile(otherPath), otherBefore) << name;
+        const Written merged(mergedPath);
+        ExpectWrittenForm(thisBefore, merged, name);
+        EXPECT_EQ(merged.count, 5u) << name;
+        EXPECT_EQ(merged.indexOffset, 96u + 50 + 45) << name;
+        std::vector<CorpusEntry> expected;
+        for (const auto& e : mine.Entries())
+            expected.push_back(Entry(e, c.thisMinor >= 2));
+        for (const auto& e : theirs.Entries()) {
+            expected.push_back(Entry(e, c.otherMinor >= 2));
+            expected.back().offset += 50;
+        }
+        EXPECT_TRUE(EntriesAre(merged.entries, expected)) << name;
+        EXPECT_EQ(LoadedData(mergedPath), (std::vector<Bytes>{Count(20, 1), Count(30, 40), Count(5, 100),
+                                                              Count(15, 120), Count(25, 150)}))
+            << name;
+
+        ASSERT_EQ(boxes.FileChoices().size(), 1u) << name;
+        const auto choice = boxes.FileChoices()[0];
+        EXPECT_FALSE(choice.open) << name;
+        EXPECT_EQ(choice.initialName, "") << name;
+        EXPECT_EQ(choice.defaultExtension, "package") << name;
+        EXPECT_EQ(choice.filter, "Package File(*.package)|*.package|All Files(*.*)|*.*||") << name;
+        const auto posted = frame->Posted();
+        ASSERT_EQ(posted.size(), 2u) << name;
+        EXPECT_EQ(posted[0].id, platform::UWM_OPEN_PACKAGE) << name;
+        EXPECT_EQ(posted[0].text, mergedPath) << name;
+        EXPECT_EQ(posted[1].id, platform::UWM_STATUS_TEXT) << name;
+        EXPECT_EQ(posted[1].wParam, 0u) << name;
+        EXPECT_EQ(posted[1].text, "Task completed.") << name;
+        EXPECT_TRUE(boxes.Boxes().empty()) << name;
+    }
+}
+
+TEST_F(PackWriterMerge, ACancelledMergeChangesNothing)
+{
+    const std::string thisPath = Write(Marked(2).Add(0x1, 1, 1, Count(20)).Add(0x2, 1, 1, Count(30)), "this.package");
+    const std::string otherPath = Write(PackageBuilder().Add(0x3, 1, 1, Count(40)), "other.package");
+    const Bytes before = ReadWholeFile(thisPath);
+    PackFile package;
+    Open(package, thisPath, 2);
+    PackFile other;
+    Open(other, otherPath, 1);
+    auto frame = std::make_shared<RecordingTarget>();
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
+
+    port.CancelFile();
+    EXPECT_FALSE(package.MergePackages(other));
+    EXPECT_EQ(ReadWholeFile(thisPath), before);
+    EXPECT_EQ(package.GetItemCount(), 2u);
+    EXPECT_EQ(package.GetIndexSize(), 48u);
+    EXPECT_EQ(FilesIn(m_dir), (std::set<std::string>{"this.package", "other.package"}));
+    EXPECT_TRUE(frame->Posted().empty());
+
+    // A later write states this package's own count and index size.
+    PackItem copy;
+    copy.CopyFrom(*package.GetItemAt(0));
+    copy.SetData(Count(25, 9), copy.GetStoredSize());
+    ASSERT_TRUE(package.SaveItemInPlace(copy, false));
+    const Written after(thisPath);
+    EXPECT_EQ(after.count, 2u);
+    EXPECT_EQ(after.indexSize, 48u);
+    EXPECT_EQ(LoadedData(thisPath), (std::vector<Bytes>{Count(25, 9), Count(30)}));
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+// ---- the whole package ----
+
+using PackWriterWhole = PackWriterTest;
+
+TEST_F(PackWriterWhole, EveryRowIsWrittenInOrderWith24ByteEntries)
+{
+    const Bytes plain = Count(80, 7);
+    const Bytes packedPlain = Count(40, 60);
+    const Bytes packedBlock = RefPackWriter::LiteralsOnly(packedPlain).Block();
+    for (const std::uint32_t minor : {1u, 2u}) {
+        const std::string name = "minor " + std::to_string(minor);
+        PackageBuilder builder = Marked(minor);
+        builder.Add(0x1, 1, 1, Count(10)).AddGap(7, 0xEE).AddCompressed(0x2, 1, 2, plain, 0x55);
+        builder.Add(0x3, 1, 3, Count(5, 90));
+        const std::string path = Write(builder, "whole.package");
+        const Bytes before = ReadWholeFile(path);
+        PackFile package;
+        Open(package, path, 3);
+        // An item the packer compressed: its bytes are the packed block, its size the plain length.
+        auto packed = std::make_unique<PackItem>();
+        packed->SetData(packedBlock, static_cast<std::uint32_t>(packedBlock.size()));
+        const auto block = static_cast<std::uint32_t>(packedBlock.size());
+        packed->SetSizes(static_cast<std::uint32_t>(packedPlain.size()), block);
+        packed->SetType(0x4).SetGroup(1).SetInstance(4);
+        packed->SetPacked(true);
+        package.AddItem(std::move(packed));
+
+        std::vector<std::pair<std::string, bool>> rebuilt;
+        PackFile::SetClstRebuilder([&](const std::string& written, bool showMessage) {
+            rebuilt.emplace_back(written, showMessage);
+            return 0u;
+        });
+        const std::string target = PathOf("written " + name + ".package");
+        std::uint32_t size = 0;
+        EXPECT_EQ(PackFile::WritePackage(&size, package, false, target), target) << name;
+        EXPECT_EQ(rebuilt, (std::vector<std::pair<std::string, bool>>{{target, false}})) << name;
+        EXPECT_EQ(ReadWholeFile(path), before) << name << ": the package read is not written";
+
+        const Written image(target);
+        EXPECT_EQ(size, image.file.size()) << name;
+        ExpectWrittenForm(before, image, name);
+        EXPECT_EQ(image.count, 4u) << name;
+        EXPECT_EQ(image.indexOffset, 96 + 10 + 80 + 5 + block) << name;
+        EXPECT_TRUE(EntriesAre(image.entries,
+                               {Entry(0x1, 1, 1, 0, 96, 10), Entry(0x2, 1, 2, minor >= 2 ? 0x55u : 0u, 106, 80),
+                                Entry(0x3, 1, 3, 0, 186, 5), Entry(0x4, 1, 4, 0, 191, block)}))
+            << name;
+        EXPECT_EQ(image.Stored(1), plain) << name << ": written as held";
+        EXPECT_EQ(image.Stored(3), packedBlock) << name << ": written packed";
+        EXPECT_EQ(LoadedData(target), (std::vector<Bytes>{Count(10), plain, Count(5, 90), packedPlain})) << name;
+
+        const auto again = PackFile::SerializePackage(package);
+        ASSERT_TRUE(again.has_value()) << name;
+        EXPECT_EQ(*again, image.file) << name << ": the same rows give the same image";
+        PackFile::SetClstRebuilder({});
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+TEST_F(PackWriterWhole, NothingIsWrittenWithoutAPackageOrAPath)
+{
+    const Bytes broken = RefPackWriter().LiteralRun(Count(8)).Stop().Block(100);
+    const std::string path =
+        Write(PackageBuilder().Add(0x1, 1, 1, Count(10)).Add(0x2, 1, 2, broken).Add(0x3, 1, 3, Count(4)));
+    const std::string existing = PathOf("existing.package");
+    ASSERT_TRUE(PackageBuilder().Add(0x9, 9, 9, Count(3)).WriteTo(existing));
+    const Bytes existingBytes = ReadWholeFile(existing);
+    int rebuilds = 0;
+    PackFile::SetClstRebuilder([&](const std::string&, bool) {
+        ++rebuilds;
+        return 0u;
+    });
+    auto whole = [&](PackFile& package) {
+        Open(package, path, 1);
+        ASSERT_FALSE(package.IsLoadComplete());
+        package.ClearItems();
+        ASSERT_EQ(package.LoadAllItems(0, 0, 0, 1, false), 1);
+    };
+
+    const struct {
+        const char* what;
+        std::function<void(PackFile&)> prepare;
+        bool serialises;
+        bool ask;
+        std::string defaultPath;
+        std::function<void(ScriptedInteraction&)> script;
+    } cases[] = {
+        {"a package never opened", [](PackFile&) {}, false, false, existing, {}},
+        {"a package closed", [&](PackFile& p) { whole(p); p.Close(); }, false, false, existing, {}},
+        {"rows that stopped at an item that could not be loaded", [&](PackFile& p) { Open(p, path, 1); }, false, false,
+         existing, {}},
+        {"no path and no question", whole, true, false, "", {}},
+        {"the question cancelled", whole, true, true, existing, [](ScriptedInteraction& s) { s.CancelFile(); }},
+    };
+    for (const auto& c : cases) {
+        ScriptedInteraction boxes;
+        if (c.script)
+            c.script(boxes);
+        PackFile package;
+        c.prepare(package);
+        EXPECT_EQ(PackFile::SerializePackage(package).has_value(), c.serialises) << c.what;
+        std::uint32_t size = 1234;
+        EXPECT_EQ(PackFile::WritePackage(&size, package, c.ask, c.defaultPath), "") << c.what;
+        if (!c.serialises) {
+            EXPECT_EQ(size, 0u) << c.what;
+        }
+        EXPECT_EQ(ReadWholeFile(existing), existingBytes) << c.what;
+        EXPECT_EQ(rebuilds, 0) << c.what;
+        EXPECT_TRUE(boxes.Boxes().empty()) << c.what;
+    }
+    EXPECT_EQ(FilesIn(m_dir), (std::set<std::string>{"test.package", "existing.package"}));
+
+    // The question answered: the chosen path, the default offered as the initial name.
+    PackFile package;
+    whole(package);
+    const std::string chosen = PathOf("chosen.package");
+    port.AnswerFile(chosen);
+    EXPECT_EQ(PackFile::WritePackage(nullptr, package, true, existing), chosen);
+    ASSERT_EQ(port.FileChoices().size(), 1u);
+    EXPECT_EQ(port.FileChoices()[0].initialName, existing);
+    EXPECT_FALSE(port.FileChoices()[0].open);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(LoadedData(chosen), (std::vector<Bytes>{Count(10)}));
+}
+
+// ---- failed writes ----
+
+using PackWriterFaults = PackWriterTest;
+
+TEST_F(PackWriterFaults, AWriteFailingPartWayLeavesThePackageAsItWas)
+{
+    // Every writer has written more than 200 bytes before its third write.
+    auto build = [](std::uint32_t minor) {
+        return Marked(minor)
+            .Add(0xA, 1, 1, Count(150, 1))
+            .Add(0xB, 1, 1, Count(120, 60))
+            .Add(0xC, 1, 1, Count(40, 200));
+    };
+    const std::string otherPath = Write(PackageBuilder().Add(0xD, 2, 2, Count(33)), "other.package");
+    const std::string mergedPath = PathOf("merged.package");
+    const struct {
+        const char* what;
+        std::function<bool(PackFile&, PackItem&)> write;
+        std::string written; // the file the writer writes, when not the package
+    } cases[] = {
+        {"append", [](PackFile& p, PackItem& item) { return p.AppendItemAndRow(item); }, ""},
+        {"delete of the last bytes", [](PackFile& p, PackItem&) { return p.DeleteItemFromFile(*p.GetItemAt(2)); }, ""},
+        {"delete of the first bytes", [](PackFile& p, PackItem&) { return p.DeleteItemFromFile(*p.GetItemAt(0)); }, ""},
+        {"save in place", [](PackFile& p, PackItem& item) { return p.SaveItemInPlace(item, true); }, ""},
+        {"restore", [](PackFile& p, PackItem&) {
+             p.GetItemAt(1)->SetTrashed(true);
+             return p.RestoreItem(*p.GetItemAt(1));
+         }, ""},
+        {"merge", [&](PackFile& p, PackItem&) {
+             PackFile other;
+             other.OpenPackage(otherPath, false);
+             return p.MergePackages(other);
+         }, mergedPath},
+    };
+    for (const std::uint32_t minor : {1u, 2u}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.what) + ", minor " + std::to_string(minor);
+            ScriptedInteraction boxes;
+            if (!c.written.empty()) {
+                boxes.AnswerFile(c.written);
+                boxes.AnswerFile(c.written);
+            }
+            const std::string path = Write(build(minor), "faults.package");
+            const Bytes before = ReadWholeFile(path);
+            PackFile package;
+            Open(package, path, 3);
+            PackItem item;
+            item.CopyFrom(*package.GetItemAt(1));
+            item.SetRow(1);
+            item.SetData(Count(90, 3), item.GetStoredSize());
+            item.SetDirty(true);
+            const auto rowsBefore = Rows(package);
+            const std::uint32_t indexOffsetBefore = package.GetIndexOffset();
+
+            PackageRewriter::SetFaultHookForTests([](std::uint64_t written) { return written < 200; });
+            EXPECT_FALSE(c.write(package, item)) << name;
+            PackageRewriter::SetFaultHookForTests({});
+
+            EXPECT_EQ(ReadWholeFile(path), before) << name;
+            EXPECT_EQ(FilesIn(m_dir), (std::set<std::string>{"faults.package", "other.package"})) << name;
+            auto rowsAfter = Rows(package);
+            if (std::string(c.what) == "restore")
+                rowsAfter[1] = rowsBefore[1]; // the item passed in
+            EXPECT_EQ(rowsAfter, rowsBefore) << name;
+            EXPECT_EQ(package.GetIndexOffset(), indexOffsetBefore) << name;
+            if (std::string(c.what) == "save in place") {
+                EXPECT_TRUE(item.IsDirty()) << name << ": a failed save keeps the edit marked";
+            }
+            const auto shown = boxes.Boxes();
+            ASSERT_EQ(shown.size(), 1u) << name;
+            const std::string target = c.written.empty() ? path : c.written;
+            EXPECT_EQ(shown[0].text.rfind("Cannot write " + target, 0), 0u) << name << ": " << shown[0].text;
+            EXPECT_EQ(shown[0].type, platform::MB_ICONERROR) << name;
+
+            // Nothing was left half-done: the same call now works.
+            EXPECT_TRUE(c.write(package, item)) << name;
+            EXPECT_EQ(boxes.Boxes().size(), 1u) << name;
+            ExpectWrittenForm(before, Written(c.written.empty() ? path : c.written), name);
+            if (!c.written.empty())
+                fs::remove(c.written);
+        }
+    }
+}
+
+TEST_F(PackWriterFaults, AFailedWholeWriteLeavesTheTargetAndSkipsTheClst)
+{
+    const std::string path = Write(PackageBuilder().Add(0x1, 1, 1, Count(300)).Add(0x2, 1, 2, Count(50)));
+    const std::string target = PathOf("target.package");
+    ASSERT_TRUE(PackageBuilder().Add(0x9, 9, 9, Count(3)).WriteTo(target));
+    const Bytes targetBefore = ReadWholeFile(target);
+    int rebuilds = 0;
+    PackFile::SetClstRebuilder([&](const std::string&, bool) {
+        ++rebuilds;
+        return 0u;
+    });
+    PackFile package;
+    Open(package, path, 2);
+
+    // The image goes in one write: a disk that refuses at once fails it part-way.
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; });
+    EXPECT_EQ(PackFile::WritePackage(nullptr, package, false, target), "");
+    PackageRewriter::SetFaultHookForTests({});
+    EXPECT_EQ(ReadWholeFile(target), targetBefore);
+    EXPECT_EQ(FilesIn(m_dir), (std::set<std::string>{"test.package", "target.package"}));
+    EXPECT_EQ(rebuilds, 0);
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR);
+
+    EXPECT_EQ(PackFile::WritePackage(nullptr, package, false, target), target);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(LoadedData(target), (std::vector<Bytes>{Count(300), Count(50)}));
+}
+
+// ---- real packages ----
+
+using PackWriterCorpus = PackWriterTest;
+
+TEST_F(PackWriterCorpus, RealPackagesKeepEveryOtherItemThroughSaveDeleteAndAppend)
+{
+    if (!testsupport::CorpusPath(""))
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    for (const char* file : {"index71-compressed.package", "index72-compressed.package", "mixed-objects.package",
+                             "bhav-8009.package"}) {
+        const std::string name = file;
+        const std::string path = PathOf(file);
+        ASSERT_TRUE(fs::copy_file(*testsupport::CorpusPath(file), path));
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+        const Written original(path);
+        PackFile package;
+        Open(package, path, static_cast<int>(original.entries.size()));
+        ASSERT_GE(package.GetRowCount(), 2) << name;
+        std::vector<Bytes> plain;
+        for (int row = 0; row < package.GetRowCount(); ++row)
+            plain.push_back(DataOf(*package.GetItemAt(row)));
+        const auto rows = static_cast<std::size_t>(package.GetRowCount());
+
+        // Save the middle item with other bytes.
+        const std::size_t saved = rows / 2;
+        PackItem copy;
+        copy.CopyFrom(*package.GetItemAt(static_cast<int>(saved)));
+        copy.SetRow(static_cast<int>(saved));
+        Bytes edited = plain[saved];
+        edited[0] = static_cast<std::uint8_t>(edited[0] ^ 0x5A);
+        edited.insert(edited.end(), {1, 2, 3, 4, 5, 6, 7});
+        copy.SetData(edited, copy.GetStoredSize());
+        ASSERT_TRUE(package.SaveItemInPlace(copy, true)) << name;
+        const Written afterSave(path);
+        ExpectWrittenForm(original.file, afterSave, name + " saved");
+        ASSERT_EQ(afterSave.entries.size(), rows) << name;
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (i != saved) {
+                EXPECT_EQ(afterSave.Stored(i), original.Stored(i)) << name << ": item " << i;
+            }
+        }
+        EXPECT_EQ(afterSave.Stored(saved), edited) << name;
+        auto expected = plain;
+        expected[saved] = edited;
+        EXPECT_EQ(LoadedData(path), expected) << name;
+        ExpectRowsMatchTheIndex(package, name + " saved");
+
+        // Delete the first entry's item.
+        ASSERT_TRUE(package.DeleteItemFromFile(*package.GetItemAt(0))) << name;
+        const Written afterDelete(path);
+        ExpectWrittenForm(original.file, afterDelete, name + " deleted");
+        ASSERT_EQ(afterDelete.entries.size(), rows - 1) << name;
+        for (std::size_t i = 1; i < rows; ++i)
+            EXPECT_EQ(afterDelete.Stored(i - 1), afterSave.Stored(i)) << name << ": item " << i;
+        expected.erase(expected.begin());
+        EXPECT_EQ(LoadedData(path), expected) << name;
+        ExpectRowsMatchTheIndex(package, name + " deleted", 0);
+
+        // Append a copy of the last item under a new instance.
+        const PackItem& last = *package.GetItemAt(static_cast<int>(rows) - 1);
+        const Bytes lastData = expected.back();
+        PackItem added;
+        added.CopyFrom(last);
+        added.SetInstance(package.GetHighestInstance(last.GetType(), last.GetGroup()) + 1);
+        ASSERT_TRUE(package.AppendItemAndRow(added)) << name;
+        const Written afterAppend(path);
+        ExpectWrittenForm(original.file, afterAppend, name + " appended");
+        ASSERT_EQ(afterAppend.entries.size(), rows) << name;
+        for (std::size_t i = 0; i + 1 < rows; ++i)
+            EXPECT_EQ(afterAppend.Stored(i), afterDelete.Stored(i)) << name << ": item " << i;
+        EXPECT_EQ(afterAppend.entries.back().size, lastData.size()) << name;
+        expected.push_back(lastData);
+        EXPECT_EQ(LoadedData(path), expected) << name;
+        ExpectRowsMatchTheIndex(package, name + " appended", 0);
+        EXPECT_TRUE(port.Boxes().empty()) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/PackItem.h"
+#include "resources/BhavDescription.h"
+#include "resources/PackNodeBHAV.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/ScriptedInteraction.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::ScriptedInteraction;
+
+struct Instr {
+    std::uint16_t opcode;
+    std::uint16_t t;
+    std::uint16_t f;
+    std::uint8_t version = 0;
+    std::uint8_t firstOperand = 0;
+};
+
+std::uint32_t RecordSize(std::uint16_t format)
+{
+    if (format <= 0x8002) return 12;
+    if (format <= 0x8004) return 20;
+    if (format <= 0x8006) return 21;
+    return 23;
+}
+
+// A BHAV written byte by byte from the format's layout, independently of the decoder.
+Bytes MakeBhav(std::uint16_t format, const std::vector<Instr>& instructions, std::uint8_t argCount = 2)
+{
+    Bytes b(format == 0x8009 ? 77 : 76, 0);
+    const std::string name = "Test tree";
+    std::copy(name.begin(), name.end(), b.begin());
+    b[64] = static_cast<std::uint8_t>(format);
+    b[65] = static_cast<std::uint8_t>(format >> 8);
+    b[66] = static_cast<std::uint8_t>(instructions.size());
+    b[68] = 1;        // tree type
+    b[69] = argCount; // arguments
+    b[70] = 3;        // locals
+    b[71] = 0x40;     // flag
+    b[72] = 0x2A;     // tree version
+    if (format == 0x8009)
+        b[76] = 0x5C;
+    for (const auto& in : instructions) {
+        Bytes r(RecordSize(format), 0);
+        r[0] = static_cast<std::uint8_t>(in.opcode);
+        r[1] = static_cast<std::uint8_t>(in.opcode >> 8);
+        std::size_t operands;
+        if (format <= 0x8006) {
+            auto byteOf = [](std::uint16_t t) -> std::uint8_t {
+                return t == 0xFFFC ? 0xFD : t == 0xFFFD ? 0xFE : t == 0xFFFE ? 0xFF : static_cast<std::uint8_t>(t);
+            };
+            r[2] = byteOf(in.t);
+            r[3] = byteOf(in.f);
+            operands = 4;
+            if (format >= 0x8005) {
+                r[4] = in.version;
+                operands = 5;
+            }
+        } else {
+            r[2] = static_cast<std::uint8_t>(in.t);
+            r[3] = static_cast<std::uint8_t>(in.t >> 8);
+            r[4] = static_cast<std::uint8_t>(in.f);
+            r[5] = static_cast<std::uint8_t>(in.f >> 8);
+            r[6] = in.version;
+            operands = 7;
+        }
+        for (std::size_t i = operands; i < r.size(); ++i)
+            r[i] = static_cast<std::uint8_t>(in.firstOperand + (i - operands));
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    return b;
+}
+
+std::unique_ptr<PackItem> ItemWith(const Bytes& bytes)
+{
+    auto item = std::make_unique<PackItem>();
+    tagBASICITEMSTRUCT entry;
+    entry.type = 0x42484156;
+    entry.group = 0x7F000001;
+    entry.instance = 0x1001;
+    item->SetFromEntry(entry);
+    item->SetFileName("/home/me/a.package");
+    item->SetSemiGlobalGroup(0x7FD46CD0);
+    item->SetData(bytes, static_cast<std::uint32_t>(bytes.size()));
+    return item;
+}
+
+Bytes Stored(const PackItem& item)
+{
+    return Bytes(item.GetData().begin(), item.GetData().end());
+}
+
+TEST(PackNodeBHAV, EveryFormatRoundTripsByteForByte)
+{
+    std::mt19937 random(99);
+    for (std::uint16_t format = 0x8000; format <= 0x8009; ++format) {
+        std::vector<Instr> tree;
+        for (int i = 0; i < 6; ++i)
+            tree.push_back({static_cast<std::uint16_t>(random() % 0x3000), static_cast<std::uint16_t>((i + 1) % 6),
+                            0xFFFE, static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())});
+        const Bytes data = MakeBhav(format, tree);
+        PackNodeBHAV node;
+        auto item = ItemWith(data);
+        node.LoadNode(item.get());
+        EXPECT_EQ(node.GetFormat(), format);
+        EXPECT_EQ(node.GetRecordCount(0), 6) << std::hex << format;
+        EXPECT_EQ(node.GetInstructionSize(), RecordSize(format));
+        EXPECT_EQ(node.RebuildNodeBytes(), data) << std::hex << format;
+        EXPECT_EQ(node.GetArgCount(), 2);
+        EXPECT_EQ(node.GetLocalCount(), 3);
+        EXPECT_EQ(node.GetTreeVersion(), 0x2Au);
+        EXPECT_EQ(node.GetOpcode(3), tree[3].opcode);
+        EXPECT_EQ(node.GetTrueTarget(5), 0);
+        EXPECT_EQ(node.GetFalseTarget(0), format <= 0x8006 ? 0xFF : 0xFFFE);
+        EXPECT_EQ(node.GetNodeVersion(2), format >= 0x8005 ? tree[2].version : 0);
+    }
+}
+
+TEST(PackNodeBHAV, TheCorpusBhavsRoundTrip)
+{
+    if (!testsupport::CorpusPath("raw/BHAV-8002.res"))
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    for (const char* name : {"raw/BHAV-8002.res", "raw/BHAV-8003.res", "raw/BHAV-8006.res", "raw/BHAV-8007.res",
+                             "raw/BHAV-8009.res"}) {
+        const Bytes data = testsupport::ReadWholeFile(*testsupport::CorpusPath(name));
+        PackNodeBHAV node;
+        auto item = ItemWith(data);
+        node.LoadNode(item.get());
+        EXPECT_EQ(node.GetRecordCount(0), node.GetInstructionCount()) << name;
+        EXPECT_TRUE(node.GetUnparsedTail().empty()) << name << ": the records cover the body exactly";
+        EXPECT_EQ(node.RebuildNodeBytes(), data) << name;
+    }
+}
+
+TEST(PackNodeBHAV, ATailShorterThanAnInstructionIsKept)
+{
+    Bytes data = MakeBhav(0x8007, {{1, 0xFFFD, 0xFFFE}});
+    data.insert(data.end(), {0xAB, 0xCD, 0xEF});
+    PackNodeBHAV node;
+    auto item = ItemWith(data);
+    node.LoadNode(item.get());
+    EXPECT_EQ(node.GetRecordCount(0), 1);
+    EXPECT_EQ(node.RebuildNodeBytes(), data);
+}
+
+TEST(PackNodeBHAV, ConvertFormatBetweenTheWordFormats)
+{
+    const Bytes data = MakeBhav(0x8009, {{1, 0xFFFD, 0xFFFE}, {2, 0, 0xFFFC}});
+    PackNodeBHAV node;
+    auto item = ItemWith(data);
+    node.LoadNode(item.get());
+    EXPECT_EQ(node.GetPieceSize(PackNode::PIECE_HEADER), 77u);
+
+    ASSERT_TRUE(node.ConvertFormat(0x8007));
+    ASSERT_TRUE(node.StoreNode(true, false));
+    Bytes expected(data.begin(), data.begin() + 76);
+    expected[64] = 0x07;
+    expected.insert(expected.end(), data.begin() + 77, data.end());
+    EXPECT_EQ(Stored(*item), expected);
+
+    node.LoadNode(item.get());
+    ASSERT_TRUE(node.ConvertFormat(0x8009));
+    node.StoreNode(true, false);
+    EXPECT_EQ(item->GetSize(), data.size());
+    EXPECT_EQ(item->GetData()[76], 0) << "the 77th byte comes back as 0";
+    EXPECT_EQ(item->GetData()[64], 0x09);
+
+    EXPECT_FALSE(node.ConvertFormat(0x8009)) << "the same format";
+    EXPECT_FALSE(node.ConvertFormat(0x8006)) << "a byte format";
+    PackNodeBHAV old;
+    auto oldItem = ItemWith(MakeBhav(0x8002, {{1, 0xFFFD, 0xFFFE}}));
+    old.LoadNode(oldItem.get());
+    EXPECT_FALSE(old.ConvertFormat(0x8007)) << "from a byte format";
+}
+
+TEST(PackNodeBHAV, ByteFormatsStoreExitsAsBytesAndRefuseWideTargets)
+{
+    PackNodeBHAV node;
+    auto item = ItemWith(MakeBhav(0x8002, {}));
+    node.LoadNode(item.get());
+    BhavInstruction in;
+    in.opcode = 0x0002;
+    in.trueTarget = 0xFFFD;
+    in.falseTarget = 5;
+    for (int i = 0; i < 16; ++i)
+        in.operands[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
+    auto record = node.BuildInstruction(in);
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->data.size(), 12u);
+    EXPECT_EQ(record->data[2], 0xFE);
+    EXPECT_EQ(record->data[3], 0x05);
+
+    ASSERT_TRUE(node.SetInstruction(0, in));
+    EXPECT_EQ(node.GetTrueTarget(0), 0xFE);
+    EXPECT_EQ(node.GetFalseTarget(0), 5);
+    std::array<std::uint8_t, 16> operands{};
+    ASSERT_TRUE(node.GetOperands(0, operands));
+    EXPECT_EQ(operands, (std::array<std::uint8_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    in.falseTarget = 0x120; // no byte holds it
+    EXPECT_FALSE(node.BuildInstruction(in).has_value());
+    EXPECT_FALSE(node.SetInstruction(0, in));
+    EXPECT_FALSE(node.SetGotoTarget(0, 0x120, true));
+    EXPECT_EQ(node.GetFalseTarget(0), 5) << "a refused target changes nothing";
+    EXPECT_EQ(node.FormatTrueTarget(0), "FE");
+}
+
+TEST(PackNodeBHAV, SetInstructionPastTheEndAppends)
+{
+    PackNodeBHAV node;
+    auto item = ItemWith(MakeBhav(0x8007, {{1, 1, 0xFFFE}, {2, 2, 0xFFFE}, {3, 0xFFFD, 0xFFFE}}));
+    node.LoadNode(item.get());
+    BhavInstruction in;
+    in.opcode = 0x7;
+    in.trueTarget = 0xFFFD;
+    in.falseTarget = 0xFFFE;
+    ASSERT_TRUE(node.SetInstruction(10, in));
+    EXPECT_EQ(node.GetRecordCount(0), 4);
+    EXPECT_EQ(node.GetInstructionCount(), 4);
+    EXPECT_EQ(node.GetOpcode(3), 7);
+    EXPECT_TRUE(item->IsDirty());
+}
+
+std::vector<std::uint16_t> TrueTargets(const PackNodeBHAV& node)
+{
+    std::vector<std::uint16_t> targets;
+    for (int i = 0; i < node.GetRecordCount(0); ++i)
+        targets.push_back(node.GetTrueTarget(i));
+    return targets;
+}
+
+std::vector<std::uint16_t> Opcodes(const PackNodeBHAV& node)
+{
+    std::vector<std::uint16_t> opcodes;
+    for (int i = 0; i < node.GetRecordCount(0); ++i)
+        opcodes.push_back(node.GetOpcode(i));
+    return opcodes;
+}
+
+TEST(PackNodeBHAV, MovingDeletingAndSortingKeepEveryGotoOnItsInstruction)
+{
+    for (std::uint16_t format : {std::uint16_t{0x8007}, std::uint16_t{0x8002}}) {
+        PackNodeBHAV node;
+        auto item = ItemWith(MakeBhav(format, {{10, 1, 0xFFFE}, {11, 2, 0xFFFE}, {12, 0xFFFD, 0xFFFE}}));
+        node.LoadNode(item.get());
+        ASSERT_TRUE(node.MoveInstruction(0, 2));
+        EXPECT_EQ(Opcodes(node), (std::vector<std::uint16_t>{11, 12, 10}));
+        const std::uint16_t exit = format == 0x8002 ? 0xFE : 0xFFFD;
+        EXPECT_EQ(TrueTargets(node), (std::vector<std::uint16_t>{1, exit, 0}));
+    }
+
+    PackNodeBHAV node;
+    auto item = ItemWith(MakeBhav(0x8007, {{10, 1, 0xFFFE}, {11, 2, 0xFFFE}, {12, 0xFFFD, 0xFFFE}}));
+    node.LoadNode(item.get());
+    ASSERT_TRUE(node.DeleteInstruction(2));
+    EXPECT_EQ(Opcodes(node), (std::vector<std::uint16_t>{10, 11}));
+    EXPECT_EQ(node.GetInstructionCount(), 2);
+    EXPECT_EQ(TrueTargets(node), (std::vector<std::uint16_t>{1, 2})) << "the goto to the deleted one points past the end";
+
+    node.LoadNode(item.get()); // the item still holds the three
+    ASSERT_TRUE(node.DeleteInstruction(0));
+    EXPECT_EQ(Opcodes(node), (std::vector<std::uint16_t>{11, 12}));
+    EXPECT_EQ(TrueTargets(node), (std::vector<std::uint16_t>{1, 0xFFFD}));
+
+    // 0 jumps to 3, 3 to 1, 1 to 2: sorting pulls each first forward jump behind its instruction.
+    PackNodeBHAV sorter;
+    auto tree = ItemWith(MakeBhav(0x8007, {{20, 3, 0xFFFE}, {21, 2, 0xFFFE}, {22, 0xFFFD, 0xFFFE}, {23, 1, 0xFFFE}}));
+    sorter.LoadNode(tree.get());
+    sorter.SortInstructions();
+    EXPECT_EQ(Opcodes(sorter), (std::vector<std::uint16_t>{20, 23, 21, 22}));
+    EXPECT_EQ(TrueTargets(sorter), (std::vector<std::uint16_t>{1, 2, 3, 0xFFFD}));
+
+    PackNodeBHAV small;
+    auto two = ItemWith(MakeBhav(0x8007, {{1, 0xFFFD, 1}, {2, 0, 0xFFFE}}));
+    small.LoadNode(two.get());
+    small.SortInstructions();
+    EXPECT_EQ(Opcodes(small), (std::vector<std::uint16_t>{1, 2}));
+    EXPECT_FALSE(two->IsDirty());
+}
+
+TEST(PackNodeBHAV, AMoveFromOutOfRangeIsRefusedWithAMessage)
+{
+    ScriptedInteraction port;
+    PackNodeBHAV node;
+    auto item = ItemWith(MakeBhav(0x8007, {{1, 0xFFFD, 0xFFFE}}));
+    node.LoadNode(item.get());
+    EXPECT_FALSE(node.MoveInstruction(1, 0));
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].text, "Entered value is out of range");
+}
+
+TEST(PackNodeBHAV, DataShorterThanTheHeaderLoadsNothing)
+{
+    PackNodeBHAV node;
+    auto item = ItemWith(Bytes(70, 0x11));
+    node.LoadNode(item.get());
+    EXPECT_FALSE(node.HasContent());
+    EXPECT_EQ(node.GetInstructionCount(), 0);
+    EXPECT_FALSE(node.SetArgCount(1));
+
+    auto empty = ItemWith(MakeBhav(0x8007, {}));
+    node.LoadNode(empty.get());
+    EXPECT_TRUE(node.HasContent()) << "a header without instructions";
+    EXPECT_EQ(node.GetRecordCount(0), 0);
+}
+
+TEST(PackNodeBHAV, TheDescriberGetsTheInstructionWithSixteenOperands)
+{
+    BhavInstructionContext seen;
+    SetBhavDescriber([&](const BhavInstructionContext& context) {
+        seen = context;
+        seen.record = {};
+        EXPECT_EQ(context.record.size() - context.operandOffset, 16u);
+        return std::string("Expression (Temp 0x0000 := Literal 0x0001)");
+    });
+    PackNodeBHAV node;
+    auto item = ItemWith(MakeBhav(0x8002, {{2, 0xFFFD, 0xFFFE, 0, 0x30}}));
+    node.LoadNode(item.get());
+    BhavInstruction in;
+    std::string text;
+    ASSERT_TRUE(node.GetInstruction(0, in, text));
+    SetBhavDescriber({});
+    EXPECT_EQ(text, "Expression (Temp 0x0000 := Literal 0x0001)");
+    EXPECT_EQ(seen.opcode, 2);
+    EXPECT_EQ(seen.operandOffset, 4u);
+    EXPECT_EQ(seen.packagePath, "/home/me/a.package");
+    EXPECT_EQ(seen.group, 0x7F000001u);
+    EXPECT_EQ(seen.instance, 0x1001u);
+    EXPECT_EQ(seen.semiGlobalGroup, 0x7FD46CD0u);
+    EXPECT_EQ(node.DescribeInstruction(0), "") << "without a describer the line is empty";
+    EXPECT_EQ(node.DescribeInstruction(5), "");
+}
+
+} // namespace

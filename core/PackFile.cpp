@@ -222,8 +222,13 @@ bool PackFile::OpenPackageWithFix(const std::string& path, bool force)
 
 bool PackFile::IsPackageValid() const
 {
-    return CUtil::FileExists(m_path) && m_fileSize > 116 && m_rawHeader.size() == dbpf::kHeaderSize &&
-           !m_rawIndex.empty() && m_header.indexSize >= 20 && GetDataAreaSize() != 0;
+    return CUtil::FileExists(m_path) && IsOpenAndRead();
+}
+
+bool PackFile::IsOpenAndRead() const
+{
+    return !m_path.empty() && m_fileSize > 116 && m_rawHeader.size() == dbpf::kHeaderSize && !m_rawIndex.empty() &&
+           m_header.indexSize >= 20 && GetDataAreaSize() != 0;
 }
 
 std::uint32_t PackFile::GetDataAreaSize() const

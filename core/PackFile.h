@@ -64,6 +64,14 @@ public:
     bool OpenPackage(const std::string& path, bool force);
     bool OpenPackageWithFix(const std::string& path, bool force);
     bool IsPackageValid() const;
+    // IsPackageValid without asking the file system: what was read at open is whole. For
+    // packages held open for many quick look-ups.
+    bool IsOpenAndRead() const;
+    // The file's last-write time as stored at open (nanoseconds), none when unknown.
+    std::optional<std::int64_t> GetStoredWriteTime() const
+    {
+        return m_stamp ? std::optional<std::int64_t>(m_stamp->lastWrite) : std::nullopt;
+    }
     std::optional<std::int64_t> ReadLastWriteTime() const;
     void StoreLastWriteTime();
     bool ReloadIfChanged();
@@ -145,6 +153,14 @@ public:
     // It is installed by the batch tools' code; without it no CLST is rebuilt.
     using ClstRebuilder = std::function<std::uint32_t(const std::string& path, bool showMessage)>;
     static void SetClstRebuilder(ClstRebuilder rebuilder);
+    // Run by AppendItem, DeleteItemFromFile and SaveItemInPlace after each rewrite they made,
+    // so that the package's CLST never names an item as compressed that is no longer stored
+    // so: (package, the item written while it still exists, else none; its type; the index
+    // entry size before the rewrite). The rows, and that item, follow what it rewrites. It
+    // is installed with the rebuilder; without it the CLST is left as it was.
+    using ClstUpdater = std::function<void(PackFile& package, PackItem* written, std::uint32_t writtenType,
+                                           std::uint32_t entrySizeBefore)>;
+    static void SetClstUpdater(ClstUpdater updater);
 
     bool AppendItem(PackItem& item, bool addRow);
     bool AppendItemAndRow(PackItem& item) { return AppendItem(item, true); }

@@ -33,6 +33,12 @@ PackFile::ClstRebuilder& Rebuilder()
     return rebuilder;
 }
 
+PackFile::ClstUpdater& Updater()
+{
+    static PackFile::ClstUpdater updater;
+    return updater;
+}
+
 constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
 constexpr std::size_t kOffsetWord = 16; // the offset field of a 24-byte entry
 
@@ -154,7 +160,29 @@ void PackFile::SetClstRebuilder(ClstRebuilder rebuilder)
     Rebuilder() = std::move(rebuilder);
 }
 
+void PackFile::SetClstUpdater(ClstUpdater updater)
+{
+    std::lock_guard lock(RebuilderMutex());
+    Updater() = std::move(updater);
+}
+
 namespace {
+// After a writer's rewrite and reopen: the package's CLST follows the file just written.
+bool ReopenedWithClstUpdated(PackFile& package, bool reopened, PackItem* written, std::uint32_t writtenType,
+                             std::uint32_t entrySizeBefore)
+{
+    if (!reopened)
+        return false;
+    PackFile::ClstUpdater update;
+    {
+        std::lock_guard lock(RebuilderMutex());
+        update = Updater();
+    }
+    if (update)
+        update(package, written, writtenType, entrySizeBefore);
+    return true;
+}
+
 // After a package with 20-byte entries was written with 24-byte ones, the rows' offsets in
 // index follow the new layout.
 void WidenRowPositions(PackFile& package, std::uint32_t entrySizeBefore)
@@ -207,7 +235,7 @@ bool PackFile::AppendItem(PackItem& item, bool addRow)
             row->SetDirty(false);
             AddItem(std::move(row));
         }
-        return OpenPackage(path, true);
+        return ReopenedWithClstUpdated(*this, OpenPackage(path, true), &item, item.GetType(), entrySizeBefore);
     });
 }
 
@@ -245,7 +273,7 @@ bool PackFile::DeleteItemFromFile(const PackItem& item)
 
         WidenRowPositions(*this, entrySizeBefore);
         FixUpItemOffsets(P, L, 0, E);
-        return OpenPackage(path, true);
+        return ReopenedWithClstUpdated(*this, OpenPackage(path, true), nullptr, item.GetType(), entrySizeBefore);
     });
 }
 
@@ -261,6 +289,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const std::uint32_t O = place.indexOffset, S = place.indexSize, P = place.offset, L = place.storedSize,
                             E = place.entry;
         const auto n = static_cast<std::uint32_t>(item.GetData().size()); // the bytes held, as in AppendItem
+        const std::uint32_t type = item.GetType(); // the item may be gone once its row is replaced
 
         const std::int64_t delta = std::int64_t{n} - L;
         ShiftOffsets(index, P, delta);
@@ -285,8 +314,11 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const int row = item.GetRow();
         if (entrySizeBefore != kEntry)
             item.SetOffsetInIndex(E);
+        PackItem* held = &item;
         // The item may be the row itself, which SetItemAt deletes: it is not used after that.
         if (updateRow && row >= 0 && row < GetRowCount()) {
+            if (GetItemAt(row) == &item)
+                held = nullptr;
             FixUpItemOffsets(P, L, n, PACK_NO_VALUE);
             auto copy = std::make_unique<PackItem>();
             copy->CopyFrom(item);
@@ -296,7 +328,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
             CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_ROW, 0,
                                     static_cast<platform::LPARAM>(row));
         }
-        return OpenPackage(path, true);
+        return ReopenedWithClstUpdated(*this, OpenPackage(path, true), held, type, entrySizeBefore);
     });
 }
 

@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QString>
 
+#include <atomic>
+
 namespace platform {
 namespace {
 
@@ -16,8 +18,15 @@ QString Key(const std::string& section, const std::string& entry)
     return QString::fromStdString(section) + '/' + QString::fromStdString(entry);
 }
 
+std::atomic<std::uint64_t>& Generation()
+{
+    static std::atomic<std::uint64_t> generation{1};
+    return generation;
+}
+
 bool Written(QSettings& settings)
 {
+    Generation().fetch_add(1);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
@@ -52,8 +61,14 @@ bool WriteProfileString(const std::string& section, const std::string& entry, co
     return Written(settings);
 }
 
+std::uint64_t ProfileGeneration()
+{
+    return Generation().load();
+}
+
 void SetProfileFolder(const std::string& folder)
 {
+    Generation().fetch_add(1);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder));
 }
 

@@ -2,6 +2,7 @@
 // The program's settings: section "Settings" of the profile of "Hollimere" / "Morvek"
 // (an INI file in the user's configuration folder). Every call may come from any thread.
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -18,6 +19,10 @@ bool WriteProfileInt(const std::string& section, const std::string& entry, int v
 std::string GetProfileString(const std::string& section, const std::string& entry,
                              const std::string& defaultValue = {});
 bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
+
+// Counts the writes this program made to the profile, so that readers can keep what they
+// read until it changes.
+std::uint64_t ProfileGeneration();
 
 // Keeps the profile in another folder from now on (tests use a temporary one).
 void SetProfileFolder(const std::string& folder);

@@ -61,8 +61,15 @@ enum : int {
 };
 
 enum : int {
+    IDS_TRCN_USED_BIT = 194,     // "Used Bit (DWORD)"
+    IDS_TRCN_ID = 196,           // "ID (DWORD)"
+    IDS_TRCN_DEFAULT = 200,      // "Default (WORD)"
+    IDS_TRCN_MIN = 202,          // "Min (WORD)"
+    IDS_TRCN_MAX = 204,          // "Max (WORD)"
     IDS_SPLITTED_DATA_FILE = 230,
     IDS_SPLITTED_EXTENSION = 232,
+    IDS_UNKNOWN_GROUP = 234,
+    IDS_UNKNOWN_TYPE = 238,
     IDS_CANT_ACCESS_FILE = 432,
     IDS_VIRTUAL_FUNCTION_ERROR = 444,
     IDS_HEX = 454, // "%X"

@@ -1,0 +1,128 @@
+#include "core/GameData.h"
+
+#include <QFile>
+
+#include "platform/DataFolder.h"
+
+namespace gamedata {
+namespace {
+
+constexpr std::string_view kMagic = "MORVEK-GAMEDATA";
+
+std::vector<std::string> SplitTabs(std::string_view line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+} // namespace
+
+std::optional<std::uint32_t> Hex32(std::string_view field)
+{
+    if (field.size() < 3 || field.size() > 10 || field[0] != '0' || (field[1] != 'x' && field[1] != 'X'))
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : field.substr(2)) {
+        if (!IsHexDigit(c))
+            return std::nullopt;
+        const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+std::optional<std::uint32_t> Decimal(std::string_view field, std::uint32_t max)
+{
+    if (field.empty() || field.size() > 10)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value > max)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+std::optional<TableFile> ReadTable(const std::string& fileName, const std::string& table, std::size_t columns,
+                                   std::string* error)
+{
+    auto fail = [&](const std::string& why) -> std::optional<TableFile> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (error)
+        error->clear();
+    const std::string path = platform::DataFolder() + "/" + fileName;
+    QFile file(QString::fromStdString(path));
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(path + ": cannot be read");
+    const QByteArray bytes = file.readAll();
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+
+    TableFile result;
+    bool headerSeen = false;
+    std::size_t lineNumber = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::string where = path + ", line " + std::to_string(lineNumber) + ": ";
+        if (!headerSeen) {
+            const auto fields = SplitTabs(line);
+            if (fields.size() != 3 || fields[0] != kMagic || fields[1] != "1" || fields[2] != table)
+                return fail(where + "the first line must be \"MORVEK-GAMEDATA<TAB>1<TAB>" + table + "\"");
+            headerSeen = true;
+            continue;
+        }
+        if (line.empty() || line.front() == '#')
+            continue;
+        auto fields = SplitTabs(line);
+        if (fields.size() != columns)
+            return fail(where + std::to_string(columns) + " fields separated by tabs are expected, " +
+                        std::to_string(fields.size()) + " found");
+        result.rows.push_back(std::move(fields));
+        result.lines.push_back(lineNumber);
+    }
+    if (!headerSeen)
+        return fail(path + ": the file is empty");
+    return result;
+}
+
+std::string FormatTable(const std::string& table, const std::vector<Row>& rows)
+{
+    std::string text = std::string(kMagic) + "\t1\t" + table + "\n";
+    for (const Row& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i)
+                text += '\t';
+            text += row[i];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace gamedata

@@ -1,0 +1,43 @@
+#pragma once
+// Game data files: tables that come from the user's own game (labels of trees, names of
+// objects, wants), which the program reads once at start from the data folder.
+//
+// The format, one file per table, UTF-8 text with lines ended by LF (a CR before it is
+// dropped):
+//   - the first line is exactly:  MORVEK-GAMEDATA <TAB> 1 <TAB> <table name>
+//   - lines starting with '#' are comments; empty lines are skipped;
+//   - every other line is one row of exactly the table's number of fields, separated by one
+//     TAB each. Fields are taken as they stand: blanks are part of a text, never trimmed.
+//   - numbers are written as the table says: hexadecimal as "0x" and 1 to 8 hexadecimal
+//     digits (either case), decimal as plain digits.
+// A file with any line that breaks these rules is refused whole: a table is used complete
+// and valid, or not at all, and its look-ups then miss as if the data were absent.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gamedata {
+
+using Row = std::vector<std::string>;
+
+struct TableFile {
+    std::vector<Row> rows;
+    std::vector<std::size_t> lines; // the file's line number of each row, for messages
+};
+
+// Reads fileName from the data folder as the table `table` with `columns` fields per row.
+// None when the file is missing or invalid; error then says why (empty for a missing file).
+std::optional<TableFile> ReadTable(const std::string& fileName, const std::string& table, std::size_t columns,
+                                   std::string* error = nullptr);
+
+// Strict field readers for rows: none unless the whole field is the number.
+std::optional<std::uint32_t> Hex32(std::string_view field);
+std::optional<std::uint32_t> Decimal(std::string_view field, std::uint32_t max);
+
+// The text of a data file, for the program that writes them.
+std::string FormatTable(const std::string& table, const std::vector<Row>& rows);
+
+} // namespace gamedata

@@ -1,0 +1,161 @@
+#include "resources/NameData.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+
+#include "core/CUtilFormat.h"
+#include "core/GameData.h"
+#include "platform/DataFolder.h"
+
+namespace {
+
+std::string Hex(std::uint32_t value)
+{
+    return CUtil::FormatText("0x%08X", value);
+}
+
+bool IsUtf8(const std::string& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return !decoder.hasError();
+}
+
+// An empty text when the field is a usable name, else why not.
+std::string CheckName(const std::string& field, const char* what)
+{
+    if (field.empty())
+        return std::string("the ") + what + " is empty";
+    if (!IsUtf8(field))
+        return std::string("the ") + what + " is not UTF-8 text";
+    return {};
+}
+
+unsigned char FoldCase(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return FoldCase(x) < FoldCase(y); });
+}
+
+// Reads one file into a fresh table that starts as `table`; addRow puts one row in it and
+// says why it cannot (empty when it can). The target changes only when every row was taken,
+// so an invalid file leaves the shipped rows in place.
+template <typename Table, typename AddRow>
+void LoadTable(const char* file, const char* name, std::size_t columns, Table table, Table& target,
+               std::vector<std::string>& messages, AddRow addRow)
+{
+    std::string error;
+    const auto read = gamedata::ReadTable(file, name, columns, &error);
+    if (!read) {
+        if (!error.empty())
+            messages.push_back(std::move(error));
+        return;
+    }
+    for (std::size_t i = 0; i < read->rows.size(); ++i) {
+        const std::string why = addRow(read->rows[i], table);
+        if (!why.empty()) {
+            messages.push_back(platform::DataFolder() + "/" + file + ", line " + std::to_string(read->lines[i]) +
+                               ": " + why);
+            return;
+        }
+    }
+    target = std::move(table);
+}
+
+void LoadGroupSemiGlobal(NameGameData& data)
+{
+    std::unordered_set<std::uint32_t> seen;
+    LoadTable(kGroupSemiGlobalFile, "group-semiglobal", 2, std::vector<tagGroupSemiRec>{}, data.GroupSemiGlobalTable,
+              data.messages, [&](const gamedata::Row& row, std::vector<tagGroupSemiRec>& table) -> std::string {
+                  const auto group = gamedata::Hex32(row[0]);
+                  const auto semiGlobal = gamedata::Hex32(row[1]);
+                  if (!group || !semiGlobal)
+                      return "both groups must be written as 0x and 1 to 8 hexadecimal digits";
+                  if (!seen.insert(*group).second)
+                      return "the object group " + Hex(*group) + " is listed twice";
+                  table.push_back({*group, *semiGlobal});
+                  return {};
+              });
+}
+
+void LoadGroupObjectNames(NameGameData& data)
+{
+    std::unordered_set<std::uint32_t> seen;
+    LoadTable(kGroupObjectNamesFile, "group-object-names", 2, std::vector<tagGroupObjectRec>{},
+              data.GroupObjectNameTable, data.messages,
+              [&](const gamedata::Row& row, std::vector<tagGroupObjectRec>& table) -> std::string {
+                  const auto group = gamedata::Hex32(row[0]);
+                  if (!group)
+                      return "the group must be written as 0x and 1 to 8 hexadecimal digits";
+                  if (auto why = CheckName(row[1], "name"); !why.empty())
+                      return why;
+                  if (!seen.insert(*group).second)
+                      return "the group " + Hex(*group) + " is listed twice";
+                  table.push_back({*group, row[1]});
+                  return {};
+              });
+}
+
+void LoadObjectGuids(NameGameData& data)
+{
+    LoadTable(kObjectGuidsFile, "object-guids", 3, std::vector<tagObjectGuidRec>{}, data.ObjectGuidTable,
+              data.messages, [](const gamedata::Row& row, std::vector<tagObjectGuidRec>& table) -> std::string {
+                  const auto group = gamedata::Hex32(row[0]);
+                  const auto guid = gamedata::Hex32(row[1]);
+                  if (!group || !guid)
+                      return "the group and the GUID must be written as 0x and 1 to 8 hexadecimal digits";
+                  if (auto why = CheckName(row[2], "name"); !why.empty())
+                      return why;
+                  if (!table.empty() && LessNoCase(row[2], table.back().name))
+                      return "the rows are not sorted by name: \"" + row[2] + "\" comes after \"" +
+                             table.back().name + "\"";
+                  table.push_back({*group, *guid, row[2]});
+                  return {};
+              });
+}
+
+void LoadGlobalBHavNames(NameGameData& data)
+{
+    LoadTable(kGlobalBHavNamesFile, "global-bhav-names", 3, std::vector<tagGlobalBHavRec>(kGlobalBHavCount),
+              data.GlobalBHavNames, data.messages,
+              [](const gamedata::Row& row, std::vector<tagGlobalBHavRec>& table) -> std::string {
+                  const auto tree = gamedata::Hex32(row[0]);
+                  if (!tree || *tree < kFirstGlobalTree || *tree > kLastGlobalTree)
+                      return "the tree id must be a hexadecimal number from 0x100 to 0x621";
+                  const auto argCount = gamedata::Decimal(row[1], 5);
+                  if (!argCount)
+                      return "the argument count must be a decimal number from 0 to 5";
+                  if (auto why = CheckName(row[2], "label"); !why.empty())
+                      return why;
+                  tagGlobalBHavRec& slot = table[*tree - kFirstGlobalTree];
+                  if (!slot.label.empty())
+                      return "the tree " + Hex(*tree) + " is listed twice";
+                  slot = {*argCount, row[2]};
+                  return {};
+              });
+}
+
+} // namespace
+
+NameGameData LoadNameGameData()
+{
+    NameGameData data;
+    data.GroupSemiGlobalTable = ShippedGroupSemiGlobalTable();
+    data.GroupObjectNameTable = ShippedGroupObjectNameTable();
+    data.ObjectGuidTable = ShippedObjectGuidTable();
+    data.GlobalBHavNames = ShippedGlobalBHavNames();
+    LoadGroupSemiGlobal(data);
+    LoadGroupObjectNames(data);
+    LoadObjectGuids(data);
+    LoadGlobalBHavNames(data);
+    return data;
+}

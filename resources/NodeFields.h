@@ -1,0 +1,74 @@
+#pragma once
+// Little-endian fields inside a decoder's pieces and records, and the texts stored in them.
+// Reads go through the bounded buffer reader; a field the bytes do not hold reads 0 and is
+// not written.
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/BufferStruct.h"
+
+namespace nodefields {
+
+template <typename T>
+T Read(std::span<const std::uint8_t> bytes, std::uint32_t offset)
+{
+    tagBUFFERSTRUCT buffer;
+    InitBuffer(buffer, bytes);
+    SetBufferPos(buffer, offset);
+    if constexpr (sizeof(T) == 1)
+        return ReadBufferByte(buffer);
+    else if constexpr (sizeof(T) == 2)
+        return ReadBufferWord(buffer);
+    else
+        return ReadBufferDword(buffer);
+}
+
+template <typename T>
+bool Write(std::span<std::uint8_t> bytes, std::size_t offset, T value)
+{
+    if (offset > bytes.size() || bytes.size() - offset < sizeof(T))
+        return false;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        bytes[offset + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+    return true;
+}
+
+template <typename T>
+void Append(std::vector<std::uint8_t>& bytes, T value)
+{
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
+}
+
+inline std::string_view AsText(std::span<const std::uint8_t> bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The bytes up to their first zero, or all of them when there is none.
+inline std::string_view TextUpToZero(std::span<const std::uint8_t> bytes)
+{
+    const std::string_view text = AsText(bytes);
+    return text.substr(0, text.find('\0'));
+}
+
+inline void AppendText(std::vector<std::uint8_t>& bytes, std::string_view text)
+{
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+// A length byte and the text (at most 255 bytes, which the caller has cut).
+inline std::vector<std::uint8_t> LengthPrefixed(std::string_view text)
+{
+    std::vector<std::uint8_t> bytes(text.size() + 1);
+    bytes[0] = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), bytes.begin() + 1);
+    return bytes;
+}
+
+} // namespace nodefields

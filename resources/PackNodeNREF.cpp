@@ -1,0 +1,23 @@
+#include "resources/PackNodeNREF.h"
+
+#include "core/CUtilName.h"
+#include "resources/NodeFields.h"
+
+std::string PackNodeNREF::GetName() const
+{
+    return CUtil::Utf8ToAnsi(nodefields::TextUpToZero(GetRecordData(0, 0)));
+}
+
+tagNODEDATASTRUCT PackNodeNREF::MakeNameRecord(std::string_view text)
+{
+    tagNODEDATASTRUCT record;
+    nodefields::AppendText(record.data, CUtil::AnsiToUtf8(text));
+    return record;
+}
+
+bool PackNodeNREF::SetName(std::string_view text)
+{
+    if (IsValidRecord(0, 0))
+        return SetRecord(0, 0, MakeNameRecord(text));
+    return AddRecord(0, MakeNameRecord(text)) >= 0;
+}

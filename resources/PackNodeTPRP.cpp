@@ -1,0 +1,158 @@
+#include "resources/PackNodeTPRP.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "core/CUtilName.h"
+#include "core/ResourceTypes.h"
+#include "resources/NodeFields.h"
+
+namespace {
+
+constexpr std::uint32_t kOffMagic = 64;
+constexpr std::uint32_t kOffParamCount = 76;
+constexpr std::uint32_t kOffLocalCount = 80;
+constexpr std::uint32_t kFooterMarker = 5;
+
+// A new, empty TPRP: the name field, the magic, version 0x4E, no labels, and the footer of a
+// tree without parameters.
+constexpr std::array<std::uint8_t, tprp::kTemplateSize> kTemplate = [] {
+    std::array<std::uint8_t, tprp::kTemplateSize> bytes{};
+    bytes[64] = 'P';
+    bytes[65] = 'R';
+    bytes[66] = 'P';
+    bytes[67] = 'T';
+    bytes[68] = 0x4E;
+    bytes[88] = kFooterMarker;
+    return bytes;
+}();
+
+} // namespace
+
+PackNodeTPRP::PackNodeTPRP()
+{
+    SetTemplate(kTemplate, restype::TPRP);
+}
+
+std::uint32_t PackNodeTPRP::GetFooterSize() const
+{
+    const std::uint64_t size = std::uint64_t{m_paramCount} + tprp::kFooterFixedSize;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
+}
+
+bool PackNodeTPRP::CheckData(std::span<const std::uint8_t> data)
+{
+    if (data.size() < tprp::kTemplateSize || nodefields::Read<std::uint32_t>(data, kOffMagic) != tprp::kMagic)
+        return false;
+    const std::uint32_t paramCount = nodefields::Read<std::uint32_t>(data, kOffParamCount);
+    if (std::uint64_t{tprp::kHeaderSize} + paramCount + tprp::kFooterFixedSize > data.size())
+        return false;
+    m_paramCount = paramCount;
+    return true;
+}
+
+bool PackNodeTPRP::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset)
+{
+    // One byte is enough: a label of length 0 at the very end is a label too.
+    const std::size_t left = body.size() - offset;
+    if (left < 1)
+        return false;
+    const std::size_t size = std::size_t{body[offset]} + 1;
+    if (size > left)
+        return false;
+    const int list = static_cast<std::uint32_t>(GetRecordCount(0)) < GetParamCount() ? 0 : 1;
+    AddParsedRecord(list, MakeRecord(body.subspan(offset, size)));
+    offset += static_cast<std::uint32_t>(size);
+    return true;
+}
+
+std::uint32_t PackNodeTPRP::GetParamCount() const
+{
+    return nodefields::Read<std::uint32_t>(GetPieceData(PIECE_HEADER), kOffParamCount);
+}
+
+std::uint32_t PackNodeTPRP::GetLocalCount() const
+{
+    return nodefields::Read<std::uint32_t>(GetPieceData(PIECE_HEADER), kOffLocalCount);
+}
+
+std::uint32_t PackNodeTPRP::GetLabelCount() const
+{
+    return GetParamCount() + GetLocalCount();
+}
+
+std::uint32_t PackNodeTPRP::GetMaxLabelCount() const
+{
+    return std::max(GetParamCount(), GetLocalCount());
+}
+
+bool PackNodeTPRP::SetParamCount(std::uint32_t count)
+{
+    if (!nodefields::Write(MutableHeader(), kOffParamCount, count))
+        return false;
+    m_paramCount = count;
+    return true;
+}
+
+bool PackNodeTPRP::SetLocalCount(std::uint32_t count)
+{
+    return nodefields::Write(MutableHeader(), kOffLocalCount, count);
+}
+
+bool PackNodeTPRP::AdjustCount(bool increment, bool isParam)
+{
+    const std::uint32_t step = increment ? 1u : std::numeric_limits<std::uint32_t>::max();
+    return isParam ? SetParamCount(GetParamCount() + step) : SetLocalCount(GetLocalCount() + step);
+}
+
+tagNODEDATASTRUCT PackNodeTPRP::MakeLabelRecord(std::string_view text)
+{
+    const std::string utf8 = CUtil::AnsiToUtf8(text);
+    const std::string_view label = CUtil::CutUtf8(utf8, tprp::kMaxLabelBytes);
+    return tagNODEDATASTRUCT{0, nodefields::LengthPrefixed(label)};
+}
+
+bool PackNodeTPRP::SetLabel(int i, bool isParam, std::string_view text)
+{
+    const int list = isParam ? 0 : 1;
+    if (IsValidRecord(list, i))
+        return SetRecord(list, i, MakeLabelRecord(text));
+    if (AddRecord(list, MakeLabelRecord(text)) < 0)
+        return false;
+    AdjustCount(true, isParam);
+    if (isParam)
+        RebuildFooter();
+    return true;
+}
+
+std::string PackNodeTPRP::GetLabel(bool isParam, int i) const
+{
+    const auto record = GetRecordData(isParam ? 0 : 1, i);
+    if (record.empty())
+        return {};
+    const std::size_t length = std::min<std::size_t>(record[0], record.size() - 1);
+    return CUtil::Utf8ToAnsi(nodefields::AsText(record.subspan(1, length)));
+}
+
+bool PackNodeTPRP::DeleteLabel(int i, bool isParam)
+{
+    if (!DeleteRecord(isParam ? 0 : 1, i))
+        return false;
+    AdjustCount(false, isParam);
+    if (isParam)
+        RebuildFooter();
+    return true;
+}
+
+void PackNodeTPRP::RebuildFooter()
+{
+    const std::uint32_t paramCount = GetParamCount();
+    std::vector<std::uint8_t> footer;
+    footer.reserve(std::size_t{paramCount} + tprp::kFooterFixedSize);
+    nodefields::Append<std::uint32_t>(footer, 0);
+    nodefields::Append<std::uint32_t>(footer, kFooterMarker);
+    footer.insert(footer.end(), paramCount, std::uint8_t{1});
+    nodefields::Append<std::uint32_t>(footer, 0);
+    SetPiece(PIECE_FOOTER, std::move(footer));
+}

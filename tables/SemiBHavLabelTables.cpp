@@ -1,0 +1,263 @@
+#include "tables/SemiBHavLabelTables.h"
+
+#include <array>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+
+#include "core/CUtilFormat.h"
+#include "core/GameData.h"
+#include "platform/DataFolder.h"
+
+namespace tables {
+namespace {
+
+constinit const std::array<SemiGlobalGroup, 142> kGroups{{
+#include "tables/SemiGlobalGroups.inc"
+}};
+
+constinit const std::array<SemiBHavKnownRecord, 7> kKnownRecords{{
+    {0x7F01EC29, 0x2000, 0, "Function - Init Person"},           // PersonGlobals
+    {0x7FEB25E9, 0x2002, 1, "Interaction - Make Wish"},          // WishingWellGlobals
+    {0x7FEB25E9, 0x200E, 2, "Social - Do Kiss"},                 // WishingWellGlobals
+    {0x7F281D4B, 0x2000, 4, "Function - SG - Init"},             // AutoSprinklerGlobals
+    {0x7F117CD9, 0x2005, 9, "Function - Portal"},                // StairModularGlobals
+    {0x7FD0DEBA, 0x206F, 10, "Function - Portal - Hotel - TEST"}, // DoorGlobalsNew
+    {0x7F38969E, 0x2000, 0, "Animation - Get Drink From Keg"},   // KegGlobals
+}};
+
+using TableSet = std::vector<SemiBHavLabelTable>;
+
+// Replaced whole by a load and const otherwise, so readers never see a table change.
+std::unique_ptr<const TableSet>& Loaded()
+{
+    static std::unique_ptr<const TableSet> tables;
+    return tables;
+}
+
+struct Registration {
+    std::unordered_map<std::string, const tagSemiBHavRec*> tableMap; // SemiBHavTableMap
+    std::unordered_map<std::uint32_t, int> countMap;                 // SemiBHavCountMap
+};
+
+Registration& Maps()
+{
+    static Registration maps;
+    return maps;
+}
+
+std::string Hex(std::uint32_t value)
+{
+    return CUtil::FormatText("0x%X", value);
+}
+
+// The first reason why a group's complete rows do not make its table; empty when they do.
+std::string CheckGroup(const SemiGlobalGroup& group, const std::vector<tagSemiBHavRec>& records)
+{
+    if (records.size() != group.labelCount)
+        return CUtil::FormatText("%u rows where the group has %u labels", static_cast<std::uint32_t>(records.size()),
+                                 group.labelCount);
+    for (const SemiBHavKnownRecord& known : kKnownRecords) {
+        const std::uint32_t index = known.treeId - kFirstSemiGlobalTree;
+        if (known.groupId != group.groupId || index >= records.size())
+            continue;
+        const tagSemiBHavRec& record = records[index];
+        if (record.label != known.label || record.argumentCount != known.argumentCount)
+            return CUtil::FormatText("tree 0x%X is \"%s\" with %u arguments where the game has \"%s\" with %u",
+                                     known.treeId, record.label, record.argumentCount, known.label,
+                                     known.argumentCount);
+    }
+    return {};
+}
+
+} // namespace
+
+std::span<const SemiGlobalGroup> SemiGlobalGroups()
+{
+    return kGroups;
+}
+
+std::span<const SemiBHavKnownRecord> SemiBHavKnownRecords()
+{
+    return kKnownRecords;
+}
+
+std::span<const SemiBHavLabelTable> SemiBHavLabelTables()
+{
+    if (!Loaded())
+        return {};
+    return *Loaded();
+}
+
+std::vector<std::string> SemiGlobalLoadReport::Lines() const
+{
+    std::vector<std::string> lines;
+    if (!fileError.empty()) {
+        lines.push_back(fileError);
+        lines.push_back("No semi-global tree labels are loaded.");
+        return lines;
+    }
+    if (!fileFound) {
+        lines.push_back(std::string(kSemiGlobalLabelsFile) + " is not in " + platform::DataFolder() +
+                        ": no semi-global tree labels are loaded.");
+        return lines;
+    }
+    for (const RefusedGroup& refused : refusedGroups)
+        lines.push_back(CUtil::FormatText("Semi-global group 0x%08X %s has no labels: %s", refused.groupId,
+                                          refused.name, refused.reason));
+    lines.push_back(CUtil::FormatText("Semi-global tree labels loaded for %u of %u groups.",
+                                      static_cast<std::uint32_t>(tableCount),
+                                      static_cast<std::uint32_t>(kGroups.size())));
+    return lines;
+}
+
+SemiGlobalLoadReport LoadSemiGlobalLabels()
+{
+    ReleaseSemiGlobalMaps();
+    Loaded().reset();
+
+    SemiGlobalLoadReport report;
+    std::string error;
+    const auto file = gamedata::ReadTable(kSemiGlobalLabelsFile, kSemiGlobalLabelsTable, 4, &error);
+    report.fileFound = file.has_value() || !error.empty();
+    if (!file) {
+        report.fileError = error;
+        return report;
+    }
+
+    std::unordered_map<std::uint32_t, std::size_t> groupIndex;
+    for (std::size_t i = 0; i < kGroups.size(); ++i)
+        groupIndex.emplace(kGroups[i].groupId, i);
+
+    struct Pending {
+        std::vector<tagSemiBHavRec> records;
+        std::string problem; // set at the first bad row; the group's later rows are ignored
+    };
+    std::vector<Pending> pending(kGroups.size());
+    const std::string path = platform::DataFolder() + "/" + kSemiGlobalLabelsFile;
+
+    for (std::size_t r = 0; r < file->rows.size(); ++r) {
+        const gamedata::Row& row = file->rows[r];
+        const std::string where = path + ", line " + std::to_string(file->lines[r]) + ": ";
+        const auto groupId = gamedata::Hex32(row[0]);
+        const auto treeId = gamedata::Hex32(row[1]);
+        const auto argumentCount = gamedata::Decimal(row[2], std::numeric_limits<std::uint32_t>::max());
+        const char* syntax = !groupId         ? "the group id is not a number written as 0x and hexadecimal digits"
+                             : !treeId        ? "the tree id is not a number written as 0x and hexadecimal digits"
+                             : !argumentCount ? "the argument count is not a decimal number"
+                                              : nullptr;
+        if (syntax) {
+            report.fileError = where + syntax;
+            return report;
+        }
+        const auto found = groupIndex.find(*groupId);
+        if (found == groupIndex.end()) {
+            report.fileError = where + CUtil::FormatText("0x%08X is not one of the %u semi-global groups", *groupId,
+                                                         static_cast<std::uint32_t>(kGroups.size()));
+            return report;
+        }
+
+        const SemiGlobalGroup& group = kGroups[found->second];
+        Pending& target = pending[found->second];
+        if (!target.problem.empty())
+            continue;
+        const std::uint32_t expected = kFirstSemiGlobalTree + static_cast<std::uint32_t>(target.records.size());
+        if (target.records.size() == group.labelCount)
+            target.problem = where + CUtil::FormatText("more rows than the group's %u labels", group.labelCount);
+        else if (*treeId != expected)
+            target.problem = where + "tree " + Hex(*treeId) + " where " + Hex(expected) + " comes next";
+        else if (*argumentCount > kMaxArgumentCount)
+            target.problem = where + CUtil::FormatText("argument count %u is above %u", *argumentCount,
+                                                       static_cast<std::uint32_t>(kMaxArgumentCount));
+        else if (row[3].empty())
+            target.problem = where + "the label is empty";
+        else
+            target.records.push_back({static_cast<std::uint8_t>(*argumentCount), row[3]});
+    }
+
+    auto tables = std::make_unique<TableSet>();
+    for (std::size_t i = 0; i < kGroups.size(); ++i) {
+        Pending& group = pending[i];
+        if (group.problem.empty())
+            group.problem = group.records.empty() ? std::string("the file has no rows for it")
+                                                  : CheckGroup(kGroups[i], group.records);
+        if (group.problem.empty())
+            tables->push_back({&kGroups[i], std::move(group.records)});
+        else
+            report.refusedGroups.push_back({kGroups[i].groupId, kGroups[i].name, std::move(group.problem)});
+    }
+    report.tableCount = tables->size();
+    Loaded() = std::move(tables);
+    return report;
+}
+
+void BuildSemiGlobalMaps()
+{
+    ReleaseSemiGlobalMaps();
+    Registration& maps = Maps();
+    for (const SemiBHavLabelTable& table : SemiBHavLabelTables())
+        maps.tableMap[SemiBHavKey(table.group->groupId)] = table.records.data();
+    for (const SemiBHavLabelTable& table : SemiBHavLabelTables())
+        maps.countMap[table.group->groupId] = static_cast<int>(table.records.size());
+}
+
+void ReleaseSemiGlobalMaps()
+{
+    Maps().tableMap.clear();
+    Maps().countMap.clear();
+}
+
+std::string SemiBHavKey(std::uint32_t groupId)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string key = "0x00000000";
+    for (std::size_t i = 9; i >= 2; --i, groupId >>= 4)
+        key[i] = kDigits[groupId & 0xF];
+    return key;
+}
+
+const tagSemiBHavRec* FindInSemiBHavTableMap(const std::string& key)
+{
+    const auto found = Maps().tableMap.find(key);
+    return found == Maps().tableMap.end() ? nullptr : found->second;
+}
+
+std::optional<int> FindInSemiBHavCountMap(std::uint32_t groupId)
+{
+    const auto found = Maps().countMap.find(groupId);
+    if (found == Maps().countMap.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::span<const tagSemiBHavRec> GetSemiGlobalTable(std::uint32_t groupId)
+{
+    const auto count = FindInSemiBHavCountMap(groupId);
+    const tagSemiBHavRec* first = FindInSemiBHavTableMap(SemiBHavKey(groupId));
+    if (!count || !first)
+        return {};
+    return {first, static_cast<std::size_t>(*count)};
+}
+
+bool GetSemiGlobalLabel(std::uint32_t treeId, std::string& label, std::uint8_t& argumentCount, std::uint32_t groupId)
+{
+    // Unsigned, so that tree ids below 0x2000 become very large and miss.
+    const std::uint32_t index = treeId - kFirstSemiGlobalTree;
+    const std::span<const tagSemiBHavRec> table = GetSemiGlobalTable(groupId);
+    if (index >= table.size()) {
+        label.clear();
+        argumentCount = kMissArgumentCount;
+        return false;
+    }
+    label = table[index].label;
+    argumentCount = table[index].argumentCount;
+    return true;
+}
+
+bool GetSemiGlobalName(std::uint32_t treeId, std::string& label, std::uint32_t groupId)
+{
+    std::uint8_t argumentCount = 0;
+    return GetSemiGlobalLabel(treeId, label, argumentCount, groupId);
+}
+
+} // namespace tables

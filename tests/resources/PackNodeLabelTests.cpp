@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/PackItem.h"
+#include "core/ResourceTypes.h"
+#include "resources/PackNodeTPRP.h"
+#include "resources/PackNodeTRCN.h"
+#include "tests/resources/DecoderTestSupport.h"
+
+namespace {
+
+using namespace decodertest;
+
+Bytes TprpHeader(std::uint32_t params, std::uint32_t locals, std::string_view name = "Tree - labels")
+{
+    Bytes b = NameField(name);
+    PutText(b, "PRPT");
+    Put32(b, 0x4E);
+    Put32(b, 0);
+    Put32(b, params);
+    Put32(b, locals);
+    return b;
+}
+
+Bytes TprpFooter(std::uint32_t params)
+{
+    Bytes b;
+    Put32(b, 0);
+    Put32(b, 5);
+    b.insert(b.end(), params, 1);
+    Put32(b, 0);
+    return b;
+}
+
+Bytes Labels(const std::vector<std::string>& labels)
+{
+    Bytes b;
+    for (const auto& label : labels)
+        PutText(Put8(b, static_cast<std::uint8_t>(label.size())), label);
+    return b;
+}
+
+Bytes MakeTprp(std::uint32_t params, std::uint32_t locals, const std::vector<std::string>& labels,
+               std::string_view name = "Tree - labels")
+{
+    Bytes b = TprpHeader(params, locals, name);
+    PutBytes(b, Labels(labels));
+    return PutBytes(b, TprpFooter(params));
+}
+
+std::vector<std::string> LabelsOf(const PackNodeTPRP& node, bool isParam)
+{
+    std::vector<std::string> labels;
+    for (int i = 0; i < node.GetRecordCount(isParam ? 0 : 1); ++i)
+        labels.push_back(node.GetLabel(isParam, i));
+    return labels;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(PackNodeTPRP, TheTemplateGrowsItsFooterWithTheFirstParameterOnly)
+{
+    PackNodeTPRP node;
+    PackItem item;
+    ASSERT_TRUE(node.CreateItemFromTemplate(item, 0x7F000001, 0x1002));
+    EXPECT_EQ(item.GetType(), restype::TPRP);
+    EXPECT_EQ(item.GetInstance(), 0x1002u);
+    EXPECT_EQ(Stored(item), MakeTprp(0, 0, {}, ""));
+    EXPECT_TRUE(node.HasContent());
+    EXPECT_EQ(node.GetPieceSize(PackNode::PIECE_HEADER), 84u);
+    EXPECT_EQ(node.GetPieceSize(PackNode::PIECE_BODY), 0u);
+    EXPECT_EQ(node.GetPieceSize(PackNode::PIECE_FOOTER), 12u);
+    EXPECT_EQ(node.GetListCount(), 2);
+    EXPECT_EQ(node.GetRecordCount(0) + node.GetRecordCount(1), 0);
+
+    ASSERT_TRUE(node.SetLabel(0, true, "age"));
+    EXPECT_EQ(node.GetParamCount(), 1u);
+    const auto footer = node.GetPieceData(PackNode::PIECE_FOOTER);
+    EXPECT_EQ(Bytes(footer.begin(), footer.end()), (Bytes{0, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 0}));
+    EXPECT_TRUE(item.IsDirty());
+
+    ASSERT_TRUE(node.SetLabel(0, false, "count"));
+    EXPECT_EQ(node.GetParamCount(), 1u) << "a local changes neither the parameter count";
+    EXPECT_EQ(node.GetPieceSize(PackNode::PIECE_FOOTER), 13u) << "nor the footer";
+    EXPECT_EQ(node.GetLocalCount(), 1u);
+    ASSERT_TRUE(node.StoreNode(true, false));
+    EXPECT_EQ(Stored(item), MakeTprp(1, 1, {"age", "count"}, ""));
+
+    // A store, reload and delete of the parameter brings the empty footer back.
+    node.LoadNode(&item);
+    EXPECT_EQ(LabelsOf(node, true), Strings{"age"});
+    ASSERT_TRUE(node.DeleteLabel(0, true));
+    EXPECT_FALSE(node.DeleteLabel(3, true)) << "a missing label";
+    EXPECT_EQ(node.GetParamCount(), 0u);
+    node.StoreNode(true, false);
+    EXPECT_EQ(Stored(item), MakeTprp(0, 1, {"count"}, ""));
+}
+
+TEST(PackNodeTPRP, LabelsFillTheParametersUpToTheirCountAndTheRestAreLocals)
+{
+    struct Case {
+        std::uint32_t params;
+        std::uint32_t locals;
+        Strings labels;
+        Strings expectParams;
+        Strings expectLocals;
+    };
+    const Case cases[] = {
+        {2, 1, {"a", "b", "c"}, {"a", "b"}, {"c"}},
+        {0, 2, {"a", "b"}, {}, {"a", "b"}},
+        {1, 1, {"a", "b", "extra"}, {"a"}, {"b", "extra"}},
+        {4, 0, {"a", "b"}, {"a", "b"}, {}},
+        {1, 1, {"", "local"}, {""}, {"local"}},
+    };
+    for (const auto& c : cases) {
+        const Bytes data = MakeTprp(c.params, c.locals, c.labels);
+        PackNodeTPRP node;
+        auto item = ItemWith(restype::TPRP, data);
+        node.LoadNode(item.get());
+        const std::string name = std::to_string(c.params) + " parameters, " + std::to_string(c.labels.size()) + " labels";
+        EXPECT_EQ(LabelsOf(node, true), c.expectParams) << name;
+        EXPECT_EQ(LabelsOf(node, false), c.expectLocals) << name;
+        EXPECT_EQ(node.GetLabelCount(), c.params + c.locals) << name;
+        EXPECT_EQ(node.GetMaxLabelCount(), std::max(c.params, c.locals)) << name;
+        EXPECT_EQ(node.RebuildNodeBytes(), data) << name;
+    }
+}
+
+TEST(PackNodeTPRP, AFinalEmptyLabelIsReadAndALoneLengthByteIsKept)
+{
+    // The body ends in the length byte 0 of an empty local label.
+    const Bytes data = MakeTprp(1, 2, {"age", "who", ""});
+    PackNodeTPRP node;
+    auto item = ItemWith(restype::TPRP, data);
+    node.LoadNode(item.get());
+    EXPECT_EQ(LabelsOf(node, false), (Strings{"who", ""}));
+    EXPECT_TRUE(node.GetUnparsedTail().empty());
+    EXPECT_EQ(node.RebuildNodeBytes(), data);
+
+    // A length byte whose text is missing is no label, and its byte is written back.
+    Bytes cut = TprpHeader(1, 2);
+    PutBytes(cut, Labels({"age", "who"}));
+    Put8(cut, 4);
+    PutBytes(cut, TprpFooter(1));
+    auto cutItem = ItemWith(restype::TPRP, cut);
+    node.LoadNode(cutItem.get());
+    EXPECT_EQ(LabelsOf(node, false), Strings{"who"});
+    EXPECT_EQ(node.RebuildNodeBytes(), cut);
+}
+
+TEST(PackNodeTPRP, ACountWhoseFooterDoesNotFitTheDataIsRefused)
+{
+    const Bytes labels = Labels({"a", "b"}); // 4 body bytes
+    struct Case {
+        std::uint32_t params;
+        bool accepted;
+    };
+    // The body and the footer share 4 + 12 bytes: 4 parameters fit exactly.
+    const Case cases[] = {
+        {4, true},
+        {5, false},
+        {0xFFFFFFF4, false}, // 32-bit count + 12 wraps to 0: the whole data would be the body
+        {0xFFFFFFF5, false}, // wraps to 1
+        {0xFFFFFFFF, false},
+    };
+    for (const auto& c : cases) {
+        Bytes data = TprpHeader(c.params, 0);
+        PutBytes(data, labels);
+        PutBytes(data, TprpFooter(0));
+        PackNodeTPRP node;
+        auto item = ItemWith(restype::TPRP, data);
+        node.LoadNode(item.get());
+        EXPECT_EQ(node.HasContent(), c.accepted) << std::hex << c.params;
+        if (c.accepted)
+            EXPECT_EQ(node.RebuildNodeBytes(), data);
+        else
+            EXPECT_FALSE(node.StoreNode(true, false)) << "nothing is written for refused data";
+        EXPECT_EQ(Stored(*item), data);
+    }
+
+    Bytes wrongMagic = MakeTprp(0, 0, {});
+    wrongMagic[64] = 'X';
+    Bytes tooShort = MakeTprp(0, 0, {});
+    tooShort.pop_back();
+    for (const Bytes& data : {wrongMagic, tooShort}) {
+        PackNodeTPRP node;
+        auto item = ItemWith(restype::TPRP, data);
+        node.LoadNode(item.get());
+        EXPECT_FALSE(node.HasContent());
+    }
+}
+
+TEST(PackNodeTPRP, ALabelIsCutTo255BytesOnACharacterBoundary)
+{
+    PackNodeTPRP node;
+    PackItem item;
+    node.CreateItemFromTemplate(item, 1, 2);
+    const std::string ascii(300, 'x');
+    std::string accented;
+    for (int i = 0; i < 150; ++i)
+        accented += "\xC3\xA9"; // é: 300 bytes, a character boundary at every even byte
+    ASSERT_TRUE(node.SetLabel(0, false, ascii));
+    ASSERT_TRUE(node.SetLabel(1, false, accented));
+    EXPECT_EQ(node.GetRecordData(1, 0).size(), 256u);
+    EXPECT_EQ(node.GetRecordData(1, 0)[0], 255);
+    EXPECT_EQ(node.GetLabel(false, 0), ascii.substr(0, 255));
+    EXPECT_EQ(node.GetRecordData(1, 1)[0], 254);
+    EXPECT_EQ(node.GetLabel(false, 1), accented.substr(0, 254));
+
+    EXPECT_TRUE(node.SetLabel(0, false, "short")) << "replacing keeps the count";
+    EXPECT_EQ(node.GetLocalCount(), 2u);
+    EXPECT_EQ(node.GetLabel(false, 0), "short");
+    EXPECT_EQ(node.GetLabel(true, 0), "") << "a missing label";
+    EXPECT_EQ(node.GetLabel(false, -1), "");
+}
+
+// ---- TRCN ----
+
+Bytes TrcnHeader(std::uint32_t count, std::string_view name = "Tuning - labels")
+{
+    Bytes b = NameField(name);
+    PutText(b, "NCRT");
+    Put32(b, 0x55);
+    Put32(b, 0);
+    return Put32(b, count);
+}
+
+Bytes TrcnRecord(std::uint32_t used, std::uint32_t id, std::string_view label, std::uint16_t def,
+                 std::uint16_t min, std::uint16_t max)
+{
+    Bytes b;
+    Put32(b, used);
+    Put32(b, id);
+    PutText(Put8(b, static_cast<std::uint8_t>(label.size())), label);
+    Put16(b, def);
+    Put16(b, min);
+    return Put16(b, max);
+}
+
+TEST(PackNodeTRCN, ARecordIsFifteenBytesAndItsLabelAndItsValuesFollowTheLength)
+{
+    Bytes data = TrcnHeader(2);
+    PutBytes(data, TrcnRecord(1, 0x10, "Max", 0x0064, 0xFFF6, 0x7FFF));
+    PutBytes(data, TrcnRecord(0, 0x11, "", 0, 0, 0));
+    PackNodeTRCN node;
+    auto item = ItemWith(restype::TRCN, data);
+    node.LoadNode(item.get());
+    ASSERT_EQ(node.GetRecordCount(0), 2);
+    const auto record = node.GetRecordData(0, 0);
+    ASSERT_EQ(record.size(), 18u);
+    EXPECT_EQ(record[12], 0x64) << "default at 12";
+    EXPECT_EQ(record[14], 0xF6) << "minimum at 14";
+    EXPECT_EQ(record[17], 0x7F) << "maximum at 16";
+    EXPECT_EQ(node.GetLabelCount(), 2u);
+    EXPECT_EQ(node.RebuildNodeBytes(), data);
+
+    TrcnLabelTexts texts;
+    ASSERT_TRUE(node.DescribeLabel(0, texts));
+    EXPECT_EQ(texts.used, "0x00000001");
+    EXPECT_EQ(texts.id, "0x00000010");
+    EXPECT_EQ(texts.label, "Max");
+    EXPECT_EQ(texts.defaultValue, "0x0064");
+    EXPECT_EQ(texts.minimum, "0xFFF6");
+    EXPECT_EQ(texts.maximum, "0x7FFF");
+    EXPECT_EQ(node.GetLabelText(0), "Max");
+    EXPECT_EQ(node.GetLabelText(1), "");
+
+    TrcnLabelTexts untouched{"u", "i", "l", "d", "n", "x"};
+    EXPECT_FALSE(node.DescribeLabel(2, untouched));
+    EXPECT_EQ(untouched.label, "l");
+}
+
+TEST(PackNodeTRCN, SettingPastTheEndAppendsAndDeletingShiftsTheCount)
+{
+    PackNodeTRCN node;
+    PackItem item;
+    ASSERT_TRUE(node.CreateItemFromTemplate(item, 0x7F000001, 0x1000));
+    EXPECT_EQ(Stored(item), TrcnHeader(0, ""));
+    EXPECT_TRUE(node.HasContent());
+
+    ASSERT_TRUE(node.SetLabel(7, {1, 0, "First", 1, 0, 10}));
+    ASSERT_TRUE(node.SetLabel(7, {1, 1, "Second", 2, 0, 20}));
+    EXPECT_EQ(node.GetLabelCount(), 2u);
+    ASSERT_TRUE(node.SetLabel(0, {0, 0, std::string(300, 'L'), 3, 0, 30}));
+    EXPECT_EQ(node.GetLabelCount(), 2u) << "a replacement";
+    EXPECT_EQ(node.GetLabelText(0), std::string(255, 'L'));
+    node.StoreNode(true, false);
+    Bytes expected = TrcnHeader(2, "");
+    PutBytes(expected, TrcnRecord(0, 0, std::string(255, 'L'), 3, 0, 30));
+    PutBytes(expected, TrcnRecord(1, 1, "Second", 2, 0, 20));
+    EXPECT_EQ(Stored(item), expected);
+
+    ASSERT_TRUE(node.DeleteLabel(0));
+    EXPECT_FALSE(node.DeleteLabel(1));
+    EXPECT_EQ(node.GetLabelCount(), 1u);
+    EXPECT_EQ(node.GetLabelText(0), "Second");
+}
+
+TEST(PackNodeTRCN, DataWithoutTheMagicAtSixtyFourOrShorterThanTheHeaderLoadsNothing)
+{
+    Bytes shifted(4, 0); // the magic four bytes late
+    PutBytes(shifted, TrcnHeader(0));
+    Bytes cut = TrcnHeader(0);
+    cut.pop_back();
+    for (const Bytes& data : {shifted, cut}) {
+        PackNodeTRCN node;
+        auto item = ItemWith(restype::TRCN, data);
+        node.LoadNode(item.get());
+        EXPECT_FALSE(node.HasContent());
+        EXPECT_EQ(node.GetLabelCount(), 0u);
+    }
+
+    // A record whose label runs past the end ends the parse; its bytes stay.
+    Bytes data = TrcnHeader(2);
+    PutBytes(data, TrcnRecord(0, 0, "kept", 0, 0, 0));
+    Bytes broken = TrcnRecord(0, 1, "lost", 0, 0, 0);
+    broken[8] = 40;
+    PutBytes(data, broken);
+    PackNodeTRCN node;
+    auto item = ItemWith(restype::TRCN, data);
+    node.LoadNode(item.get());
+    EXPECT_EQ(node.GetRecordCount(0), 1);
+    EXPECT_EQ(node.RebuildNodeBytes(), data);
+}
+
+} // namespace

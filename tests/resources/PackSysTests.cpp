@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <fstream>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "core/PackFile.h"
+#include "platform/Profile.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowRegistry.h"
+#include "resources/PackSys.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/RecordingTarget.h"
+#include "tests/support/ScriptedInteraction.h"
+
+namespace {
+
+using testsupport::PackageBuilder;
+using testsupport::ScriptedInteraction;
+constexpr const char* kSettings = "Settings";
+
+class PackSysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetProfileFolder(m_folder.filePath("profile").toStdString());
+        PackSys::ResetSharedPackages();
+    }
+    void TearDown() override { PackSys::ResetSharedPackages(); }
+
+    // A package with one BHAV per given instance, in its own file.
+    std::string Package(const std::string& name, std::initializer_list<std::uint32_t> instances)
+    {
+        PackageBuilder builder;
+        for (const auto instance : instances)
+            builder.Add(0x42484156, 0x7F000001, instance, std::vector<std::uint8_t>(80, 0x11));
+        const std::string path = m_folder.filePath(QString::fromStdString(name)).toStdString();
+        EXPECT_TRUE(builder.WriteTo(path));
+        return path;
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(PackSysTest, EachTreeRangeHasItsLabelPackage)
+{
+    const std::string objects = Package("objects.package", {1});
+    const std::string global = Package("global.package", {0x100});
+    const std::string semi = Package("semi.package", {0x2000});
+    const std::string priv = Package("private.package", {0x1000});
+    platform::WriteProfileString(kSettings, "Objects", objects);
+    platform::WriteProfileString(kSettings, "Global Label", global);
+    platform::WriteProfileString(kSettings, "Semi Global Label", semi);
+    platform::WriteProfileString(kSettings, "Private Label", priv);
+
+    const PackSys sys;
+    struct Case {
+        std::uint8_t kind;
+        std::uint32_t tree;
+        std::string path;
+    };
+    const Case cases[] = {
+        {0, 0, objects},     {0, 0x2000, objects},   {1, 0x100, global},  {1, 0xFFF, global},
+        {1, 0x1000, priv},   {1, 0x1FFF, priv},      {1, 0x2000, semi},   {1, 0x2FFF, semi},
+        {1, 0xFF, ""},       {1, 0x3000, ""},        {2, 0x100, ""},
+    };
+    for (const auto& c : cases) {
+        const auto package = sys.GetLabelPackage(c.kind, c.tree);
+        EXPECT_EQ(package ? package->GetPath() : std::string(), c.path)
+            << "kind " << int(c.kind) << " tree " << std::hex << c.tree;
+    }
+}
+
+TEST_F(PackSysTest, AllPathsEmptyGiveNoPackages)
+{
+    const PackSys sys;
+    EXPECT_FALSE(sys.GetLabelPackage(0, 0));
+    EXPECT_FALSE(sys.GetLabelPackage(1, 0x100));
+    EXPECT_TRUE(sys.UseTprpLabels());
+    EXPECT_EQ(sys.GetLanguage(), 1);
+}
+
+TEST_F(PackSysTest, AMissingFileErasesItsSettingAndAClearedSettingClosesItsPackage)
+{
+    const std::string objects = Package("objects.package", {1});
+    platform::WriteProfileString(kSettings, "Objects", objects);
+    ASSERT_TRUE(PackSys().GetLabelPackage(0, 0));
+
+    std::filesystem::remove(objects);
+    platform::WriteProfileInt(kSettings, "Touch", 1); // the program changed its settings
+    const PackSys after;
+    EXPECT_EQ(after.GetObjectsPath(), "");
+    EXPECT_EQ(platform::GetProfileString(kSettings, "Objects", "x"), "");
+    EXPECT_FALSE(after.GetLabelPackage(0, 0)) << "a package whose setting was cleared is not used on";
+}
+
+TEST_F(PackSysTest, SwitchesTurnOnlyTheirLookUpsOff)
+{
+    platform::WriteProfileInt(kSettings, "NoConst", 1);
+    const PackSys sys;
+    EXPECT_FALSE(sys.UseConstantLabels());
+    EXPECT_TRUE(sys.UseTrcnLabels());
+    EXPECT_TRUE(sys.UseTprpLabels());
+    EXPECT_TRUE(sys.UseStringTexts());
+    EXPECT_TRUE(sys.UseFunctionNames());
+}
+
+TEST_F(PackSysTest, ABrokenPackageIsReportedOnceNotAtEveryLookUp)
+{
+    const std::string broken = m_folder.filePath("broken.package").toStdString();
+    std::vector<std::uint8_t> bytes = PackageBuilder().Add(0x42484156, 1, 1, {1, 2, 3}).Build();
+    bytes[0] = 'X';
+    std::ofstream(broken, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<std::streamsize>(bytes.size()));
+    platform::WriteProfileString(kSettings, "Private Label", broken);
+    ScriptedInteraction port;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(PackSys().GetLabelPackage(1, 0x1000));
+    EXPECT_EQ(port.Boxes().size(), 1u);
+}
+
+class FrameWithPackage : public testsupport::RecordingTarget, public OpenPackageOwner {
+public:
+    PackFile* OpenPackageForCallingThread() override
+    {
+        return std::this_thread::get_id() == owner ? &package : nullptr;
+    }
+    PackFile package;
+    std::thread::id owner = std::this_thread::get_id();
+};
+
+TEST_F(PackSysTest, FindOpenPackageGivesTheFramesPackageToTheFramesThreadOnly)
+{
+    const std::string path = Package("edited.package", {0x1000});
+    EXPECT_EQ(PackSys::FindOpenPackage(path), nullptr) << "no main frame yet";
+
+    auto frame = std::make_shared<FrameWithPackage>();
+    ASSERT_TRUE(frame->package.OpenPackage(path, false));
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
+    EXPECT_EQ(PackSys::FindOpenPackage(path), &frame->package);
+    std::string otherCase = path;
+    otherCase.back() = 'E';
+    EXPECT_EQ(PackSys::FindOpenPackage(otherCase), nullptr) << "the path must match exactly";
+
+    PackFile* fromWorker = &frame->package;
+    std::thread([&] { fromWorker = PackSys::FindOpenPackage(path); }).join();
+    EXPECT_EQ(fromWorker, nullptr) << "a worker opens its own";
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+}
+
+TEST_F(PackSysTest, TwoThreadsLookUpThroughTheSameLabelPackage)
+{
+    std::vector<std::uint32_t> instances;
+    const std::string priv = Package("private.package", {0x1000, 0x1001, 0x1002, 0x1003});
+    platform::WriteProfileString(kSettings, "Private Label", priv);
+    std::atomic<int> found{0};
+    auto lookUps = [&] {
+        for (int i = 0; i < 300; ++i) {
+            const PackSys sys;
+            const auto package = sys.GetLabelPackage(1, 0x1000 + static_cast<std::uint32_t>(i % 4));
+            if (!package)
+                continue;
+            auto item = package->FindItem(0, 0x42484156, 0x7F000001, 0x1000 + static_cast<std::uint32_t>(i % 4));
+            if (item && item->GetSize() == 80)
+                ++found;
+        }
+    };
+    std::thread first(lookUps);
+    std::thread second(lookUps);
+    first.join();
+    second.join();
+    EXPECT_EQ(found.load(), 600);
+}
+
+} // namespace
+
+#include "resources/LabelCache.h"
+#include "resources/PackNodeTPRP.h"
+
+namespace {
+
+// The bytes of a TPRP naming one parameter.
+std::vector<std::uint8_t> TprpNaming(const std::string& label)
+{
+    PackNodeTPRP node;
+    PackItem item;
+    node.CreateItemFromTemplate(item, 0x7F000001, 0x1000);
+    node.SetLabel(0, true, label);
+    node.StoreNode(true, false);
+    return std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end());
+}
+
+TEST_F(PackSysTest, LabelsAreDecodedOnceAndReadAgainWhenTheFileChanges)
+{
+    const std::string path = m_folder.filePath("labels.package").toStdString();
+    ASSERT_TRUE(PackageBuilder().Add(0x54505250, 0x7F000001, 0x1000, TprpNaming("Who")).WriteTo(path));
+    platform::WriteProfileString(kSettings, "Private Label", path);
+    auto label = [] {
+        const PackSys sys;
+        const auto package = sys.GetLabelPackage(PackSys::KIND_LABELS, 0x1000);
+        return package ? LookupTprpLabel(*package, 0x7F000001, 0x1000, true, 0) : std::nullopt;
+    };
+    EXPECT_EQ(label(), "Who");
+    EXPECT_EQ(label(), "Who");
+    EXPECT_EQ([] {
+        const PackSys sys;
+        const auto package = sys.GetLabelPackage(PackSys::KIND_LABELS, 0x1000);
+        return LookupTprpLabel(*package, 0x7F000001, 0x1000, true, 1);
+    }(), std::nullopt) << "a parameter the tree does not label";
+
+    // Another program writes the label package anew; the package is opened again.
+    ASSERT_TRUE(PackageBuilder().Add(0x54505250, 0x7F000001, 0x1000, TprpNaming("Whom, at length")).WriteTo(path));
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    {
+        const PackSys sys;
+        const auto package = sys.GetLabelPackage(PackSys::KIND_LABELS, 0x1000);
+        ASSERT_TRUE(package);
+        ASSERT_TRUE(package->ReloadIfChanged());
+    }
+    EXPECT_EQ(label(), "Whom, at length");
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/CUtilFormat.h"
+#include "core/GameData.h"
+#include "platform/DataFolder.h"
+#include "tables/WantTable.h"
+
+namespace {
+
+struct FixtureRow {
+    std::uint32_t guid;
+    std::string kind;
+    std::string name; // empty: the next built-in name
+};
+
+constexpr std::size_t kNamedAfter = 400; // the fourteen "I am" rows follow this built-in name
+
+// The 763 rows of valid want data: the design's GUIDs where it gives them, GUIDs spread evenly
+// between those elsewhere, and fourteen named rows among the built-in ones.
+std::vector<FixtureRow> FixtureRows()
+{
+    const auto names = tables::BuiltInWantNames();
+    auto indexOf = [&](std::string_view name, std::size_t from = 0) {
+        const auto start = names.begin() + static_cast<std::ptrdiff_t>(from);
+        return static_cast<std::size_t>(std::find(start, names.end(), name) - names.begin());
+    };
+    auto row = [](std::size_t builtIn) { return builtIn + (builtIn > kNamedAfter ? 14 : 0); };
+    const std::size_t eatObject = indexOf("Eat $object");
+    // Row number -> GUID and kind.
+    std::map<std::size_t, std::pair<std::uint32_t, std::uint32_t>> anchors{
+        {row(indexOf("Meet")), {0x0D9ACDBC, 1}},
+        {row(indexOf("Marry")), {0x0D9ACDD3, 1}},
+        {row(indexOf("Fire")), {0x0D9E5BD8, 0}},
+        {row(indexOf("NON TRIGGERABLE DO NOT HOOK UP")), {0x0DBE7E06, 0}},
+        {row(indexOf("Buy a $category")), {0x2DB90E51, 3}},
+        {row(indexOf("Reach $skill Level $int")), {0x2DCA4468, 4}},
+        {row(eatObject), {0x4DBCC44C, 2}},
+        {row(indexOf("NON TRIGGERABLE DO NOT HOOK UP", eatObject)), {0x4DBE7E83, 0}},
+        {row(indexOf("Know %eventSim Trigger 2")), {0x6D9E69AF, 0}},
+        {row(indexOf("Reach $career Level $int")), {0x6DCA4435, 5}},
+        {row(indexOf("Earn $$int")), {0x8DB94AB5, 0}},
+        {row(indexOf("Death of ")), {0xED9ACDEC, 1}},
+        {row(indexOf("Dine Out")), {0xEFE81EE9, 0}},
+    };
+    EXPECT_EQ(anchors.rbegin()->first, 762u);
+
+    std::vector<FixtureRow> rows(763);
+    for (auto it = anchors.begin(); std::next(it) != anchors.end(); ++it) {
+        const auto [from, low] = *it;
+        const auto [to, high] = *std::next(it);
+        for (std::size_t r = from; r < to; ++r)
+            rows[r].guid = low.first + static_cast<std::uint32_t>((std::uint64_t{high.first - low.first} * (r - from)) /
+                                                                   (to - from));
+    }
+    rows[762].guid = 0xEFE81EE9;
+    std::size_t builtIn = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const bool named = r > kNamedAfter && r <= kNamedAfter + 14;
+        if (named) {
+            rows[r].name = CUtil::FormatText("I am Sim %u", static_cast<std::uint32_t>(r - kNamedAfter));
+            rows[r].kind = "1";
+            continue;
+        }
+        const std::string_view name = names[builtIn++];
+        const auto anchor = anchors.find(r);
+        rows[r].kind = anchor != anchors.end()              ? std::to_string(anchor->second.second)
+                       : name.find("$skill") != name.npos    ? "4"
+                       : name.find("$career") != name.npos   ? "5"
+                       : name.find("$category") != name.npos ? "3"
+                       : name.find("$object") != name.npos   ? "2"
+                                                             : "0";
+    }
+    EXPECT_EQ(builtIn, 749u);
+    return rows;
+}
+
+class WantTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        platform::SetDataFolder(m_folder.path().toStdString());
+    }
+    void TearDown() override
+    {
+        std::remove(Path().c_str());
+        tables::LoadWantTable();
+        platform::SetDataFolder({});
+    }
+    std::string Path() const { return m_folder.filePath(tables::kWantsFile).toStdString(); }
+    void WriteText(const std::string& text) { std::ofstream(Path(), std::ios::binary) << text; }
+    void Write(const std::vector<FixtureRow>& rows)
+    {
+        std::vector<gamedata::Row> lines;
+        for (const auto& row : rows)
+            lines.push_back({CUtil::FormatText("0x%08X", row.guid), row.kind, row.name});
+        WriteText(gamedata::FormatTable(tables::kWantsTable, lines));
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(WantTableTest, FindsWantsByGuid)
+{
+    Write(FixtureRows());
+    const auto report = tables::LoadWantTable();
+    ASSERT_TRUE(report.loaded) << report.error;
+    EXPECT_EQ(report.error, "");
+    const auto table = tables::WantNameTable();
+    ASSERT_EQ(table.size(), 763u);
+
+    struct Case {
+        std::uint32_t guid;
+        std::size_t row;
+        std::uint32_t kind;
+        std::string name;
+    };
+    const Case cases[] = {
+        {0x0D9ACDBC, 0, 1, "Meet"},
+        {0x0D9ACDD3, 1, 1, "Marry"},
+        {0xEFE81EE9, 762, 0, "Dine Out"},
+        {0xED9ACDEC, 656, 1, "Death of "},
+        {0x2DCA4468, 123, 4, "Reach $skill Level $int"},
+        {0x2DB90E51, 100, 3, "Buy a $category"},
+        {0x8DB94AB5, 391, 0, "Earn $$int"},
+        {0x0DBE7E06, 29, 0, "NON TRIGGERABLE DO NOT HOOK UP"},
+        {0x4DBE7E83, 198, 0, "NON TRIGGERABLE DO NOT HOOK UP"},
+        {table[199].guid, 199, 0, "NON TRIGGERABLE DO"},
+        {table[401].guid, 401, 1, "I am Sim 1"},
+        {table[414].guid, 414, 1, "I am Sim 14"},
+        {table[415].guid, 415, 0, std::string(tables::BuiltInWantNames()[401])},
+    };
+    for (const Case& c : cases) {
+        const tables::tagWantRec* want = tables::FindWantByGuid(c.guid);
+        ASSERT_NE(want, nullptr) << std::hex << c.guid;
+        EXPECT_EQ(want, &table[c.row]) << std::hex << c.guid;
+        EXPECT_EQ(want->guid, c.guid);
+        EXPECT_EQ(want->argumentKind, c.kind) << c.name;
+        EXPECT_EQ(want->name, c.name);
+    }
+    ASSERT_GT(table[6].guid - table[5].guid, 1u);
+    for (std::uint32_t guid : {0x0D9ACDBBu, 0xEFE81EEAu, 0u, 0xFFFFFFFFu, table[5].guid + 1})
+        EXPECT_EQ(tables::FindWantByGuid(guid), nullptr) << std::hex << guid;
+}
+
+TEST_F(WantTableTest, WithoutTheFileNoWantIsFound)
+{
+    const auto report = tables::LoadWantTable();
+    EXPECT_FALSE(report.fileFound);
+    EXPECT_FALSE(report.loaded);
+    EXPECT_EQ(report.error, "");
+    EXPECT_NE(report.Lines().at(0).find("wants.tsv is not in"), std::string::npos);
+    EXPECT_TRUE(tables::WantNameTable().empty());
+    for (const auto& known : tables::WantKnownRows())
+        EXPECT_EQ(tables::FindWantByGuid(known.guid), nullptr) << known.name;
+}
+
+TEST_F(WantTableTest, RefusesInvalidDataWhole)
+{
+    using Edit = std::function<void(std::vector<FixtureRow>&)>;
+    struct Case {
+        const char* name;
+        Edit edit;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {"kind 6", [](auto& rows) { rows[10].kind = "6"; }, "line 12: argument kind 6 is above 5"},
+        {"kind not a number", [](auto& rows) { rows[10].kind = "1 "; }, "the argument kind is not a decimal number"},
+        {"a repeated GUID", [](auto& rows) { rows[11].guid = rows[10].guid; }, "ascending order without repeats"},
+        {"two rows swapped", [](auto& rows) { std::swap(rows[10].guid, rows[11].guid); }, "does not follow"},
+        {"a named row missing", [](auto& rows) { rows.erase(rows.begin() + 405); },
+         "762 rows, 749 of them without a name"},
+        {"an unnamed row missing", [](auto& rows) { rows.erase(rows.begin() + 300); },
+         "762 rows, 748 of them without a name"},
+        {"a row too many", [](auto& rows) { rows.push_back({0xFFFFFFF0, "0", "Extra"}); }, "764 rows"},
+        {"an unnamed row too many", [](auto& rows) { rows.push_back({0xFFFFFFF0, "0", ""}); },
+         "more rows without a name than the 749 built-in names"},
+        {"a built-in name written out", [](auto& rows) { rows[1].name = "Marry"; }, "748 of them without a name"},
+        // The counts still add up, but the built-in names land on the wrong GUIDs.
+        {"a named row out of place",
+         [](auto& rows) {
+             rows[2].name = "I am Sim 1";
+             rows[kNamedAfter + 1].name = "";
+         },
+         "the want 0x0D9E5BD8 is \"10 First WooHoos\" of kind 0 where the game has \"Fire\" of kind 0"},
+        {"a known kind changed", [](auto& rows) { rows[0].kind = "0"; }, "\"Meet\" of kind 0 where the game has"},
+        {"a known GUID missing", [](auto& rows) { rows[762].guid = 0xEFE81EEA; }, "0xEFE81EE9 \"Dine Out\" is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(FixtureRows());
+        ASSERT_TRUE(tables::LoadWantTable().loaded);
+        auto rows = FixtureRows();
+        c.edit(rows);
+        Write(rows);
+        const auto report = tables::LoadWantTable();
+        EXPECT_TRUE(report.fileFound);
+        EXPECT_FALSE(report.loaded);
+        EXPECT_NE(report.error.find(c.errorPart), std::string::npos) << report.error;
+        EXPECT_TRUE(tables::WantNameTable().empty()) << "nothing of the earlier load is kept";
+        EXPECT_EQ(tables::FindWantByGuid(0x0D9ACDBC), nullptr);
+    }
+    WriteText("MORVEK-GAMEDATA\t1\twants\n0x0D9ACDBC\t1\n");
+    EXPECT_NE(tables::LoadWantTable().error.find("3 fields separated by tabs are expected"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,599 @@
+// The CLST rebuild and the CLST kept in step by the in-place writers. Each case reopens the
+// written file with the tests' own index reader: the directory must name exactly the items
+// whose stored bytes are compressed, with their unpacked sizes, and every other item must
+// keep its bytes.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "core/PackageRewriter.h"
+#include "core/RefPack.h"
+#include "platform/MessageBox.h"
+#include "resources/PackNodeCLST.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/RefPackWriter.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestBytes.h"
+#include "tools/PackFileHelper.h"
+
+namespace {
+
+using testsupport::Count;
+using testsupport::CorpusEntry;
+using testsupport::PackageBuilder;
+using testsupport::ReadWholeFile;
+using testsupport::ScriptedInteraction;
+using testsupport::ShownBox;
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kBHAV = 0x42484156, kSTR = 0x53545223, kTPRP = 0x54505250, kOBJD = 0x4F424A44,
+                        kGLOB = 0x474C4F42;
+
+std::uint32_t Dword(const Bytes& b, std::size_t at)
+{
+    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+void Put32(Bytes& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A directory written from its layout.
+Bytes DirectoryBytes(const std::vector<ClstEntry>& entries, std::uint32_t recordSize)
+{
+    Bytes bytes;
+    for (const auto& e : entries) {
+        Put32(bytes, e.type);
+        Put32(bytes, e.group);
+        Put32(bytes, e.instance);
+        if (recordSize == 20)
+            Put32(bytes, e.instanceHigh);
+        Put32(bytes, e.unpackedSize);
+    }
+    return bytes;
+}
+
+std::vector<ClstEntry> ReadDirectory(const Bytes& bytes, std::uint32_t recordSize)
+{
+    std::vector<ClstEntry> entries;
+    for (std::size_t at = 0; at + recordSize <= bytes.size(); at += recordSize) {
+        if (recordSize == 20)
+            entries.push_back({Dword(bytes, at), Dword(bytes, at + 4), Dword(bytes, at + 8), Dword(bytes, at + 12),
+                               Dword(bytes, at + 16)});
+        else
+            entries.push_back({Dword(bytes, at), Dword(bytes, at + 4), Dword(bytes, at + 8), 0, Dword(bytes, at + 12)});
+    }
+    return entries;
+}
+
+// A package file as it lies on disk, read without the program's reader.
+struct FileView {
+    Bytes file;
+    std::vector<CorpusEntry> entries;
+    std::uint32_t count = 0, indexOffset = 0, indexSize = 0, minor = 0;
+
+    explicit FileView(const std::string& path) : file(ReadWholeFile(path))
+    {
+        if (file.size() < 96)
+            return;
+        count = Dword(file, 0x24);
+        indexOffset = Dword(file, 0x28);
+        indexSize = Dword(file, 0x2C);
+        minor = Dword(file, 0x3C);
+        entries = testsupport::ReadCorpusIndex(file);
+    }
+    Bytes Stored(const CorpusEntry& e) const
+    {
+        if (std::uint64_t{e.offset} + e.size > file.size())
+            return {};
+        return Bytes(file.begin() + e.offset, file.begin() + e.offset + e.size);
+    }
+    std::vector<CorpusEntry> Directories() const
+    {
+        std::vector<CorpusEntry> found;
+        for (const auto& e : entries)
+            if (e.type == clst::kType)
+                found.push_back(e);
+        return found;
+    }
+    std::vector<CorpusEntry> Others() const
+    {
+        std::vector<CorpusEntry> found;
+        for (const auto& e : entries)
+            if (e.type != clst::kType)
+                found.push_back(e);
+        return found;
+    }
+    // The truth a directory must tell: the items whose stored bytes are compressed.
+    std::vector<ClstEntry> Compressed() const
+    {
+        std::vector<ClstEntry> found;
+        for (const auto& e : Others()) {
+            const Bytes stored = Stored(e);
+            if (IsRefPackCompressed(stored))
+                found.push_back({e.type, e.group, e.instance, e.instanceHigh, RefPackUnpackedSize(stored)});
+        }
+        return found;
+    }
+};
+
+// Every directory of the file names exactly the compressed items, in 20-byte records.
+::testing::AssertionResult DirectoriesTellTheTruth(const FileView& view)
+{
+    const auto truth = view.Compressed();
+    for (const auto& d : view.Directories()) {
+        const Bytes bytes = view.Stored(d);
+        if (bytes.size() % 20 != 0)
+            return ::testing::AssertionFailure() << "a directory of " << bytes.size() << " bytes";
+        if (ReadDirectory(bytes, 20) != truth)
+            return ::testing::AssertionFailure() << "a directory names " << bytes.size() / 20 << " items, "
+                                                 << truth.size() << " are compressed";
+    }
+    if (view.Directories().empty() && !truth.empty())
+        return ::testing::AssertionFailure() << "no directory for " << truth.size() << " compressed items";
+    return ::testing::AssertionSuccess();
+}
+
+// The items other than directories, in index order, with their stored bytes.
+struct Kept {
+    std::uint32_t type, group, instance, instanceHigh;
+    Bytes stored;
+    bool operator==(const Kept&) const = default;
+};
+
+std::vector<Kept> KeptItems(const FileView& view, bool withInstanceHigh = true)
+{
+    std::vector<Kept> kept;
+    for (const auto& e : view.Others())
+        kept.push_back({e.type, e.group, e.instance, withInstanceHigh ? e.instanceHigh : 0u, view.Stored(e)});
+    return kept;
+}
+
+struct ResetHooks {
+    ~ResetHooks()
+    {
+        PackageRewriter::SetFaultHookForTests({});
+        PackFile::SetClstRebuilder({});
+        PackFile::SetClstUpdater({});
+    }
+};
+
+class FixClstTest : public ::testing::Test {
+protected:
+    std::string PathOf(const std::string& name) const
+    {
+        return m_dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+    std::string Write(const PackageBuilder& builder, const std::string& name = "test.package") const
+    {
+        const std::string path = PathOf(name);
+        EXPECT_TRUE(builder.WriteTo(path));
+        return path;
+    }
+    std::string CopyCorpus(const std::string& name) const
+    {
+        const std::string path = PathOf(name);
+        fs::copy_file(*testsupport::CorpusPath(name), path);
+        return path;
+    }
+    std::set<std::string> Files() const
+    {
+        std::set<std::string> names;
+        for (const auto& file : fs::directory_iterator(m_dir.path().toStdString()))
+            names.insert(file.path().filename().string());
+        return names;
+    }
+    // The one backup beside the package, by its dated name; empty when there is none.
+    Bytes Backup(const std::string& package) const
+    {
+        Bytes found;
+        int backups = 0;
+        for (const auto& name : Files())
+            if (name.starts_with(package + "_") && name.ends_with(".bak")) {
+                ++backups;
+                found = ReadWholeFile(PathOf(name));
+            }
+        EXPECT_LE(backups, 1);
+        return found;
+    }
+
+    QTemporaryDir m_dir;
+    ScriptedInteraction port;
+    ResetHooks resetHooks;
+};
+
+// Items of every kind the rebuild tells apart; compressed are BHAV, TPRP and OBJD.
+PackageBuilder Mixed(std::uint32_t minor)
+{
+    PackageBuilder builder;
+    builder.IndexMinorVersion(minor)
+        .AddCompressed(kBHAV, 0x7FD46CD0, 0x100, Count(100), 0x11)
+        .Add(kSTR, 0x7F000001, 0x80, Count(30))
+        .AddCompressed(kTPRP, 0xFFFFFFFF, 0x1001, Count(64, 9), 0x22)
+        .Add(kGLOB, 0x7F000001, 0x1, {}) // no data: no entry
+        .AddCompressed(kOBJD, 0x7F000001, 0x41A7, Count(40, 3))
+        // The RefPack signature, but the length word is not the item's length: not compressed.
+        .Add(kSTR, 0x7F000001, 0x81, {5, 0, 0, 0, 0x10, 0xFB, 0, 0, 9, 1, 2, 3});
+    return builder;
+}
+
+std::vector<ClstEntry> MixedEntries(bool withInstanceHigh)
+{
+    return {{kBHAV, 0x7FD46CD0, 0x100, withInstanceHigh ? 0x11u : 0u, 100},
+            {kTPRP, 0xFFFFFFFF, 0x1001, withInstanceHigh ? 0x22u : 0u, 64},
+            {kOBJD, 0x7F000001, 0x41A7, 0, 40}};
+}
+
+// ---- the rebuild ----
+
+TEST_F(FixClstTest, ANewDirectoryOfTheCompressedItemsInIndexOrderIsAppended)
+{
+    for (const std::uint32_t minor : {1u, 2u}) {
+        const std::string name = "index minor version " + std::to_string(minor);
+        const std::string file = "mixed" + std::to_string(minor) + ".package";
+        const std::string path = Write(Mixed(minor), file);
+        const Bytes before = ReadWholeFile(path);
+        const FileView old(path);
+
+        EXPECT_EQ(PackFileHelper::FixClst(path, true), 3u) << name;
+
+        const FileView now(path);
+        EXPECT_EQ(now.minor, 2u) << name;
+        ASSERT_EQ(now.entries.size(), 7u) << name;
+        EXPECT_EQ(KeptItems(now), KeptItems(old)) << name << ": every other item keeps its bytes";
+        const CorpusEntry& directory = now.entries.back();
+        EXPECT_EQ(directory.group, clst::kGroup) << name;
+        EXPECT_EQ(directory.instance, clst::kInstance) << name;
+        EXPECT_EQ(directory.offset, old.indexOffset) << name << ": at the end of the data";
+        // Unpacked sizes, not stored ones; instance-high 0 where the index had none.
+        EXPECT_EQ(now.Stored(directory), DirectoryBytes(MixedEntries(minor == 2), 20)) << name;
+        EXPECT_EQ(now.indexOffset, directory.offset + 60) << name;
+        EXPECT_EQ(std::uint64_t{now.indexOffset} + now.indexSize, now.file.size()) << name;
+        EXPECT_EQ(Backup(file), before) << name;
+    }
+    EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{"Found 3 packed items and added them to CLST.", platform::MB_OK},
+                                                   {"Found 3 packed items and added them to CLST.", platform::MB_OK}}));
+}
+
+TEST_F(FixClstTest, EveryOldDirectoryIsReplacedInOneRewrite)
+{
+    const std::vector<ClstEntry> wrong = {{kSTR, 0x7F000001, 0x80, 0, 30}, {0x1, 0x2, 0x3, 0, 4}};
+    struct Case {
+        const char* name;
+        PackageBuilder builder;
+    };
+    PackageBuilder otherGroup = Mixed(2);
+    otherGroup.Add(clst::kType, 0x1234, 0x5678, DirectoryBytes(wrong, 20)).Add(kSTR, 0x7F000001, 0x82, Count(8));
+    PackageBuilder two = Mixed(2);
+    // Readers may take either directory, so the earlier one must not stay beside the new one.
+    two.Add(clst::kType, clst::kGroup, clst::kInstance, DirectoryBytes(wrong, 20))
+        .Add(kSTR, 0x7F000001, 0x82, Count(8))
+        .Add(clst::kType, clst::kGroup, clst::kInstance, DirectoryBytes(MixedEntries(true), 20));
+    const Case cases[] = {{"an old directory of another group in the middle", otherGroup},
+                          {"two old directories", two}};
+    for (const auto& c : cases) {
+        const std::string path = Write(c.builder, "old.package");
+        const FileView old(path);
+        int rewrites = 0;
+        PackageRewriter::SetFaultHookForTests([&rewrites](std::uint64_t written) {
+            rewrites += written == 0 ? 1 : 0;
+            return true;
+        });
+
+        EXPECT_EQ(PackFileHelper::FixClst(path, false), 3u) << c.name;
+
+        PackageRewriter::SetFaultHookForTests({});
+        EXPECT_EQ(rewrites, 1) << c.name;
+
+        const FileView now(path);
+        ASSERT_EQ(now.Directories().size(), 1u) << c.name;
+        EXPECT_EQ(now.entries.back().type, clst::kType) << c.name;
+        EXPECT_EQ(now.entries.back().group, clst::kGroup) << c.name;
+        EXPECT_EQ(now.entries.back().instance, clst::kInstance) << c.name;
+        EXPECT_TRUE(DirectoriesTellTheTruth(now)) << c.name;
+        EXPECT_EQ(KeptItems(now), KeptItems(old)) << c.name;
+        // The old directories' bytes left the file with them.
+        std::uint64_t kept = 0;
+        for (const auto& e : now.Others())
+            kept += e.size;
+        EXPECT_EQ(now.indexOffset, 96 + kept + 60) << c.name;
+        fs::remove(path);
+        for (const auto& name : Files())
+            fs::remove(PathOf(name));
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+TEST_F(FixClstTest, WithoutCompressedItemsOnlyADirectoryThatListsItemsChanges)
+{
+    struct Case {
+        const char* name;
+        PackageBuilder builder;
+        bool changed;
+    };
+    const auto plain = [] {
+        PackageBuilder builder;
+        builder.Add(kSTR, 0x7F000001, 0x80, Count(30)).Add(kBHAV, 0x7F000001, 0x1001, Count(50));
+        return builder;
+    };
+    PackageBuilder stale = plain();
+    stale.Add(clst::kType, clst::kGroup, clst::kInstance, DirectoryBytes({{kBHAV, 0x7F000001, 0x1001, 0, 50}}, 20));
+    PackageBuilder staleShort = plain();
+    staleShort.IndexMinorVersion(1).Add(clst::kType, clst::kGroup, clst::kInstance,
+                                        DirectoryBytes({{kBHAV, 0x7F000001, 0x1001, 0, 50}}, 16));
+    PackageBuilder fragment = plain();
+    fragment.Add(clst::kType, clst::kGroup, clst::kInstance, Count(19));
+    const Case cases[] = {
+        {"a directory naming an item stored plain is removed", stale, true},
+        {"so is one of 16-byte records", staleShort, true},
+        {"no directory: nothing to do", plain(), false},
+        {"a directory shorter than a record names nothing", fragment, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write(c.builder, "plain.package");
+        const Bytes before = ReadWholeFile(path);
+        const FileView old(path);
+
+        EXPECT_EQ(PackFileHelper::FixClst(path, true), 0u) << c.name;
+
+        const FileView now(path);
+        if (c.changed) {
+            EXPECT_TRUE(now.Directories().empty()) << c.name;
+            EXPECT_EQ(KeptItems(now), KeptItems(old)) << c.name;
+            EXPECT_EQ(Backup("plain.package"), before) << c.name;
+        } else {
+            EXPECT_EQ(now.file, before) << c.name;
+            EXPECT_EQ(Files(), std::set<std::string>{"plain.package"}) << c.name << ": no backup";
+        }
+        for (const auto& name : Files())
+            fs::remove(PathOf(name));
+    }
+    EXPECT_TRUE(port.Boxes().empty()) << "no count to tell, even when asked to";
+}
+
+TEST_F(FixClstTest, AFileThatIsNoPackageIsLeftAlone)
+{
+    const std::string text = PathOf("notes.package");
+    ASSERT_TRUE(PackageBuilder().Identifier("TEXT").Add(kSTR, 1, 2, Count(30)).WriteTo(text));
+    const Bytes before = ReadWholeFile(text);
+    EXPECT_EQ(PackFileHelper::FixClst(PathOf("missing.package"), true), 0u);
+    EXPECT_EQ(PackFileHelper::FixClst(text, true), 0u);
+    EXPECT_EQ(ReadWholeFile(text), before);
+    EXPECT_EQ(Files(), std::set<std::string>{"notes.package"});
+    for (const auto& box : port.Boxes())
+        EXPECT_EQ(box.text.find("Found"), std::string::npos) << box.text;
+}
+
+TEST_F(FixClstTest, AFailedRewriteIsReportedAndCountsNothing)
+{
+    const std::string path = Write(Mixed(2), "full.package");
+    const Bytes before = ReadWholeFile(path);
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t written) { return written < 100; });
+
+    EXPECT_EQ(PackFileHelper::FixClst(path, true), 0u);
+
+    EXPECT_EQ(ReadWholeFile(path), before);
+    ASSERT_EQ(port.Boxes().size(), 1u) << "the failure, and no count";
+    EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR);
+    EXPECT_NE(port.Boxes()[0].text.find("full.package"), std::string::npos) << port.Boxes()[0].text;
+}
+
+TEST_F(FixClstTest, TheCorpusDirectoriesReadBackAsTwentyByteRecords)
+{
+    if (!testsupport::CorpusPath("index71-compressed.package"))
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    struct Case {
+        const char* name;
+        std::uint32_t count, oldRecordSize;
+    };
+    const Case cases[] = {
+        {"index71-compressed.package", 7, 16},
+        {"index72-compressed.package", 1, 20},
+        {"labels-private.package", 20817, 20},
+    };
+    for (const auto& c : cases) {
+        const std::string path = CopyCorpus(c.name);
+        const FileView old(path);
+        ASSERT_EQ(old.Directories().size(), 1u) << c.name;
+
+        EXPECT_EQ(PackFileHelper::FixClst(path, false), c.count) << c.name;
+
+        const FileView now(path);
+        EXPECT_EQ(now.minor, 2u) << c.name;
+        ASSERT_EQ(now.Directories().size(), 1u) << c.name;
+        EXPECT_EQ(ReadDirectory(now.Stored(now.Directories()[0]), 20),
+                  ReadDirectory(old.Stored(old.Directories()[0]), c.oldRecordSize))
+            << c.name;
+        EXPECT_EQ(now.Stored(now.Directories()[0]).size(), 20u * c.count) << c.name;
+        EXPECT_EQ(KeptItems(now), KeptItems(old)) << c.name;
+    }
+}
+
+// ---- the whole-package writer runs the rebuild ----
+
+TEST_F(FixClstTest, AWrittenPackageGetsTheDirectoryOfWhatItReallyStores)
+{
+    InstallClstRebuilder();
+    for (const bool unpack : {true, false}) {
+        const std::string name = unpack ? "items written unpacked" : "items written as stored";
+        PackageBuilder builder = Mixed(2);
+        builder.Add(clst::kType, clst::kGroup, clst::kInstance, DirectoryBytes(MixedEntries(true), 20));
+        const std::string path = Write(builder, "source.package");
+        const std::string target = PathOf(unpack ? "unpacked.package" : "stored.package");
+        PackFile package;
+        package.DisableProgress();
+        if (!unpack)
+            package.DisableUnpack();
+        ASSERT_TRUE(package.OpenPackage(path, false));
+        ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 7);
+
+        EXPECT_EQ(PackFile::WritePackage(nullptr, package, false, target), target) << name;
+
+        const FileView now(target);
+        EXPECT_TRUE(DirectoriesTellTheTruth(now)) << name;
+        EXPECT_EQ(now.Directories().size(), unpack ? 0u : 1u) << name;
+        EXPECT_EQ(now.Compressed().size(), unpack ? 0u : 3u) << name;
+    }
+}
+
+// ---- the in-place writers keep the directory in step ----
+
+// Three compressed items and a directory that names them, between plain items.
+PackageBuilder InStep(std::uint32_t minor)
+{
+    PackageBuilder builder;
+    builder.IndexMinorVersion(minor)
+        .AddCompressed(kBHAV, 0x7FD46CD0, 0x100, Count(100))
+        .Add(kSTR, 0x7F000001, 0x80, Count(30))
+        .AddCompressed(kTPRP, 0xFFFFFFFF, 0x1001, Count(64, 9))
+        .Add(clst::kType, clst::kGroup, clst::kInstance,
+             DirectoryBytes({{kBHAV, 0x7FD46CD0, 0x100, 0, 100},
+                             {kTPRP, 0xFFFFFFFF, 0x1001, 0, 64},
+                             {kOBJD, 0x7F000001, 0x41A7, 0, 40}},
+                            minor >= 2 ? 20 : 16))
+        .AddCompressed(kOBJD, 0x7F000001, 0x41A7, Count(40, 3))
+        .Add(kGLOB, 0x7F000001, 0x1, Count(12));
+    return builder;
+}
+
+constexpr int kDirectoryRow = 3;
+
+// A copy of a row, as the frame's current item is, that knows its row.
+PackItem CopyOfRow(const PackFile& package, int row)
+{
+    PackItem copy;
+    copy.CopyFrom(*package.GetItemAt(row));
+    copy.SetRow(row);
+    return copy;
+}
+
+TEST_F(FixClstTest, InPlaceWritesLeaveNoDirectoryNamingAPlainItem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PackFile&)> edit;
+        std::vector<std::uint32_t> named; // the types the directory names afterwards
+        bool directoryRowTrashed;
+    };
+    const Bytes packed = testsupport::RefPackWriter::LiteralsOnly(Count(80, 7)).Block();
+    const Case cases[] = {
+        {"an unpacked item saved in place is stored plain, and can be saved again",
+         [](PackFile& p) {
+             // Its bytes lie after the directory, which shrinks under it.
+             PackItem current = CopyOfRow(p, 4);
+             ASSERT_TRUE(p.SaveItemInPlace(current, true));
+             current.GetMutableData()[0] ^= 0xFF;
+             ASSERT_TRUE(p.SaveItemInPlace(current, true));
+         },
+         {kBHAV, kTPRP}, false},
+        {"a plain item saved in place changes nothing",
+         [](PackFile& p) {
+             PackItem copy = CopyOfRow(p, 1);
+             ASSERT_TRUE(p.SaveItemInPlace(copy, true));
+         },
+         {kBHAV, kTPRP, kOBJD}, false},
+        {"deleted to the trash can, then restored unpacked",
+         [](PackFile& p) {
+             PackItem& row = *p.GetItemAt(2);
+             row.SetTrashed(true);
+             PackItem copy;
+             copy.CopyFrom(row);
+             ASSERT_TRUE(p.DeleteItemFromFile(copy));
+             ASSERT_TRUE(p.RestoreItem(row));
+         },
+         {kBHAV, kOBJD}, false},
+        {"a compressed item appended is named with its unpacked size",
+         [&packed](PackFile& p) {
+             PackItem item;
+             tagBASICITEMSTRUCT entry{kBHAV, 0x7F000001, 0x1002, 0, 0, 0};
+             item.SetFromEntry(entry);
+             item.SetData(packed, static_cast<std::uint32_t>(packed.size()));
+             ASSERT_TRUE(p.AppendItemAndRow(item));
+             EXPECT_TRUE(p.VerifyItemEntry(item)) << "the directory grew under it";
+         },
+         {kBHAV, kTPRP, kOBJD, kBHAV}, false},
+        {"when no item is compressed any more the directory goes",
+         [](PackFile& p) {
+             for (const int row : {0, 2, 4}) {
+                 PackItem copy = CopyOfRow(p, row);
+                 ASSERT_TRUE(p.SaveItemInPlace(copy, true));
+             }
+         },
+         {}, true},
+    };
+    InstallClstRebuilder();
+    for (const std::uint32_t minor : {1u, 2u}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.name) + ", index minor version " + std::to_string(minor);
+            const std::string path = Write(InStep(minor), "instep.package");
+            PackFile package;
+            package.DisableProgress();
+            ASSERT_TRUE(package.OpenPackage(path, false));
+            ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 6);
+            const PackItem* directoryRow = package.GetItemAt(kDirectoryRow);
+
+            c.edit(package);
+
+            const FileView now(path);
+            EXPECT_EQ(now.minor, 2u) << name;
+            EXPECT_TRUE(DirectoriesTellTheTruth(now)) << name;
+            std::vector<std::uint32_t> named;
+            for (const auto& d : now.Directories())
+                for (const auto& e : ReadDirectory(now.Stored(d), 20))
+                    named.push_back(e.type);
+            EXPECT_EQ(named, c.named) << name;
+            // The directory's row is the same object, holding what the file holds.
+            ASSERT_EQ(package.GetItemAt(kDirectoryRow), directoryRow) << name;
+            EXPECT_EQ(directoryRow->IsTrashed(), c.directoryRowTrashed) << name;
+            if (!c.directoryRowTrashed) {
+                EXPECT_EQ(Bytes(directoryRow->GetData().begin(), directoryRow->GetData().end()),
+                          now.Stored(now.Directories().at(0)))
+                    << name;
+            }
+            // The rows follow the file: each can still be written in place.
+            for (int row = 0; row < package.GetRowCount(); ++row) {
+                if (!package.GetItemAt(row)->IsTrashed()) {
+                    EXPECT_TRUE(package.VerifyItemEntry(*package.GetItemAt(row))) << name << ": row " << row;
+                }
+            }
+            for (const auto& file : Files())
+                fs::remove(PathOf(file));
+        }
+    }
+    EXPECT_TRUE(port.Boxes().empty()) << port.Boxes().front().text;
+}
+
+TEST_F(FixClstTest, InPlaceWritesMakeNoDirectoryWhereThereWasNone)
+{
+    InstallClstRebuilder();
+    PackageBuilder builder;
+    builder.IndexMinorVersion(1).AddCompressed(kBHAV, 1, 2, Count(50)).Add(kSTR, 1, 3, Count(20));
+    const std::string path = Write(builder);
+    PackFile package;
+    package.DisableProgress();
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 2);
+    PackItem copy = CopyOfRow(package, 1);
+    ASSERT_TRUE(package.SaveItemInPlace(copy, true));
+    const FileView now(path);
+    EXPECT_TRUE(now.Directories().empty());
+    EXPECT_EQ(now.Compressed().size(), 1u);
+    EXPECT_EQ(Files(), std::set<std::string>{"test.package"}) << "no backup either";
+}
+
+} // namespace

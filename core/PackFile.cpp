@@ -19,6 +19,7 @@
 #include "core/PackNames.h"
 #include "core/RefPack.h"
 #include "core/ResourceTypes.h"
+#include "platform/SharedValue.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -27,15 +28,9 @@
 
 namespace {
 
-std::mutex& FixerMutex()
+platform::SharedValue<PackFile::PackageFixer>& Fixer()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-PackFile::PackageFixer& Fixer()
-{
-    static PackFile::PackageFixer fixer;
+    static platform::SharedValue<PackFile::PackageFixer> fixer;
     return fixer;
 }
 
@@ -121,8 +116,7 @@ void InitIndexSearch(tagINDEXSEARCHSTRUCT& cursor, std::uint32_t start, std::uin
 
 void PackFile::SetPackageFixer(PackageFixer fixer)
 {
-    std::lock_guard lock(FixerMutex());
-    Fixer() = std::move(fixer);
+    Fixer().Set(std::move(fixer));
 }
 
 std::size_t PackFile::KeyHash::operator()(const Key& k) const noexcept
@@ -208,11 +202,7 @@ void PackFile::ReadOwnNames()
 bool PackFile::OpenPackageWithFix(const std::string& path, bool force)
 {
     if (!m_fixChecked) {
-        PackageFixer fixer;
-        {
-            std::lock_guard lock(FixerMutex());
-            fixer = Fixer();
-        }
+        const PackageFixer fixer = Fixer().Get();
         if (fixer && (fixer(path, true, true) & PACKFIX_NOT_FIXED))
             return false;
     }

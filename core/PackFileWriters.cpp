@@ -13,6 +13,7 @@
 #include "core/GuardedBlock.h"
 #include "core/PackException.h"
 #include "core/PackageRewriter.h"
+#include "platform/SharedValue.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -21,21 +22,15 @@
 
 namespace {
 
-std::mutex& RebuilderMutex()
+platform::SharedValue<PackFile::ClstRebuilder>& Rebuilder()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-PackFile::ClstRebuilder& Rebuilder()
-{
-    static PackFile::ClstRebuilder rebuilder;
+    static platform::SharedValue<PackFile::ClstRebuilder> rebuilder;
     return rebuilder;
 }
 
-PackFile::ClstUpdater& Updater()
+platform::SharedValue<PackFile::ClstUpdater>& Updater()
 {
-    static PackFile::ClstUpdater updater;
+    static platform::SharedValue<PackFile::ClstUpdater> updater;
     return updater;
 }
 
@@ -156,14 +151,12 @@ ItemPlace PlaceOf(const PackFile& package, const PackItem& item)
 
 void PackFile::SetClstRebuilder(ClstRebuilder rebuilder)
 {
-    std::lock_guard lock(RebuilderMutex());
-    Rebuilder() = std::move(rebuilder);
+    Rebuilder().Set(std::move(rebuilder));
 }
 
 void PackFile::SetClstUpdater(ClstUpdater updater)
 {
-    std::lock_guard lock(RebuilderMutex());
-    Updater() = std::move(updater);
+    Updater().Set(std::move(updater));
 }
 
 namespace {
@@ -173,12 +166,7 @@ bool ReopenedWithClstUpdated(PackFile& package, bool reopened, PackItem* written
 {
     if (!reopened)
         return false;
-    PackFile::ClstUpdater update;
-    {
-        std::lock_guard lock(RebuilderMutex());
-        update = Updater();
-    }
-    if (update)
+    if (const auto update = Updater().Get())
         update(package, written, writtenType, entrySizeBefore);
     return true;
 }
@@ -432,12 +420,7 @@ std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bo
     });
     if (!written)
         return {};
-    ClstRebuilder rebuild;
-    {
-        std::lock_guard lock(RebuilderMutex());
-        rebuild = Rebuilder();
-    }
-    if (rebuild)
+    if (const auto rebuild = Rebuilder().Get())
         rebuild(path, false);
     return path;
 }

@@ -6,30 +6,24 @@
 
 #include "core/CUtilName.h"
 #include "core/DbpfFormat.h"
+#include "platform/SharedValue.h"
 
 namespace {
-std::mutex& SourceMutex()
+platform::SharedValue<std::shared_ptr<const PackNameSource>>& Source()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-std::shared_ptr<const PackNameSource>& Source()
-{
-    static std::shared_ptr<const PackNameSource> source;
+    static platform::SharedValue<std::shared_ptr<const PackNameSource>> source;
     return source;
 }
 } // namespace
 
 void SetPackNameSource(std::shared_ptr<const PackNameSource> source)
 {
-    std::lock_guard lock(SourceMutex());
-    Source() = std::move(source);
+    Source().Set(std::move(source));
 }
 
 std::shared_ptr<const PackNameSource> GetPackNameSource()
 {
-    std::lock_guard lock(SourceMutex());
-    return Source();
+    return Source().Get();
 }
 
 std::uint32_t ResolveSemiGlobalGroup(std::uint32_t itemGroup, std::uint32_t packageSemiGlobalGroup)

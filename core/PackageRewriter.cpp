@@ -6,18 +6,13 @@
 #include <mutex>
 
 #include "platform/FileError.h"
+#include "platform/SharedValue.h"
 
 namespace {
 
-std::mutex& HookMutex()
+platform::SharedValue<PackageRewriter::FaultHook>& Hook()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-PackageRewriter::FaultHook& Hook()
-{
-    static PackageRewriter::FaultHook hook;
+    static platform::SharedValue<PackageRewriter::FaultHook> hook;
     return hook;
 }
 
@@ -27,8 +22,7 @@ constexpr std::size_t kChunk = 1 << 20;
 
 void PackageRewriter::SetFaultHookForTests(FaultHook hook)
 {
-    std::lock_guard lock(HookMutex());
-    Hook() = std::move(hook);
+    Hook().Set(std::move(hook));
 }
 
 void PackageRewriter::AddBytes(std::vector<std::uint8_t> bytes)
@@ -47,11 +41,7 @@ void PackageRewriter::AddFileRange(RangeReader reader, std::uint64_t offset, std
 
 void PackageRewriter::Commit()
 {
-    FaultHook hook;
-    {
-        std::lock_guard lock(HookMutex());
-        hook = Hook();
-    }
+    const FaultHook hook = Hook().Get();
     // A package the user made read-only is made writable, as writers always did: replacing
     // it is what the user asked for.
     QFile existing(QString::fromStdString(m_target));

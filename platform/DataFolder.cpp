@@ -2,29 +2,21 @@
 
 #include <QStandardPaths>
 
-#include <mutex>
+#include "platform/SharedValue.h"
 
 namespace platform {
 namespace {
-std::mutex& FolderMutex()
+SharedValue<std::string>& Override()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-std::string& Override()
-{
-    static std::string folder;
+    static SharedValue<std::string> folder;
     return folder;
 }
 } // namespace
 
 std::string DataFolder()
 {
-    {
-        std::lock_guard lock(FolderMutex());
-        if (!Override().empty())
-            return Override();
-    }
+    if (std::string folder = Override().Get(); !folder.empty())
+        return folder;
     // The generic location plus our own names, so it is the same with or without an
     // application object.
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() + "/Hollimere/Morvek";
@@ -32,8 +24,7 @@ std::string DataFolder()
 
 void SetDataFolder(const std::string& folder)
 {
-    std::lock_guard lock(FolderMutex());
-    Override() = folder;
+    Override().Set(folder);
 }
 
 } // namespace platform

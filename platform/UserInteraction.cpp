@@ -1,6 +1,6 @@
 #include "platform/UserInteraction.h"
 
-#include <mutex>
+#include "platform/SharedValue.h"
 
 #include "platform/ConsoleInteraction.h"
 #include "platform/ThreadLauncher.h"
@@ -8,35 +8,26 @@
 namespace platform {
 namespace {
 
-std::mutex& PortMutex()
+SharedValue<std::shared_ptr<UserInteraction>>& InstalledPort()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<UserInteraction>& InstalledPort()
-{
-    static std::shared_ptr<UserInteraction> port;
+    static SharedValue<std::shared_ptr<UserInteraction>> port;
     return port;
 }
 
 // A copy of the current port, so that a dialog waiting for the user holds no lock.
 std::shared_ptr<UserInteraction> CurrentPort()
 {
-    std::lock_guard lock(PortMutex());
-    if (!InstalledPort())
-        InstalledPort() = std::make_shared<ConsoleInteraction>();
-    return InstalledPort();
+    if (auto port = InstalledPort().Get())
+        return port;
+    static const auto console = std::make_shared<ConsoleInteraction>();
+    return console;
 }
 
 } // namespace
 
 std::shared_ptr<UserInteraction> SetUserInteraction(std::shared_ptr<UserInteraction> port)
 {
-    std::lock_guard lock(PortMutex());
-    auto previous = std::move(InstalledPort());
-    InstalledPort() = std::move(port);
-    return previous;
+    return InstalledPort().Exchange(std::move(port));
 }
 
 int ShowMessageBox(const std::string& text, unsigned type)

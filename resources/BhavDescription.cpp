@@ -1,32 +1,22 @@
 #include "resources/BhavDescription.h"
 
-#include <mutex>
+#include "platform/SharedValue.h"
 
 namespace {
-std::mutex& DescriberMutex()
+platform::SharedValue<BhavDescriber>& Describer()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-BhavDescriber& Describer()
-{
-    static BhavDescriber describer;
+    static platform::SharedValue<BhavDescriber> describer;
     return describer;
 }
 } // namespace
 
 void SetBhavDescriber(BhavDescriber describer)
 {
-    std::lock_guard lock(DescriberMutex());
-    Describer() = std::move(describer);
+    Describer().Set(std::move(describer));
 }
 
 std::string DescribeBhavInstruction(const BhavInstructionContext& context)
 {
-    BhavDescriber describer;
-    {
-        std::lock_guard lock(DescriberMutex());
-        describer = Describer();
-    }
+    const BhavDescriber describer = Describer().Get();
     return describer ? describer(context) : std::string();
 }

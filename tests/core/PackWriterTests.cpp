@@ -3,6 +3,7 @@
 // say what the writer did, and the rows follow the file.
 #include <gtest/gtest.h>
 
+#include "tests/support/PackageView.h"
 #include "tests/support/TestBytes.h"
 
 #include <QTemporaryDir>
@@ -50,11 +51,7 @@ const std::string kIndexChanged =
 
 using testsupport::Count;
 
-std::uint32_t Dword(const Bytes& b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
+using testsupport::Dword;
 
 Bytes DataOf(const PackItem& item)
 {
@@ -76,29 +73,7 @@ PackageBuilder Marked(std::uint32_t minor)
 }
 
 // What a written file says, read without the program's reader.
-struct Written {
-    Bytes file;
-    std::vector<CorpusEntry> entries;
-    std::uint32_t count = 0, indexOffset = 0, indexSize = 0, minor = 0;
-
-    explicit Written(const std::string& path) : file(ReadWholeFile(path))
-    {
-        if (file.size() < 96)
-            return;
-        count = Dword(file, 0x24);
-        indexOffset = Dword(file, 0x28);
-        indexSize = Dword(file, 0x2C);
-        minor = Dword(file, 0x3C);
-        entries = testsupport::ReadCorpusIndex(file);
-    }
-    Bytes Stored(const CorpusEntry& e) const
-    {
-        if (std::uint64_t{e.offset} + e.size > file.size())
-            return {};
-        return Bytes(file.begin() + e.offset, file.begin() + e.offset + e.size);
-    }
-    Bytes Stored(std::size_t entry) const { return Stored(entries.at(entry)); }
-};
+using Written = testsupport::PackageView;
 
 bool SameEntry(const CorpusEntry& a, const CorpusEntry& b)
 {

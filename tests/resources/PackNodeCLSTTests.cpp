@@ -2,6 +2,8 @@
 // that always leave 20-byte records, and the corpus directories read back unchanged.
 #include <gtest/gtest.h>
 
+#include "tests/support/PackageView.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,11 +21,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put32(Bytes& bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+using testsupport::Put32;
 
 // A directory written from its layout: 20-byte records, or 16-byte ones without instance-high.
 Bytes Directory(const std::vector<ClstEntry>& entries, std::uint32_t recordSize)

@@ -2,6 +2,8 @@
 // and its footer, and gives back exactly the bytes it was given, whatever it could not cut.
 #include <gtest/gtest.h>
 
+#include "tests/support/PackageView.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -17,11 +19,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put32(Bytes& bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+using testsupport::Put32;
 
 Bytes Counts(std::initializer_list<std::uint32_t> values)
 {

@@ -4,6 +4,8 @@
 // keep its bytes.
 #include <gtest/gtest.h>
 
+#include "tests/support/PackageView.h"
+
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -41,17 +43,9 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kBHAV = 0x42484156, kSTR = 0x53545223, kTPRP = 0x54505250, kOBJD = 0x4F424A44,
                         kGLOB = 0x474C4F42;
 
-std::uint32_t Dword(const Bytes& b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
+using testsupport::Dword;
 
-void Put32(Bytes& bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+using testsupport::Put32;
 
 // A directory written from its layout.
 Bytes DirectoryBytes(const std::vector<ClstEntry>& entries, std::uint32_t recordSize)
@@ -82,27 +76,8 @@ std::vector<ClstEntry> ReadDirectory(const Bytes& bytes, std::uint32_t recordSiz
 }
 
 // A package file as it lies on disk, read without the program's reader.
-struct FileView {
-    Bytes file;
-    std::vector<CorpusEntry> entries;
-    std::uint32_t count = 0, indexOffset = 0, indexSize = 0, minor = 0;
-
-    explicit FileView(const std::string& path) : file(ReadWholeFile(path))
-    {
-        if (file.size() < 96)
-            return;
-        count = Dword(file, 0x24);
-        indexOffset = Dword(file, 0x28);
-        indexSize = Dword(file, 0x2C);
-        minor = Dword(file, 0x3C);
-        entries = testsupport::ReadCorpusIndex(file);
-    }
-    Bytes Stored(const CorpusEntry& e) const
-    {
-        if (std::uint64_t{e.offset} + e.size > file.size())
-            return {};
-        return Bytes(file.begin() + e.offset, file.begin() + e.offset + e.size);
-    }
+struct FileView : testsupport::PackageView {
+    using PackageView::PackageView;
     std::vector<CorpusEntry> Directories() const
     {
         std::vector<CorpusEntry> found;

@@ -225,3 +225,46 @@ TEST_F(PackSysTest, LabelsAreDecodedOnceAndReadAgainWhenTheFileChanges)
 }
 
 } // namespace
+
+#include "tests/support/Corpus.h"
+
+namespace {
+
+TEST_F(PackSysTest, TheCorpusLabelPackagesAnswerThroughTheirSettings)
+{
+    const auto priv = testsupport::CorpusPath("labels-private.package");
+    if (!priv)
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    platform::WriteProfileString(kSettings, "Private Label", *priv);
+    platform::WriteProfileString(kSettings, "Global Label", *testsupport::CorpusPath("labels-globals.package"));
+    platform::WriteProfileString(kSettings, "Semi Global Label", *testsupport::CorpusPath("labels-semiglobals.package"));
+
+    // Every private TPRP's first parameter label, through the settings, equals the label
+    // decoded straight from the item.
+    PackFile direct;
+    ASSERT_TRUE(direct.OpenPackage(*priv, false));
+    int compared = 0;
+    for (const auto& e : testsupport::ReadCorpusIndex(testsupport::ReadWholeFile(*priv))) {
+        if (e.type != 0x54505250 || e.instance < 0x1000 || e.instance > 0x1FFF || compared >= 200)
+            continue;
+        auto item = direct.FindItem(0, e.type, e.group, e.instance);
+        ASSERT_TRUE(item);
+        PackNodeTPRP node;
+        node.LoadNode(item.get());
+        const std::optional<std::string> expected =
+            node.GetRecordCount(0) > 0 ? std::optional<std::string>(node.GetLabel(true, 0)) : std::nullopt;
+        const PackSys sys;
+        const auto package = sys.GetLabelPackage(PackSys::KIND_LABELS, e.instance);
+        ASSERT_TRUE(package);
+        EXPECT_EQ(package->GetPath(), *priv);
+        EXPECT_EQ(LookupTprpLabel(*package, e.group, e.instance, true, 0), expected);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 200);
+    const PackSys sys;
+    EXPECT_EQ(sys.GetLabelPackage(PackSys::KIND_LABELS, 0x100)->GetPath(), *testsupport::CorpusPath("labels-globals.package"));
+    EXPECT_EQ(sys.GetLabelPackage(PackSys::KIND_LABELS, 0x2000)->GetPath(),
+              *testsupport::CorpusPath("labels-semiglobals.package"));
+}
+
+} // namespace

@@ -12,7 +12,7 @@ namespace CUtil {
 
 namespace {
 
-// The dialog flags the design was written with: the open dialog wants an existing file and
+// The dialog flags of the Windows dialogs these stand for: the open dialog wants an existing file and
 // hides the read-only box; the save dialog hides it and asks before replacing a file.
 constexpr unsigned kOpenFlags = 0x1004;
 constexpr unsigned kSaveFlags = 6;

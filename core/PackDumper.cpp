@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "*.package" as the file system of the design matched it: without regard to case.
+// "*.package" matched without regard to case, as on the file systems packages come from.
 bool IsPackageName(std::string_view name)
 {
     constexpr std::string_view extension = ".package";

@@ -1,6 +1,6 @@
 #pragma once
 // The error that file operations throw when the operating system refuses them (open, read,
-// write, rename). It stands where the design expects the framework's file exception: the
+// write, rename). It stands for the Windows framework's file exception: the
 // guarded blocks catch it by this type, and its text is what the user is shown.
 
 #include <stdexcept>

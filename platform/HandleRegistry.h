@@ -1,6 +1,6 @@
 #pragma once
-// The handle registry: built-in modules (small service objects that stand where the design
-// loads a library: MD5, compression, zip, a language's texts) and opaque handles the GUI
+// The handle registry: built-in modules (small service objects that stand for the
+// libraries the Windows program loaded: MD5, compression, zip, a language's texts) and opaque handles the GUI
 // keeps there (its frames' menus), by 32-bit id. A module that is not built is simply
 // absent, which callers handle as a library that failed to load.
 
@@ -29,7 +29,7 @@ class HandleRegistry {
 public:
     static HandleRegistry& Instance();
 
-    // Makes the built-in module known under the library file name that the design loads.
+    // Makes the built-in module known under the library file name it stands for.
     void RegisterFactory(const std::string& fileName, ModuleFactory factory);
     std::shared_ptr<Module> Create(const std::string& fileName) const;
 

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-// Pointer-sized, as the parameters of the design's messages were.
+// Pointer-sized, as the parameters of Windows messages are.
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;

@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
-// Box types and answers of message boxes. They keep the values the program's design was
-// written with, because callers combine and compare them as numbers.
+// Box types and answers of message boxes. They keep the values of the Windows API, because callers combine and compare them as numbers.
 
 namespace platform {
 

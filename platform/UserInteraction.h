@@ -24,7 +24,7 @@ struct TextQuestion {
     bool check = false;     // preset by the caller, read back after OK
 };
 
-// An open or save dialog. filter has the design's form "Desc(*.ext)|*.ext|All Files(*.*)|*.*||".
+// An open or save dialog. filter has the Windows form "Desc(*.ext)|*.ext|All Files(*.*)|*.*||".
 struct FileChoice {
     bool open = true;
     std::string filter;

@@ -27,7 +27,7 @@ enum : int {
     IDS_HEX_WORD = 459,          // "%04X"
     IDS_HEX_WORD_0X = 460,       // "0x%04X"
     IDS_ENTER_NO_MORE_THAN = 569,
-    // Texts the design takes from its framework.
+    // Texts that Windows programs took from their framework.
     IDS_FRAMEWORK_PARSE_BYTE = 0xF116,
     IDS_FRAMEWORK_PARSE_UINT = 0xF117,
 };

@@ -2,7 +2,7 @@
 // The wants of the game: for each want GUID its name and the kind of argument it takes, read
 // by the instruction describer for the "Want Satisfy" primitive.
 //
-// The names the design documents list (749 of them, in GUID order) are built in. The GUIDs,
+// The names the program knows (749 of them, in GUID order) are built in. The GUIDs,
 // the argument kinds and the fourteen other names are game data that the user supplies in the
 // data folder (file "wants.tsv", table "wants", read by LoadWantTable). The table is used whole
 // or not at all: without valid data it has no rows and every GUID finds nothing.

@@ -32,8 +32,8 @@ struct FixtureRow {
     std::string label;
 };
 
-// Complete groups with their exact counts; labels the game data would hold where the design
-// gives them, placeholders elsewhere.
+// Complete groups with their exact counts; labels the game data holds where the program knows
+// them, placeholders elsewhere.
 std::vector<FixtureRow> FixtureRows()
 {
     const std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::string, std::string>> given{

@@ -25,7 +25,7 @@ struct FixtureRow {
 
 constexpr std::size_t kNamedAfter = 400; // the fourteen "I am" rows follow this built-in name
 
-// The 763 rows of valid want data: the design's GUIDs where it gives them, GUIDs spread evenly
+// The 763 rows of valid want data: the known GUIDs where there are some, GUIDs spread evenly
 // between those elsewhere, and fourteen named rows among the built-in ones.
 std::vector<FixtureRow> FixtureRows()
 {

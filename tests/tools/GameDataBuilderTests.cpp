@@ -1,0 +1,474 @@
+// The game-data builder, end to end: packages shaped like the game's are written, the builder
+// runs on them, and the program's own loaders and look-ups then read what it wrote.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/DataFolder.h"
+#include "resources/PackMap.h"
+#include "tables/GlobalStringTables.h"
+#include "tables/SemiBHavLabelTables.h"
+#include "tests/resources/DecoderTestSupport.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tools/GameDataBuilder.h"
+
+namespace {
+
+using namespace decodertest;
+using gamedatabuild::BuildGameData;
+using gamedatabuild::GameDataBuildReport;
+using testsupport::PackageBuilder;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kBHAV = 0x42484156, kOBJD = 0x4F424A44, kGLOB = 0x474C4F42, kSTR = 0x53545223,
+                        kTXTR = 0x1C4A276C;
+constexpr std::uint32_t kGlobal = 0x7FD46CD0, kOwnGroup = 0xFFFFFFFF;
+// Semi-global groups of the built-in list, with 1, 2, 1 and 5 trees.
+constexpr std::uint32_t kKeg = 0x7F38969E, kAccessory = 0x7FE6EE0D, kEffectHolder = 0x7F25E399,
+                        kCurtain = 0x7F3B9D51;
+// Object groups.
+constexpr std::uint32_t kLampGroup = 0x7F111111, kFishGroup = 0x7F333333, kSofaGroup = 0x7F444444,
+                        kShortGroup = 0x7F555555;
+const std::string kKegLabel = "Animation - Get Drink From Keg"; // what the game names KegGlobals' tree 0x2000
+
+// A tree with no instructions, from the BHAV layout: name, format 0x8007, count, tree type,
+// arguments, locals, flag, tree version.
+Bytes Bhav(std::string_view name, std::uint8_t argumentCount)
+{
+    Bytes b = NameField(name);
+    Put16(b, 0x8007);
+    Put16(b, 0);
+    Put8(b, 0);
+    Put8(b, argumentCount);
+    Put8(b, 0);
+    Put8(b, 0);
+    Put32(b, 0);
+    return b;
+}
+
+// The OBJD layout: the name field, then the record; the object's GUID is the DWORD at data
+// offset 92, read only from a record longer than 148 bytes.
+Bytes Objd(std::string_view name, std::uint32_t guid, std::size_t recordSize = 160)
+{
+    Bytes b = NameField(name);
+    b.resize(64 + recordSize, 0);
+    for (std::size_t i = 0; i < 4; ++i)
+        b[92 + i] = static_cast<std::uint8_t>(guid >> (8 * i));
+    return b;
+}
+
+// The GLOB layout: the name field, then the semi-global group's name after its length byte.
+Bytes Glob(std::string_view semiGlobalName)
+{
+    Bytes b = NameField("semi global file");
+    if (!semiGlobalName.empty()) {
+        Put8(b, static_cast<std::uint8_t>(semiGlobalName.size()));
+        PutText(b, semiGlobalName);
+    }
+    return b;
+}
+
+struct StrEntry {
+    std::uint8_t language;
+    std::string value;
+};
+
+// The STR# layout, format 0xFFFD: entries of a language byte, the value and an empty
+// description, each ended by a zero.
+Bytes StrList(const std::vector<StrEntry>& entries)
+{
+    Bytes b = NameField("Text");
+    Put16(b, 0xFFFD);
+    Put16(b, static_cast<std::uint16_t>(entries.size()));
+    for (const StrEntry& e : entries) {
+        Put8(b, e.language);
+        PutText(b, e.value);
+        Put8(b, 0);
+        Put8(b, 0);
+    }
+    return b;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every entry of the folder (sub-folders included) with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries[fs::relative(entry.path(), folder).string()] = entry.is_regular_file() ? ReadText(entry.path()) : "/";
+    return entries;
+}
+
+// The note that holds every fragment; empty when none does.
+std::string NoteWith(const GameDataBuildReport& report, const std::vector<std::string>& fragments)
+{
+    for (const std::string& note : report.notes) {
+        bool all = true;
+        for (const std::string& fragment : fragments)
+            all = all && note.find(fragment) != std::string::npos;
+        if (all)
+            return note;
+    }
+    return {};
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+const std::vector<std::string> kBuiltFiles = {
+    "semiglobal-labels.tsv",  "global-bhav-names.tsv", "group-semiglobal.tsv", "group-object-names.tsv",
+    "object-guids.tsv",       "run-tree-names.tsv",    "dialog-strings.tsv",
+};
+
+class GameDataBuilder : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void TearDown() override
+    {
+        PackMap::ReleaseMaps();
+        platform::SetDataFolder(Path("no-data")); // no files: nothing stays loaded
+        tables::LoadSemiGlobalLabels();
+        tables::LoadGlobalRunTreeNames();
+        tables::LoadGlobalDialogStrings();
+        platform::SetDataFolder({});
+    }
+
+    std::string Path(const std::string& name) const { return m_dir.filePath(QString::fromStdString(name)).toStdString(); }
+
+    std::string Write(const std::string& name, const PackageBuilder& package) const
+    {
+        const std::string path = Path(name);
+        EXPECT_TRUE(package.WriteTo(path));
+        return path;
+    }
+
+    void WriteFile(const std::string& path, const std::string& text) const
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // Loads the data folder as the program does at start.
+    void LoadData(const std::string& folder)
+    {
+        platform::SetDataFolder(folder);
+        m_semiGlobal = tables::LoadSemiGlobalLabels();
+        m_nameMessages = PackMap::BuildNameMaps();
+        m_runTreeNames = tables::LoadGlobalRunTreeNames();
+        m_dialogStrings = tables::LoadGlobalDialogStrings();
+    }
+
+    QTemporaryDir m_dir;
+    testsupport::ScriptedInteraction m_boxes; // takes the package model's warnings
+    tables::SemiGlobalLoadReport m_semiGlobal;
+    std::vector<std::string> m_nameMessages;
+    tables::GlobalStringLoadReport m_runTreeNames;
+    tables::GlobalStringLoadReport m_dialogStrings;
+};
+
+TEST_F(GameDataBuilder, WritesFilesFromWhichTheLookUpsNameTheTreesObjectsAndStrings)
+{
+    PackageBuilder objects;
+    objects.Add(kBHAV, kKeg, 0x2000, Bhav(kKegLabel, 0))
+        .Add(kBHAV, kAccessory, 0x2000, Bhav("Accessory - Init", 1))
+        .Add(kBHAV, kGlobal, 0x100, Bhav("Balloon - Display Speech Balloon (w/X) of GUID", 4))
+        .Add(kBHAV, kGlobal, 0x621, Bhav("Enthusiasm - Boost (Absolute)", 4))
+        .AddCompressed(kBHAV, kGlobal, 0x2A0, Bhav("Global - Caf\xC3\xA9", 2))
+        .Add(kBHAV, kGlobal, 0x1000, Bhav("A private tree", 0))
+        .Add(kOBJD, kLampGroup, 0x41A8, Objd("Lamp - Tile 2", 0x22222222))
+        .Add(kOBJD, kLampGroup, 0x41A7, Objd("Lamp", 0x11111111))
+        .Add(kOBJD, kFishGroup, 0x41A7, Objd("aquarium", 0x33333333))
+        .Add(kGLOB, kLampGroup, 0x1, Glob("Accessory_Globals"))
+        .Add(kSTR, kGlobal, 0x12F,
+             StrList({{0, "another language"}, {1, "leave neighbor"}, {1, "CT - Update Dirty State"}, {0, "x"},
+                      {1, "Carry Bag - Start"}}))
+        .Add(kSTR, kGlobal, 0x12D,
+             StrList({{1, "Can't you see that I'm in a bad mood? I don't feel like it."}, {1, ""}, {1, "Third"}}));
+    // A later game package: it adds trees and objects, and its copy of a resource the first
+    // package holds is not used.
+    PackageBuilder expansion;
+    expansion.Add(kBHAV, kGlobal, 0x100, Bhav("A copy named differently", 4))
+        .AddCompressed(kBHAV, kAccessory, 0x2001, Bhav("Accessory - Wear  ", 3))
+        .AddCompressed(kOBJD, kSofaGroup, 0x41A7, Objd("Sofa", 0x44444444));
+    const std::string first = Write("objects.package", objects);
+    const std::string second = Write("expansion.package", expansion);
+
+    const std::string data = Path("data");
+    const std::string wants = "MORVEK-GAMEDATA\t1\twants\n# the user's own\n";
+    WriteFile(data + "/wants.tsv", wants);
+    WriteFile(data + "/global-bhav-names.tsv", "MORVEK-GAMEDATA\t1\tglobal-bhav-names\n0x200\t1\tAn old label\n");
+
+    const GameDataBuildReport report = BuildGameData({first, second}, data);
+    ASSERT_TRUE(report.Succeeded()) << Lines(report.errors);
+    EXPECT_EQ(report.written.size(), kBuiltFiles.size()) << Lines(report.written);
+    EXPECT_NE(NoteWith(report, {second, "1 resources are left out: a package named earlier"}), "")
+        << Lines(report.notes);
+
+    std::map<std::string, std::string> folder = Snapshot(data);
+    EXPECT_EQ(folder["wants.tsv"], wants) << "the wants are built from no package";
+    folder.erase("wants.tsv");
+    std::vector<std::string> names;
+    for (const auto& [name, text] : folder)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"dialog-strings.tsv", "global-bhav-names.tsv", "group-object-names.tsv",
+                                               "group-semiglobal.tsv", "object-guids.tsv", "run-tree-names.tsv",
+                                               "semiglobal-labels.tsv"}))
+        << "nothing of the temporary folder stays";
+
+    LoadData(data);
+    EXPECT_EQ(m_semiGlobal.tableCount, 2u) << Lines(m_semiGlobal.Lines());
+    EXPECT_TRUE(m_nameMessages.empty()) << Lines(m_nameMessages);
+    ASSERT_TRUE(m_runTreeNames.loaded) << m_runTreeNames.error;
+    ASSERT_TRUE(m_dialogStrings.loaded) << m_dialogStrings.error;
+
+    // Trees: global, semi-global across both packages, and the first package's copy.
+    EXPECT_EQ(PackMap::GetBhavName(0x100, 0, kLampGroup, ""), "Balloon - Display Speech Balloon (w/X) of GUID");
+    EXPECT_EQ(PackMap::GetBhavName(0x621, 0, kLampGroup, ""), "Enthusiasm - Boost (Absolute)");
+    EXPECT_EQ(PackMap::GetBhavName(0x2A0, 0, kLampGroup, ""), "Global - Caf\xC3\xA9");
+    EXPECT_EQ(PackMap::GetBhavName(0x200, 0, kLampGroup, ""), "") << "the old file is replaced";
+    EXPECT_EQ(PackMap::GetBhavName(0x2001, kAccessory, kLampGroup, ""), "Accessory - Wear  ");
+    std::string label;
+    std::uint8_t arguments = 0;
+    EXPECT_TRUE(PackMap::GetSemiGlobalLabel(0x2001, label, kAccessory, arguments));
+    EXPECT_EQ(arguments, 3);
+    EXPECT_TRUE(PackMap::GetSemiGlobalLabel(0x2000, label, kKeg, arguments));
+    EXPECT_EQ(label, kKegLabel);
+    EXPECT_EQ(arguments, 0);
+    EXPECT_FALSE(PackMap::GetSemiGlobalLabel(0x2002, label, kAccessory, arguments));
+
+    // Objects: the group's link, its name from its OBJD of lowest instance, and every GUID.
+    std::uint32_t semiGlobal = 0;
+    EXPECT_TRUE(PackMap::GetSemiGlobalGroup(kLampGroup, semiGlobal));
+    EXPECT_EQ(semiGlobal, kAccessory);
+    std::string name;
+    EXPECT_TRUE(PackMap::GetGroupObjectName(kLampGroup, name));
+    EXPECT_EQ(name, "Lamp");
+    EXPECT_TRUE(PackMap::GetGroupObjectName(kSofaGroup, name));
+    EXPECT_EQ(name, "Sofa");
+    EXPECT_FALSE(PackMap::GetGroupObjectName(0x7FA516A2, name)) << "the shipped rows are replaced";
+    std::uint32_t group = 0;
+    const std::pair<std::uint32_t, const char*> guids[] = {
+        {0x11111111, "Lamp"}, {0x22222222, "Lamp - Tile 2"}, {0x33333333, "aquarium"}, {0x44444444, "Sofa"}};
+    for (const auto& [guid, objectName] : guids) {
+        EXPECT_TRUE(PackMap::GetObjectByGuid(guid, name, group)) << objectName;
+        EXPECT_EQ(name, objectName);
+    }
+    EXPECT_TRUE(PackMap::GetObjectByGuid(0x22222222, name, group));
+    EXPECT_EQ(group, kLampGroup);
+
+    // The two text lists, in language 1, by string index.
+    const std::pair<std::uint32_t, const char*> runTrees[] = {
+        {0, "leave neighbor"}, {1, "CT - Update Dirty State"}, {2, "Carry Bag - Start"}};
+    for (const auto& [index, text] : runTrees) {
+        ASSERT_NE(tables::FindGlobalRunTreeName(index), nullptr) << index;
+        EXPECT_EQ(*tables::FindGlobalRunTreeName(index), text);
+    }
+    EXPECT_EQ(tables::FindGlobalRunTreeName(3), nullptr);
+    ASSERT_NE(tables::FindGlobalDialogString(0), nullptr);
+    EXPECT_EQ(*tables::FindGlobalDialogString(0), "Can't you see that I'm in a bad mood? I don't feel like it.");
+    ASSERT_NE(tables::FindGlobalDialogString(1), nullptr);
+    EXPECT_EQ(*tables::FindGlobalDialogString(1), "");
+    ASSERT_NE(tables::FindGlobalDialogString(2), nullptr);
+    EXPECT_EQ(*tables::FindGlobalDialogString(2), "Third");
+}
+
+TEST_F(GameDataBuilder, LeavesOutAndReportsWhatTheLoadersWouldRefuse)
+{
+    std::vector<StrEntry> runTrees;
+    for (int i = 0; i < 266; ++i)
+        runTrees.push_back({1, "tree " + std::to_string(i)});
+    PackageBuilder objects;
+    objects.Add(kBHAV, kAccessory, 0x2000, Bhav("Accessory - Init", 1))
+        .Add(kBHAV, kAccessory, 0x2001, Bhav("Accessory - Wear", 1))
+        .Add(kBHAV, kAccessory, 0x2002, Bhav("Accessory - Extra", 1))
+        .Add(kBHAV, kEffectHolder, 0x2000, Bhav("Effect", 11))
+        .Add(kBHAV, kKeg, 0x2000, Bhav("Animation - Get Drink", 0))
+        .Add(kBHAV, kGlobal, 0x100, Bhav("Balloon", 4))
+        .Add(kBHAV, kGlobal, 0x101, Bhav("Six arguments", 6))
+        .Add(kBHAV, kGlobal, 0x102, Bhav("", 0))
+        .Add(kBHAV, kGlobal, 0x103, Bhav("Tab\there", 0))
+        .Add(kBHAV, kGlobal, 0x104, NameField("Short"))
+        .Add(kGLOB, kLampGroup, 0x1, Glob("Accessory_Globals"))
+        .Add(kGLOB, kLampGroup, 0x2, Glob("KegGlobals"))
+        .Add(kGLOB, kFishGroup, 0x1, Glob(""))
+        .Add(kOBJD, kLampGroup, 0x41A7, Objd("Lamp", 0x11111111))
+        .Add(kOBJD, kShortGroup, 0x41A7, Objd("Short", 0x55555555, 100))
+        .Add(kOBJD, kFishGroup, 0x41A7, Objd("Two\nlines", 0x33333333))
+        .Add(kOBJD, kSofaGroup, 0x41A7, Objd("\xFF\xFE", 0x44444444))
+        .Add(kOBJD, kOwnGroup, 0x41A7, Objd("Mine", 0x66666666))
+        .Add(kSTR, kGlobal, 0x12F, StrList(runTrees))
+        .Add(kSTR, kGlobal, 0x12D, StrList({{1, "First"}, {1, "Second\r\nline"}}));
+    for (std::uint32_t id = 0x2000; id < 0x2004; ++id)
+        objects.Add(kBHAV, kCurtain, id, Bhav("Curtain", 0));
+    const std::string package = Write("objects.package", objects);
+    const std::string data = Path("data");
+
+    const GameDataBuildReport report = BuildGameData({package}, data);
+    ASSERT_TRUE(report.Succeeded()) << Lines(report.errors);
+    EXPECT_EQ(report.written.size(), kBuiltFiles.size()) << Lines(report.written);
+
+    const std::vector<std::vector<std::string>> notes = {
+        {"0x7F3B9D51 CurtainGlobals is left out: tree 0x2004 is missing"},
+        {"0x7F25E399 EffectHolderGlobals is left out: tree 0x2000 \"Effect\"", "it takes 11 arguments, more than 10"},
+        {"0x7F38969E KegGlobals is left out: tree 0x2000 is \"Animation - Get Drink\" with 0 arguments where the "
+         "game has \"Animation - Get Drink From Keg\" with 0"},
+        {"0x7FE6EE0D Accessory_Globals: tree 0x2002 \"Accessory - Extra\"", "is left out: the group has 2 trees"},
+        {"138 of the 142 semi-global groups have no trees"},
+        {"Global tree 0x101", "it takes 6 arguments, more than 5"},
+        {"Global tree 0x102", "its name is empty"},
+        {"Global tree 0x103", "holds a tab"},
+        {"Global tree 0x104", "too short to hold a tree's header"},
+        {"GLOB 0x2 of group 0x7F111111", "links the group to 0x7F38969E, and its GLOB 0x1 to 0x7FE6EE0D already"},
+        {"GLOB 0x1 of group 0x7F333333", "names no semi-global group"},
+        {"OBJD 0x41A7 \"Short\" of group 0x7F555555", "left out of object-guids.tsv: it is too short to hold its GUID"},
+        {"OBJD 0x41A7 \"Two\\nlines\" of group 0x7F333333", "holds a line break"},
+        {"OBJD 0x41A7 \"\\xFF\\xFE\" of group 0x7F444444", "is not UTF-8"},
+        {package, "1 OBJD and GLOB resources of the package's own group 0xFFFFFFFF are left out"},
+        {"list 0x12F", "string 265 is left out: run-tree-names.tsv holds 265 rows"},
+        {"list 0x12D", "string 1 is left out", "line break"},
+    };
+    for (const auto& fragments : notes)
+        EXPECT_NE(NoteWith(report, fragments), "") << fragments[0] << "\nnotes:\n" << Lines(report.notes);
+    for (const std::string& note : report.notes)
+        EXPECT_EQ(note.find_first_of("\t\r\n"), std::string::npos) << "a note is one line as shown: " << note;
+
+    LoadData(data);
+    EXPECT_EQ(m_semiGlobal.tableCount, 1u);
+    EXPECT_TRUE(m_nameMessages.empty()) << Lines(m_nameMessages);
+    std::string text;
+    std::uint8_t arguments = 0;
+    EXPECT_TRUE(PackMap::GetSemiGlobalLabel(0x2001, text, kAccessory, arguments));
+    for (const std::uint32_t refused : {kCurtain, kEffectHolder, kKeg})
+        EXPECT_FALSE(PackMap::GetSemiGlobalLabel(0x2000, text, refused, arguments)) << refused;
+    EXPECT_EQ(PackMap::GetBhavName(0x100, 0, 0, ""), "Balloon");
+    for (const std::uint16_t refused : {std::uint16_t{0x101}, std::uint16_t{0x102}, std::uint16_t{0x103},
+                                        std::uint16_t{0x104}})
+        EXPECT_EQ(PackMap::GetBhavName(refused, 0, 0, ""), "") << refused;
+    std::uint32_t semiGlobal = 0;
+    EXPECT_TRUE(PackMap::GetSemiGlobalGroup(kLampGroup, semiGlobal));
+    EXPECT_EQ(semiGlobal, kAccessory);
+    EXPECT_FALSE(PackMap::GetSemiGlobalGroup(kFishGroup, semiGlobal));
+    EXPECT_TRUE(PackMap::GetGroupObjectName(kShortGroup, text));
+    EXPECT_EQ(text, "Short");
+    EXPECT_FALSE(PackMap::GetObjectName(0x55555555, text));
+    EXPECT_FALSE(PackMap::GetGroupObjectName(kFishGroup, text));
+    EXPECT_FALSE(PackMap::GetGroupObjectName(kSofaGroup, text));
+    ASSERT_NE(tables::FindGlobalRunTreeName(264), nullptr);
+    EXPECT_EQ(*tables::FindGlobalRunTreeName(264), "tree 264");
+    ASSERT_NE(tables::FindGlobalDialogString(0), nullptr);
+    EXPECT_EQ(tables::FindGlobalDialogString(1), nullptr);
+}
+
+TEST_F(GameDataBuilder, BadInputIsNamedAndNothingIsWritten)
+{
+    PackageBuilder good;
+    good.Add(kBHAV, kGlobal, 0x100, Bhav("Balloon", 4)).Add(kOBJD, kLampGroup, 0x41A7, Objd("Lamp", 0x11111111));
+    const std::string goodPackage = Write("good.package", good);
+
+    const std::string textFile = Path("notes.txt");
+    WriteFile(textFile, "These are notes, not a package.\n");
+    PackageBuilder unused; // only what the game data is not built from
+    unused.Add(kTXTR, kLampGroup, 1, Bytes(40, 7))
+        .Add(kBHAV, kLampGroup, 0x1000, Bhav("A private tree", 0))
+        .Add(kBHAV, 0x7F0000AA, 0x2000, Bhav("A group outside the list", 0))
+        .Add(kBHAV, kGlobal, 0x622, Bhav("Past the global trees", 0))
+        .Add(kOBJD, kOwnGroup, 0x41A7, Objd("Mine", 0x66666666))
+        .Add(kSTR, kGlobal, 0x12E, StrList({{1, "An action string"}}));
+    PackageBuilder damaged;
+    damaged.Add(kBHAV, kGlobal, 0x101, Bhav("Gone", 0)).IndexOffset(0x7FFFFF00);
+    PackageBuilder missingBytes;
+    missingBytes.Add(kBHAV, kGlobal, 0x101, Bhav("Here", 0)).AddEntryOnly(kBHAV, kGlobal, 0x102, 0x7FFFFF00, 80);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a text file", textFile, "this is not a package file"},
+        {"a missing file", Path("missing.package"), "there is no such file"},
+        {"a package without the expected resources", Write("unused.package", unused),
+         "holds none of the resources the game data is built from"},
+        {"a package whose index lies past its end", Write("damaged.package", damaged),
+         "cannot be read as a package"},
+        {"a package with an item whose bytes are missing", Write("holes.package", missingBytes),
+         "cannot be read whole"},
+    };
+    const std::string data = Path("data");
+    WriteFile(data + "/global-bhav-names.tsv", "MORVEK-GAMEDATA\t1\tglobal-bhav-names\n0x200\t1\tAn old label\n");
+    WriteFile(data + "/wants.tsv", "MORVEK-GAMEDATA\t1\twants\n");
+    const auto before = Snapshot(data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GameDataBuildReport report = BuildGameData({goodPackage, c.path}, data);
+        EXPECT_FALSE(report.Succeeded());
+        EXPECT_TRUE(report.written.empty());
+        ASSERT_FALSE(report.errors.empty());
+        EXPECT_EQ(report.errors.front().rfind(c.path + ": ", 0), 0u) << report.errors.front();
+        EXPECT_NE(report.errors.front().find(c.error), std::string::npos) << report.errors.front();
+        EXPECT_EQ(report.errors.back(), "Nothing is written.");
+        EXPECT_EQ(Snapshot(data), before) << "the old files stay as they were";
+    }
+}
+
+TEST_F(GameDataBuilder, TheCommandSucceedsOnlyWhenItWroteAFileWithoutAnError)
+{
+    PackageBuilder good;
+    good.Add(kBHAV, kGlobal, 0x100, Bhav("Balloon", 4));
+    PackageBuilder incomplete; // a semi-global group with one of its five trees: nothing to write
+    incomplete.Add(kBHAV, kCurtain, 0x2000, Bhav("Curtain", 0));
+    const std::string goodPackage = Write("good.package", good);
+    const std::string incompletePackage = Write("incomplete.package", incomplete);
+    const std::string data = Path("data");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"no package", {"--data-folder", data}, 2, "", "name at least one game package"},
+        {"no folder after the option", {goodPackage, "--data-folder"}, 2, "", "--data-folder needs a folder"},
+        {"an unknown option", {"--force", goodPackage}, 2, "", "unknown option --force"},
+        {"a bad package", {"--data-folder=" + data, goodPackage, Path("nothing.package")}, 1, "",
+         "there is no such file"},
+        {"nothing to write", {"--data-folder", data, incompletePackage}, 1, "CurtainGlobals is left out",
+         "Nothing is written"},
+        {"a good package", {"--data-folder", data, goodPackage}, 0,
+         "Wrote " + data + "/global-bhav-names.tsv: 1 global trees", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(gamedatabuild::RunGameDataCommand(c.arguments, out, err), c.exitCode) << err.str();
+        EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
+        EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+        EXPECT_EQ(fs::exists(data + "/global-bhav-names.tsv"), c.exitCode == 0);
+    }
+}
+
+} // namespace

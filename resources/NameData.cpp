@@ -34,17 +34,6 @@ std::string CheckName(const std::string& field, const char* what)
     return {};
 }
 
-unsigned char FoldCase(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-bool LessNoCase(const std::string& a, const std::string& b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return FoldCase(x) < FoldCase(y); });
-}
 
 // Reads one file into a fresh table that starts as `table`; addRow puts one row in it and
 // says why it cannot (empty when it can). The target changes only when every row was taken,
@@ -115,7 +104,7 @@ void LoadObjectGuids(NameGameData& data)
                       return "the group and the GUID must be written as 0x and 1 to 8 hexadecimal digits";
                   if (auto why = CheckName(row[2], "name"); !why.empty())
                       return why;
-                  if (!table.empty() && LessNoCase(row[2], table.back().name))
+                  if (!table.empty() && ObjectNameLess(row[2], table.back().name))
                       return "the rows are not sorted by name: \"" + row[2] + "\" comes after \"" +
                              table.back().name + "\"";
                   table.push_back({*group, *guid, row[2]});
@@ -145,6 +134,16 @@ void LoadGlobalBHavNames(NameGameData& data)
 }
 
 } // namespace
+
+bool ObjectNameLess(const std::string& a, const std::string& b)
+{
+    auto fold = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+    };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return fold(x) < fold(y); });
+}
 
 NameGameData LoadNameGameData()
 {

@@ -40,3 +40,6 @@ inline constexpr const char* kObjectGuidsFile = "object-guids.tsv";
 inline constexpr const char* kGlobalBHavNamesFile = "global-bhav-names.tsv";
 
 NameGameData LoadNameGameData();
+
+// The order of the object GUID rows: names compared byte by byte with A-Z taken as a-z.
+bool ObjectNameLess(const std::string& a, const std::string& b);

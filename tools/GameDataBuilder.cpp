@@ -486,19 +486,6 @@ PendingFile GroupSemiGlobalFile(const Collected& collected, GameDataBuildReport&
     return pending;
 }
 
-unsigned char FoldCase(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-// The loader's order for the GUID rows: bytes compared with A-Z taken as a-z.
-bool LessNoCase(const std::string& a, const std::string& b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return FoldCase(x) < FoldCase(y); });
-}
-
 std::pair<PendingFile, PendingFile> ObjectFiles(const Collected& collected, GameDataBuildReport& report)
 {
     PendingFile names{kGroupObjectNamesFile, "group-object-names", {}, {}, {}};
@@ -525,7 +512,7 @@ std::pair<PendingFile, PendingFile> ObjectFiles(const Collected& collected, Game
     for (const auto& [group, name] : groupNames)
         names.rows.push_back({Hex8(group), name});
     std::stable_sort(objects.begin(), objects.end(),
-                     [](const tagObjectGuidRec& a, const tagObjectGuidRec& b) { return LessNoCase(a.name, b.name); });
+                     [](const tagObjectGuidRec& a, const tagObjectGuidRec& b) { return ObjectNameLess(a.name, b.name); });
     for (const tagObjectGuidRec& object : objects)
         guids.rows.push_back({Hex8(object.group), Hex8(object.guid), object.name});
 

@@ -101,6 +101,26 @@ bool DecodeRefPack(std::span<const std::uint8_t> block, std::span<std::uint8_t> 
             out += literal;
             if (distance > static_cast<std::size_t>(out - outStart))
                 return false;
+            if (distance >= 8) { // at most 10 bytes: two chunks, each reading only written bytes
+                Copy8(out, out - distance);
+                Copy8(out + 8, out - distance + 8);
+            } else {
+                CopyMatch(out, distance, copy, static_cast<std::size_t>(outEnd - out));
+            }
+            out += copy;
+            continue;
+        }
+        // The three-byte code is a fifth of all codes: at most 3 literals and 67 copied bytes.
+        if ((c & 0xC0) == 0x80 && inEnd - in >= 11 && outEnd - out >= 80) {
+            const std::uint32_t b1 = in[1];
+            const std::size_t literal = b1 >> 6;
+            const std::size_t copy = (c & 0x3F) + 4;
+            const std::size_t distance = ((b1 & 0x3F) << 8) + in[2] + 1;
+            Copy8(out, in + 3);
+            in += 3 + literal;
+            out += literal;
+            if (distance > static_cast<std::size_t>(out - outStart))
+                return false;
             CopyMatch(out, distance, copy, static_cast<std::size_t>(outEnd - out));
             out += copy;
             continue;

@@ -1,0 +1,108 @@
+// Opens any bytes as a package file and does with it what the program does with a package a
+// user opens: read the header and the index, walk it, load and decompress every item, fill
+// the list's cells and the header list, and decode every item of a type the program knows.
+// The sanitizers catch any read or write outside the buffers; nothing may crash or hang.
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/PackFile.h"
+#include "platform/UserInteraction.h"
+#include "resources/PackNodeBCON.h"
+#include "resources/PackNodeBHAV.h"
+#include "resources/PackNodeCATS.h"
+#include "resources/PackNodeCLST.h"
+#include "resources/PackNodeGLOB.h"
+#include "resources/PackNodeNREF.h"
+#include "resources/PackNodeOBJD.h"
+#include "resources/PackNodeSTR.h"
+#include "resources/PackNodeTPRP.h"
+#include "resources/PackNodeTRCN.h"
+#include "resources/PackNodeTTAB.h"
+
+namespace {
+
+// Says nothing and agrees to nothing: the open's warnings are not what is tested.
+class SilentPort final : public platform::UserInteraction {
+public:
+    int MessageBox(const std::string&, unsigned type) override { return platform::DecliningAnswer(type); }
+    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFile(const platform::FileChoice&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
+    void ShowResultText(const std::string&, const std::string&) override {}
+};
+
+std::unique_ptr<PackNode> DecoderFor(std::uint32_t type)
+{
+    switch (type) {
+    case 0x42484156: return std::make_unique<PackNodeBHAV>();
+    case 0x54505250: return std::make_unique<PackNodeTPRP>();
+    case 0x5452434E: return std::make_unique<PackNodeTRCN>();
+    case 0x53545223: case 0x43545353: case 0x54544173: return std::make_unique<PackNodeSTR>();
+    case 0x42434F4E: return std::make_unique<PackNodeBCON>();
+    case 0x4F424A44: return std::make_unique<PackNodeOBJD>();
+    case 0x43415453: case 0x46574156: return std::make_unique<PackNodeCATS>();
+    case 0x474C4F42: return std::make_unique<PackNodeGLOB>();
+    case 0x4E524546: case 0x50544250: return std::make_unique<PackNodeNREF>();
+    case 0xE86B1EEF: return std::make_unique<PackNodeCLST>();
+    case 0x54544142: return std::make_unique<PackNodeTTAB>();
+    default: return nullptr;
+    }
+}
+
+void Exercise(const std::string& path, bool unpack)
+{
+    PackFile package;
+    package.DisableProgress();
+    if (!unpack)
+        package.DisableUnpack();
+    if (!package.OpenPackage(path, true))
+        return;
+    package.CountTypesOfGroup(0);
+    package.FillHeaderList();
+    package.LoadIndexRecords(0, 0, 0, true);
+    const int rows = package.LoadAllItems(0, 0, 0, 0, unpack);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            CListItemData cell;
+            cell.item = row;
+            cell.subItem = column;
+            package.GetListItemData(cell);
+        }
+        PackItem* item = package.GetItemAt(row);
+        if (auto decoder = DecoderFor(item->GetType())) {
+            decoder->LoadNode(item);
+            const auto rebuilt = decoder->RebuildNodeBytes();
+            (void)rebuilt;
+        }
+        item->IsXml();
+        item->IsCpf();
+    }
+    package.SortItems(0);
+    package.SortItems(5);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static QTemporaryDir folder;
+    static const std::string path = folder.filePath("fuzz.package").toStdString();
+    static const auto port = [] {
+        auto silent = std::make_shared<SilentPort>();
+        platform::SetUserInteraction(silent);
+        return silent;
+    }();
+    (void)port;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    Exercise(path, true);
+    Exercise(path, false);
+    return 0;
+}

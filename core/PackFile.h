@@ -194,6 +194,7 @@ private:
     };
 
     bool OpenSteps(const std::string& path);
+    bool CanRewriteItemInPlace(const PackItem& item);
     void ReadOwnNames();
     tagBASICITEMSTRUCT EntryAt(std::uint32_t position) const;
     std::optional<std::uint32_t> FirstPositionOf(const Key& key) const;

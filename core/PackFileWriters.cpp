@@ -238,17 +238,21 @@ bool PackFile::RestoreItem(PackItem& item)
     return true;
 }
 
+// The refusals that delete and save in place share: a valid package, an item with data, the
+// file as another program may have left it, and the item's own entry still in its index.
+bool PackFile::CanRewriteItemInPlace(const PackItem& item)
+{
+    return IsPackageValid() && item.HasData() && ReloadIfChanged() && VerifyItemEntry(item);
+}
+
 bool PackFile::DeleteItemFromFile(const PackItem& item)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (!IsPackageValid() || !item.HasData() || !ReloadIfChanged() || !VerifyItemEntry(item))
+        if (!CanRewriteItemInPlace(item))
             return false;
         ItemPlace place = PlaceOf(*this, item);
-        const std::uint32_t entrySizeBefore = place.entrySizeBefore;
-        std::vector<std::uint8_t>& index = place.index;
-        const std::uint32_t O = place.indexOffset, S = place.indexSize, P = place.offset, L = place.storedSize,
-                            E = place.entry;
+        auto& [entrySizeBefore, index, O, S, P, L, E] = place;
 
         ShiftOffsets(index, P, -static_cast<std::int64_t>(L));
         PackageRewriter rewriter(path);
@@ -269,13 +273,10 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (!IsPackageValid() || !item.HasData() || !ReloadIfChanged() || !VerifyItemEntry(item))
+        if (!CanRewriteItemInPlace(item))
             return false;
         ItemPlace place = PlaceOf(*this, item);
-        const std::uint32_t entrySizeBefore = place.entrySizeBefore;
-        std::vector<std::uint8_t>& index = place.index;
-        const std::uint32_t O = place.indexOffset, S = place.indexSize, P = place.offset, L = place.storedSize,
-                            E = place.entry;
+        auto& [entrySizeBefore, index, O, S, P, L, E] = place;
         const auto n = static_cast<std::uint32_t>(item.GetData().size()); // the bytes held, as in AppendItem
         const std::uint32_t type = item.GetType(); // the item may be gone once its row is replaced
 

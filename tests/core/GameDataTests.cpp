@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/DataFolderTest.h"
+
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -10,15 +12,9 @@
 
 namespace {
 
-class GameDataTest : public ::testing::Test {
+class GameDataTest : public testsupport::DataFolderTest {
 protected:
-    void SetUp() override { platform::SetDataFolder(m_folder.path().toStdString()); }
-    void TearDown() override { platform::SetDataFolder({}); }
-    void Write(const std::string& name, const std::string& text)
-    {
-        std::ofstream(m_folder.filePath(QString::fromStdString(name)).toStdString(), std::ios::binary) << text;
-    }
-    QTemporaryDir m_folder;
+    void Write(const std::string& name, const std::string& text) { WriteFile(name, text); }
 };
 
 TEST_F(GameDataTest, ReadsRowsKeepingEveryBlank)

@@ -2,6 +2,7 @@
 // that always leave 20-byte records, and the corpus directories read back unchanged.
 #include <gtest/gtest.h>
 
+#include "tests/support/ClstBytes.h"
 #include "tests/support/PackageView.h"
 
 #include <cstdint>
@@ -23,20 +24,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 using testsupport::Put32;
 
-// A directory written from its layout: 20-byte records, or 16-byte ones without instance-high.
-Bytes Directory(const std::vector<ClstEntry>& entries, std::uint32_t recordSize)
-{
-    Bytes bytes;
-    for (const auto& e : entries) {
-        Put32(bytes, e.type);
-        Put32(bytes, e.group);
-        Put32(bytes, e.instance);
-        if (recordSize == 20)
-            Put32(bytes, e.instanceHigh);
-        Put32(bytes, e.unpackedSize);
-    }
-    return bytes;
-}
+// A directory written from its layout.
+const auto Directory = testsupport::ClstDirectoryBytes;
 
 std::unique_ptr<PackItem> ClstItem(const Bytes& bytes)
 {

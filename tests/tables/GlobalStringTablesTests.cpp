@@ -2,6 +2,8 @@
 // kept apart, and a file that breaks a rule refused whole.
 #include <gtest/gtest.h>
 
+#include "tests/support/DataFolderTest.h"
+
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -28,28 +30,19 @@ const ListUnderTest kLists[] = {
      &tables::FindGlobalDialogString, 52},
 };
 
-class GlobalStringTables : public ::testing::Test {
+class GlobalStringTables : public testsupport::DataFolderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        platform::SetDataFolder(m_folder.path().toStdString());
-    }
-    void TearDown() override
+    void Forget() override
     {
         for (const ListUnderTest& list : kLists) {
-            std::remove((m_folder.path().toStdString() + "/" + list.file).c_str());
+            std::remove(FilePath(list.file).c_str());
             list.load(); // no file: no rows stay loaded
         }
-        platform::SetDataFolder({});
     }
     void Write(const ListUnderTest& list, const std::string& rows, const char* table = nullptr)
     {
-        std::ofstream out(m_folder.path().toStdString() + "/" + list.file, std::ios::binary);
-        out << "MORVEK-GAMEDATA\t1\t" << (table ? table : list.table) << "\n" << rows;
+        WriteFile(list.file, std::string("MORVEK-GAMEDATA\t1\t") + (table ? table : list.table) + "\n" + rows);
     }
-
-    QTemporaryDir m_folder;
 };
 
 TEST_F(GlobalStringTables, ReadsRowsByNumberAndKeepsGapsApartFromEmptyTexts)

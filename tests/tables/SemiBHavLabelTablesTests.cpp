@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/DataFolderTest.h"
+
 #include <cstdio>
 #include <QTemporaryDir>
 
@@ -65,22 +67,15 @@ std::vector<FixtureRow> FixtureRows()
 
 constexpr std::size_t kFixtureTables = 7;
 
-class SemiGlobalLabelsTest : public ::testing::Test {
+class SemiGlobalLabelsTest : public testsupport::DataFolderTest {
 protected:
-    void SetUp() override
+    void Forget() override
     {
-        ASSERT_TRUE(m_folder.isValid());
-        platform::SetDataFolder(m_folder.path().toStdString());
-    }
-    void TearDown() override
-    {
-        // Leaves nothing loaded for the next test.
         std::remove(Path().c_str());
         tables::LoadSemiGlobalLabels();
-        platform::SetDataFolder({});
     }
-    std::string Path() const { return m_folder.filePath(tables::kSemiGlobalLabelsFile).toStdString(); }
-    void WriteText(const std::string& text) { std::ofstream(Path(), std::ios::binary) << text; }
+    std::string Path() const { return FilePath(tables::kSemiGlobalLabelsFile); }
+    void WriteText(const std::string& text) { WriteFile(tables::kSemiGlobalLabelsFile, text); }
     void Write(const std::vector<FixtureRow>& rows)
     {
         std::vector<gamedata::Row> lines;
@@ -96,8 +91,6 @@ protected:
         tables::BuildSemiGlobalMaps();
         return report;
     }
-
-    QTemporaryDir m_folder;
 };
 
 struct LookUp {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/DataFolderTest.h"
+
 #include <cstdio>
 #include <QTemporaryDir>
 
@@ -84,21 +86,15 @@ std::vector<FixtureRow> FixtureRows()
     return rows;
 }
 
-class WantTableTest : public ::testing::Test {
+class WantTableTest : public testsupport::DataFolderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        platform::SetDataFolder(m_folder.path().toStdString());
-    }
-    void TearDown() override
+    void Forget() override
     {
         std::remove(Path().c_str());
         tables::LoadWantTable();
-        platform::SetDataFolder({});
     }
-    std::string Path() const { return m_folder.filePath(tables::kWantsFile).toStdString(); }
-    void WriteText(const std::string& text) { std::ofstream(Path(), std::ios::binary) << text; }
+    std::string Path() const { return FilePath(tables::kWantsFile); }
+    void WriteText(const std::string& text) { WriteFile(tables::kWantsFile, text); }
     void Write(const std::vector<FixtureRow>& rows)
     {
         std::vector<gamedata::Row> lines;
@@ -106,8 +102,6 @@ protected:
             lines.push_back({CUtil::FormatText("0x%08X", row.guid), row.kind, row.name});
         WriteText(gamedata::FormatTable(tables::kWantsTable, lines));
     }
-
-    QTemporaryDir m_folder;
 };
 
 TEST_F(WantTableTest, FindsWantsByGuid)

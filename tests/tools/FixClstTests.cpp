@@ -4,6 +4,7 @@
 // keep its bytes.
 #include <gtest/gtest.h>
 
+#include "tests/support/ClstBytes.h"
 #include "tests/support/PackageView.h"
 
 #include <QTemporaryDir>
@@ -48,19 +49,7 @@ using testsupport::Dword;
 using testsupport::Put32;
 
 // A directory written from its layout.
-Bytes DirectoryBytes(const std::vector<ClstEntry>& entries, std::uint32_t recordSize)
-{
-    Bytes bytes;
-    for (const auto& e : entries) {
-        Put32(bytes, e.type);
-        Put32(bytes, e.group);
-        Put32(bytes, e.instance);
-        if (recordSize == 20)
-            Put32(bytes, e.instanceHigh);
-        Put32(bytes, e.unpackedSize);
-    }
-    return bytes;
-}
+const auto DirectoryBytes = testsupport::ClstDirectoryBytes;
 
 std::vector<ClstEntry> ReadDirectory(const Bytes& bytes, std::uint32_t recordSize)
 {

@@ -4,6 +4,9 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -68,5 +71,25 @@ void BM_CopyFileBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(Big().path)));
 }
 BENCHMARK(BM_CopyFileBaseline)->Unit(benchmark::kMillisecond);
+
+// The same copy made durable, as every package write is before it replaces the package: a
+// save must survive a power cut as well as a killed process.
+void BM_CopyFileSyncedBaseline(benchmark::State& state)
+{
+    if (!Big().ok) {
+        state.SkipWithError("cannot write the 256 MB package");
+        return;
+    }
+    const std::string copy = Big().path + ".copy";
+    for (auto _ : state) {
+        std::filesystem::copy_file(Big().path, copy, std::filesystem::copy_options::overwrite_existing);
+        const int fd = ::open(copy.c_str(), O_WRONLY);
+        ::fsync(fd);
+        ::close(fd);
+    }
+    std::filesystem::remove(copy);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(Big().path)));
+}
+BENCHMARK(BM_CopyFileSyncedBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

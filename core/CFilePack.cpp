@@ -2,7 +2,6 @@
 
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "core/GuardedBlock.h"
 #include "core/PackException.h"
 #include "core/PackMem.h"
+#include "core/PackageRewriter.h"
 #include "platform/FileError.h"
 #include "res/StringIds.h"
 
@@ -134,17 +134,21 @@ bool CFilePack::CopyTo(const std::string& target)
     return RunGuarded([&] {
         if (!CUtil::FileExists(m_path))
             ThrowText(CUtil::LoadFormat(IDS_FILE_NOT_FOUND, m_path));
-        // The copy goes to a temporary file beside the target that then replaces it, so a
-        // failed copy never leaves a half-written target.
+        // The copy is written like a package: into a temporary file beside the target that
+        // replaces it only once every byte is on the disk, so a failed copy (a full disk
+        // above all) never leaves a short target, and is never taken for a good one.
         QFile source(QString::fromStdString(m_path));
-        QSaveFile copy(QString::fromStdString(target));
-        bool copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly);
-        while (copied && !source.atEnd()) {
-            const QByteArray chunk = source.read(1 << 20);
-            copied = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+        if (!source.open(QIODevice::ReadOnly))
+            ThrowText(CUtil::LoadFormat(IDS_CANNOT_COPY_FILE, m_path, target) + "\n" +
+                      source.errorString().toStdString());
+        PackageRewriter copy(target);
+        copy.SetOutcomeText("The copy was not made.");
+        copy.AddFileRange(source.handle(), 0, static_cast<std::uint64_t>(source.size()));
+        try {
+            copy.Commit();
+        } catch (const platform::FileError& error) {
+            ThrowText(CUtil::LoadFormat(IDS_CANNOT_COPY_FILE, m_path, target) + "\n" + error.what());
         }
-        if (!copied || !copy.commit())
-            ThrowText(CUtil::LoadFormat(IDS_CANNOT_COPY_FILE, m_path, target));
     });
 }
 

@@ -45,6 +45,8 @@ public:
     // Fills the span from offset; false when the bytes are not all there.
     bool ReadInto(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
     bool IsOpen() const { return m_file.isOpen(); }
+    // The system's handle of the open file, -1 when none is open.
+    int Handle() const { return m_file.isOpen() ? m_file.handle() : -1; }
     // The file's last change, in nanoseconds since the epoch; none when it cannot be read.
     std::optional<std::int64_t> GetLastWriteTime();
 

@@ -22,6 +22,9 @@
 #include "core/PackItem.h"
 
 class PackItemTemp;
+class RewritePlan;
+class ComposedPackage;
+struct PlacedEdit;
 
 // Leaves new elements uninitialised, for buffers that a read fills at once.
 template <typename T>
@@ -149,17 +152,16 @@ public:
     // A package whose index has 20-byte entries is written with 24-byte entries and index
     // minor version 2. Each writer returns whether the package was really written.
 
-    // The CLST rebuild run on every file WritePackage writes: (path, show message) -> count.
-    // It is installed by the batch tools' code; without it no CLST is rebuilt.
-    using ClstRebuilder = std::function<std::uint32_t(const std::string& path, bool showMessage)>;
+    // The CLST rebuild made in every package WritePackage and MergePackages write, before it
+    // is written: its directory then names exactly the items stored compressed, and goes in
+    // the same replace. It is installed by the batch tools' code; without it no CLST is rebuilt.
+    using ClstRebuilder = std::function<void(ComposedPackage& package)>;
     static void SetClstRebuilder(ClstRebuilder rebuilder);
-    // Run by AppendItem, DeleteItemFromFile and SaveItemInPlace after each rewrite they made,
-    // so that the package's CLST never names an item as compressed that is no longer stored
-    // so: (package, the item written while it still exists, else none; its type; the index
-    // entry size before the rewrite). The rows, and that item, follow what it rewrites. It
-    // is installed with the rebuilder; without it the CLST is left as it was.
-    using ClstUpdater = std::function<void(PackFile& package, PackItem* written, std::uint32_t writtenType,
-                                           std::uint32_t entrySizeBefore)>;
+    // Run by AppendItem, RestoreItem, DeleteItemFromFile and SaveItemInPlace on the plan of
+    // their rewrite before it is written: it adds the edits that keep the package's CLST in
+    // step with the item changed, so that both land in the same replace of the file. It is
+    // installed with the rebuilder; without it the CLST is left as it was.
+    using ClstUpdater = std::function<void(RewritePlan& plan)>;
     static void SetClstUpdater(ClstUpdater updater);
 
     bool AppendItem(PackItem& item, bool addRow);
@@ -183,6 +185,8 @@ public:
     // size bytes at offset of the package file; none when they are not all there.
     std::optional<std::vector<std::uint8_t>> ReadFileBytes(std::uint32_t offset, std::uint32_t size) const;
     bool ReadFileInto(std::uint64_t offset, std::span<std::uint8_t> bytes) const { return m_reader.ReadInto(offset, bytes); }
+    // The system's handle of the package file, open read-only while the package is open.
+    int GetFileHandle() const { return m_reader.Handle(); }
 
 private:
     struct Key {
@@ -195,6 +199,11 @@ private:
 
     bool OpenSteps(const std::string& path);
     bool CanRewriteItemInPlace(const PackItem& item);
+    // IsPackageValid, and when the file is gone since it was opened, the user is told.
+    bool IsStillThere();
+    // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the
+    // rows of the entries edited beside the writer's own first ownEdits edits.
+    void FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits);
     void ReadOwnNames();
     tagBASICITEMSTRUCT EntryAt(std::uint32_t position) const;
     std::optional<std::uint32_t> FirstPositionOf(const Key& key) const;

@@ -1,18 +1,23 @@
 // The rewriting side of PackFile: the in-place writers (append, restore, delete, save in
-// place), the merge, and the whole-package image. Each composes the new file from the
-// header, ranges of the old file and the index, and hands it to a PackageRewriter, which
-// only replaces the package when every byte was written.
+// place), the merge, and the whole-package image. The in-place writers describe their change
+// as a RewritePlan, to which the CLST updater adds what the directory needs, and the plan
+// writes the new file in one replace; the merge and the image go to a PackageRewriter
+// directly. Nothing of the package or its rows changes until the new file is in place.
 #include "core/PackFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
+#include "core/ComposedPackage.h"
+#include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilPrompt.h"
 #include "core/GuardedBlock.h"
 #include "core/PackException.h"
 #include "core/PackageRewriter.h"
+#include "core/RewritePlan.h"
+#include "platform/MessageBox.h"
 #include "platform/SharedValue.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
@@ -35,7 +40,8 @@ platform::SharedValue<PackFile::ClstUpdater>& Updater()
 }
 
 constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
-constexpr std::size_t kOffsetWord = 16; // the offset field of a 24-byte entry
+// A changed offset above every offset: FixUpItemOffsets then moves no row's bytes.
+constexpr std::uint32_t kNoOffset = 0xFFFFFFFFu;
 
 std::uint32_t GetLE32(const std::uint8_t* at)
 {
@@ -58,93 +64,36 @@ std::vector<std::uint8_t> EntryBytes(const tagBASICITEMSTRUCT& e)
     return bytes;
 }
 
-// The index as 24-byte entries, whatever the file holds: every package the program writes
-// has them, so a 20-byte index is widened on its first rewrite.
-std::vector<std::uint8_t> Index24(const PackFile& package)
+std::vector<tagBASICITEMSTRUCT> EntriesOf(const PackFile& package)
 {
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, 0, 0, 0);
     tagBASICITEMSTRUCT entry;
-    std::vector<std::uint8_t> index;
-    index.reserve(package.GetIndexBuffer().size() / package.GetEntrySize() * kEntry);
-    while (package.FindNextEntry(cursor, entry)) {
-        const auto bytes = EntryBytes(entry);
-        index.insert(index.end(), bytes.begin(), bytes.end());
-    }
-    return index;
+    std::vector<tagBASICITEMSTRUCT> entries;
+    while (package.FindNextEntry(cursor, entry))
+        entries.push_back(entry);
+    return entries;
 }
 
 // Where an item's entry lies in the 24-byte index, from its recorded offset in index (which
 // for 20-byte entries lies 4 bytes before the entry, 24 bytes short of its end).
-std::uint32_t Position24(const PackFile& package, std::uint32_t offsetInIndex)
+std::uint32_t Position24(std::uint32_t entrySize, std::uint32_t offsetInIndex)
 {
-    const std::uint32_t size = package.GetEntrySize();
-    return size == kEntry ? offsetInIndex : ((offsetInIndex + kEntry) / size - 1) * kEntry;
+    return entrySize == kEntry ? offsetInIndex : ((offsetInIndex + kEntry) / entrySize - 1) * kEntry;
 }
 
-// Entries whose bytes lie after the changed item move by delta.
-void ShiftOffsets(std::span<std::uint8_t> entries, std::uint32_t after, std::int64_t delta)
+// The plan with what the CLST directory needs added, written in one replace.
+std::vector<PlacedEdit> CommitWithClst(RewritePlan& plan)
 {
-    for (std::size_t at = 0; at + kEntry <= entries.size(); at += kEntry) {
-        const std::uint32_t offset = GetLE32(entries.data() + at + kOffsetWord);
-        if (offset > after)
-            PutLE32(entries.data() + at + kOffsetWord, static_cast<std::uint32_t>(offset + delta));
-    }
+    if (const auto update = Updater().Get())
+        update(plan);
+    return plan.Commit();
 }
 
-// A copy of the header as read, with the index's count, place and size; it states 24-byte
-// entries when the file had 20-byte ones.
-std::vector<std::uint8_t> HeaderCopy(const PackFile& package, std::uint32_t count, std::uint32_t indexOffset,
-                                     std::uint32_t indexSize)
+void RedrawRow(int row)
 {
-    const auto raw = package.GetHeaderBuffer();
-    std::vector<std::uint8_t> header(raw.begin(), raw.end());
-    PutLE32(header.data() + dbpf::kOffIndexCount, count);
-    PutLE32(header.data() + dbpf::kOffIndexOffset, indexOffset);
-    PutLE32(header.data() + dbpf::kOffIndexSize, indexSize);
-    if (GetLE32(header.data() + dbpf::kOffIndexMinorVersion) < 2)
-        PutLE32(header.data() + dbpf::kOffIndexMinorVersion, 2);
-    return header;
-}
-
-PackageRewriter::RangeReader ReaderOf(const PackFile& package)
-{
-    return [&package](std::uint64_t offset, std::span<std::uint8_t> bytes) {
-        return package.ReadFileInto(offset, bytes);
-    };
-}
-
-std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to)
-{
-    return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                                     bytes.begin() + static_cast<std::ptrdiff_t>(to));
-}
-
-void RefuseOutsideDataArea(const std::string& path)
-{
-    PackException error;
-    error.SetText("The item's bytes in " + path +
-                  " do not lie inside the package's data area; the package was not changed.");
-    throw error;
-}
-
-// Where an item of an in-place rewrite lies: the index as 24-byte entries, the index's offset
-// O and size S, the item's bytes at P (L of them) and its entry at E. Its bytes must lie in
-// the data area, or nothing is written.
-struct ItemPlace {
-    std::uint32_t entrySizeBefore;
-    std::vector<std::uint8_t> index;
-    std::uint32_t indexOffset, indexSize, offset, storedSize, entry;
-};
-
-ItemPlace PlaceOf(const PackFile& package, const PackItem& item)
-{
-    ItemPlace place{package.GetEntrySize(), Index24(package), package.GetIndexOffset(), 0, item.GetOffset(),
-                    item.GetStoredSize(), Position24(package, item.GetOffsetInIndex())};
-    place.indexSize = static_cast<std::uint32_t>(place.index.size());
-    if (place.offset < dbpf::kHeaderSize || std::uint64_t{place.offset} + place.storedSize > place.indexOffset)
-        RefuseOutsideDataArea(package.GetPath());
-    return place;
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_ROW, 0,
+                            static_cast<platform::LPARAM>(row));
 }
 
 } // namespace
@@ -159,63 +108,106 @@ void PackFile::SetClstUpdater(ClstUpdater updater)
     Updater().Set(std::move(updater));
 }
 
-namespace {
-// After a writer's rewrite and reopen: the package's CLST follows the file just written.
-bool ReopenedWithClstUpdated(PackFile& package, bool reopened, PackItem* written, std::uint32_t writtenType,
-                             std::uint32_t entrySizeBefore)
+bool PackFile::IsStillThere()
 {
-    if (!reopened)
-        return false;
-    if (const auto update = Updater().Get())
-        update(package, written, writtenType, entrySizeBefore);
-    return true;
+    if (IsPackageValid())
+        return true;
+    // A package moved or deleted since it opened cannot be written back; the user must hear
+    // why nothing happened.
+    if (!m_path.empty() && IsOpenAndRead() && !CUtil::FileExists(m_path))
+        platform::ShowMessageBox("Cannot write " + m_path +
+                                     ": the file is no longer there (it was moved or deleted since it was opened). "
+                                     "Nothing was written.",
+                                 platform::MB_ICONERROR);
+    return false;
 }
 
-// After a package with 20-byte entries was written with 24-byte ones, the rows' offsets in
-// index follow the new layout.
-void WidenRowPositions(PackFile& package, std::uint32_t entrySizeBefore)
+void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits)
 {
-    if (entrySizeBefore == kEntry)
-        return;
-    for (int row = 0; row < package.GetRowCount(); ++row) {
-        PackItem* item = package.GetItemAt(row);
-        if (item)
-            item->SetOffsetInIndex(((item->GetOffsetInIndex() + kEntry) / entrySizeBefore - 1) * kEntry);
+    const auto& edits = plan.Edits();
+    const auto& entries = plan.Entries();
+    const std::uint32_t entrySizeBefore = plan.EntrySizeBefore();
+    // The rows of the entries changed beside the writer's own (the CLST directory), found
+    // while the rows still say where they were.
+    std::vector<std::pair<int, std::size_t>> others;
+    for (std::size_t e = ownEdits; e < edits.size(); ++e) {
+        if (edits[e].kind == ItemEdit::Kind::Append)
+            continue;
+        const tagBASICITEMSTRUCT& old = entries[edits[e].position / kEntry];
+        for (int row = 0; row < GetRowCount(); ++row) {
+            const PackItem* item = GetItemAt(row);
+            if (item && !item->IsTrashed() && item->GetType() == old.type && item->GetOffset() == old.offset &&
+                Position24(entrySizeBefore, item->GetOffsetInIndex()) == edits[e].position) {
+                others.emplace_back(row, e);
+                break;
+            }
+        }
+    }
+
+    if (entrySizeBefore != kEntry) {
+        for (int row = 0; row < GetRowCount(); ++row)
+            if (PackItem* item = GetItemAt(row))
+                item->SetOffsetInIndex(Position24(entrySizeBefore, item->GetOffsetInIndex()));
+    }
+    // Each edit as FixUpItemOffsets knows it: the bytes from the last edited range back to
+    // the first, so that every range is still where the rows say; then the removed entries,
+    // the last first.
+    std::vector<const ItemEdit*> byPlace;
+    for (const ItemEdit& edit : edits)
+        if (edit.kind != ItemEdit::Kind::Append && entries[edit.position / kEntry].size > 0)
+            byPlace.push_back(&edit);
+    std::sort(byPlace.begin(), byPlace.end(), [&](const ItemEdit* a, const ItemEdit* b) {
+        return entries[a->position / kEntry].offset > entries[b->position / kEntry].offset;
+    });
+    for (const ItemEdit* edit : byPlace) {
+        const tagBASICITEMSTRUCT& old = entries[edit->position / kEntry];
+        const auto now = edit->kind == ItemEdit::Kind::Remove ? 0u : static_cast<std::uint32_t>(edit->bytes.size());
+        FixUpItemOffsets(old.offset, old.size, now, kNoOffset);
+    }
+    std::vector<std::uint32_t> removed;
+    for (const ItemEdit& edit : edits)
+        if (edit.kind == ItemEdit::Kind::Remove)
+            removed.push_back(edit.position);
+    std::sort(removed.rbegin(), removed.rend());
+    for (const std::uint32_t position : removed)
+        FixUpItemOffsets(kNoOffset, 0, 0, position);
+
+    for (const auto& [row, e] : others) {
+        PackItem& item = *GetItemAt(row);
+        if (edits[e].kind == ItemEdit::Kind::Remove) {
+            item.SetTrashed(true);
+        } else {
+            item.SetData(edits[e].bytes, placed[e].size);
+            item.SetOffset(placed[e].offset);
+            item.SetOffsetInIndex(placed[e].position);
+            item.SetDirty(false);
+        }
+        RedrawRow(row);
     }
 }
-} // namespace
 
 bool PackFile::AppendItem(PackItem& item, bool addRow)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (!IsPackageValid() || !item.HasData() || !ReloadIfChanged())
+        if (!IsStillThere() || !item.HasData() || !ReloadIfChanged())
             return false;
-        const std::uint32_t entrySizeBefore = GetEntrySize();
-        std::vector<std::uint8_t> index = Index24(*this);
-        const std::uint32_t O = m_header.indexOffset;
-        const auto S = static_cast<std::uint32_t>(index.size());
         // The bytes held, not the size: a packed item's size is its plain length, and the
         // header and entry must name exactly what is written.
         const auto n = static_cast<std::uint32_t>(item.GetData().size());
+        RewritePlan plan(*this);
+        plan.Add({ItemEdit::Kind::Append, 0, item.GetRawEntry(),
+                  std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end())});
+        const auto placed = CommitWithClst(plan);
 
+        // Only now that the file holds it does the item say so: a failed append leaves it
+        // as it was, still to be written.
+        FollowRewrite(plan, placed, 1);
         item.SetSizes(n, n);
-        item.SetOffset(O);
-        item.SetOffsetInIndex(S);
+        item.SetOffset(placed[0].offset);
+        item.SetOffsetInIndex(placed[0].position);
         item.SetFileName(path);
         item.SetDirty(false);
-
-        PackageRewriter rewriter(path);
-        rewriter.AddBytes(HeaderCopy(*this, m_header.indexCount + 1, O + n, S + kEntry));
-        rewriter.AddFileRange(ReaderOf(*this), dbpf::kHeaderSize, O - dbpf::kHeaderSize);
-        rewriter.AddBytes(std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end()));
-        rewriter.AddBytes(std::move(index));
-        rewriter.AddBytes(EntryBytes(item.GetRawEntry()));
-        rewriter.Commit();
-
-        WidenRowPositions(*this, entrySizeBefore);
-        // A restored item is a row itself: widening took its new position for an old one.
-        item.SetOffsetInIndex(S);
         if (addRow) {
             auto row = std::make_unique<PackItem>();
             row->CopyFrom(item);
@@ -223,7 +215,8 @@ bool PackFile::AppendItem(PackItem& item, bool addRow)
             row->SetDirty(false);
             AddItem(std::move(row));
         }
-        return ReopenedWithClstUpdated(*this, OpenPackage(path, true), &item, item.GetType(), entrySizeBefore);
+        OpenPackage(path, true);
+        return true;
     });
 }
 
@@ -242,7 +235,7 @@ bool PackFile::RestoreItem(PackItem& item)
 // file as another program may have left it, and the item's own entry still in its index.
 bool PackFile::CanRewriteItemInPlace(const PackItem& item)
 {
-    return IsPackageValid() && item.HasData() && ReloadIfChanged() && VerifyItemEntry(item);
+    return IsStillThere() && item.HasData() && ReloadIfChanged() && VerifyItemEntry(item);
 }
 
 bool PackFile::DeleteItemFromFile(const PackItem& item)
@@ -251,21 +244,12 @@ bool PackFile::DeleteItemFromFile(const PackItem& item)
         const std::string path = m_path;
         if (!CanRewriteItemInPlace(item))
             return false;
-        ItemPlace place = PlaceOf(*this, item);
-        auto& [entrySizeBefore, index, O, S, P, L, E] = place;
-
-        ShiftOffsets(index, P, -static_cast<std::int64_t>(L));
-        PackageRewriter rewriter(path);
-        rewriter.AddBytes(HeaderCopy(*this, m_header.indexCount - 1, O - L, S - kEntry));
-        rewriter.AddFileRange(ReaderOf(*this), dbpf::kHeaderSize, P - dbpf::kHeaderSize);
-        rewriter.AddFileRange(ReaderOf(*this), std::uint64_t{P} + L, O - P - L);
-        rewriter.AddBytes(Slice(index, 0, E));
-        rewriter.AddBytes(Slice(index, E + kEntry, S));
-        rewriter.Commit();
-
-        WidenRowPositions(*this, entrySizeBefore);
-        FixUpItemOffsets(P, L, 0, E);
-        return ReopenedWithClstUpdated(*this, OpenPackage(path, true), nullptr, item.GetType(), entrySizeBefore);
+        RewritePlan plan(*this);
+        plan.Add({ItemEdit::Kind::Remove, Position24(GetEntrySize(), item.GetOffsetInIndex()), {}, {}});
+        const auto placed = CommitWithClst(plan);
+        FollowRewrite(plan, placed, 1);
+        OpenPackage(path, true);
+        return true;
     });
 }
 
@@ -275,49 +259,33 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const std::string path = m_path;
         if (!CanRewriteItemInPlace(item))
             return false;
-        ItemPlace place = PlaceOf(*this, item);
-        auto& [entrySizeBefore, index, O, S, P, L, E] = place;
         const auto n = static_cast<std::uint32_t>(item.GetData().size()); // the bytes held, as in AppendItem
-        const std::uint32_t type = item.GetType(); // the item may be gone once its row is replaced
-
-        const std::int64_t delta = std::int64_t{n} - L;
-        ShiftOffsets(index, P, delta);
+        RewritePlan plan(*this);
+        plan.Add({ItemEdit::Kind::Replace, Position24(GetEntrySize(), item.GetOffsetInIndex()), item.GetRawEntry(),
+                  std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end())});
         // The item keeps its old stored size until the file holds the new bytes: a failed
         // save must leave it verifiable against the file, so that it can be saved again.
-        tagBASICITEMSTRUCT written = item.GetRawEntry();
-        written.size = n;
-        const auto entry = EntryBytes(written);
-        PackageRewriter rewriter(path);
-        rewriter.AddBytes(HeaderCopy(*this, m_header.indexCount, static_cast<std::uint32_t>(O + delta), S));
-        rewriter.AddFileRange(ReaderOf(*this), dbpf::kHeaderSize, P - dbpf::kHeaderSize);
-        rewriter.AddBytes(std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end()));
-        rewriter.AddFileRange(ReaderOf(*this), std::uint64_t{P} + L, O - P - L);
-        rewriter.AddBytes(Slice(index, 0, E));
-        rewriter.AddBytes(entry);
-        rewriter.AddBytes(Slice(index, E + kEntry, S));
-        rewriter.Commit();
+        const auto placed = CommitWithClst(plan);
 
-        item.SetSizes(n, n);
-        item.SetDirty(false);
-        WidenRowPositions(*this, entrySizeBefore);
         const int row = item.GetRow();
-        if (entrySizeBefore != kEntry)
-            item.SetOffsetInIndex(E);
-        PackItem* held = &item;
+        const bool rowFollows = updateRow && row >= 0 && row < GetRowCount();
+        if (rowFollows)
+            FollowRewrite(plan, placed, 1);
+        item.SetSizes(n, n);
+        item.SetOffset(placed[0].offset);
+        item.SetOffsetInIndex(placed[0].position);
+        item.SetDirty(false);
         // The item may be the row itself, which SetItemAt deletes: it is not used after that.
-        if (updateRow && row >= 0 && row < GetRowCount()) {
-            if (GetItemAt(row) == &item)
-                held = nullptr;
-            FixUpItemOffsets(P, L, n, PACK_NO_VALUE);
+        if (rowFollows) {
             auto copy = std::make_unique<PackItem>();
             copy->CopyFrom(item);
             copy->SetTrashed(false);
             copy->SetDirty(false);
             SetItemAt(row, std::move(copy));
-            CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_ROW, 0,
-                                    static_cast<platform::LPARAM>(row));
+            RedrawRow(row);
         }
-        return ReopenedWithClstUpdated(*this, OpenPackage(path, true), held, type, entrySizeBefore);
+        OpenPackage(path, true);
+        return true;
     });
 }
 
@@ -342,27 +310,30 @@ void PackFile::FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSi
 bool PackFile::MergePackages(PackFile& other)
 {
     return RunGuarded([&] {
-        if (!IsPackageValid() || !other.IsPackageValid() || !ReloadIfChanged())
+        // Both files are read as they are now: another program may have changed either.
+        if (!IsStillThere() || !other.IsPackageValid() || !ReloadIfChanged() || !other.ReloadIfChanged())
             return false;
-        std::vector<std::uint8_t> thisIndex = Index24(*this);
-        std::vector<std::uint8_t> otherIndex = Index24(other);
         const std::uint32_t thisData = GetDataAreaSize();
         const std::uint32_t otherData = other.GetDataAreaSize();
-        ShiftOffsets(otherIndex, 0, thisData);
-        // An entry at offset 0 would not move with the rule above; no entry lies in the header.
         std::string path;
         if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_PACKAGE_EXTENSION), path, CUtil::LoadString(IDS_PACKAGE_FILE),
                                    false))
             return false;
-        PackageRewriter rewriter(path);
-        rewriter.AddBytes(HeaderCopy(*this, m_header.indexCount + other.GetItemCount(),
-                                     m_header.indexOffset + otherData,
-                                     static_cast<std::uint32_t>(thisIndex.size() + otherIndex.size())));
-        rewriter.AddFileRange(ReaderOf(*this), dbpf::kHeaderSize, thisData);
-        rewriter.AddFileRange(ReaderOf(other), dbpf::kHeaderSize, otherData);
-        rewriter.AddBytes(std::move(thisIndex));
-        rewriter.AddBytes(std::move(otherIndex));
-        rewriter.Commit();
+        ComposedPackage merged(GetHeaderBuffer(), std::min(GetIndexMinorVersion(), other.GetIndexMinorVersion()));
+        merged.AddData(GetFileHandle(), dbpf::kHeaderSize, thisData);
+        merged.AddData(other.GetFileHandle(), dbpf::kHeaderSize, otherData);
+        merged.Entries() = EntriesOf(*this);
+        for (tagBASICITEMSTRUCT e : EntriesOf(other)) {
+            // An entry at offset 0 would not move; no entry lies in the header.
+            if (e.offset > 0)
+                e.offset += thisData;
+            merged.Entries().push_back(e);
+        }
+        // Each package may have brought its own directory, or one of 16-byte records: the
+        // merged file gets one, of what it really stores compressed.
+        if (const auto rebuild = Rebuilder().Get())
+            rebuild(merged);
+        merged.Commit(path);
 
         const auto frame = CUtil::GetWnd(platform::IDW_MAIN_FRAME);
         CUtil::PostMessageText(frame, platform::UWM_OPEN_PACKAGE, 0, path);
@@ -415,13 +386,16 @@ std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bo
     if (path.empty())
         return {};
     const bool written = RunGuarded([&] {
-        PackageRewriter rewriter(path);
-        rewriter.AddBytes(std::move(*image));
-        rewriter.Commit();
+        auto composed = ComposedPackage::FromImage(std::move(*image));
+        if (!composed)
+            return false;
+        // The CLST is rebuilt before the write, so that the file is written once, directory and all.
+        if (const auto rebuild = Rebuilder().Get())
+            rebuild(*composed);
+        if (outSize)
+            *outSize = static_cast<std::uint32_t>(composed->DataEnd() + composed->Entries().size() * kEntry);
+        composed->Commit(path);
+        return true;
     });
-    if (!written)
-        return {};
-    if (const auto rebuild = Rebuilder().Get())
-        rebuild(path, false);
-    return path;
+    return written ? path : std::string();
 }

@@ -3,7 +3,12 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <mutex>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/FileError.h"
 #include "platform/SharedValue.h"
@@ -16,7 +21,61 @@ platform::SharedValue<PackageRewriter::FaultHook>& Hook()
     return hook;
 }
 
-constexpr std::size_t kChunk = 1 << 20;
+// The unit of one write call, and of one copy through the buffer; the kernel copies larger
+// units at once. The fault hook is asked once per unit.
+constexpr std::uint64_t kChunk = 1 << 20;
+constexpr std::uint64_t kKernelChunk = 64 << 20;
+
+std::string SystemReason(int error)
+{
+    return error == 0 ? std::string("the disk accepted fewer bytes than were written") : std::strerror(error);
+}
+
+// Writes every byte at offset; the system's error number, or 0.
+int WriteAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset)
+{
+    while (size > 0) {
+        const ssize_t done = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return done < 0 ? errno : ENOSPC;
+        data += done;
+        size -= static_cast<std::size_t>(done);
+        offset += static_cast<std::uint64_t>(done);
+    }
+    return 0;
+}
+
+enum class CopyResult { Done, ReadFailed, WriteFailed, Unsupported };
+
+// Copies length bytes inside the kernel. Unsupported when the two files do not allow it (other
+// file systems on old kernels, special files): the caller then copies through a buffer.
+CopyResult KernelCopy(int in, std::uint64_t from, int out, std::uint64_t to, std::uint64_t length, int& error)
+{
+    auto inOffset = static_cast<off_t>(from);
+    auto outOffset = static_cast<off_t>(to);
+    std::uint64_t done = 0;
+    while (done < length) {
+        const ssize_t copied = ::copy_file_range(in, &inOffset, out, &outOffset, length - done, 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0) {
+            error = errno;
+            if (done == 0 && (error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP ||
+                              error == EBADF))
+                return CopyResult::Unsupported;
+            // One call reads and writes: its error may be either side's, and is shown as it is.
+            return CopyResult::WriteFailed;
+        }
+        if (copied == 0) {
+            error = 0;
+            return CopyResult::ReadFailed; // the source ends before the range does
+        }
+        done += static_cast<std::uint64_t>(copied);
+    }
+    return CopyResult::Done;
+}
 
 } // namespace
 
@@ -28,63 +87,104 @@ void PackageRewriter::SetFaultHookForTests(FaultHook hook)
 void PackageRewriter::AddBytes(std::vector<std::uint8_t> bytes)
 {
     m_size += bytes.size();
-    m_pieces.push_back(Piece{std::move(bytes), {}, 0, 0});
+    m_pieces.push_back(Piece{std::move(bytes), -1, 0, 0});
 }
 
-void PackageRewriter::AddFileRange(RangeReader reader, std::uint64_t offset, std::uint64_t length)
+void PackageRewriter::AddFileRange(int fd, std::uint64_t offset, std::uint64_t length)
 {
     if (length == 0)
         return;
     m_size += length;
-    m_pieces.push_back(Piece{{}, std::move(reader), offset, length});
+    m_pieces.push_back(Piece{{}, fd, offset, length});
 }
 
 void PackageRewriter::Commit()
 {
     const FaultHook hook = Hook().Get();
-    // A package the user made read-only is made writable, as writers always did: replacing
-    // it is what the user asked for.
-    QFile existing(QString::fromStdString(m_target));
-    if (existing.exists() && !(existing.permissions() & QFileDevice::WriteOwner))
-        existing.setPermissions(existing.permissions() | QFileDevice::WriteOwner);
     QSaveFile file(QString::fromStdString(m_target));
     // Never fall back to writing the target itself: that is what could leave it half-written.
     file.setDirectWriteFallback(false);
     auto fail = [&](const std::string& why) {
         file.cancelWriting();
-        throw platform::FileError("Cannot write " + m_target + ": " + why + ". The package was left as it was.",
-                                  m_target);
+        throw platform::FileError("Cannot write " + m_target + ": " + why + ". " + m_outcome, m_target);
     };
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString().toStdString());
+    // Every byte goes to the temporary file through the system calls below, never through
+    // QFile's buffer: Qt would report a write the disk refused at its last flush as success.
+    const int out = file.handle();
 
     std::uint64_t written = 0;
-    auto write = [&](const std::uint8_t* data, std::size_t size) {
+    auto allowed = [&] {
         if (hook && !hook(written))
-            fail("No space left on device");
-        if (file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
-            fail(file.errorString().toStdString());
+            fail(std::strerror(ENOSPC));
+    };
+    auto write = [&](const std::uint8_t* data, std::size_t size) {
+        allowed();
+        if (const int error = WriteAll(out, data, size, written))
+            fail(SystemReason(error));
         written += size;
+    };
+    auto readFailed = [&](int error) {
+        fail("the package could not be read" + (error ? std::string(" (") + std::strerror(error) + ")" : ""));
     };
 
     std::vector<std::uint8_t> buffer;
+    bool kernelCopy = true;
     for (const Piece& piece : m_pieces) {
-        if (!piece.reader) {
-            if (!piece.bytes.empty())
-                write(piece.bytes.data(), piece.bytes.size());
+        if (piece.fd < 0) {
+            for (std::size_t done = 0; done < piece.bytes.size();) {
+                const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, piece.bytes.size() - done));
+                write(piece.bytes.data() + done, size);
+                done += size;
+            }
             continue;
         }
-        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, piece.length)));
         for (std::uint64_t done = 0; done < piece.length;) {
-            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), piece.length - done));
-            if (!piece.reader(piece.offset + done, std::span<std::uint8_t>(buffer.data(), size)))
-                fail("the package could not be read");
-            write(buffer.data(), size);
+            const std::uint64_t size = std::min<std::uint64_t>(kernelCopy ? kKernelChunk : kChunk, piece.length - done);
+            int error = 0;
+            if (kernelCopy) {
+                allowed();
+                switch (KernelCopy(piece.fd, piece.offset + done, out, written, size, error)) {
+                case CopyResult::Done:
+                    written += size;
+                    done += size;
+                    continue;
+                case CopyResult::ReadFailed:
+                    readFailed(error);
+                    break;
+                case CopyResult::WriteFailed:
+                    fail(SystemReason(error));
+                    break;
+                case CopyResult::Unsupported:
+                    kernelCopy = false;
+                    continue; // through the buffer from here on
+                }
+            }
+            buffer.resize(static_cast<std::size_t>(size));
+            for (std::size_t got = 0; got < buffer.size();) {
+                const ssize_t read =
+                    ::pread(piece.fd, buffer.data() + got, buffer.size() - got, static_cast<off_t>(piece.offset + done + got));
+                if (read < 0 && errno == EINTR)
+                    continue;
+                if (read <= 0)
+                    readFailed(read < 0 ? errno : 0);
+                got += static_cast<std::size_t>(read);
+            }
+            write(buffer.data(), buffer.size());
             done += size;
         }
     }
+    // A disk that delays its allocation reports running out of space here, not at the write.
+    if (::fsync(out) != 0)
+        fail(std::strerror(errno));
     if (!file.commit())
-        throw platform::FileError("Cannot replace " + m_target + ": " + file.errorString().toStdString() +
-                                      ". The package was left as it was.",
+        throw platform::FileError("Cannot replace " + m_target + ": " + file.errorString().toStdString() + ". " +
+                                      m_outcome,
                                   m_target);
+    // The new file took the old one's permissions; a package the user had made read-only is
+    // left writable, as writing it always did.
+    QFile replaced(QString::fromStdString(m_target));
+    if (!(replaced.permissions() & QFileDevice::WriteOwner))
+        replaced.setPermissions(replaced.permissions() | QFileDevice::WriteOwner);
 }

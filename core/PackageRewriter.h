@@ -1,28 +1,31 @@
 #pragma once
 // Writes a package file from pieces — bytes held in memory and ranges of an existing file,
-// which are streamed, not loaded — into a temporary file beside the target, and only when
-// every piece is written puts it in the target's place. On any failure the target is left
-// exactly as it was and the reason is thrown as a platform::FileError for the caller's
-// guarded block to show.
+// which are copied by the kernel where it can, never loaded whole — into a temporary file
+// beside the target, and only when every piece is written and on the disk puts it in the
+// target's place. On any failure the target is left exactly as it was, no temporary file
+// stays, and the reason is thrown as a platform::FileError for the caller's guarded block
+// to show.
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
 class PackageRewriter {
 public:
-    // Fills the span with the bytes at offset of a source file; false when it cannot.
-    using RangeReader = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> bytes)>;
-
     explicit PackageRewriter(std::string target) : m_target(std::move(target)) {}
 
     void AddBytes(std::vector<std::uint8_t> bytes);
-    void AddFileRange(RangeReader reader, std::uint64_t offset, std::uint64_t length);
+    // length bytes at offset of the file open as fd (which stays the caller's).
+    void AddFileRange(int fd, std::uint64_t offset, std::uint64_t length);
     std::uint64_t Size() const { return m_size; }
 
-    // Writes and replaces the target; throws platform::FileError when anything fails.
+    // The end of the failure message: what became of the target ("The package was left as
+    // it was." unless told otherwise).
+    void SetOutcomeText(std::string text) { m_outcome = std::move(text); }
+
+    // Writes and replaces the target; throws platform::FileError when anything fails. A
+    // target that was read-only is writable afterwards, as the writers always left it.
     void Commit();
 
     // For tests: asked before each write with the bytes written so far; false makes that
@@ -33,11 +36,12 @@ public:
 private:
     struct Piece {
         std::vector<std::uint8_t> bytes;
-        RangeReader reader; // set for a range of a file
+        int fd = -1; // set for a range of a file
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
     };
     std::string m_target;
+    std::string m_outcome = "The package was left as it was.";
     std::vector<Piece> m_pieces;
     std::uint64_t m_size = 0;
 };

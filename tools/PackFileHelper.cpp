@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,13 +11,15 @@
 #include <vector>
 
 #include "core/CFilePack.h"
+#include "core/ComposedPackage.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/DbpfFormat.h"
 #include "core/GuardedBlock.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
-#include "core/PackageRewriter.h"
+#include "core/PackException.h"
+#include "core/RewritePlan.h"
 #include "core/RefPack.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
@@ -35,65 +38,68 @@ std::uint32_t Le32(const std::uint8_t* at)
            (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
 }
 
-void PutLe32(std::uint8_t* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void AppendEntry(std::vector<std::uint8_t>& index, const tagBASICITEMSTRUCT& e)
-{
-    const std::size_t at = index.size();
-    index.resize(at + kEntry);
-    const std::uint32_t words[] = {e.type, e.group, e.instance, e.instanceHigh, e.offset, e.size};
-    for (std::size_t i = 0; i < 6; ++i)
-        PutLe32(index.data() + at + 4 * i, words[i]);
-}
-
-// An index entry and its offset in index, as an item made from it records it.
-struct IndexedEntry {
-    tagBASICITEMSTRUCT entry;
-    std::uint32_t offsetInIndex = 0;
-};
-
 // What a package holds as far as its CLST is concerned: every entry in index order, which
 // of them are directories (CLST items), and the items stored compressed, in index order.
 struct Survey {
-    std::vector<IndexedEntry> entries;
+    std::vector<tagBASICITEMSTRUCT> entries;
     std::vector<std::size_t> directories;
     std::vector<ClstEntry> compressed;
 };
 
-// An item is stored compressed when its bytes begin with the RefPack header that states
-// their own length. Only those 9 bytes are read: the header also states the unpacked size,
-// which is what decompressing would give, and nothing has to be decompressed.
-std::optional<ClstEntry> CompressedEntry(const PackFile& package, const tagBASICITEMSTRUCT& e)
+// Fills the span with the bytes at an offset of the package; false when they are not there.
+using ByteReader = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> bytes)>;
+
+// Bytes are stored compressed when they begin with the RefPack header that states their own
+// length; the header also states the unpacked size, so nothing has to be decompressed.
+// None for plain bytes, and for compressed ones that unpack to nothing (they get no record).
+std::optional<std::uint32_t> UnpackedSizeOfStored(std::span<const std::uint8_t> head, std::uint64_t storedSize)
+{
+    if (storedSize <= kRefPackHeaderSize || head.size() < kRefPackHeaderSize)
+        return std::nullopt;
+    if (Le32(head.data()) != storedSize || head[4] != 0x10 || head[5] != 0xFB)
+        return std::nullopt;
+    const std::uint32_t unpacked = RefPackUnpackedSize(head.first(kRefPackHeaderSize));
+    if (unpacked == 0)
+        return std::nullopt;
+    return unpacked;
+}
+
+std::optional<ClstEntry> CompressedEntry(const ByteReader& read, const tagBASICITEMSTRUCT& e)
 {
     std::array<std::uint8_t, kRefPackHeaderSize> head{};
-    if (e.size <= kRefPackHeaderSize || !package.ReadFileInto(e.offset, head))
+    if (e.size <= kRefPackHeaderSize || !read(e.offset, head))
         return std::nullopt;
-    if (Le32(head.data()) != e.size || head[4] != 0x10 || head[5] != 0xFB)
+    const auto unpacked = UnpackedSizeOfStored(head, e.size);
+    if (!unpacked)
         return std::nullopt;
-    const std::uint32_t unpacked = RefPackUnpackedSize(head);
-    if (unpacked == 0)
-        return std::nullopt; // no data once unpacked: no entry
-    return ClstEntry{e.type, e.group, e.instance, e.instanceHigh, unpacked};
+    return ClstEntry{e.type, e.group, e.instance, e.instanceHigh, *unpacked};
+}
+
+Survey SurveyEntries(std::vector<tagBASICITEMSTRUCT> entries, const ByteReader& read)
+{
+    Survey survey;
+    survey.entries = std::move(entries);
+    for (std::size_t i = 0; i < survey.entries.size(); ++i) {
+        const tagBASICITEMSTRUCT& e = survey.entries[i];
+        if (e.type == clst::kType)
+            survey.directories.push_back(i);
+        else if (const auto entry = CompressedEntry(read, e))
+            survey.compressed.push_back(*entry);
+    }
+    return survey;
 }
 
 Survey SurveyPackage(const PackFile& package)
 {
-    Survey survey;
+    std::vector<tagBASICITEMSTRUCT> entries;
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, 0, 0, 0);
     tagBASICITEMSTRUCT e;
-    while (package.FindNextEntry(cursor, e)) {
-        survey.entries.push_back({e, cursor.position - kEntry});
-        if (e.type == clst::kType)
-            survey.directories.push_back(survey.entries.size() - 1);
-        else if (const auto entry = CompressedEntry(package, e))
-            survey.compressed.push_back(*entry);
-    }
-    return survey;
+    while (package.FindNextEntry(cursor, e))
+        entries.push_back(e);
+    return SurveyEntries(std::move(entries), [&package](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+        return package.ReadFileInto(offset, bytes);
+    });
 }
 
 // A directory lists items when it holds at least one whole record.
@@ -109,7 +115,7 @@ bool NeedsRebuild(const Survey& survey, std::uint32_t recordSize)
     if (!survey.compressed.empty())
         return true;
     return std::any_of(survey.directories.begin(), survey.directories.end(), [&](std::size_t d) {
-        return ListsItems(survey.entries[d].entry, recordSize);
+        return ListsItems(survey.entries[d], recordSize);
     });
 }
 
@@ -136,17 +142,15 @@ std::vector<std::uint8_t> DirectoryBytes(const std::vector<ClstEntry>& entries)
 using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 // The old directories' bytes, where they lie in the data area and no other item uses them.
-Ranges DirectoryRanges(const PackFile& package, const Survey& survey)
+Ranges DirectoryRanges(std::uint64_t dataEnd, const Survey& survey)
 {
-    const std::uint64_t dataEnd = package.GetIndexOffset();
     Ranges cuts;
     for (const std::size_t d : survey.directories) {
-        const tagBASICITEMSTRUCT& e = survey.entries[d].entry;
+        const tagBASICITEMSTRUCT& e = survey.entries[d];
         const std::uint64_t start = e.offset, end = start + e.size;
         if (e.size == 0 || start < dbpf::kHeaderSize || end > dataEnd)
             continue;
-        const bool shared = std::any_of(survey.entries.begin(), survey.entries.end(), [&](const IndexedEntry& other) {
-            const tagBASICITEMSTRUCT& o = other.entry;
+        const bool shared = std::any_of(survey.entries.begin(), survey.entries.end(), [&](const tagBASICITEMSTRUCT& o) {
             return o.type != clst::kType && o.size != 0 && o.offset < end && std::uint64_t{o.offset} + o.size > start;
         });
         if (!shared)
@@ -174,55 +178,61 @@ std::uint32_t ShiftedOffset(std::uint32_t offset, const Ranges& cuts)
     return static_cast<std::uint32_t>(offset - removed);
 }
 
-// The whole new file in one rewrite: the header, the data area without the old
-// directories, the new directory after it, and the index of 24-byte entries with the new
-// directory's entry last. Every other item keeps its bytes.
-void RewriteWithDirectory(const PackFile& package, const Survey& survey, const std::vector<std::uint8_t>& directory)
+Survey SurveyComposed(const ComposedPackage& package)
 {
-    const Ranges cuts = DirectoryRanges(package, survey);
-    const std::uint64_t dataEnd = package.GetIndexOffset();
-    std::uint64_t cutLength = 0;
-    for (const auto& [start, end] : cuts)
-        cutLength += end - start;
-    const auto directoryOffset = static_cast<std::uint32_t>(dataEnd - cutLength);
+    return SurveyEntries(package.Entries(), [&package](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+        return package.Read(offset, bytes);
+    });
+}
 
-    std::vector<std::uint8_t> index;
-    index.reserve((survey.entries.size() + 1) * kEntry);
-    for (const IndexedEntry& indexed : survey.entries) {
-        if (indexed.entry.type == clst::kType)
-            continue;
-        tagBASICITEMSTRUCT e = indexed.entry;
-        e.offset = ShiftedOffset(e.offset, cuts);
-        AppendEntry(index, e);
-    }
-    if (!directory.empty())
-        AppendEntry(index, {clst::kType, clst::kGroup, clst::kInstance, 0, directoryOffset,
-                            static_cast<std::uint32_t>(directory.size())});
-
-    const auto raw = package.GetHeaderBuffer();
-    std::vector<std::uint8_t> header(dbpf::kHeaderSize);
-    std::copy_n(raw.begin(), std::min<std::size_t>(raw.size(), header.size()), header.begin());
-    PutLe32(header.data() + dbpf::kOffIndexCount, static_cast<std::uint32_t>(index.size() / kEntry));
-    PutLe32(header.data() + dbpf::kOffIndexOffset, static_cast<std::uint32_t>(directoryOffset + directory.size()));
-    PutLe32(header.data() + dbpf::kOffIndexSize, static_cast<std::uint32_t>(index.size()));
-    if (Le32(header.data() + dbpf::kOffIndexMinorVersion) < 2)
-        PutLe32(header.data() + dbpf::kOffIndexMinorVersion, 2);
-
-    const auto reader = [&package](std::uint64_t offset, std::span<std::uint8_t> bytes) {
-        return package.ReadFileInto(offset, bytes);
-    };
-    PackageRewriter rewriter(package.GetPath());
-    rewriter.AddBytes(std::move(header));
+// Rebuilds the directory of a package about to be written: the old directories' bytes leave
+// the data area, the new directory (when an item is compressed) follows it with its entry
+// last in the index. Every other item keeps its bytes. False when nothing needed a change.
+bool RebuildDirectory(ComposedPackage& package, const Survey& survey)
+{
+    if (!NeedsRebuild(survey, clst::RecordSize(package.SourceMinorVersion())))
+        return false;
+    std::vector<std::uint8_t> directory = DirectoryBytes(survey.compressed);
+    if (!survey.compressed.empty() && directory.empty())
+        return false;
+    const std::uint64_t dataEnd = package.DataEnd();
+    const Ranges cuts = DirectoryRanges(dataEnd, survey);
+    Ranges kept;
     std::uint64_t at = dbpf::kHeaderSize;
     for (const auto& [start, end] : cuts) {
-        rewriter.AddFileRange(reader, at, start - at);
+        if (start > at)
+            kept.emplace_back(at, start);
         at = end;
     }
-    rewriter.AddFileRange(reader, at, dataEnd - at);
+    if (dataEnd > at)
+        kept.emplace_back(at, dataEnd);
+    package.KeepOnly(kept);
+    const auto directoryOffset = static_cast<std::uint32_t>(package.DataEnd());
+
+    std::vector<tagBASICITEMSTRUCT> entries;
+    entries.reserve(survey.entries.size() + 1);
+    for (const tagBASICITEMSTRUCT& old : survey.entries) {
+        if (old.type == clst::kType)
+            continue;
+        tagBASICITEMSTRUCT e = old;
+        e.offset = ShiftedOffset(e.offset, cuts);
+        entries.push_back(e);
+    }
     if (!directory.empty())
-        rewriter.AddBytes(directory);
-    rewriter.AddBytes(std::move(index));
-    rewriter.Commit();
+        entries.push_back({clst::kType, clst::kGroup, clst::kInstance, 0, directoryOffset,
+                           static_cast<std::uint32_t>(directory.size())});
+    package.AddData(std::move(directory));
+    package.Entries() = std::move(entries);
+    return true;
+}
+
+// The package as it stands, to be written again.
+ComposedPackage ComposeFromFile(const PackFile& package)
+{
+    ComposedPackage composed(package.GetHeaderBuffer(), package.GetIndexMinorVersion());
+    composed.AddData(package.GetFileHandle(), dbpf::kHeaderSize, package.GetDataAreaSize());
+    composed.Entries() = SurveyPackage(package).entries;
+    return composed;
 }
 
 // A failed copy is reported and the rebuild goes on: the user may still want the fix.
@@ -235,7 +245,7 @@ void BackUp(const std::string& path)
                              platform::MB_OK);
 }
 
-// ---- keeping a CLST in step after an in-place rewrite ----
+// ---- keeping a CLST in step with an in-place rewrite ----
 
 // The entries a directory's bytes hold, read with the given record size.
 std::vector<ClstEntry> ReadDirectory(std::span<const std::uint8_t> bytes, std::uint32_t recordSize)
@@ -251,153 +261,163 @@ std::vector<ClstEntry> ReadDirectory(std::span<const std::uint8_t> bytes, std::u
     return entries;
 }
 
-bool SameEntries(std::vector<ClstEntry> a, std::vector<ClstEntry> b)
+using Key = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+
+Key KeyOf(const tagBASICITEMSTRUCT& e)
 {
-    const auto order = [](const ClstEntry& x, const ClstEntry& y) {
-        return std::tie(x.type, x.group, x.instance, x.instanceHigh, x.unpackedSize) <
-               std::tie(y.type, y.group, y.instance, y.instanceHigh, y.unpackedSize);
+    return {e.type, e.group, e.instance, e.instanceHigh};
+}
+
+Key KeyOf(const ClstEntry& e)
+{
+    return {e.type, e.group, e.instance, e.instanceHigh};
+}
+
+// What the directory says of one changed key once the rewrite is made: a record, or none.
+struct KeyDecision {
+    Key key;
+    std::optional<ClstEntry> record;
+};
+
+// The records of the keys whose items the plan writes, removes or appends. Bytes written are
+// named by what they are; bytes written back unchanged, and unchanged items of the same key,
+// keep the record the directory had, whether or not their header is the one recognised here.
+std::vector<KeyDecision> DecideChangedKeys(const RewritePlan& plan, const std::vector<ClstEntry>& records)
+{
+    const auto& entries = plan.Entries();
+    auto oldRecord = [&records](const Key& key) -> std::optional<ClstEntry> {
+        for (const ClstEntry& r : records)
+            if (KeyOf(r) == key)
+                return r;
+        return std::nullopt;
     };
-    std::sort(a.begin(), a.end(), order);
-    std::sort(b.begin(), b.end(), order);
-    return a == b;
-}
-
-// The package's row that holds the directory at this place, if the rows hold it.
-int DirectoryRow(const PackFile& package, const tagBASICITEMSTRUCT& e, std::uint32_t offsetInIndex)
-{
-    for (int row = 0; row < package.GetRowCount(); ++row) {
-        const PackItem* item = package.GetItemAt(row);
-        if (item && !item->IsTrashed() && item->GetType() == clst::kType && item->GetOffset() == e.offset &&
-            item->GetOffsetInIndex() == offsetInIndex)
-            return row;
+    std::vector<Key> keys;
+    auto note = [&keys](const Key& key) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    };
+    for (const ItemEdit& edit : plan.Edits()) {
+        if (edit.kind != ItemEdit::Kind::Append)
+            note(KeyOf(entries[edit.position / kEntry]));
+        if (edit.kind != ItemEdit::Kind::Remove && edit.entry.type != clst::kType)
+            note(KeyOf(edit.entry));
     }
-    return -1;
-}
-
-// The item a writer wrote stays writable when it is no row: it follows the rewrite as the
-// rows do, so that the same current item can be saved again.
-void FollowRewrite(const PackFile& package, PackItem* written, std::uint32_t changedOffset, std::uint32_t oldSize,
-                   std::uint32_t newSize, std::uint32_t removedEntry)
-{
-    if (!written)
-        return;
-    for (int row = 0; row < package.GetRowCount(); ++row)
-        if (package.GetItemAt(row) == written)
-            return; // moved with the rows
-    const bool dirty = written->IsDirty();
-    if (newSize == 0 && written->GetOffsetInIndex() > removedEntry)
-        written->SetOffsetInIndex(written->GetOffsetInIndex() - kEntry);
-    if (written->GetOffset() > changedOffset)
-        written->SetOffset(static_cast<std::uint32_t>(std::int64_t{written->GetOffset()} + newSize - oldSize));
-    written->SetDirty(dirty);
-}
-
-void RedrawRow(int row)
-{
-    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_ROW, 0,
-                            static_cast<platform::LPARAM>(row));
-}
-
-// Writes one directory in step with the compressed items through the package's own writers,
-// so that its rows follow: its row, when it has one, is changed in place, never replaced,
-// since the caller of the writer that brought us here may hold it.
-bool WriteDirectoryInStep(PackFile& package, PackItem* written, const IndexedEntry& directory,
-                          const std::vector<std::uint8_t>& bytes)
-{
-    const tagBASICITEMSTRUCT& e = directory.entry;
-    PackItem item;
-    item.SetFromEntry(e);
-    item.SetOffsetInIndex(directory.offsetInIndex);
-    item.SetFileName(package.GetPath());
-    const int row = DirectoryRow(package, e, directory.offsetInIndex);
-    if (bytes.empty()) {
-        // Nothing is compressed any more: the directory goes, and its row to the trash can.
-        auto old = package.ReadFileBytes(e.offset, e.size);
-        if (!old)
-            return false;
-        item.SetData(std::move(*old), e.size);
-        if (!package.DeleteItemFromFile(item))
-            return false;
-        FollowRewrite(package, written, e.offset, e.size, 0, directory.offsetInIndex);
-        if (PackItem* held = package.GetItemAt(row)) {
-            held->SetTrashed(true);
-            RedrawRow(row);
-        }
-        return true;
-    }
-    item.SetData(bytes, e.size);
-    if (!package.SaveItemInPlace(item, false))
-        return false;
-    package.FixUpItemOffsets(e.offset, e.size, static_cast<std::uint32_t>(bytes.size()), PACK_NO_VALUE);
-    FollowRewrite(package, written, e.offset, e.size, static_cast<std::uint32_t>(bytes.size()), PACK_NO_VALUE);
-    if (PackItem* held = package.GetItemAt(row)) {
-        held->SetData(bytes, static_cast<std::uint32_t>(bytes.size()));
-        held->SetDirty(false);
-        RedrawRow(row);
-    }
-    return true;
-}
-
-// After an in-place writer changed an item: every directory of the package that names other
-// items than those stored compressed, or that still has the records of a 20-byte index the
-// rewrite just widened, is rewritten with 20-byte records; when nothing is compressed any
-// more, a directory that lists items is removed. A package without a directory gets none:
-// the CLST rebuild is the tool that makes one. Writes of a CLST itself are left alone, which
-// also keeps these writes from coming back here.
-void KeepClstInStep(PackFile& package, PackItem* written, std::uint32_t writtenType, std::uint32_t entrySizeBefore)
-{
-    if (writtenType == clst::kType)
-        return;
-    // Most packages have no directory: that is seen in the index alone, without reading items.
-    tagINDEXSEARCHSTRUCT cursor;
-    InitIndexSearch(cursor, 0, clst::kType, 0, 0);
-    tagBASICITEMSTRUCT first;
-    if (!package.FindNextEntry(cursor, first))
-        return;
-    const std::uint32_t oldRecordSize = entrySizeBefore == dbpf::kShortEntrySize ? clst::kShortRecordSize
-                                                                                  : clst::kRecordSize;
-    // Offsets in index of the directories already written in this call: they hold 20-byte
-    // records now, whatever the others hold.
-    std::vector<std::uint32_t> done;
-    Survey survey = SurveyPackage(package);
-    for (std::size_t turn = 0; turn <= survey.directories.size(); ++turn) {
-        const std::vector<std::uint8_t> bytes = DirectoryBytes(survey.compressed);
-        const IndexedEntry* stale = nullptr;
-        for (const std::size_t d : survey.directories) {
-            const IndexedEntry& directory = survey.entries[d];
-            const tagBASICITEMSTRUCT& e = directory.entry;
-            const bool rewritten = std::find(done.begin(), done.end(), directory.offsetInIndex) != done.end();
-            const std::uint32_t recordSize = rewritten ? clst::kRecordSize : oldRecordSize;
-            if (bytes.empty()) {
-                if (ListsItems(e, recordSize)) {
-                    stale = &directory;
-                    break;
-                }
-                continue;
+    std::vector<KeyDecision> decisions;
+    for (const Key& key : keys) {
+        if (std::get<0>(key) == clst::kType)
+            continue;
+        const ItemEdit* writer = nullptr;
+        for (const ItemEdit& edit : plan.Edits())
+            if (edit.kind != ItemEdit::Kind::Remove && KeyOf(edit.entry) == key)
+                writer = &edit;
+        KeyDecision decision{key, std::nullopt};
+        if (writer) {
+            if (const auto unpacked = UnpackedSizeOfStored(writer->bytes, writer->bytes.size())) {
+                decision.record = ClstEntry{std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key),
+                                            *unpacked};
+            } else if (const auto kept = oldRecord(key); kept && writer->kind == ItemEdit::Kind::Replace) {
+                const tagBASICITEMSTRUCT& old = entries[writer->position / kEntry];
+                const auto stored = plan.Package().ReadFileBytes(old.offset, old.size);
+                if (KeyOf(old) == key && stored && std::equal(stored->begin(), stored->end(), writer->bytes.begin(),
+                                                              writer->bytes.end()))
+                    decision.record = kept;
             }
-            // An empty directory cannot be rewritten in place; it names nothing wrongly.
-            if (e.size == 0)
-                continue;
-            const auto old = package.ReadFileBytes(e.offset, e.size);
-            if (old && recordSize == clst::kRecordSize &&
-                SameEntries(ReadDirectory(*old, recordSize), survey.compressed))
-                continue;
-            stale = &directory;
-            break;
+        } else if (const auto kept = oldRecord(key)) {
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (KeyOf(entries[i]) == key && !plan.EditOf(static_cast<std::uint32_t>(i * kEntry)))
+                    decision.record = kept;
         }
-        if (!stale)
-            return;
-        const std::uint32_t at = stale->offsetInIndex;
-        if (!WriteDirectoryInStep(package, written, *stale, bytes))
-            return;
-        if (bytes.empty()) {
-            for (auto& position : done)
-                if (position > at)
-                    position -= kEntry;
-        } else {
-            done.push_back(at);
+        decisions.push_back(decision);
+    }
+    return decisions;
+}
+
+// The directory's records once the decisions are made: each record keeps its place, a
+// changed key's record is replaced where it stood or dropped, new records come last.
+std::vector<ClstEntry> ApplyDecisions(const std::vector<ClstEntry>& records, const std::vector<KeyDecision>& decisions)
+{
+    std::vector<ClstEntry> result;
+    std::vector<bool> placed(decisions.size(), false);
+    for (const ClstEntry& r : records) {
+        const auto found = std::find_if(decisions.begin(), decisions.end(),
+                                        [&](const KeyDecision& d) { return d.key == KeyOf(r); });
+        if (found == decisions.end()) {
+            result.push_back(r);
+            continue;
         }
-        survey = SurveyPackage(package);
+        const auto at = static_cast<std::size_t>(found - decisions.begin());
+        if (found->record && !placed[at])
+            result.push_back(*found->record);
+        placed[at] = true;
+    }
+    for (std::size_t d = 0; d < decisions.size(); ++d)
+        if (decisions[d].record && !placed[d])
+            result.push_back(*decisions[d].record);
+    return result;
+}
+
+// 16-byte records as 20-byte ones (instance-high 0); bytes after the last whole record stay.
+std::vector<std::uint8_t> WidenRecords(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint8_t> wide;
+    std::size_t at = 0;
+    for (; at + clst::kShortRecordSize <= bytes.size(); at += clst::kShortRecordSize) {
+        wide.insert(wide.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at + 12));
+        wide.insert(wide.end(), 4, 0);
+        wide.insert(wide.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + 12),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at + 16));
+    }
+    wide.insert(wide.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    return wide;
+}
+
+// Adds to an in-place writer's plan what each CLST directory of the package needs so as to
+// name, after the rewrite, what it named before for the items left alone and the truth for
+// the items written: a directory is rewritten in place, or removed when it would name
+// nothing. A package that widens its index from 20-byte entries gets 20-byte records. A
+// package without a directory gets none: the CLST rebuild is the tool that makes one. A
+// directory the writer itself writes is the user's: only its records are widened.
+void KeepClstInStep(RewritePlan& plan)
+{
+    const auto& entries = plan.Entries();
+    const bool widening = plan.EntrySizeBefore() == dbpf::kShortEntrySize;
+    const std::uint32_t oldRecordSize = widening ? clst::kShortRecordSize : clst::kRecordSize;
+    bool userDirectory = false;
+    for (ItemEdit& edit : plan.Edits()) {
+        if (edit.kind != ItemEdit::Kind::Remove && edit.entry.type == clst::kType) {
+            userDirectory = true;
+            if (widening)
+                edit.bytes = WidenRecords(edit.bytes);
+        }
+    }
+    std::vector<std::uint32_t> directories;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].type == clst::kType && !plan.EditOf(static_cast<std::uint32_t>(i * kEntry)))
+            directories.push_back(static_cast<std::uint32_t>(i * kEntry));
+    for (const std::uint32_t position : directories) {
+        const tagBASICITEMSTRUCT& e = entries[position / kEntry];
+        std::optional<std::vector<std::uint8_t>> bytes =
+            e.size ? plan.Package().ReadFileBytes(e.offset, e.size) : std::vector<std::uint8_t>();
+        if (!bytes)
+            continue; // the rewrite itself will report the unreadable package
+        if (userDirectory) {
+            if (widening && !bytes->empty())
+                plan.Add({ItemEdit::Kind::Replace, position, e, WidenRecords(*bytes)});
+            continue;
+        }
+        const std::vector<ClstEntry> records = ReadDirectory(*bytes, oldRecordSize);
+        const std::vector<ClstEntry> now = ApplyDecisions(records, DecideChangedKeys(plan, records));
+        if (now == records && !widening)
+            continue;
+        if (now.empty()) {
+            if (!records.empty())
+                plan.Add({ItemEdit::Kind::Remove, position, {}, {}});
+            continue;
+        }
+        std::vector<std::uint8_t> directory = DirectoryBytes(now);
+        if (!directory.empty())
+            plan.Add({ItemEdit::Kind::Replace, position, e, std::move(directory)});
     }
 }
 
@@ -411,9 +431,8 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
     package.DisableProgress();
     if (!package.OpenPackage(path, false) || !package.IsPackageValid())
         return 0;
-    const std::uint32_t recordSize = clst::RecordSize(package.GetIndexMinorVersion());
     Survey survey = SurveyPackage(package);
-    if (survey.entries.empty() || !NeedsRebuild(survey, recordSize))
+    if (survey.entries.empty() || !NeedsRebuild(survey, clst::RecordSize(package.GetIndexMinorVersion())))
         return 0;
 
     BackUp(path);
@@ -421,16 +440,18 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
     // is read again, so that the rewrite starts from what is really there.
     if (!package.ReloadIfChanged())
         return 0;
-    survey = SurveyPackage(package);
-    if (!NeedsRebuild(survey, clst::RecordSize(package.GetIndexMinorVersion())))
+    std::uint32_t count = 0;
+    const bool rebuilt = RunGuarded([&] {
+        ComposedPackage composed = ComposeFromFile(package);
+        survey = SurveyComposed(composed);
+        if (!RebuildDirectory(composed, survey))
+            return false;
+        composed.Commit(path);
+        count = static_cast<std::uint32_t>(survey.compressed.size());
+        return true;
+    });
+    if (!rebuilt)
         return 0;
-    const std::vector<std::uint8_t> directory = DirectoryBytes(survey.compressed);
-    if (!survey.compressed.empty() && directory.empty())
-        return 0;
-    if (!RunGuarded([&] { RewriteWithDirectory(package, survey, directory); }))
-        return 0;
-
-    const auto count = static_cast<std::uint32_t>(survey.compressed.size());
     if (showMessage && count > 0)
         platform::ShowMessageBox(CUtil::FormatText("Found %u packed items and added them to CLST.", count),
                                  platform::MB_OK);
@@ -439,11 +460,6 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
 
 void InstallClstRebuilder()
 {
-    PackFile::SetClstRebuilder(
-        [](const std::string& path, bool showMessage) { return PackFileHelper::FixClst(path, showMessage); });
-    PackFile::SetClstUpdater(
-        [](PackFile& package, PackItem* written, std::uint32_t writtenType, std::uint32_t entrySizeBefore) {
-            // The writer's own rewrite stands whatever happens here; a failure here is reported.
-            RunGuarded([&] { KeepClstInStep(package, written, writtenType, entrySizeBefore); });
-        });
+    PackFile::SetClstRebuilder([](ComposedPackage& package) { RebuildDirectory(package, SurveyComposed(package)); });
+    PackFile::SetClstUpdater([](RewritePlan& plan) { KeepClstInStep(plan); });
 }

@@ -699,8 +699,10 @@ TEST_F(CFilePackTest, CopyToReplacesTheTargetAndNeedsTheSource)
     file.SetPath(source);
     EXPECT_FALSE(file.CopyTo(noFolder));
     ASSERT_EQ(port.Boxes().size(), 2u);
+    // The system's reason follows the program's own words.
     EXPECT_EQ(port.Boxes()[1].text, ExceptionText("Cannot copy " + source + " to " + noFolder +
-                                                  ". Files are probably locked or used by other programs."));
+                                                  ". Files are probably locked or used by other programs.\nCannot write " +
+                                                  noFolder + ": No such file or directory. The copy was not made."));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ComposedPackage.h"
 #include "core/DbpfFormat.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
@@ -814,15 +815,12 @@ TEST_F(PackWriterWhole, EveryRowIsWrittenInOrderWith24ByteEntries)
         packed->SetPacked(true);
         package.AddItem(std::move(packed));
 
-        std::vector<std::pair<std::string, bool>> rebuilt;
-        PackFile::SetClstRebuilder([&](const std::string& written, bool showMessage) {
-            rebuilt.emplace_back(written, showMessage);
-            return 0u;
-        });
+        std::vector<std::size_t> rebuilt; // the entries the CLST rebuild saw
+        PackFile::SetClstRebuilder([&](ComposedPackage& p) { rebuilt.push_back(p.Entries().size()); });
         const std::string target = PathOf("written " + name + ".package");
         std::uint32_t size = 0;
         EXPECT_EQ(PackFile::WritePackage(&size, package, false, target), target) << name;
-        EXPECT_EQ(rebuilt, (std::vector<std::pair<std::string, bool>>{{target, false}})) << name;
+        EXPECT_EQ(rebuilt, std::vector<std::size_t>{4}) << name;
         EXPECT_EQ(ReadWholeFile(path), before) << name << ": the package read is not written";
 
         const Written image(target);
@@ -855,10 +853,7 @@ TEST_F(PackWriterWhole, NothingIsWrittenWithoutAPackageOrAPath)
     ASSERT_TRUE(PackageBuilder().Add(0x9, 9, 9, Count(3)).WriteTo(existing));
     const Bytes existingBytes = ReadWholeFile(existing);
     int rebuilds = 0;
-    PackFile::SetClstRebuilder([&](const std::string&, bool) {
-        ++rebuilds;
-        return 0u;
-    });
+    PackFile::SetClstRebuilder([&](ComposedPackage&) { ++rebuilds; });
     auto whole = [&](PackFile& package) {
         Open(package, path, 1);
         ASSERT_FALSE(package.IsLoadComplete());
@@ -972,10 +967,12 @@ TEST_F(PackWriterFaults, AWriteFailingPartWayLeavesThePackageAsItWas)
 
             EXPECT_EQ(ReadWholeFile(path), before) << name;
             EXPECT_EQ(FilesIn(m_dir), (std::set<std::string>{"faults.package", "other.package"})) << name;
-            auto rowsAfter = Rows(package);
+            // Every row as it was; the one a failed restore took from the trash can is still
+            // there, with its place, sizes and flags, to be restored again.
+            auto expected = rowsBefore;
             if (std::string(c.what) == "restore")
-                rowsAfter[1] = rowsBefore[1]; // the item passed in
-            EXPECT_EQ(rowsAfter, rowsBefore) << name;
+                expected[1].trashed = true;
+            EXPECT_EQ(Rows(package), expected) << name;
             EXPECT_EQ(package.GetIndexOffset(), indexOffsetBefore) << name;
             if (std::string(c.what) == "save in place") {
                 EXPECT_TRUE(item.IsDirty()) << name << ": a failed save keeps the edit marked";
@@ -996,17 +993,15 @@ TEST_F(PackWriterFaults, AWriteFailingPartWayLeavesThePackageAsItWas)
     }
 }
 
-TEST_F(PackWriterFaults, AFailedWholeWriteLeavesTheTargetAndSkipsTheClst)
+TEST_F(PackWriterFaults, AFailedWholeWriteLeavesTheTargetAndTheClstGoesInTheSameWrite)
 {
     const std::string path = Write(PackageBuilder().Add(0x1, 1, 1, Count(300)).Add(0x2, 1, 2, Count(50)));
     const std::string target = PathOf("target.package");
     ASSERT_TRUE(PackageBuilder().Add(0x9, 9, 9, Count(3)).WriteTo(target));
     const Bytes targetBefore = ReadWholeFile(target);
-    int rebuilds = 0;
-    PackFile::SetClstRebuilder([&](const std::string&, bool) {
-        ++rebuilds;
-        return 0u;
-    });
+    // A rebuild that leaves its mark on an entry: the file written either has the mark, or
+    // is not written at all.
+    PackFile::SetClstRebuilder([](ComposedPackage& p) { p.Entries().back().instanceHigh = 0x5A5A; });
     PackFile package;
     Open(package, path, 2);
 
@@ -1016,12 +1011,12 @@ TEST_F(PackWriterFaults, AFailedWholeWriteLeavesTheTargetAndSkipsTheClst)
     PackageRewriter::SetFaultHookForTests({});
     EXPECT_EQ(ReadWholeFile(target), targetBefore);
     EXPECT_EQ(FilesIn(m_dir), (std::set<std::string>{"test.package", "target.package"}));
-    EXPECT_EQ(rebuilds, 0);
     ASSERT_EQ(port.Boxes().size(), 1u);
     EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR);
+    EXPECT_NE(port.Boxes()[0].text.find("No space left on device"), std::string::npos) << port.Boxes()[0].text;
 
     EXPECT_EQ(PackFile::WritePackage(nullptr, package, false, target), target);
-    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(Written(target).entries.back().instanceHigh, 0x5A5Au);
     EXPECT_EQ(LoadedData(target), (std::vector<Bytes>{Count(300), Count(50)}));
 }
 

@@ -51,67 +51,9 @@ using testsupport::Put32;
 // A directory written from its layout.
 const auto DirectoryBytes = testsupport::ClstDirectoryBytes;
 
-std::vector<ClstEntry> ReadDirectory(const Bytes& bytes, std::uint32_t recordSize)
-{
-    std::vector<ClstEntry> entries;
-    for (std::size_t at = 0; at + recordSize <= bytes.size(); at += recordSize) {
-        if (recordSize == 20)
-            entries.push_back({Dword(bytes, at), Dword(bytes, at + 4), Dword(bytes, at + 8), Dword(bytes, at + 12),
-                               Dword(bytes, at + 16)});
-        else
-            entries.push_back({Dword(bytes, at), Dword(bytes, at + 4), Dword(bytes, at + 8), 0, Dword(bytes, at + 12)});
-    }
-    return entries;
-}
-
-// A package file as it lies on disk, read without the program's reader.
-struct FileView : testsupport::PackageView {
-    using PackageView::PackageView;
-    std::vector<CorpusEntry> Directories() const
-    {
-        std::vector<CorpusEntry> found;
-        for (const auto& e : entries)
-            if (e.type == clst::kType)
-                found.push_back(e);
-        return found;
-    }
-    std::vector<CorpusEntry> Others() const
-    {
-        std::vector<CorpusEntry> found;
-        for (const auto& e : entries)
-            if (e.type != clst::kType)
-                found.push_back(e);
-        return found;
-    }
-    // The truth a directory must tell: the items whose stored bytes are compressed.
-    std::vector<ClstEntry> Compressed() const
-    {
-        std::vector<ClstEntry> found;
-        for (const auto& e : Others()) {
-            const Bytes stored = Stored(e);
-            if (IsRefPackCompressed(stored))
-                found.push_back({e.type, e.group, e.instance, e.instanceHigh, RefPackUnpackedSize(stored)});
-        }
-        return found;
-    }
-};
-
-// Every directory of the file names exactly the compressed items, in 20-byte records.
-::testing::AssertionResult DirectoriesTellTheTruth(const FileView& view)
-{
-    const auto truth = view.Compressed();
-    for (const auto& d : view.Directories()) {
-        const Bytes bytes = view.Stored(d);
-        if (bytes.size() % 20 != 0)
-            return ::testing::AssertionFailure() << "a directory of " << bytes.size() << " bytes";
-        if (ReadDirectory(bytes, 20) != truth)
-            return ::testing::AssertionFailure() << "a directory names " << bytes.size() / 20 << " items, "
-                                                 << truth.size() << " are compressed";
-    }
-    if (view.Directories().empty() && !truth.empty())
-        return ::testing::AssertionFailure() << "no directory for " << truth.size() << " compressed items";
-    return ::testing::AssertionSuccess();
-}
+using testsupport::ReadDirectory;
+using FileView = testsupport::ClstFileView;
+using testsupport::DirectoriesTellTheTruth;
 
 // The items other than directories, in index order, with their stored bytes.
 struct Kept {
@@ -262,7 +204,7 @@ TEST_F(FixClstTest, EveryOldDirectoryIsReplacedInOneRewrite)
         EXPECT_EQ(PackFileHelper::FixClst(path, false), 3u) << c.name;
 
         PackageRewriter::SetFaultHookForTests({});
-        EXPECT_EQ(rewrites, 1) << c.name;
+        EXPECT_EQ(rewrites, 2) << c.name << ": the backup copy, then the package once";
 
         const FileView now(path);
         ASSERT_EQ(now.Directories().size(), 1u) << c.name;

@@ -1,0 +1,185 @@
+#include "core/ComposedPackage.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "core/PackException.h"
+#include "core/PackageRewriter.h"
+
+namespace {
+
+constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
+
+std::uint32_t GetLE32(const std::uint8_t* at)
+{
+    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+}
+
+void PutLE32(std::uint8_t* at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+bool ReadFd(int fd, std::uint64_t offset, std::span<std::uint8_t> bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
+ComposedPackage::ComposedPackage(std::span<const std::uint8_t> header, std::uint32_t sourceMinorVersion)
+    : m_header(header.begin(), header.begin() + std::min<std::size_t>(header.size(), dbpf::kHeaderSize)),
+      m_sourceMinor(sourceMinorVersion)
+{
+    m_header.resize(dbpf::kHeaderSize);
+}
+
+std::optional<ComposedPackage> ComposedPackage::FromImage(std::vector<std::uint8_t> image)
+{
+    if (image.size() < dbpf::kHeaderSize)
+        return std::nullopt;
+    const std::uint64_t indexOffset = GetLE32(image.data() + dbpf::kOffIndexOffset);
+    const std::uint64_t indexSize = GetLE32(image.data() + dbpf::kOffIndexSize);
+    if (indexOffset < dbpf::kHeaderSize || indexOffset + indexSize != image.size() || indexSize % kEntry != 0)
+        return std::nullopt;
+    ComposedPackage package(std::span<const std::uint8_t>(image).first(dbpf::kHeaderSize),
+                            GetLE32(image.data() + dbpf::kOffIndexMinorVersion));
+    for (std::uint64_t at = indexOffset; at < image.size(); at += kEntry) {
+        const std::uint8_t* e = image.data() + at;
+        package.m_entries.push_back(
+            {GetLE32(e), GetLE32(e + 4), GetLE32(e + 8), GetLE32(e + 12), GetLE32(e + 16), GetLE32(e + 20)});
+    }
+    image.resize(static_cast<std::size_t>(indexOffset));
+    image.erase(image.begin(), image.begin() + dbpf::kHeaderSize);
+    package.AddData(std::move(image));
+    return package;
+}
+
+void ComposedPackage::AddData(int fd, std::uint64_t offset, std::uint64_t length)
+{
+    if (length == 0)
+        return;
+    m_pieces.push_back({{}, fd, offset, length});
+    m_dataLength += length;
+}
+
+void ComposedPackage::AddData(std::vector<std::uint8_t> bytes)
+{
+    if (bytes.empty())
+        return;
+    m_dataLength += bytes.size();
+    const std::uint64_t length = bytes.size();
+    m_pieces.push_back({std::move(bytes), -1, 0, length});
+}
+
+bool ComposedPackage::Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const
+{
+    if (offset < dbpf::kHeaderSize || offset > DataEnd() || bytes.size() > DataEnd() - offset)
+        return false;
+    std::uint64_t start = dbpf::kHeaderSize;
+    std::size_t done = 0;
+    for (const Piece& piece : m_pieces) {
+        const std::uint64_t end = start + piece.length;
+        const std::uint64_t at = offset + done;
+        if (done < bytes.size() && at < end && at >= start) {
+            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, bytes.size() - done));
+            const std::uint64_t within = at - start;
+            if (piece.fd >= 0) {
+                if (!ReadFd(piece.fd, piece.offset + within, bytes.subspan(done, size)))
+                    return false;
+            } else {
+                std::copy_n(piece.bytes.begin() + static_cast<std::ptrdiff_t>(within), size, bytes.begin() + done);
+            }
+            done += size;
+        }
+        start = end;
+    }
+    return done == bytes.size();
+}
+
+void ComposedPackage::KeepOnly(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges)
+{
+    std::vector<Piece> kept;
+    std::uint64_t length = 0;
+    for (const auto& [from, to] : ranges) {
+        std::uint64_t start = dbpf::kHeaderSize;
+        for (const Piece& piece : m_pieces) {
+            const std::uint64_t end = start + piece.length;
+            const std::uint64_t a = std::max(from, start), b = std::min(to, end);
+            if (a < b) {
+                if (piece.fd >= 0) {
+                    kept.push_back({{}, piece.fd, piece.offset + (a - start), b - a});
+                } else {
+                    const auto first = piece.bytes.begin() + static_cast<std::ptrdiff_t>(a - start);
+                    kept.push_back({std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(b - a)), -1, 0,
+                                    b - a});
+                }
+                length += b - a;
+            }
+            start = end;
+        }
+    }
+    m_pieces = std::move(kept);
+    m_dataLength = length;
+}
+
+std::vector<std::uint8_t> ComposedPackage::Header() const
+{
+    std::vector<std::uint8_t> header = m_header;
+    PutLE32(header.data() + dbpf::kOffIndexCount, static_cast<std::uint32_t>(m_entries.size()));
+    PutLE32(header.data() + dbpf::kOffIndexOffset, static_cast<std::uint32_t>(DataEnd()));
+    PutLE32(header.data() + dbpf::kOffIndexSize, static_cast<std::uint32_t>(m_entries.size() * kEntry));
+    if (GetLE32(header.data() + dbpf::kOffIndexMinorVersion) < 2)
+        PutLE32(header.data() + dbpf::kOffIndexMinorVersion, 2);
+    return header;
+}
+
+std::vector<std::uint8_t> ComposedPackage::IndexBytes() const
+{
+    std::vector<std::uint8_t> index(m_entries.size() * kEntry);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const tagBASICITEMSTRUCT& e = m_entries[i];
+        const std::uint32_t words[] = {e.type, e.group, e.instance, e.instanceHigh, e.offset, e.size};
+        for (std::size_t w = 0; w < 6; ++w)
+            PutLE32(index.data() + i * kEntry + 4 * w, words[w]);
+    }
+    return index;
+}
+
+void ComposedPackage::Commit(const std::string& target) const
+{
+    auto refuse = [&target](const std::string& why) {
+        PackException error;
+        error.SetText("Cannot write " + target + ": " + why);
+        throw error;
+    };
+    // What our own reader would refuse is never written.
+    if (m_entries.empty() || m_dataLength == 0)
+        refuse("the package would hold no item, which no package may. Nothing was written.");
+    if (DataEnd() + m_entries.size() * kEntry > 0xFFFFFFFFu)
+        refuse("the package would grow past 4 GB, which its index cannot address. Nothing was written.");
+    PackageRewriter rewriter(target);
+    rewriter.AddBytes(Header());
+    for (const Piece& piece : m_pieces) {
+        if (piece.fd >= 0)
+            rewriter.AddFileRange(piece.fd, piece.offset, piece.length);
+        else
+            rewriter.AddBytes(piece.bytes);
+    }
+    rewriter.AddBytes(IndexBytes());
+    rewriter.Commit();
+}

@@ -1,0 +1,156 @@
+#include "core/RewritePlan.h"
+
+#include <algorithm>
+
+#include "core/PackException.h"
+#include "core/PackFile.h"
+#include "core/ComposedPackage.h"
+
+namespace {
+
+constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
+
+[[noreturn]] void Refuse(const std::string& text)
+{
+    PackException error;
+    error.SetText(text);
+    throw error;
+}
+
+// An edited range of the old data area: the L bytes at P give way to the edit's bytes.
+struct Cut {
+    std::uint32_t offset, length;
+    const ItemEdit* edit;
+    std::int64_t delta() const { return static_cast<std::int64_t>(edit->bytes.size()) - length; }
+};
+
+} // namespace
+
+RewritePlan::RewritePlan(const PackFile& package)
+    : m_package(package), m_entrySizeBefore(package.GetEntrySize())
+{
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, 0, 0, 0);
+    tagBASICITEMSTRUCT entry;
+    m_entries.reserve(package.GetIndexBuffer().size() / m_entrySizeBefore);
+    while (package.FindNextEntry(cursor, entry))
+        m_entries.push_back(entry);
+}
+
+const ItemEdit* RewritePlan::EditOf(std::uint32_t position) const
+{
+    for (const ItemEdit& edit : m_edits)
+        if (edit.kind != ItemEdit::Kind::Append && edit.position == position)
+            return &edit;
+    return nullptr;
+}
+
+std::vector<PlacedEdit> RewritePlan::Commit() const
+{
+    const std::string path = m_package.GetPath();
+    const std::uint32_t dataEnd = m_package.GetIndexOffset();
+
+    std::vector<Cut> cuts;
+    for (const ItemEdit& edit : m_edits) {
+        if (edit.kind == ItemEdit::Kind::Append)
+            continue;
+        const std::size_t i = edit.position / kEntry;
+        if (edit.position % kEntry != 0 || i >= m_entries.size())
+            Refuse("The item's entry is not in the index of " + path + "; the package was not changed.");
+        const tagBASICITEMSTRUCT& old = m_entries[i];
+        if (old.offset < dbpf::kHeaderSize || std::uint64_t{old.offset} + old.size > dataEnd)
+            Refuse("The item's bytes in " + path +
+                   " do not lie inside the package's data area; the package was not changed.");
+        // An empty entry has no bytes to give way: its new bytes go after the data area,
+        // where no other item's place is in question.
+        if (old.size > 0)
+            cuts.push_back({old.offset, old.size, &edit});
+    }
+    std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
+    });
+    for (std::size_t c = 1; c < cuts.size(); ++c)
+        if (std::uint64_t{cuts[c - 1].offset} + cuts[c - 1].length > cuts[c].offset ||
+            cuts[c - 1].edit->position == cuts[c].edit->position ||
+            (cuts[c - 1].offset == cuts[c].offset))
+            Refuse("Two changed items of " + path + " share their bytes; the package was not changed.");
+
+    // Bytes after an edited range move by what the edits before them added or removed.
+    auto moved = [&cuts](std::uint32_t offset) {
+        std::int64_t shift = 0;
+        for (const Cut& cut : cuts)
+            if (cut.offset < offset)
+                shift += cut.delta();
+        return static_cast<std::uint32_t>(offset + shift);
+    };
+    std::int64_t dataShift = 0;
+    for (const Cut& cut : cuts)
+        dataShift += cut.delta();
+    std::uint64_t appendAt = std::uint64_t{dataEnd} + dataShift;
+
+    std::vector<PlacedEdit> placed(m_edits.size());
+    auto placeOf = [this, &placed](const ItemEdit* edit) -> PlacedEdit& {
+        return placed[static_cast<std::size_t>(edit - m_edits.data())];
+    };
+    // What goes after the data area, in the order of the edits: appended items, and the new
+    // bytes of entries that had none.
+    auto atTheEnd = [this](const ItemEdit& edit) {
+        return edit.kind == ItemEdit::Kind::Append ||
+               (edit.kind == ItemEdit::Kind::Replace && m_entries[edit.position / kEntry].size == 0);
+    };
+    std::vector<std::uint32_t> endOffsets(m_edits.size(), 0);
+    for (std::size_t e = 0; e < m_edits.size(); ++e) {
+        if (!atTheEnd(m_edits[e]))
+            continue;
+        endOffsets[e] = static_cast<std::uint32_t>(appendAt);
+        appendAt += m_edits[e].bytes.size();
+    }
+    if (appendAt > 0xFFFFFFFFu)
+        Refuse("The package " + path + " would grow past 4 GB, which its index cannot address; the package was "
+               "not changed.");
+    ComposedPackage composed(m_package.GetHeaderBuffer(), m_package.GetIndexMinorVersion());
+    auto& written = composed.Entries();
+    written.reserve(m_entries.size() + m_edits.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const auto position = static_cast<std::uint32_t>(i * kEntry);
+        const ItemEdit* edit = EditOf(position);
+        tagBASICITEMSTRUCT entry = m_entries[i];
+        if (edit && edit->kind == ItemEdit::Kind::Remove) {
+            placeOf(edit) = {position, entry.offset, 0};
+            continue;
+        }
+        if (edit) {
+            entry = edit->entry;
+            entry.size = static_cast<std::uint32_t>(edit->bytes.size());
+        }
+        entry.offset = edit && atTheEnd(*edit) ? endOffsets[static_cast<std::size_t>(edit - m_edits.data())]
+                                               : moved(m_entries[i].offset);
+        if (edit)
+            placeOf(edit) = {static_cast<std::uint32_t>(written.size() * kEntry), entry.offset, entry.size};
+        written.push_back(entry);
+    }
+    for (std::size_t e = 0; e < m_edits.size(); ++e) {
+        const ItemEdit& edit = m_edits[e];
+        if (edit.kind != ItemEdit::Kind::Append)
+            continue;
+        tagBASICITEMSTRUCT entry = edit.entry;
+        entry.offset = endOffsets[e];
+        entry.size = static_cast<std::uint32_t>(edit.bytes.size());
+        placeOf(&edit) = {static_cast<std::uint32_t>(written.size() * kEntry), entry.offset, entry.size};
+        written.push_back(entry);
+    }
+
+    const int fd = m_package.GetFileHandle();
+    std::uint64_t at = dbpf::kHeaderSize;
+    for (const Cut& cut : cuts) {
+        composed.AddData(fd, at, cut.offset - at);
+        composed.AddData(cut.edit->bytes);
+        at = std::uint64_t{cut.offset} + cut.length;
+    }
+    composed.AddData(fd, at, dataEnd - at);
+    for (const ItemEdit& edit : m_edits)
+        if (atTheEnd(edit))
+            composed.AddData(edit.bytes);
+    composed.Commit(path);
+    return placed;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// One rewrite of an open package, as edits to its entries — an item's new bytes, an item
+// removed, an item appended — composed into a single new file: the header, the data area
+// with the edits made where the items lie, and the index as 24-byte entries. Everything
+// that one action changes (the item, and the CLST directory that names it) goes into one
+// plan, so that the package is replaced once, whole or not at all.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/DbpfFormat.h"
+
+class PackFile;
+
+struct ItemEdit {
+    enum class Kind { Replace, Remove, Append };
+    Kind kind = Kind::Replace;
+    // Replace and Remove: the byte position of the entry in the index as 24-byte entries.
+    std::uint32_t position = 0;
+    // Replace and Append: the entry written; its offset and size are set when composed.
+    tagBASICITEMSTRUCT entry{};
+    std::vector<std::uint8_t> bytes; // Replace and Append
+};
+
+// Where an edit's entry and bytes landed in the new file (a removed entry: where it was).
+struct PlacedEdit {
+    std::uint32_t position = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+};
+
+class RewritePlan {
+public:
+    // The package as it is now: its index is read as 24-byte entries, whatever the file holds.
+    explicit RewritePlan(const PackFile& package);
+
+    const PackFile& Package() const { return m_package; }
+    // The entry size of the package's index before the rewrite (the new file has 24).
+    std::uint32_t EntrySizeBefore() const { return m_entrySizeBefore; }
+    // The package's entries in index order; entry i lies at position 24 × i.
+    const std::vector<tagBASICITEMSTRUCT>& Entries() const { return m_entries; }
+
+    void Add(ItemEdit edit) { m_edits.push_back(std::move(edit)); }
+    std::vector<ItemEdit>& Edits() { return m_edits; }
+    const std::vector<ItemEdit>& Edits() const { return m_edits; }
+    // The edit that replaces or removes the entry at this position, if any.
+    const ItemEdit* EditOf(std::uint32_t position) const;
+
+    // Writes the new file in the package's place, one edit's placement per edit. Throws
+    // PackException when the edits cannot be composed (nothing is written) and
+    // platform::FileError when the write fails (the package is left as it was).
+    std::vector<PlacedEdit> Commit() const;
+
+private:
+    const PackFile& m_package;
+    std::uint32_t m_entrySizeBefore;
+    std::vector<tagBASICITEMSTRUCT> m_entries;
+    std::vector<ItemEdit> m_edits;
+};

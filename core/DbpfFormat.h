@@ -108,3 +108,6 @@ inline constexpr std::uint32_t PACKFIX_HOLES = 1;
 inline constexpr std::uint32_t PACKFIX_INDEX_VERSION = 2;
 inline constexpr std::uint32_t PACKFIX_SIZE = 4;
 inline constexpr std::uint32_t PACKFIX_NOT_FIXED = 8;
+// With PACKFIX_NOT_FIXED: the user agreed to the fix, but it could not be carried out (and
+// the user was told why); the package is as it was.
+inline constexpr std::uint32_t PACKFIX_FAILED = 16;

@@ -132,9 +132,15 @@ std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backu
     package.DisableProgress();
     // A package that cannot be read whole is not written: what was not read would be lost.
     // Nothing was fixed then, which the caller must hear rather than a list of repairs.
-    if (!package.OpenPackage(path, false) || !package.IsPackageValid() ||
-        package.LoadAllItems(0, 0, 0, 0, false) <= 0 || !package.IsLoadComplete())
-        return flags | PACKFIX_NOT_FIXED;
+    const std::uint32_t failed = flags | PACKFIX_NOT_FIXED | PACKFIX_FAILED;
+    if (!package.OpenPackage(path, false) || !package.IsPackageValid())
+        return failed;
+    if (package.LoadAllItems(0, 0, 0, 0, false) <= 0 || !package.IsLoadComplete()) {
+        platform::ShowMessageBox("Cannot fix " + path +
+                                     ": not every item of it can be read. The package was left as it was.",
+                                 platform::MB_ICONERROR);
+        return failed;
+    }
 
     if (backup) {
         CFilePack original;
@@ -143,12 +149,12 @@ std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backu
         if (!copied) {
             platform::ShowMessageBox(CUtil::LoadString(IDS_WARNING) + CUtil::LoadFormat(IDS_CANNOT_BACK_UP, path),
                                      platform::MB_OK | platform::MB_ICONINFORMATION);
-            return flags | PACKFIX_NOT_FIXED;
+            return failed;
         }
     }
 
     if (!package.NormalizeHeader() || PackFile::WritePackage(nullptr, package, false, path).empty())
-        return flags | PACKFIX_NOT_FIXED;
+        return failed;
     return flags;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "core/PackNames.h"
 #include "core/RefPack.h"
 #include "core/ResourceTypes.h"
+#include "platform/FileError.h"
 #include "platform/SharedValue.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
@@ -203,7 +205,10 @@ bool PackFile::OpenPackageWithFix(const std::string& path, bool force)
 {
     if (!m_fixChecked) {
         const PackageFixer fixer = Fixer().Get();
-        if (fixer && (fixer(path, true, true) & PACKFIX_NOT_FIXED))
+        const std::uint32_t flags = fixer ? fixer(path, true, true) : 0;
+        // Declined, the package stays closed; a fix that failed (the user was told why)
+        // leaves the package as it was, and it opens as it is.
+        if ((flags & PACKFIX_NOT_FIXED) && !(flags & PACKFIX_FAILED))
             return false;
     }
     m_fixChecked = true;
@@ -259,10 +264,9 @@ bool PackFile::ReloadIfChanged()
 
 bool PackFile::VerifyItemEntry(const PackItem& item)
 {
-    // The item's own entry, not any entry with the same offset and size. With 20-byte
-    // entries the recorded position lies 4 bytes before the entry.
+    // The item's own entry, not any entry with the same offset and size.
     const std::uint32_t entrySize = GetEntrySize();
-    const std::uint32_t position = item.GetOffsetInIndex() + (dbpf::kLongEntrySize - entrySize);
+    const std::uint32_t position = item.GetOffsetInIndex();
     if (std::uint64_t{position} + entrySize <= m_rawIndex.size()) {
         const tagBASICITEMSTRUCT entry = EntryAt(position);
         if (entry.offset == item.GetOffset() && entry.size == item.GetStoredSize())
@@ -418,7 +422,9 @@ std::unique_ptr<PackItem> PackFile::CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cu
         return nullptr;
     auto item = std::make_unique<PackItem>();
     item->SetFromEntry(entry);
-    item->SetOffsetInIndex(cursor.position - dbpf::kLongEntrySize);
+    // The entry's own start: with 20-byte entries the design's "4 bytes before the entry"
+    // would wrap below 0 for the first one.
+    item->SetOffsetInIndex(cursor.position - GetEntrySize());
     item->SetSemiGlobalGroup(ResolveSemiGlobalGroup(entry.group, m_semiGlobalGroup));
     item->SetFileName(m_path);
     item->SetRow(0);
@@ -589,6 +595,21 @@ void PackFile::FreeDataArea()
     m_dataArea.shrink_to_fit();
 }
 
+bool PackFile::UnpackBuffer(std::vector<std::uint8_t>* block, std::uint32_t& outSize) const
+{
+    outSize = 0;
+    bool unpacked = false;
+    RunGuarded([&] {
+        if (!block) {
+            PackException error;
+            error.SetInvalidAddress();
+            throw error;
+        }
+        unpacked = UnpackBlock(*block, m_unpack, outSize);
+    });
+    return unpacked;
+}
+
 std::optional<std::vector<std::uint8_t>> PackFile::ReadFileBytes(std::uint32_t offset, std::uint32_t size) const
 {
     return m_reader.ReadAt(offset, size);
@@ -703,6 +724,16 @@ std::vector<std::pair<std::string, std::string>> PackFile::FillHeaderList() cons
 
 // ---- item bytes ----
 
+namespace {
+// A file that opened but then would not give the item's bytes: the disk failed, or another
+// program cut the file short since it was read. The user hears it in the file-error box.
+void ReportReadError(const std::string& path, int error)
+{
+    const std::string why = error != 0 ? std::strerror(error) : "the file ends before the item's bytes";
+    RunFileGuarded([&] { throw platform::FileError("Cannot read " + path + ": " + why + ".", path); });
+}
+} // namespace
+
 bool PackItem::LoadItemData(PackFile& package)
 {
     const std::uint32_t size = GetSize();
@@ -718,6 +749,8 @@ bool PackItem::LoadItemData(PackFile& package)
         if (std::uint64_t{offset} + size > package.GetFileSize())
             return false;
         bytes = package.ReadFileBytes(offset, size);
+        if (!bytes)
+            ReportReadError(package.GetPath(), errno);
     } else {
         // A file that cannot be opened is a failed load, not a message.
         QFile other(QString::fromStdString(GetFileName()));
@@ -726,6 +759,8 @@ bool PackItem::LoadItemData(PackFile& package)
             std::vector<std::uint8_t> read(size);
             if (size == 0 || other.read(reinterpret_cast<char*>(read.data()), size) == static_cast<qint64>(size))
                 bytes = std::move(read);
+            else
+                ReportReadError(GetFileName(), errno);
         }
     }
     if (!bytes)

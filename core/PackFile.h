@@ -182,6 +182,17 @@ public:
     static std::string WritePackage(std::uint32_t* outSize, PackFile& package, bool ask,
                                     const std::string& defaultPath);
 
+    // Throws PackException unless the package has the layout the in-place writers keep: every
+    // item's bytes between the header and the index.
+    void RefuseUnlessRewritable() const;
+
+    // A block read other than through an item (an exchange file): outSize becomes its
+    // unpacked size when it is RefPack-compressed, else its size; with this package's unpack
+    // switch on a compressed block is replaced by its decoded bytes (emptied, and false, when
+    // they do not decode). An empty block gives false; no block is reported as an invalid
+    // address and gives false.
+    bool UnpackBuffer(std::vector<std::uint8_t>* block, std::uint32_t& outSize) const;
+
     // size bytes at offset of the package file; none when they are not all there.
     std::optional<std::vector<std::uint8_t>> ReadFileBytes(std::uint32_t offset, std::uint32_t size) const;
     bool ReadFileInto(std::uint64_t offset, std::span<std::uint8_t> bytes) const { return m_reader.ReadInto(offset, bytes); }

@@ -75,11 +75,11 @@ std::vector<tagBASICITEMSTRUCT> EntriesOf(const PackFile& package)
     return entries;
 }
 
-// Where an item's entry lies in the 24-byte index, from its recorded offset in index (which
-// for 20-byte entries lies 4 bytes before the entry, 24 bytes short of its end).
+// Where an item's entry lies in the 24-byte index, from its offset in index (where its entry
+// starts in the index as read).
 std::uint32_t Position24(std::uint32_t entrySize, std::uint32_t offsetInIndex)
 {
-    return entrySize == kEntry ? offsetInIndex : ((offsetInIndex + kEntry) / entrySize - 1) * kEntry;
+    return offsetInIndex / entrySize * kEntry;
 }
 
 // The plan with what the CLST directory needs added, written in one replace.
@@ -106,6 +106,23 @@ void PackFile::SetClstRebuilder(ClstRebuilder rebuilder)
 void PackFile::SetClstUpdater(ClstUpdater updater)
 {
     Updater().Set(std::move(updater));
+}
+
+void PackFile::RefuseUnlessRewritable() const
+{
+    // Bytes after the index that no entry names are left behind, as the fix leaves them
+    // (real packages carry a few); an item's bytes outside the data area would be lost.
+    for (const tagBASICITEMSTRUCT& e : EntriesOf(*this)) {
+        if (e.size == 0 || (e.offset >= dbpf::kHeaderSize && std::uint64_t{e.offset} + e.size <= m_header.indexOffset))
+            continue;
+        // Rewriting the data area alone would lose them; the fix rewrites the package whole,
+        // item by item, into the layout the in-place writers keep.
+        PackException error;
+        error.SetText("The package " + m_path +
+                      " is not laid out as this program changes packages in place (an item's bytes lie outside the "
+                      "data area before its index). Let the package fix rewrite it first; the package was not changed.");
+        throw error;
+    }
 }
 
 bool PackFile::IsStillThere()
@@ -313,6 +330,8 @@ bool PackFile::MergePackages(PackFile& other)
         // Both files are read as they are now: another program may have changed either.
         if (!IsStillThere() || !other.IsPackageValid() || !ReloadIfChanged() || !other.ReloadIfChanged())
             return false;
+        RefuseUnlessRewritable();
+        other.RefuseUnlessRewritable();
         const std::uint32_t thisData = GetDataAreaSize();
         const std::uint32_t otherData = other.GetDataAreaSize();
         std::string path;

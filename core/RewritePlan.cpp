@@ -49,6 +49,7 @@ std::vector<PlacedEdit> RewritePlan::Commit() const
 {
     const std::string path = m_package.GetPath();
     const std::uint32_t dataEnd = m_package.GetIndexOffset();
+    m_package.RefuseUnlessRewritable();
 
     std::vector<Cut> cuts;
     for (const ItemEdit& edit : m_edits) {

@@ -242,7 +242,8 @@ bool PackNode::RenameItem(const std::string& name)
 {
     if (!m_item || !CUtil::HasResourceFileName(m_item->GetType()) || m_header.empty())
         return false;
-    CUtil::WriteResourceFileName(name, m_header, 64);
+    if (!CUtil::WriteResourceFileName(name, m_header, 64))
+        return false;
     m_item->SetName(name);
     MarkModified();
     return true;

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::uint32_t kOffCount = 64;
+// Real BCONs keep a flag in the top bit of the count word; the count is the 15 bits below it.
+constexpr std::uint16_t kCountFlag = 0x8000;
 constexpr std::uint32_t kConstantSize = 2;
 
 } // namespace
@@ -24,17 +26,23 @@ bool PackNodeBCON::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t
 
 std::uint16_t PackNodeBCON::GetConstantCount() const
 {
-    return nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount);
+    return nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount) & ~kCountFlag;
 }
 
 bool PackNodeBCON::SetConstantCount(std::uint16_t count)
 {
-    return nodefields::Write(MutableHeader(), kOffCount, count);
+    if (count & kCountFlag)
+        return false;
+    const auto stored = nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount);
+    return nodefields::Write(MutableHeader(), kOffCount, static_cast<std::uint16_t>((stored & kCountFlag) | count));
 }
 
 bool PackNodeBCON::AdjustConstantCount(bool increment)
 {
-    return SetConstantCount(static_cast<std::uint16_t>(GetConstantCount() + (increment ? 1 : 0xFFFF)));
+    const std::uint16_t count = GetConstantCount();
+    if (!increment && count == 0)
+        return false;
+    return SetConstantCount(static_cast<std::uint16_t>(increment ? count + 1 : count - 1));
 }
 
 tagNODEDATASTRUCT PackNodeBCON::MakeConstantRecord(std::uint16_t value)

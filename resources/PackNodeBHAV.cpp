@@ -170,13 +170,15 @@ bool PackNodeBHAV::SetHeader(const std::string& name, std::uint16_t format, std:
                              std::uint8_t argCount, std::uint8_t localCount, std::uint8_t headerFlag,
                              std::uint32_t treeVersion)
 {
-    RenameItem(name);
-    ConvertFormat(format);
-    const bool set = SetTreeType(treeType);
-    SetArgCount(argCount);
-    SetLocalCount(localCount);
-    SetHeaderFlag(headerFlag);
-    SetTreeVersion(treeVersion);
+    // A format change that cannot be made changes nothing, and says so.
+    if (format != m_format && !ConvertFormat(format))
+        return false;
+    bool set = RenameItem(name);
+    set = SetTreeType(treeType) && set;
+    set = SetArgCount(argCount) && set;
+    set = SetLocalCount(localCount) && set;
+    set = SetHeaderFlag(headerFlag) && set;
+    set = SetTreeVersion(treeVersion) && set;
     return set;
 }
 

@@ -229,6 +229,7 @@ bool RebuildDirectory(ComposedPackage& package, const Survey& survey)
 // The package as it stands, to be written again.
 ComposedPackage ComposeFromFile(const PackFile& package)
 {
+    package.RefuseUnlessRewritable();
     ComposedPackage composed(package.GetHeaderBuffer(), package.GetIndexMinorVersion());
     composed.AddData(package.GetFileHandle(), dbpf::kHeaderSize, package.GetDataAreaSize());
     composed.Entries() = SurveyPackage(package).entries;

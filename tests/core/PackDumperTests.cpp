@@ -249,7 +249,7 @@ TEST_F(PackDumperFix, AFailedBackupLeavesThePackageAsItWas)
     const Bytes before = ReadAll(path);
     const auto time = fs::last_write_time(path);
 
-    EXPECT_EQ(PackDumper().CheckAndFixPackage(path, true, false), PACKFIX_HOLES | PACKFIX_NOT_FIXED);
+    EXPECT_EQ(PackDumper().CheckAndFixPackage(path, true, false), PACKFIX_HOLES | PACKFIX_NOT_FIXED | PACKFIX_FAILED);
     ExpectUntouched(path, before, time, "failed backup");
     const auto boxes = port.Boxes();
     ASSERT_FALSE(boxes.empty());
@@ -275,7 +275,8 @@ TEST_F(PackDumperFix, AFailedWriteIsNotReportedAsAFix)
     const auto time = fs::last_write_time(path);
     {
         FullDisk full;
-        EXPECT_EQ(PackDumper().CheckAndFixPackage(path, false, false), PACKFIX_HOLES | PACKFIX_NOT_FIXED);
+        EXPECT_EQ(PackDumper().CheckAndFixPackage(path, false, false),
+                  PACKFIX_HOLES | PACKFIX_NOT_FIXED | PACKFIX_FAILED);
     }
     ExpectUntouched(path, before, time, "failed write");
     EXPECT_FALSE(port.Boxes().empty()) << "the failure is told";
@@ -303,7 +304,8 @@ TEST_F(PackDumperFix, APackageThatCannotBeReadWholeIsNotWritten)
         const std::string path = Write(c.builder, std::string(c.name) + ".package");
         const Bytes before = ReadAll(path);
         const auto time = fs::last_write_time(path);
-        EXPECT_EQ(PackDumper().CheckAndFixPackage(path, true, false), c.flags | PACKFIX_NOT_FIXED) << c.name;
+        EXPECT_EQ(PackDumper().CheckAndFixPackage(path, true, false), c.flags | PACKFIX_NOT_FIXED | PACKFIX_FAILED)
+            << c.name;
         ExpectUntouched(path, before, time, c.name);
     }
 }
@@ -334,9 +336,17 @@ TEST_F(PackDumperFix, OpeningAPackageOffersTheInstalledFixer)
     PackageBuilder broken;
     broken.Holes(1, 0, 0).Add(0x10, 1, 1, Count(9)).AddEntryOnly(0x40, 1, 2, 0x100000, 8);
     const std::string brokenPath = Write(broken, "broken.package");
+    const Bytes brokenBefore = ReadAll(brokenPath);
     port.AnswerBox(platform::IDYES);
     PackFile other;
-    EXPECT_FALSE(other.OpenPackageWithFix(brokenPath, false)) << "not fixed, so not opened as if it were";
+    // The fix cannot be made: the user hears why, and the package opens as it is.
+    EXPECT_TRUE(other.OpenPackageWithFix(brokenPath, false));
+    EXPECT_EQ(other.GetHeader().holeCount, 1u) << "opened unfixed";
+    EXPECT_EQ(ReadAll(brokenPath), brokenBefore);
+    EXPECT_EQ(port.Boxes().back(),
+              (ShownBox{"Cannot fix " + brokenPath + ": not every item of it can be read. The package was left as it was.",
+                        platform::MB_ICONERROR}));
+    EXPECT_TRUE(other.IsFixChecked()) << "offered once";
 }
 
 // ---- the batch fixer ----

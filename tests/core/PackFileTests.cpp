@@ -198,8 +198,8 @@ TEST_F(PackFileOpen, TheIndexMinorVersionDecidesTheEntrySize)
             const PackItem& item = *package.GetItemAt(static_cast<int>(i));
             EXPECT_EQ(item.GetRawEntry(), expected[i]) << name << ", row " << i;
             EXPECT_EQ(DataOf(item), Count(5 + i, static_cast<std::uint8_t>(i * 16))) << name << ", row " << i;
-            // The position of the entry's last 24 bytes: 4 bytes before a 20-byte entry.
-            EXPECT_EQ(item.GetOffsetInIndex(), (i + 1) * c.entrySize - 24) << name << ", row " << i;
+            // Where the entry starts in the index as read: never below 0, whatever its size.
+            EXPECT_EQ(item.GetOffsetInIndex(), i * c.entrySize) << name << ", row " << i;
             EXPECT_EQ(item.GetFileName(), path) << name;
             EXPECT_FALSE(item.IsDirty()) << name;
             EXPECT_TRUE(package.VerifyItemEntry(item)) << name << ", row " << i;
@@ -676,6 +676,45 @@ TEST_F(PackFileItems, TheDataAreaGivesTheSameBytesAsTheFile)
     package.FreeDataArea();
 }
 
+TEST_F(PackFileItems, UnpackBufferDecodesABlockReadOutsideAnItem)
+{
+    const Bytes plain = Count(300, 4);
+    const Bytes block = testsupport::RefPackWriter::LiteralsOnly(plain).Block();
+    // The same block whose first code copies from before the start of the output.
+    Bytes broken = block;
+    broken[9] = 0x00;
+    broken[10] = 0xFF;
+    PackFile unpacking, keeping;
+    keeping.DisableUnpack();
+    struct Case {
+        const char* name;
+        PackFile& package;
+        Bytes in;
+        bool result;
+        Bytes out;
+        std::uint32_t size;
+    } cases[] = {
+        {"compressed, unpacking", unpacking, block, true, plain, 300},
+        {"compressed, not unpacking", keeping, block, true, block, 300},
+        {"plain", unpacking, Count(20), true, Count(20), 20},
+        {"empty", unpacking, {}, false, {}, 0},
+        {"does not decode", unpacking, broken, false, {}, 300},
+    };
+    for (auto& c : cases) {
+        Bytes bytes = c.in;
+        std::uint32_t size = 77;
+        EXPECT_EQ(c.package.UnpackBuffer(&bytes, size), c.result) << c.name;
+        EXPECT_EQ(bytes, c.out) << c.name;
+        EXPECT_EQ(size, c.size) << c.name;
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+    std::uint32_t size = 77;
+    EXPECT_FALSE(unpacking.UnpackBuffer(nullptr, size));
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Exception: Invalid memory address.", platform::MB_ICONERROR}}));
+}
+
 TEST_F(PackFileItems, AFileCutShortAfterOpeningFailsTheLoad)
 {
     const std::string path = Write(PackageBuilder().Add(0x1, 0x1, 0x1, Count(10)).Add(0x1, 0x1, 0x2, Count(10)));
@@ -685,7 +724,9 @@ TEST_F(PackFileItems, AFileCutShortAfterOpeningFailsTheLoad)
     EXPECT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 1);
     EXPECT_FALSE(package.IsLoadComplete());
     EXPECT_EQ(package.FindItem(0, 0x1, 0x1, 0x2), nullptr);
-    EXPECT_TRUE(port.Boxes().empty());
+    // The file opened, but would not give the bytes it said it had: a read error, told.
+    ASSERT_FALSE(port.Boxes().empty());
+    EXPECT_EQ(port.Boxes()[0].text, "Cannot read " + path + ": the file ends before the item's bytes.");
 }
 
 TEST_F(PackFileItems, AnItemOfAnotherFileIsReadFromThatFile)

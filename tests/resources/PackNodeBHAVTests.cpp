@@ -182,6 +182,18 @@ TEST(PackNodeBHAV, ConvertFormatBetweenTheWordFormats)
     EXPECT_FALSE(old.ConvertFormat(0x8007)) << "from a byte format";
 }
 
+TEST(PackNodeBHAV, AHeaderWhoseFormatCannotBeSetIsRefusedWhole)
+{
+    const Bytes data = MakeBhav(0x8002, {{1, 0xFFFD, 0xFFFE}});
+    PackNodeBHAV node;
+    auto item = ItemWith(data);
+    node.LoadNode(item.get());
+    EXPECT_FALSE(node.SetHeader("New name", 0x8007, 1, 2, 3, 0, 5)) << "a byte format cannot become a word format";
+    node.StoreNode(true, false);
+    EXPECT_EQ(Stored(*item), data) << "nothing of the header changed";
+    EXPECT_TRUE(node.SetHeader("New name", 0x8002, 1, 2, 3, 0, 5)) << "the same format needs no change";
+}
+
 TEST(PackNodeBHAV, ByteFormatsStoreExitsAsBytesAndRefuseWideTargets)
 {
     PackNodeBHAV node;

@@ -77,6 +77,26 @@ TEST(PackNodeBCON, DeletingShiftsTheConstantsAndAppendingCountsThem)
     EXPECT_EQ(node.GetConstantCount(), 3);
 }
 
+TEST(PackNodeBCON, TheFlagInTheTopBitOfTheCountStaysAsStored)
+{
+    // Two thirds of real BCONs set the top bit of the count word.
+    Bytes data = MakeBcon({10, 11, 12});
+    data[65] |= 0x80;
+    PackNodeBCON node;
+    auto item = ItemWith(restype::BCON, data);
+    node.LoadNode(item.get());
+    EXPECT_EQ(node.GetConstantCount(), 3);
+    ASSERT_TRUE(node.SetConstant(3, 13));
+    ASSERT_TRUE(node.DeleteConstant(0));
+    ASSERT_TRUE(node.DeleteConstant(0));
+    EXPECT_EQ(node.GetConstantCount(), 2);
+    node.StoreNode(true, false);
+    Bytes expected = MakeBcon({12, 13});
+    expected[65] |= 0x80;
+    EXPECT_EQ(Stored(*item), expected);
+    EXPECT_FALSE(node.SetConstantCount(0x8000)) << "a count that reaches the flag";
+}
+
 TEST(PackNodeBCON, AnOddLastByteIsNoConstantAndIsKept)
 {
     Bytes data = MakeBcon({1, 2});

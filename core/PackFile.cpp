@@ -422,8 +422,8 @@ std::unique_ptr<PackItem> PackFile::CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cu
         return nullptr;
     auto item = std::make_unique<PackItem>();
     item->SetFromEntry(entry);
-    // The entry's own start: with 20-byte entries the design's "4 bytes before the entry"
-    // would wrap below 0 for the first one.
+    // The entry's own start, for both entry sizes: a position counted back from the end of
+    // a 24-byte entry would wrap below 0 for the first entry of a 20-byte index.
     item->SetOffsetInIndex(cursor.position - GetEntrySize());
     item->SetSemiGlobalGroup(ResolveSemiGlobalGroup(entry.group, m_semiGlobalGroup));
     item->SetFileName(m_path);

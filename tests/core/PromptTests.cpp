@@ -41,7 +41,7 @@ protected:
 
 using PromptFilePath = PromptTest;
 
-TEST_F(PromptFilePath, OpenAndSaveDialogsAreAskedAsTheDesignSays)
+TEST_F(PromptFilePath, OpenAsksForAnExistingFileAndSaveOffersTheExtensionAndInitialName)
 {
     struct Case {
         const char* name;

@@ -37,7 +37,7 @@ public:
     LRESULT Send(Message&) override { return 0; }
 };
 
-TEST(WindowRegistry, FindsWindowsByIdWithTheDesignsEdgeCases)
+TEST(WindowRegistry, FindsOnlyCreatedWindowsByTheLow16BitsOfTheirId)
 {
     auto first = MakeWindow();
     auto second = MakeWindow();

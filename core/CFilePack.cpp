@@ -3,13 +3,11 @@
 #include <QFileDevice>
 #include <QFileInfo>
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "core/CUtilFile.h"
+#include "core/FileIo.h"
 #include "core/CUtilFormat.h"
 #include "core/GuardedBlock.h"
 #include "core/PackException.h"
@@ -109,20 +107,7 @@ bool CFilePack::ReadInto(std::uint64_t offset, std::span<std::uint8_t> bytes) co
 {
     if (!m_file.isOpen() || static_cast<std::uint64_t>(m_file.size()) < offset + bytes.size())
         return false;
-    // pread leaves the file position alone, so readers on several threads can share the file.
-    // errno says why a read failed; 0 when the file simply ended.
-    errno = 0;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(m_file.handle(), bytes.data() + done, bytes.size() - done,
-                                    static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
+    return fileio::ReadFully(m_file.handle(), offset, bytes);
 }
 
 std::optional<std::int64_t> CFilePack::GetLastWriteTime()

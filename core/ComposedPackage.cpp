@@ -1,43 +1,16 @@
 #include "core/ComposedPackage.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 
+#include "core/FileIo.h"
+#include "core/IndexWalk.h"
 #include "core/PackException.h"
 #include "core/PackageRewriter.h"
 
 namespace {
 
 constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
-
-std::uint32_t GetLE32(const std::uint8_t* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-}
-
-void PutLE32(std::uint8_t* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-bool ReadFd(int fd, std::uint64_t offset, std::span<std::uint8_t> bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -52,16 +25,16 @@ std::optional<ComposedPackage> ComposedPackage::FromImage(std::vector<std::uint8
 {
     if (image.size() < dbpf::kHeaderSize)
         return std::nullopt;
-    const std::uint64_t indexOffset = GetLE32(image.data() + dbpf::kOffIndexOffset);
-    const std::uint64_t indexSize = GetLE32(image.data() + dbpf::kOffIndexSize);
+    const std::uint64_t indexOffset = indexwalk::LoadLE32(image.data() + dbpf::kOffIndexOffset);
+    const std::uint64_t indexSize = indexwalk::LoadLE32(image.data() + dbpf::kOffIndexSize);
     if (indexOffset < dbpf::kHeaderSize || indexOffset + indexSize != image.size() || indexSize % kEntry != 0)
         return std::nullopt;
     ComposedPackage package(std::span<const std::uint8_t>(image).first(dbpf::kHeaderSize),
-                            GetLE32(image.data() + dbpf::kOffIndexMinorVersion));
+                            indexwalk::LoadLE32(image.data() + dbpf::kOffIndexMinorVersion));
     for (std::uint64_t at = indexOffset; at < image.size(); at += kEntry) {
         const std::uint8_t* e = image.data() + at;
         package.m_entries.push_back(
-            {GetLE32(e), GetLE32(e + 4), GetLE32(e + 8), GetLE32(e + 12), GetLE32(e + 16), GetLE32(e + 20)});
+            {indexwalk::LoadLE32(e), indexwalk::LoadLE32(e + 4), indexwalk::LoadLE32(e + 8), indexwalk::LoadLE32(e + 12), indexwalk::LoadLE32(e + 16), indexwalk::LoadLE32(e + 20)});
     }
     image.resize(static_cast<std::size_t>(indexOffset));
     image.erase(image.begin(), image.begin() + dbpf::kHeaderSize);
@@ -99,7 +72,7 @@ bool ComposedPackage::Read(std::uint64_t offset, std::span<std::uint8_t> bytes) 
             const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, bytes.size() - done));
             const std::uint64_t within = at - start;
             if (piece.fd >= 0) {
-                if (!ReadFd(piece.fd, piece.offset + within, bytes.subspan(done, size)))
+                if (!fileio::ReadFully(piece.fd, piece.offset + within, bytes.subspan(done, size)))
                     return false;
             } else {
                 std::copy_n(piece.bytes.begin() + static_cast<std::ptrdiff_t>(within), size, bytes.begin() + done);
@@ -140,23 +113,20 @@ void ComposedPackage::KeepOnly(const std::vector<std::pair<std::uint64_t, std::u
 std::vector<std::uint8_t> ComposedPackage::Header() const
 {
     std::vector<std::uint8_t> header = m_header;
-    PutLE32(header.data() + dbpf::kOffIndexCount, static_cast<std::uint32_t>(m_entries.size()));
-    PutLE32(header.data() + dbpf::kOffIndexOffset, static_cast<std::uint32_t>(DataEnd()));
-    PutLE32(header.data() + dbpf::kOffIndexSize, static_cast<std::uint32_t>(m_entries.size() * kEntry));
-    if (GetLE32(header.data() + dbpf::kOffIndexMinorVersion) < 2)
-        PutLE32(header.data() + dbpf::kOffIndexMinorVersion, 2);
+    dbpf::PutLE32(header.data() + dbpf::kOffIndexCount, static_cast<std::uint32_t>(m_entries.size()));
+    dbpf::PutLE32(header.data() + dbpf::kOffIndexOffset, static_cast<std::uint32_t>(DataEnd()));
+    dbpf::PutLE32(header.data() + dbpf::kOffIndexSize, static_cast<std::uint32_t>(m_entries.size() * kEntry));
+    if (indexwalk::LoadLE32(header.data() + dbpf::kOffIndexMinorVersion) < 2)
+        dbpf::PutLE32(header.data() + dbpf::kOffIndexMinorVersion, 2);
     return header;
 }
 
 std::vector<std::uint8_t> ComposedPackage::IndexBytes() const
 {
-    std::vector<std::uint8_t> index(m_entries.size() * kEntry);
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        const tagBASICITEMSTRUCT& e = m_entries[i];
-        const std::uint32_t words[] = {e.type, e.group, e.instance, e.instanceHigh, e.offset, e.size};
-        for (std::size_t w = 0; w < 6; ++w)
-            PutLE32(index.data() + i * kEntry + 4 * w, words[w]);
-    }
+    std::vector<std::uint8_t> index;
+    index.reserve(m_entries.size() * kEntry);
+    for (const tagBASICITEMSTRUCT& e : m_entries)
+        dbpf::AppendEntry(index, e);
     return index;
 }
 

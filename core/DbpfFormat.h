@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The program-wide marker of an absent value: no row selected, a cancelled dialog, no
 // result yet. Never a valid row, count or result.
@@ -111,3 +112,23 @@ inline constexpr std::uint32_t PACKFIX_NOT_FIXED = 8;
 // With PACKFIX_NOT_FIXED: the user agreed to the fix, but it could not be carried out (and
 // the user was told why); the package is as it was.
 inline constexpr std::uint32_t PACKFIX_FAILED = 16;
+
+namespace dbpf {
+
+inline void PutLE32(std::uint8_t* at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// One index entry as every package the program writes has it: 24 bytes.
+inline void AppendEntry(std::vector<std::uint8_t>& index, const tagBASICITEMSTRUCT& e)
+{
+    const std::size_t at = index.size();
+    index.resize(at + kLongEntrySize);
+    const std::uint32_t words[] = {e.type, e.group, e.instance, e.instanceHigh, e.offset, e.size};
+    for (std::size_t i = 0; i < 6; ++i)
+        PutLE32(index.data() + at + 4 * i, words[i]);
+}
+
+} // namespace dbpf

@@ -43,27 +43,6 @@ constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
 // A changed offset above every offset: FixUpItemOffsets then moves no row's bytes.
 constexpr std::uint32_t kNoOffset = 0xFFFFFFFFu;
 
-std::uint32_t GetLE32(const std::uint8_t* at)
-{
-    std::uint32_t value;
-    std::memcpy(&value, at, 4);
-    return value;
-}
-
-void PutLE32(std::uint8_t* at, std::uint32_t value)
-{
-    std::memcpy(at, &value, 4);
-}
-
-std::vector<std::uint8_t> EntryBytes(const tagBASICITEMSTRUCT& e)
-{
-    std::vector<std::uint8_t> bytes(kEntry);
-    const std::uint32_t words[] = {e.type, e.group, e.instance, e.instanceHigh, e.offset, e.size};
-    for (std::size_t i = 0; i < 6; ++i)
-        PutLE32(bytes.data() + 4 * i, words[i]);
-    return bytes;
-}
-
 std::vector<tagBASICITEMSTRUCT> EntriesOf(const PackFile& package)
 {
     tagINDEXSEARCHSTRUCT cursor;
@@ -375,15 +354,14 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
         item.SetSizes(length, length);
         const auto bytes = item.GetData().first(std::min<std::size_t>(length, item.GetData().size()));
         data.insert(data.end(), bytes.begin(), bytes.end());
-        const auto entry = EntryBytes(item.GetRawEntry());
-        index.insert(index.end(), entry.begin(), entry.end());
+        dbpf::AppendEntry(index, item.GetRawEntry());
     }
     package.SetHeaderIndexOffset(static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size()));
     package.SetHeaderIndexSize(static_cast<std::uint32_t>(index.size()));
     package.SetHeaderItemCount(static_cast<std::uint32_t>(package.GetRowCount()));
     std::vector<std::uint8_t> image(package.GetHeaderBuffer().begin(), package.GetHeaderBuffer().end());
-    if (GetLE32(image.data() + dbpf::kOffIndexMinorVersion) < 2)
-        PutLE32(image.data() + dbpf::kOffIndexMinorVersion, 2);
+    if (indexwalk::LoadLE32(image.data() + dbpf::kOffIndexMinorVersion) < 2)
+        dbpf::PutLE32(image.data() + dbpf::kOffIndexMinorVersion, 2);
     image.insert(image.end(), data.begin(), data.end());
     image.insert(image.end(), index.begin(), index.end());
     return image;

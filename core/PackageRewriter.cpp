@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/FileIo.h"
 #include "platform/FileError.h"
 #include "platform/SharedValue.h"
 
@@ -162,15 +163,8 @@ void PackageRewriter::Commit()
                 }
             }
             buffer.resize(static_cast<std::size_t>(size));
-            for (std::size_t got = 0; got < buffer.size();) {
-                const ssize_t read =
-                    ::pread(piece.fd, buffer.data() + got, buffer.size() - got, static_cast<off_t>(piece.offset + done + got));
-                if (read < 0 && errno == EINTR)
-                    continue;
-                if (read <= 0)
-                    readFailed(read < 0 ? errno : 0);
-                got += static_cast<std::size_t>(read);
-            }
+            if (!fileio::ReadFully(piece.fd, piece.offset + done, buffer))
+                readFailed(errno);
             write(buffer.data(), buffer.size());
             done += size;
         }

@@ -49,6 +49,7 @@ std::vector<PlacedEdit> RewritePlan::Commit() const
 {
     const std::string path = m_package.GetPath();
     const std::uint32_t dataEnd = m_package.GetIndexOffset();
+    // Every item's bytes lie in the data area from here on.
     m_package.RefuseUnlessRewritable();
 
     std::vector<Cut> cuts;
@@ -59,9 +60,6 @@ std::vector<PlacedEdit> RewritePlan::Commit() const
         if (edit.position % kEntry != 0 || i >= m_entries.size())
             Refuse("The item's entry is not in the index of " + path + "; the package was not changed.");
         const tagBASICITEMSTRUCT& old = m_entries[i];
-        if (old.offset < dbpf::kHeaderSize || std::uint64_t{old.offset} + old.size > dataEnd)
-            Refuse("The item's bytes in " + path +
-                   " do not lie inside the package's data area; the package was not changed.");
         // An empty entry has no bytes to give way: its new bytes go after the data area,
         // where no other item's place is in question.
         if (old.size > 0)
@@ -72,8 +70,7 @@ std::vector<PlacedEdit> RewritePlan::Commit() const
     });
     for (std::size_t c = 1; c < cuts.size(); ++c)
         if (std::uint64_t{cuts[c - 1].offset} + cuts[c - 1].length > cuts[c].offset ||
-            cuts[c - 1].edit->position == cuts[c].edit->position ||
-            (cuts[c - 1].offset == cuts[c].offset))
+            cuts[c - 1].edit->position == cuts[c].edit->position)
             Refuse("Two changed items of " + path + " share their bytes; the package was not changed.");
 
     // Bytes after an edited range move by what the edits before them added or removed.
@@ -106,9 +103,7 @@ std::vector<PlacedEdit> RewritePlan::Commit() const
         endOffsets[e] = static_cast<std::uint32_t>(appendAt);
         appendAt += m_edits[e].bytes.size();
     }
-    if (appendAt > 0xFFFFFFFFu)
-        Refuse("The package " + path + " would grow past 4 GB, which its index cannot address; the package was "
-               "not changed.");
+    // A package past 4 GB is refused when composed: these offsets are never written then.
     ComposedPackage composed(m_package.GetHeaderBuffer(), m_package.GetIndexMinorVersion());
     auto& written = composed.Entries();
     written.reserve(m_entries.size() + m_edits.size());

@@ -21,6 +21,7 @@ public:
     static std::uint32_t FixClst(const std::string& path, bool showMessage);
 };
 
-// Makes PackFile::WritePackage run FixClst on every file it writes, and the in-place writers
-// of PackFile keep an existing CLST in step with the items they rewrite.
+// Makes PackFile's whole writes and merges rebuild the CLST of what they write, and its
+// in-place writers keep an existing CLST in step with the items they rewrite, each in the
+// same replace of the file.
 void InstallClstRebuilder();

@@ -59,7 +59,8 @@ PackageBuilder AfterTheIndex(std::uint32_t minor)
     placed.Add(kSTR, kGroup, 1, Count(40, 1));
     placed.AddEntryOnly(kSTR, kGroup, 2, end, 30).AddEntryOnly(kSTR, kGroup, 3, end + 30, 25);
     Bytes trailing = first;
-    trailing.insert(trailing.end(), second.begin(), second.end());
+    for (const std::uint8_t byte : second)
+        trailing.push_back(byte);
     placed.AppendTrailing(trailing);
     return placed;
 }
@@ -128,6 +129,16 @@ PackItem CopyOfRow(const PackFile& package, int row)
     return copy;
 }
 
+// An item of a group no layout has, to append or restore.
+PackItem NewItem(bool trashed)
+{
+    PackItem item;
+    item.SetFromEntry({kSTR, 0x7F0000AA, 9, 0, 0, 0});
+    item.SetData(Count(15, 9), 15);
+    item.SetTrashed(trashed);
+    return item;
+}
+
 Key KeyOf(const PackItem& item)
 {
     return {item.GetType(), item.GetGroup(), item.GetInstance()};
@@ -160,9 +171,7 @@ std::vector<Writer> Writers()
          [open](const std::string& path, ScriptedInteraction&, bool) {
              PackFile p;
              open(p, path);
-             PackItem item;
-             item.SetFromEntry({kSTR, 0x7F0000AA, 9, 0, 0, 0});
-             item.SetData(Count(15, 9), 15);
+             PackItem item = NewItem(false);
              return Outcome{p.AppendItemAndRow(item), path, {}};
          }},
         {"delete", true,
@@ -176,10 +185,7 @@ std::vector<Writer> Writers()
          [open](const std::string& path, ScriptedInteraction&, bool) {
              PackFile p;
              open(p, path);
-             PackItem item;
-             item.SetFromEntry({kSTR, 0x7F0000AA, 9, 0, 0, 0});
-             item.SetData(Count(15, 9), 15);
-             item.SetTrashed(true);
+             PackItem item = NewItem(true);
              return Outcome{p.RestoreItem(item), path, {}};
          }},
         {"merge", true,

@@ -35,6 +35,18 @@ inline bool Walk(std::span<const std::uint8_t> index, tagINDEXSEARCHSTRUCT& curs
     const auto indexSize = static_cast<std::uint32_t>(index.size());
     const std::uint8_t* const base = index.data();
     std::uint32_t position = cursor.position;
+    // A walk of every entry tests nothing: the next whole entry is the answer.
+    if (cursor.mask == 0) {
+        if (position >= indexSize || kSize > indexSize - position) {
+            cursor.position = std::max(position, indexSize);
+            return false;
+        }
+        const std::uint8_t* e = base + position;
+        entry = {LoadLE32(e), LoadLE32(e + 4), LoadLE32(e + 8), kLongEntries ? LoadLE32(e + 12) : 0u,
+                 LoadLE32(e + kOffsetField), LoadLE32(e + kOffsetField + 4)};
+        cursor.position = position + kSize;
+        return true;
+    }
     // The package tree walks by group alone: that field is all it has to look at until a
     // match, which the loop below then reads whole.
     if (cursor.mask == SEARCH_GROUP && indexSize >= kSize) {

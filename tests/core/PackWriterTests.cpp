@@ -788,6 +788,36 @@ TEST_F(PackWriterMerge, ACancelledMergeChangesNothing)
     EXPECT_TRUE(port.Boxes().empty());
 }
 
+TEST_F(PackWriterMerge, EitherPackageChangedByAnotherProgramIsMergedAsThatProgramLeftIt)
+{
+    for (const bool changeThis : {true, false}) {
+        const std::string name = changeThis ? "this package changed" : "the other package changed";
+        const std::string thisPath =
+            Write(PackageBuilder().Add(0x1, 1, 1, Count(20)).Add(0x2, 1, 1, Count(30)), "this.package");
+        const std::string otherPath = Write(PackageBuilder().Add(0x3, 1, 1, Count(40)), "other.package");
+        PackFile package;
+        Open(package, thisPath, 2);
+        PackFile other;
+        Open(other, otherPath, 1);
+        // Another program rewrites one of them, larger, after both were opened.
+        if (changeThis)
+            Rewrite(thisPath, PackageBuilder().Add(0x1, 1, 1, Count(20)).Add(0x2, 1, 1, Count(30)).Add(0x4, 1, 1,
+                                                                                                    Count(15, 4)));
+        else
+            Rewrite(otherPath, PackageBuilder().Add(0x3, 1, 1, Count(40)).Add(0x5, 1, 1, Count(35, 5)));
+        const std::string merged = PathOf("merged.package");
+        port.AnswerFile(merged);
+        ASSERT_TRUE(package.MergePackages(other)) << name;
+        const std::vector<Bytes> expected =
+            changeThis ? std::vector<Bytes>{Count(20), Count(30), Count(15, 4), Count(40)}
+                       : std::vector<Bytes>{Count(20), Count(30), Count(40), Count(35, 5)};
+        EXPECT_EQ(LoadedData(merged), expected) << name;
+        for (const auto& file : {thisPath, otherPath, merged})
+            fs::remove(file);
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
 // ---- the whole package ----
 
 using PackWriterWhole = PackWriterTest;

@@ -77,6 +77,25 @@ void PackItem::FreeData()
     m_data.shrink_to_fit();
 }
 
+void PackItem::SetFromDescriptor(const tagItemDescriptorRec& d)
+{
+    Clear();
+    SetName(d.name);
+    SetFileName(d.path);
+    SetInstance(d.instance).SetInstanceHigh(d.instanceHigh).SetGroup(d.group);
+    SetSemiGlobalGroup(d.semiGlobalGroup);
+    SetOffset(d.offset);
+    SetOffsetInIndex(d.offsetInIndex);
+    SetType(d.type);
+    SetCompressed(d.compressed);
+    // Last: the setters above mark the item changed, the description says whether it is.
+    SetDirty(d.modified);
+    if (!d.data.empty()) {
+        SetData(std::vector<std::uint8_t>(d.data.begin(), d.data.end()), d.storedSize);
+        SetSizes(d.size, d.storedSize);
+    }
+}
+
 void PackItem::SetFromEntry(const tagBASICITEMSTRUCT& entry)
 {
     m_entry = entry;

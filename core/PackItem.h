@@ -11,6 +11,28 @@
 
 class PackFile;
 
+// The description of a new item: what a decoder's template gives PackItem::SetFromDescriptor.
+// The row and the index entry are carried but not taken over: the item's entry follows from
+// its fields.
+struct tagItemDescriptorRec {
+    std::uint32_t row = 0;
+    std::string path;
+    std::string name;
+    std::uint32_t storedSize = 0;
+    std::uint32_t size = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t offsetInIndex = 0;
+    std::uint32_t type = 0;
+    std::uint32_t group = 0;
+    std::uint32_t instance = 0;
+    std::uint32_t instanceHigh = 0;
+    std::uint32_t semiGlobalGroup = 0;
+    tagBASICITEMSTRUCT entry{};
+    bool compressed = false;
+    std::span<const std::uint8_t> data; // copied by the item
+    bool modified = false;
+};
+
 class PackItem {
 public:
     PackItem() = default;
@@ -66,6 +88,9 @@ public:
     void SetSizes(std::uint32_t size, std::uint32_t storedSize);
     // Drops the bytes; the sizes stay.
     void FreeData();
+    // Starts afresh from a description: its fields, and a copy of its bytes when it has some
+    // (their sizes as described); dirty is the description's modified flag.
+    void SetFromDescriptor(const tagItemDescriptorRec& descriptor);
     // Takes over an index entry: the address, offset and both sizes (no bytes, not dirty).
     void SetFromEntry(const tagBASICITEMSTRUCT& entry);
 

@@ -107,7 +107,7 @@ void PackageRewriter::Commit()
     file.setDirectWriteFallback(false);
     auto fail = [&](const std::string& why) {
         file.cancelWriting();
-        throw platform::FileError("Cannot write " + m_target + ": " + why + ". " + m_outcome, m_target);
+        throw platform::FileError("Cannot write " + m_target + ": " + why + "." + Outcome(), m_target);
     };
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString().toStdString());
@@ -173,8 +173,8 @@ void PackageRewriter::Commit()
     if (::fsync(out) != 0)
         fail(std::strerror(errno));
     if (!file.commit())
-        throw platform::FileError("Cannot replace " + m_target + ": " + file.errorString().toStdString() + ". " +
-                                      m_outcome,
+        throw platform::FileError("Cannot replace " + m_target + ": " + file.errorString().toStdString() + "." +
+                                      Outcome(),
                                   m_target);
     // The new file took the old one's permissions; a package the user had made read-only is
     // left writable, as writing it always did.

@@ -34,6 +34,8 @@ public:
     static void SetFaultHookForTests(FaultHook hook);
 
 private:
+    std::string Outcome() const { return m_outcome.empty() ? std::string() : " " + m_outcome; }
+
     struct Piece {
         std::vector<std::uint8_t> bytes;
         int fd = -1; // set for a range of a file

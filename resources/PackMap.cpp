@@ -43,18 +43,11 @@ public:
 
 std::string PrivateTreeName(std::uint16_t treeId, std::uint32_t group, const std::string& packagePath)
 {
-    if (!CUtil::FileExists(packagePath))
-        return {};
     // Every look-up re-reads the label-package settings, so a changed setting counts at once.
     const PackSys settings;
-    PackFile* package = PackSys::FindOpenPackage(packagePath);
-    std::unique_ptr<PackFile> temporary;
-    if (!package) {
-        temporary = std::make_unique<PackFile>();
-        if (!temporary->OpenPackage(packagePath, false) || !temporary->IsPackageValid())
-            return {};
-        package = temporary.get();
-    }
+    const auto package = PackSys::ChooseOwnPackage(packagePath);
+    if (!package)
+        return {};
     const auto item = package->FindItem(0, restype::BHAV, group, treeId);
     return item ? item->GetName() : std::string();
 }

@@ -8,7 +8,9 @@
 #include "core/GuardedBlock.h"
 #include "core/PackItem.h"
 #include "core/PackResource.h"
+#include "core/PackException.h"
 #include "core/PackageRewriter.h"
+#include "platform/FileError.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -259,16 +261,13 @@ bool PackNode::CreateItemFromTemplate(PackItem& item, std::uint32_t group, std::
 {
     if (m_template.empty())
         return false;
-    item.Clear();
-    tagBASICITEMSTRUCT entry;
-    entry.type = m_templateType;
-    entry.group = group;
-    entry.instance = instance;
-    item.SetFromEntry(entry);
-    item.SetSemiGlobalGroup(0);
-    item.SetData(std::vector<std::uint8_t>(m_template.begin(), m_template.end()),
-                 static_cast<std::uint32_t>(m_template.size()));
-    item.SetDirty(false);
+    tagItemDescriptorRec descriptor;
+    descriptor.storedSize = descriptor.size = static_cast<std::uint32_t>(m_template.size());
+    descriptor.type = m_templateType;
+    descriptor.group = group;
+    descriptor.instance = instance;
+    descriptor.data = m_template;
+    item.SetFromDescriptor(descriptor);
     LoadNode(&item);
     return true;
 }
@@ -283,11 +282,19 @@ bool PackNode::ParseWholeBody(std::span<const std::uint8_t> body, std::uint32_t&
 namespace {
 void WriteExtracted(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    // Each file is reported on its own, and the others are still written.
+    // Each file is reported on its own, as a file error with the system's reason, and the
+    // others are still written.
     RunGuarded([&] {
         PackageRewriter writer(path);
+        writer.SetOutcomeText({});
         writer.AddBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        writer.Commit();
+        try {
+            writer.Commit();
+        } catch (const platform::FileError& error) {
+            PackException failure;
+            failure.SetText(error.what());
+            throw failure;
+        }
     });
 }
 } // namespace

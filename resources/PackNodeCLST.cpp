@@ -5,6 +5,7 @@
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
 #include "core/PackNames.h"
+#include "res/StringIds.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string TypeName(std::uint32_t type)
     if (const auto names = GetPackNameSource())
         if (auto name = names->GetTypeName(type))
             return *name;
-    return "Unknown Type";
+    return CUtil::LoadString(IDS_UNKNOWN_TYPE);
 }
 
 } // namespace

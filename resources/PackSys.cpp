@@ -2,8 +2,14 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "core/CUtilFile.h"
+#include "core/DbpfFormat.h"
 #include "core/PackFile.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"
@@ -15,6 +21,23 @@ constexpr const char* kSection = "Settings";
 constexpr const char* kPathKeys[4] = {"Objects", "Global Label", "Semi Global Label", "Private Label"};
 constexpr const char* kSwitchKeys[5] = {"NoTPRP", "NoTRCN", "NoSTR", "NoConst", "NoFunc"};
 enum Slot { OBJECTS = 0, GLOBAL = 1, SEMI_GLOBAL = 2, PRIVATE = 3 };
+
+// What tells one version of a file from another: a rewrite within one clock tick keeps the
+// time but not the inode, most keep neither the size.
+struct FileStamp {
+    std::int64_t time = 0;
+    std::uint64_t size = 0, inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> ReadFileStamp(const std::string& path)
+{
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileStamp{std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec,
+                     static_cast<std::uint64_t>(status.st_size), static_cast<std::uint64_t>(status.st_ino)};
+}
 
 // The four program-wide packages, each with its own lock.
 struct SharedPackages {
@@ -107,6 +130,55 @@ void OpenShared(int slot, const std::string& path)
     shared.failedPaths[s] = opened ? std::string() : path;
 }
 
+// Packages a look-up opened on its own path (the package holding the instruction described),
+// kept while their file is unchanged so that a worker describing a tree does not read the
+// package again for every instruction. A file that did not open is remembered too, so that
+// its message is shown once.
+struct KeptPackage {
+    std::mutex mutex;
+    PackFile package;
+    std::optional<FileStamp> stamp;
+    bool opened = false;
+};
+
+struct KeptPackages {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::shared_ptr<KeptPackage>>> packages; // oldest first
+};
+
+KeptPackages& Kept()
+{
+    static KeptPackages kept;
+    return kept;
+}
+
+constexpr std::size_t kKeptPackages = 8;
+
+std::shared_ptr<KeptPackage> KeptFor(const std::string& path)
+{
+    const auto stamp = ReadFileStamp(path);
+    if (!stamp)
+        return nullptr;
+    KeptPackages& kept = Kept();
+    {
+        std::lock_guard lock(kept.mutex);
+        for (const auto& [keptPath, package] : kept.packages)
+            if (keptPath == path && package->stamp == stamp)
+                return package;
+    }
+    // Opened outside every lock: an open may show a message and wait for the user.
+    auto fresh = std::make_shared<KeptPackage>();
+    fresh->package.DisableProgress();
+    fresh->stamp = stamp;
+    fresh->opened = fresh->package.OpenPackage(path, false) && fresh->package.IsPackageValid();
+    std::lock_guard lock(kept.mutex);
+    std::erase_if(kept.packages, [&](const auto& entry) { return entry.first == path; });
+    if (kept.packages.size() >= kKeptPackages)
+        kept.packages.erase(kept.packages.begin());
+    kept.packages.emplace_back(path, fresh);
+    return fresh;
+}
+
 } // namespace
 
 PackSys::PackSys()
@@ -165,8 +237,42 @@ PackFile* PackSys::FindOpenPackage(const std::string& path)
     return package;
 }
 
+PackSys::LabelPackage PackSys::ChoosePackage(std::uint32_t decidingGroup, std::uint8_t kind, std::uint32_t treeId,
+                                             const std::string& path) const
+{
+    if (decidingGroup != dbpf::kGroupLocal) {
+        if (auto package = GetLabelPackage(kind, treeId))
+            return package;
+        return ChooseKept(path);
+    }
+    return ChooseOwnPackage(path);
+}
+
+PackSys::LabelPackage PackSys::ChooseOwnPackage(const std::string& path)
+{
+    // The frame's package is used by the frame's own thread only, which needs no lock.
+    if (PackFile* open = FindOpenPackage(path))
+        return LabelPackage({}, open);
+    return ChooseKept(path);
+}
+
+PackSys::LabelPackage PackSys::ChooseKept(const std::string& path)
+{
+    const auto kept = KeptFor(path);
+    if (!kept || !kept->opened)
+        return {};
+    std::unique_lock lock(kept->mutex);
+    if (kept->package.GetRowCount() != 0)
+        kept->package.ClearItems();
+    return LabelPackage(std::move(lock), &kept->package, kept);
+}
+
 void PackSys::ResetSharedPackages()
 {
+    {
+        std::lock_guard lock(Kept().mutex);
+        Kept().packages.clear();
+    }
     SharedPackages& shared = Shared();
     for (std::size_t s = 0; s < 4; ++s) {
         std::lock_guard lock(shared.locks[s]);

@@ -42,32 +42,48 @@ public:
     const std::string& GetSemiGlobalLabelPath() const { return m_semiGlobalPath; }
     const std::string& GetPrivateLabelPath() const { return m_privatePath; }
 
-    // One of the four packages, locked for the handle's life; empty for another kind, a tree
-    // id outside the label ranges, or a package that is not open.
+    // A package a look-up searches, to itself for the handle's life (its lock is held, and a
+    // package kept apart stays alive); empty when there is none.
     class LabelPackage {
     public:
         LabelPackage() = default;
-        LabelPackage(std::unique_lock<std::mutex> lock, PackFile* package)
-            : m_lock(std::move(lock)), m_package(package) {}
+        LabelPackage(std::unique_lock<std::mutex> lock, PackFile* package, std::shared_ptr<void> keepAlive = {})
+            : m_keepAlive(std::move(keepAlive)), m_lock(std::move(lock)), m_package(package) {}
         explicit operator bool() const { return m_package != nullptr; }
         PackFile* operator->() const { return m_package; }
         PackFile& operator*() const { return *m_package; }
         PackFile* get() const { return m_package; }
 
     private:
+        std::shared_ptr<void> m_keepAlive; // released last: it owns the lock's mutex
         std::unique_lock<std::mutex> m_lock;
         PackFile* m_package = nullptr;
     };
+    // One of the four packages; empty for another kind, a tree id outside the label ranges,
+    // or a package that is not open.
     LabelPackage GetLabelPackage(std::uint8_t kind, std::uint32_t treeId) const;
+
+    // The package a look-up searches. A deciding group other than the package's own
+    // (0xFFFFFFFF) takes the setting's package (GetLabelPackage); the own group takes the
+    // package open in the main frame (FindOpenPackage). When that gives none, the package at
+    // the path is searched, opened apart and kept for the look-ups that follow while its
+    // file is unchanged. Empty when that package does not open either.
+    LabelPackage ChoosePackage(std::uint32_t decidingGroup, std::uint8_t kind, std::uint32_t treeId,
+                               const std::string& path) const;
+    // The choice for the package's own group: the main frame's package, else the one at path.
+    static LabelPackage ChooseOwnPackage(const std::string& path);
 
     // The main frame's package when its path is exactly this one, it is valid, and the
     // calling thread is the frame's own; else none.
     static PackFile* FindOpenPackage(const std::string& path);
 
-    // For tests: closes the four packages and forgets what was read of the settings.
+    // For tests: closes the four packages and the ones kept apart, and forgets what was read
+    // of the settings.
     static void ResetSharedPackages();
 
 private:
+    static LabelPackage ChooseKept(const std::string& path);
+
     std::uint8_t m_language = 1;
     std::string m_objectsPath, m_globalPath, m_semiGlobalPath, m_privatePath;
     bool m_useTprp = true, m_useTrcn = true, m_useStrings = true, m_useConstants = true, m_useFunctions = true;

@@ -122,6 +122,50 @@ TEST(PackItem, SetDataSetsSizesEntryAndCompressedFlag)
     EXPECT_TRUE(item.HasData());
 }
 
+TEST(PackItem, ADescriptionReplacesEverythingAndCopiesItsBytes)
+{
+    PackItem item;
+    item.SetData(Count(9, 200), 9);
+    item.SetTrashed(true);
+    item.SetRow(7);
+    const Bytes bytes = Count(12, 1);
+    tagItemDescriptorRec d;
+    d.row = 3;
+    d.path = "/p.package";
+    d.name = "Name";
+    d.storedSize = 12;
+    d.size = 40;
+    d.offset = 96;
+    d.offsetInIndex = 48;
+    d.type = 0x42484156;
+    d.group = 0x7F000001;
+    d.instance = 0x1001;
+    d.instanceHigh = 5;
+    d.semiGlobalGroup = 0x7F000002;
+    d.entry = {1, 2, 3, 4, 5, 6};
+    d.data = bytes;
+    item.SetFromDescriptor(d);
+
+    EXPECT_EQ(item.GetRawEntry(), (tagBASICITEMSTRUCT{0x42484156, 0x7F000001, 0x1001, 5, 96, 40}))
+        << "the entry follows the fields, not the description's entry";
+    EXPECT_EQ(item.GetFileName(), "/p.package");
+    EXPECT_EQ(item.GetName(), "Name");
+    EXPECT_EQ(item.GetOffsetInIndex(), 48u);
+    EXPECT_EQ(item.GetSemiGlobalGroup(), 0x7F000002u);
+    EXPECT_EQ(Bytes(item.GetData().begin(), item.GetData().end()), bytes);
+    EXPECT_EQ(item.GetSize(), 40u);
+    EXPECT_EQ(item.GetStoredSize(), 12u);
+    EXPECT_TRUE(item.IsCompressed()) << "sizes that differ";
+    EXPECT_FALSE(item.IsDirty()) << "the description's flag, not the setters'";
+    EXPECT_FALSE(item.IsTrashed());
+
+    d.modified = true;
+    d.data = {};
+    item.SetFromDescriptor(d);
+    EXPECT_TRUE(item.IsDirty());
+    EXPECT_TRUE(item.GetData().empty()) << "no bytes described, none kept";
+}
+
 TEST(PackItem, HasDataNeedsBothSizesAndBytes)
 {
     PackItem item;

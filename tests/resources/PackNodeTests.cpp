@@ -204,6 +204,15 @@ TEST(PackNode, ExtractPiecesWritesHeaderFooterAndNumberedRecords)
     port.CancelFolder();
     headerOnly.ExtractPieces(); // nothing happens
     EXPECT_EQ(dir.entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(port.Boxes().empty());
+
+    // A folder that is not there: each piece reports its file error, with the reason.
+    const std::string gone = folder.filePath("gone").toStdString();
+    port.AnswerFolder(gone);
+    headerOnly.ExtractPieces();
+    ASSERT_EQ(port.Boxes().size(), 3u);
+    EXPECT_EQ(port.Boxes()[0].text,
+              "Exception: Cannot write " + gone + "/Header.extracted: No such file or directory.");
 }
 
 } // namespace

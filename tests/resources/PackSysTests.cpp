@@ -2,7 +2,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <filesystem>
 #include <thread>
@@ -150,6 +152,77 @@ TEST_F(PackSysTest, FindOpenPackageGivesTheFramesPackageToTheFramesThreadOnly)
     std::thread([&] { fromWorker = PackSys::FindOpenPackage(path); }).join();
     EXPECT_EQ(fromWorker, nullptr) << "a worker opens its own";
     CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+}
+
+TEST_F(PackSysTest, TheChoiceFallsBackToThePackageAtTheLookUpsPath)
+{
+    const std::string edited = Package("edited.package", {0x1000});
+    auto pathOf = [](const PackSys::LabelPackage& package) { return package ? package->GetPath() : std::string(); };
+
+    // All four paths empty: every look-up searches the package at its path.
+    {
+        const PackSys sys;
+        EXPECT_EQ(pathOf(sys.ChoosePackage(0x7F000001, PackSys::KIND_OBJECTS, 0, edited)), edited);
+        EXPECT_EQ(pathOf(sys.ChoosePackage(0x7F000001, PackSys::KIND_LABELS, 0x1000, edited)), edited);
+        EXPECT_EQ(pathOf(sys.ChoosePackage(0xFFFFFFFF, PackSys::KIND_LABELS, 0x1000, edited)), edited);
+    }
+    // "Objects" names a file deleted since: the setting is erased and the path's package searched.
+    const std::string objects = Package("objects.package", {1});
+    platform::WriteProfileString(kSettings, "Objects", objects);
+    EXPECT_EQ(pathOf(PackSys().ChoosePackage(0x7F000001, PackSys::KIND_OBJECTS, 0, edited)), objects);
+    std::filesystem::remove(objects);
+    platform::WriteProfileInt(kSettings, "Touch", 1);
+    {
+        const PackSys sys;
+        EXPECT_EQ(pathOf(sys.ChoosePackage(0x7F000001, PackSys::KIND_OBJECTS, 0, edited)), edited);
+        EXPECT_EQ(platform::GetProfileString(kSettings, "Objects", "x"), "");
+    }
+    // The editor's path in another letter case is another file here: it is opened apart.
+    auto frame = std::make_shared<FrameWithPackage>();
+    ASSERT_TRUE(frame->package.OpenPackage(edited, false));
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
+    const std::string otherCase = Package("EDITED.package", {0x1000});
+    {
+        const PackSys sys;
+        EXPECT_EQ(sys.ChoosePackage(0xFFFFFFFF, PackSys::KIND_LABELS, 0x1000, edited).get(), &frame->package);
+        const auto apart = sys.ChoosePackage(0xFFFFFFFF, PackSys::KIND_LABELS, 0x1000, otherCase);
+        ASSERT_TRUE(apart);
+        EXPECT_NE(apart.get(), &frame->package);
+        EXPECT_EQ(apart->GetPath(), otherCase);
+    }
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+    EXPECT_FALSE(PackSys().ChoosePackage(0xFFFFFFFF, PackSys::KIND_LABELS, 0x1000,
+                                         m_folder.filePath("missing.package").toStdString()));
+}
+
+TEST_F(PackSysTest, AWorkerOpensThePackageAtItsPathOnceWhileItIsUnchanged)
+{
+    const std::string edited = Package("edited.package", {0x1000, 0x1001});
+    std::vector<const PackFile*> seen;
+    std::thread([&] {
+        for (int i = 0; i < 50; ++i) {
+            const auto package = PackSys::ChooseOwnPackage(edited);
+            seen.push_back(package.get());
+            EXPECT_TRUE(package && package->FindItem(0, 0x42484156, 0x7F000001, 0x1001)) << i;
+        }
+    }).join();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), 50) << "one package for every look-up";
+
+    // Rewritten by another program: read again, and the new file is what is searched.
+    const auto before = std::filesystem::last_write_time(edited);
+    Package("edited.package", {0x1000});
+    std::filesystem::last_write_time(edited, before + std::chrono::seconds(5));
+    const auto again = PackSys::ChooseOwnPackage(edited);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->FindItem(0, 0x42484156, 0x7F000001, 0x1001), nullptr);
+
+    // A file that does not open is reported once, not at every look-up.
+    const std::string broken = m_folder.filePath("broken.package").toStdString();
+    std::ofstream(broken) << "not a package at all, but long enough to have a header of ninety-six bytes........";
+    ScriptedInteraction port;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(PackSys::ChooseOwnPackage(broken));
+    EXPECT_EQ(port.Boxes().size(), 1u);
 }
 
 TEST_F(PackSysTest, TwoThreadsLookUpThroughTheSameLabelPackage)

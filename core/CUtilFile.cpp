@@ -1,6 +1,7 @@
 #include "core/CUtilFile.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QLocale>
 
 #include <filesystem>
@@ -77,8 +78,11 @@ std::string FormatDateTime(std::int64_t secondsSinceEpoch)
 {
     const QDateTime when = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
     const QLocale locale = QLocale::system();
-    return (locale.toString(when.date(), QLocale::LongFormat) + ' ' +
-            locale.toString(when.time(), QLocale::ShortFormat))
+    // The user's time format with its seconds (log lines need them): the long form, less the
+    // time zone that Qt's long form adds.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    return (locale.toString(when.date(), QLocale::LongFormat) + ' ' + locale.toString(when.time(), timeFormat.trimmed()))
         .toStdString();
 }
 

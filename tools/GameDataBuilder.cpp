@@ -4,7 +4,12 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -173,11 +178,30 @@ std::string Join(const std::vector<std::string>& lines)
     return text;
 }
 
-bool StartsLikeAPackage(const std::string& path)
+// Why the file at path cannot be a package to read, or none when it may be one: what the
+// system says of it, and then whether it begins as a package does.
+std::optional<std::string> NotAPackage(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? std::string("there is no such file")
+                               : std::string("cannot be looked at: ") + std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return "this is a folder, not a package file";
+    if (!S_ISREG(status.st_mode))
+        return "this is not a file that can be read as a package";
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return std::string("cannot be opened: ") + std::strerror(errno);
     char magic[4] = {};
-    return in.read(magic, sizeof magic) && std::memcmp(magic, "DBPF", sizeof magic) == 0;
+    const ssize_t got = ::read(fd, magic, sizeof magic);
+    const int readError = errno;
+    ::close(fd);
+    if (got < 0)
+        return std::string("cannot be read: ") + std::strerror(readError);
+    if (got != sizeof magic || std::memcmp(magic, "DBPF", sizeof magic) != 0)
+        return "this is not a package file: it does not begin with \"DBPF\"";
+    return std::nullopt;
 }
 
 class PackageReader {
@@ -203,15 +227,10 @@ private:
     void ReadPackage(const std::string& path)
     {
         auto fail = [&](const std::string& why) { m_report.errors.push_back(path + ": " + why); };
-        std::error_code error;
-        if (!fs::is_regular_file(path, error)) {
-            fail("there is no such file");
-            return;
-        }
         // Checked here so that the message says what the file is, without the package
         // model's own warning box.
-        if (!StartsLikeAPackage(path)) {
-            fail("this is not a package file: it does not begin with \"DBPF\"");
+        if (const auto why = NotAPackage(path)) {
+            fail(*why);
             return;
         }
         PackFile package;

@@ -305,9 +305,11 @@ TEST(Md5, IsEmptyWithoutTheModuleAndTheDigestWithIt)
 
 TEST(Dates, FormatTheLocalDateAndTime)
 {
-    const std::string text = CUtil::FormatDateTime(1215000000); // 2 July 2008, midday UTC
+    const std::string text = CUtil::FormatDateTime(1215000059); // 2 July 2008, midday UTC and 59 seconds
     EXPECT_NE(text.find("2008"), std::string::npos) << text;
     EXPECT_NE(text.find(' '), std::string::npos) << text;
+    EXPECT_NE(text.find("59"), std::string::npos) << text << ": the seconds are shown";
+    EXPECT_EQ(text.find("UTC"), std::string::npos) << text << ": no time zone";
     EXPECT_FALSE(CUtil::FormatNow().empty());
 }
 

@@ -2,6 +2,8 @@
 // runs on them, and the program's own loaders and look-ups then read what it wrote.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -408,6 +410,8 @@ TEST_F(GameDataBuilder, BadInputIsNamedAndNothingIsWritten)
     const Case cases[] = {
         {"a text file", textFile, "this is not a package file"},
         {"a missing file", Path("missing.package"), "there is no such file"},
+        {"a folder", Path("data"), "this is a folder, not a package file"},
+        {"a path through a file", textFile + "/inner.package", "cannot be looked at: Not a directory"},
         {"a package without the expected resources", Write("unused.package", unused),
          "holds none of the resources the game data is built from"},
         {"a package whose index lies past its end", Write("damaged.package", damaged),
@@ -429,6 +433,14 @@ TEST_F(GameDataBuilder, BadInputIsNamedAndNothingIsWritten)
         EXPECT_NE(report.errors.front().find(c.error), std::string::npos) << report.errors.front();
         EXPECT_EQ(report.errors.back(), "Nothing is written.");
         EXPECT_EQ(Snapshot(data), before) << "the old files stay as they were";
+    }
+    // A package this user may not read says so (root reads every file: nothing to show there).
+    if (::geteuid() != 0) {
+        const std::string locked = Write("locked.package", unused);
+        fs::permissions(locked, fs::perms::none);
+        const GameDataBuildReport report = BuildGameData({goodPackage, locked}, data);
+        ASSERT_FALSE(report.errors.empty());
+        EXPECT_EQ(report.errors.front(), locked + ": cannot be opened: Permission denied");
     }
 }
 

@@ -14,6 +14,8 @@ constexpr std::uint32_t kOffMagic = 64;
 constexpr std::uint32_t kOffParamCount = 76;
 constexpr std::uint32_t kOffLocalCount = 80;
 constexpr std::uint32_t kFooterMarker = 5;
+// Where the footer's per-parameter bytes begin: after its first DWORD.
+constexpr std::size_t kFooterParamBytes = 4;
 
 // A new, empty TPRP: the name field, the magic, version 0x4E, no labels, and the footer of a
 // tree without parameters.
@@ -122,7 +124,7 @@ bool PackNodeTPRP::SetLabel(int i, bool isParam, std::string_view text)
         return false;
     AdjustCount(true, isParam);
     if (isParam)
-        RebuildFooter();
+        RebuildFooter(static_cast<std::uint32_t>(GetRecordCount(0) - 1), true);
     return true;
 }
 
@@ -141,18 +143,21 @@ bool PackNodeTPRP::DeleteLabel(int i, bool isParam)
         return false;
     AdjustCount(false, isParam);
     if (isParam)
-        RebuildFooter();
+        RebuildFooter(static_cast<std::uint32_t>(i), false);
     return true;
 }
 
-void PackNodeTPRP::RebuildFooter()
+void PackNodeTPRP::RebuildFooter(std::uint32_t param, bool added)
 {
-    const std::uint32_t paramCount = GetParamCount();
-    std::vector<std::uint8_t> footer;
-    footer.reserve(std::size_t{paramCount} + tprp::kFooterFixedSize);
-    nodefields::Append<std::uint32_t>(footer, 0);
-    nodefields::Append<std::uint32_t>(footer, kFooterMarker);
-    footer.insert(footer.end(), paramCount, std::uint8_t{1});
-    nodefields::Append<std::uint32_t>(footer, 0);
+    // Real footers hold DWORD 0, one byte per parameter, then two DWORDs whose values vary
+    // from file to file: only the parameter's own byte is inserted or taken out, and every
+    // other byte stays as stored.
+    const auto stored = GetPieceData(PIECE_FOOTER);
+    std::vector<std::uint8_t> footer(stored.begin(), stored.end());
+    const std::size_t at = std::min<std::size_t>(kFooterParamBytes + std::size_t{param}, footer.size());
+    if (added)
+        footer.insert(footer.begin() + static_cast<std::ptrdiff_t>(at), std::uint8_t{1});
+    else if (at < footer.size())
+        footer.erase(footer.begin() + static_cast<std::ptrdiff_t>(at));
     SetPiece(PIECE_FOOTER, std::move(footer));
 }

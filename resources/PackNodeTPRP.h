@@ -41,7 +41,8 @@ public:
     bool SetLabel(int i, bool isParam, std::string_view text);
     std::string GetLabel(bool isParam, int i) const;
     bool DeleteLabel(int i, bool isParam);
-    void RebuildFooter();
+    // The footer with parameter param's byte inserted (added) or taken out.
+    void RebuildFooter(std::uint32_t param, bool added);
 
 private:
     std::uint32_t m_paramCount = 0;

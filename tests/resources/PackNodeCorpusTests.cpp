@@ -257,3 +257,49 @@ TEST(PackNodeCorpus, TheRawResourcesReadAsTheirLayoutsSay)
 }
 
 } // namespace
+
+namespace {
+
+// Adding a parameter label to a real TPRP inserts one byte 1 into its footer, after the
+// footer's first DWORD and the bytes of the parameters before it; deleting a parameter takes
+// its byte out; every other footer byte stays as the file had it.
+TEST(PackNodeCorpus, ParameterLabelsChangeOnlyTheirOwnByteOfARealFooter)
+{
+    if (!testsupport::CorpusPath(""))
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    ScriptedInteraction port;
+    PackFile package;
+    ASSERT_TRUE(package.OpenPackage(*testsupport::CorpusPath("labels-private.package"), false));
+    package.LoadAllItems(0, restype::TPRP, 0, 0, false);
+    int checked = 0;
+    for (int row = 0; row < package.GetRowCount() && checked < 500; ++row) {
+        PackItem& item = *package.GetItemAt(row);
+        const Bytes original = Stored(item);
+        PackNodeTPRP node;
+        node.LoadNode(&item);
+        if (!node.HasContent() || node.GetParamCount() < 2)
+            continue;
+        ++checked;
+        const std::uint32_t params = node.GetParamCount();
+        const auto footerSpan = node.GetPieceData(PackNode::PIECE_FOOTER);
+        const Bytes footer(footerSpan.begin(), footerSpan.end());
+        const std::string where = "row " + std::to_string(row);
+
+        ASSERT_TRUE(node.SetLabel(static_cast<int>(params), true, "added")) << where;
+        Bytes grown = footer;
+        grown.insert(grown.begin() + 4 + params, 1);
+        const auto afterAdd = node.GetPieceData(PackNode::PIECE_FOOTER);
+        EXPECT_EQ(Bytes(afterAdd.begin(), afterAdd.end()), grown) << where;
+        ASSERT_TRUE(node.DeleteLabel(static_cast<int>(params), true)) << where;
+        EXPECT_EQ(node.RebuildNodeBytes(), original) << where << ": added and deleted, the bytes are the file's";
+
+        ASSERT_TRUE(node.DeleteLabel(0, true)) << where;
+        Bytes shrunk = footer;
+        shrunk.erase(shrunk.begin() + 4);
+        const auto afterDelete = node.GetPieceData(PackNode::PIECE_FOOTER);
+        EXPECT_EQ(Bytes(afterDelete.begin(), afterDelete.end()), shrunk) << where;
+    }
+    EXPECT_GE(checked, 100);
+}
+
+} // namespace

@@ -25,12 +25,13 @@ Bytes TprpHeader(std::uint32_t params, std::uint32_t locals, std::string_view na
     return b;
 }
 
+// The footer as real TPRPs hold it: DWORD 0, a byte per parameter, DWORD 5, DWORD 0.
 Bytes TprpFooter(std::uint32_t params)
 {
     Bytes b;
     Put32(b, 0);
-    Put32(b, 5);
     b.insert(b.end(), params, 1);
+    Put32(b, 5);
     Put32(b, 0);
     return b;
 }
@@ -79,7 +80,7 @@ TEST(PackNodeTPRP, TheTemplateGrowsItsFooterWithTheFirstParameterOnly)
     ASSERT_TRUE(node.SetLabel(0, true, "age"));
     EXPECT_EQ(node.GetParamCount(), 1u);
     const auto footer = node.GetPieceData(PackNode::PIECE_FOOTER);
-    EXPECT_EQ(Bytes(footer.begin(), footer.end()), (Bytes{0, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(footer.begin(), footer.end()), (Bytes{0, 0, 0, 0, 1, 5, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(item.IsDirty());
 
     ASSERT_TRUE(node.SetLabel(0, false, "count"));

@@ -39,6 +39,8 @@ std::unique_ptr<const Table>& Loaded()
     return table;
 }
 
+constexpr std::size_t kListedOthers = 20;
+
 std::string Hex8(std::uint32_t value)
 {
     return CUtil::FormatText("0x%08X", value);
@@ -50,6 +52,10 @@ std::optional<Table> ReadRows(const gamedata::TableFile& file, std::string& erro
     const std::string path = platform::DataFolder() + "/" + kWantsFile;
     Table table;
     std::size_t builtInUsed = 0;
+    // Names written out that are not the program's next one: the fourteen only the game data
+    // gives, and any known name written wrongly. They are listed when the counts fail.
+    std::string others;
+    std::size_t otherCount = 0;
     for (std::size_t r = 0; r < file.rows.size(); ++r) {
         const gamedata::Row& row = file.rows[r];
         const std::string where = path + ", line " + std::to_string(file.lines[r]) + ": ";
@@ -69,16 +75,23 @@ std::optional<Table> ReadRows(const gamedata::TableFile& file, std::string& erro
                                               static_cast<std::uint32_t>(kBuiltInNames.size()));
         if (!error.empty())
             return std::nullopt;
-        const std::string name = row[2].empty() ? std::string(kBuiltInNames[builtInUsed++]) : row[2];
+        // An empty name is the program's next one; so is the same name written out.
+        const bool builtIn =
+            row[2].empty() || (builtInUsed < kBuiltInNames.size() && row[2] == kBuiltInNames[builtInUsed]);
+        if (!builtIn && ++otherCount <= kListedOthers)
+            others += CUtil::FormatText("%sline %u \"%s\"", others.empty() ? "" : ", ", file.lines[r], row[2]);
+        const std::string name = builtIn ? std::string(kBuiltInNames[builtInUsed++]) : row[2];
         table.push_back({*guid, *kind, name});
     }
     if (table.size() != kWantCount || builtInUsed != kBuiltInNames.size()) {
-        error = path + CUtil::FormatText(": %u rows, %u of them without a name, where the game has %u wants and "
-                                         "%u built-in names",
+        error = path + CUtil::FormatText(": %u rows, %u of them with a name the program knows, where the game has "
+                                         "%u wants and %u known names",
                                          static_cast<std::uint32_t>(table.size()),
                                          static_cast<std::uint32_t>(builtInUsed),
                                          static_cast<std::uint32_t>(kWantCount),
                                          static_cast<std::uint32_t>(kBuiltInNames.size()));
+        if (!others.empty())
+            error += " (names it does not know: " + others + (otherCount > kListedOthers ? ", …)" : ")");
         return std::nullopt;
     }
     for (const WantKnownRow& known : kKnownRows) {

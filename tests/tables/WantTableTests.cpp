@@ -147,6 +147,30 @@ TEST_F(WantTableTest, FindsWantsByGuid)
         EXPECT_EQ(tables::FindWantByGuid(guid), nullptr) << std::hex << guid;
 }
 
+TEST_F(WantTableTest, AFileWithEveryNameWrittenOutLoadsAsTheShortForm)
+{
+    Write(FixtureRows());
+    ASSERT_TRUE(tables::LoadWantTable().loaded);
+    const std::vector<tables::tagWantRec> shortForm(tables::WantNameTable().begin(), tables::WantNameTable().end());
+
+    // As written from the game's own list: GUID, kind and name on every row.
+    auto rows = FixtureRows();
+    std::size_t builtIn = 0;
+    for (auto& row : rows)
+        if (row.name.empty())
+            row.name = std::string(tables::BuiltInWantNames()[builtIn++]);
+    Write(rows);
+    const auto report = tables::LoadWantTable();
+    ASSERT_TRUE(report.loaded) << report.error;
+    const auto table = tables::WantNameTable();
+    ASSERT_EQ(table.size(), shortForm.size());
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        EXPECT_EQ(table[r].guid, shortForm[r].guid) << r;
+        EXPECT_EQ(table[r].argumentKind, shortForm[r].argumentKind) << r;
+        EXPECT_EQ(table[r].name, shortForm[r].name) << r;
+    }
+}
+
 TEST_F(WantTableTest, WithoutTheFileNoWantIsFound)
 {
     const auto report = tables::LoadWantTable();
@@ -173,13 +197,15 @@ TEST_F(WantTableTest, RefusesInvalidDataWhole)
         {"a repeated GUID", [](auto& rows) { rows[11].guid = rows[10].guid; }, "ascending order without repeats"},
         {"two rows swapped", [](auto& rows) { std::swap(rows[10].guid, rows[11].guid); }, "does not follow"},
         {"a named row missing", [](auto& rows) { rows.erase(rows.begin() + 405); },
-         "762 rows, 749 of them without a name"},
+         "762 rows, 749 of them with a name the program knows"},
         {"an unnamed row missing", [](auto& rows) { rows.erase(rows.begin() + 300); },
-         "762 rows, 748 of them without a name"},
+         "762 rows, 748 of them with a name the program knows"},
         {"a row too many", [](auto& rows) { rows.push_back({0xFFFFFFF0, "0", "Extra"}); }, "764 rows"},
         {"an unnamed row too many", [](auto& rows) { rows.push_back({0xFFFFFFF0, "0", ""}); },
          "more rows without a name than the 749 built-in names"},
-        {"a built-in name written out", [](auto& rows) { rows[1].name = "Marry"; }, "748 of them without a name"},
+        {"a known name written wrongly", [](auto& rows) { rows[1].name = "Mary"; },
+         "748 of them with a name the program knows, where the game has 763 wants and 749 known names (names it does "
+         "not know: line 3 \"Mary\", line 403 \"I am Sim 1\""},
         // The counts still add up, but the built-in names land on the wrong GUIDs.
         {"a named row out of place",
          [](auto& rows) {

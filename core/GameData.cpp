@@ -58,8 +58,8 @@ std::optional<std::uint32_t> Decimal(std::string_view field, std::uint32_t max)
     return static_cast<std::uint32_t>(value);
 }
 
-std::optional<TableFile> ReadTable(const std::string& fileName, const std::string& table, std::size_t columns,
-                                   std::string* error)
+std::optional<TableFile> ReadTable(const std::string& folder, const std::string& fileName, const std::string& table,
+                                   std::size_t columns, std::string* error)
 {
     auto fail = [&](const std::string& why) -> std::optional<TableFile> {
         if (error)
@@ -68,7 +68,7 @@ std::optional<TableFile> ReadTable(const std::string& fileName, const std::strin
     };
     if (error)
         error->clear();
-    const std::string path = platform::DataFolder() + "/" + fileName;
+    const std::string path = folder + "/" + fileName;
     QFile file(QString::fromStdString(path));
     if (!file.exists())
         return std::nullopt;

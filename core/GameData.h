@@ -28,10 +28,11 @@ struct TableFile {
     std::vector<std::size_t> lines; // the file's line number of each row, for messages
 };
 
-// Reads fileName from the data folder as the table `table` with `columns` fields per row.
-// None when the file is missing or invalid; error then says why (empty for a missing file).
-std::optional<TableFile> ReadTable(const std::string& fileName, const std::string& table, std::size_t columns,
-                                   std::string* error = nullptr);
+// Reads fileName from the folder (the data folder, or the one a builder checks its files in)
+// as the table `table` with `columns` fields per row. None when the file is missing or
+// invalid; error then says why (empty for a missing file).
+std::optional<TableFile> ReadTable(const std::string& folder, const std::string& fileName, const std::string& table,
+                                   std::size_t columns, std::string* error = nullptr);
 
 // Strict field readers for rows: none unless the whole field is the number.
 std::optional<std::uint32_t> Hex32(std::string_view field);

@@ -39,11 +39,11 @@ std::string CheckName(const std::string& field, const char* what)
 // says why it cannot (empty when it can). The target changes only when every row was taken,
 // so an invalid file leaves the shipped rows in place.
 template <typename Table, typename AddRow>
-void LoadTable(const char* file, const char* name, std::size_t columns, Table table, Table& target,
-               std::vector<std::string>& messages, AddRow addRow)
+void LoadTable(const std::string& folder, const char* file, const char* name, std::size_t columns, Table table,
+               Table& target, std::vector<std::string>& messages, AddRow addRow)
 {
     std::string error;
-    const auto read = gamedata::ReadTable(file, name, columns, &error);
+    const auto read = gamedata::ReadTable(folder, file, name, columns, &error);
     if (!read) {
         if (!error.empty())
             messages.push_back(std::move(error));
@@ -52,7 +52,7 @@ void LoadTable(const char* file, const char* name, std::size_t columns, Table ta
     for (std::size_t i = 0; i < read->rows.size(); ++i) {
         const std::string why = addRow(read->rows[i], table);
         if (!why.empty()) {
-            messages.push_back(platform::DataFolder() + "/" + file + ", line " + std::to_string(read->lines[i]) +
+            messages.push_back(folder + "/" + file + ", line " + std::to_string(read->lines[i]) +
                                ": " + why);
             return;
         }
@@ -60,10 +60,10 @@ void LoadTable(const char* file, const char* name, std::size_t columns, Table ta
     target = std::move(table);
 }
 
-void LoadGroupSemiGlobal(NameGameData& data)
+void LoadGroupSemiGlobal(NameGameData& data, const std::string& folder)
 {
     std::unordered_set<std::uint32_t> seen;
-    LoadTable(kGroupSemiGlobalFile, "group-semiglobal", 2, std::vector<tagGroupSemiRec>{}, data.GroupSemiGlobalTable,
+    LoadTable(folder, kGroupSemiGlobalFile, "group-semiglobal", 2, std::vector<tagGroupSemiRec>{}, data.GroupSemiGlobalTable,
               data.messages, [&](const gamedata::Row& row, std::vector<tagGroupSemiRec>& table) -> std::string {
                   const auto group = gamedata::Hex32(row[0]);
                   const auto semiGlobal = gamedata::Hex32(row[1]);
@@ -76,10 +76,10 @@ void LoadGroupSemiGlobal(NameGameData& data)
               });
 }
 
-void LoadGroupObjectNames(NameGameData& data)
+void LoadGroupObjectNames(NameGameData& data, const std::string& folder)
 {
     std::unordered_set<std::uint32_t> seen;
-    LoadTable(kGroupObjectNamesFile, "group-object-names", 2, std::vector<tagGroupObjectRec>{},
+    LoadTable(folder, kGroupObjectNamesFile, "group-object-names", 2, std::vector<tagGroupObjectRec>{},
               data.GroupObjectNameTable, data.messages,
               [&](const gamedata::Row& row, std::vector<tagGroupObjectRec>& table) -> std::string {
                   const auto group = gamedata::Hex32(row[0]);
@@ -94,9 +94,9 @@ void LoadGroupObjectNames(NameGameData& data)
               });
 }
 
-void LoadObjectGuids(NameGameData& data)
+void LoadObjectGuids(NameGameData& data, const std::string& folder)
 {
-    LoadTable(kObjectGuidsFile, "object-guids", 3, std::vector<tagObjectGuidRec>{}, data.ObjectGuidTable,
+    LoadTable(folder, kObjectGuidsFile, "object-guids", 3, std::vector<tagObjectGuidRec>{}, data.ObjectGuidTable,
               data.messages, [](const gamedata::Row& row, std::vector<tagObjectGuidRec>& table) -> std::string {
                   const auto group = gamedata::Hex32(row[0]);
                   const auto guid = gamedata::Hex32(row[1]);
@@ -112,9 +112,9 @@ void LoadObjectGuids(NameGameData& data)
               });
 }
 
-void LoadGlobalBHavNames(NameGameData& data)
+void LoadGlobalBHavNames(NameGameData& data, const std::string& folder)
 {
-    LoadTable(kGlobalBHavNamesFile, "global-bhav-names", 3, std::vector<tagGlobalBHavRec>(kGlobalBHavCount),
+    LoadTable(folder, kGlobalBHavNamesFile, "global-bhav-names", 3, std::vector<tagGlobalBHavRec>(kGlobalBHavCount),
               data.GlobalBHavNames, data.messages,
               [](const gamedata::Row& row, std::vector<tagGlobalBHavRec>& table) -> std::string {
                   const auto tree = gamedata::Hex32(row[0]);
@@ -145,16 +145,16 @@ bool ObjectNameLess(const std::string& a, const std::string& b)
                                         [&](char x, char y) { return fold(x) < fold(y); });
 }
 
-NameGameData LoadNameGameData()
+NameGameData LoadNameGameData(const std::string& folder)
 {
     NameGameData data;
     data.GroupSemiGlobalTable = ShippedGroupSemiGlobalTable();
     data.GroupObjectNameTable = ShippedGroupObjectNameTable();
     data.ObjectGuidTable = ShippedObjectGuidTable();
     data.GlobalBHavNames = ShippedGlobalBHavNames();
-    LoadGroupSemiGlobal(data);
-    LoadGroupObjectNames(data);
-    LoadObjectGuids(data);
-    LoadGlobalBHavNames(data);
+    LoadGroupSemiGlobal(data, folder);
+    LoadGroupObjectNames(data, folder);
+    LoadObjectGuids(data, folder);
+    LoadGlobalBHavNames(data, folder);
     return data;
 }

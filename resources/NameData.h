@@ -39,7 +39,8 @@ inline constexpr const char* kGroupObjectNamesFile = "group-object-names.tsv";
 inline constexpr const char* kObjectGuidsFile = "object-guids.tsv";
 inline constexpr const char* kGlobalBHavNamesFile = "global-bhav-names.tsv";
 
-NameGameData LoadNameGameData();
+// Reads the four files from the folder (the data folder unless a builder checks its own).
+NameGameData LoadNameGameData(const std::string& folder);
 
 // The order of the object GUID rows: names compared byte by byte with A-Z taken as a-z.
 bool ObjectNameLess(const std::string& a, const std::string& b);

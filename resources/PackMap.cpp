@@ -8,6 +8,7 @@
 #include "core/PackFile.h"
 #include "core/PackNames.h"
 #include "core/ResourceTypes.h"
+#include "platform/DataFolder.h"
 #include "res/StringIds.h"
 #include "resources/NameData.h"
 #include "resources/PackSys.h"
@@ -57,7 +58,7 @@ std::string PrivateTreeName(std::uint16_t treeId, std::uint32_t group, const std
 std::vector<std::string> PackMap::BuildNameMaps()
 {
     auto maps = std::make_shared<Maps>();
-    NameGameData data = LoadNameGameData();
+    NameGameData data = LoadNameGameData(platform::DataFolder());
 
     // Every insertion assigns, so of two rows with one key the later names it.
     for (const tagGroupNameRec& row : GroupNameTable)

@@ -8,6 +8,7 @@
 #include "core/CUtilFormat.h"
 #include "core/GameData.h"
 #include "platform/DataFolder.h"
+#include "platform/SharedValue.h"
 
 namespace tables {
 namespace {
@@ -25,16 +26,18 @@ struct ListKind {
 constexpr ListKind kRunTreeNames{kRunTreeNamesFile, kRunTreeNamesTable, kGlobalRunTreeNameCount, "string index"};
 constexpr ListKind kDialogStrings{kDialogStringsFile, kDialogStringsTable, kGlobalDialogStringCount, "row"};
 
-// Replaced whole by a load and const otherwise, so readers never see a row change.
-std::unique_ptr<const List>& LoadedRunTreeNames()
+using Published = platform::SharedValue<std::shared_ptr<const List>>;
+
+// Published whole: a load installs a new list, and a look-up reads the one it took.
+Published& InstalledRunTreeNames()
 {
-    static std::unique_ptr<const List> list;
+    static Published list;
     return list;
 }
 
-std::unique_ptr<const List>& LoadedDialogStrings()
+Published& InstalledDialogStrings()
 {
-    static std::unique_ptr<const List> list;
+    static Published list;
     return list;
 }
 
@@ -46,9 +49,10 @@ bool IsUtf8(const std::string& text)
 }
 
 // The rows of the file, or why they do not make the list.
-std::optional<List> ReadRows(const ListKind& kind, const gamedata::TableFile& file, std::string& error)
+std::optional<List> ReadRows(const std::string& folder, const ListKind& kind, const gamedata::TableFile& file,
+                             std::string& error)
 {
-    const std::string path = platform::DataFolder() + "/" + kind.file;
+    const std::string path = folder + "/" + kind.file;
     List list(kind.rowCount);
     for (std::size_t r = 0; r < file.rows.size(); ++r) {
         const gamedata::Row& row = file.rows[r];
@@ -68,29 +72,39 @@ std::optional<List> ReadRows(const ListKind& kind, const gamedata::TableFile& fi
     return list;
 }
 
-GlobalStringLoadReport Load(const ListKind& kind, std::unique_ptr<const List>& target)
+GlobalStringLoadReport Read(const std::string& folder, const ListKind& kind, std::shared_ptr<const List>* read)
 {
-    target.reset();
     GlobalStringLoadReport report;
+    report.folder = folder;
     report.file = kind.file;
-    const auto file = gamedata::ReadTable(kind.file, kind.table, 2, &report.error);
+    const auto file = gamedata::ReadTable(folder, kind.file, kind.table, 2, &report.error);
     report.fileFound = file.has_value() || !report.error.empty();
     if (!file)
         return report;
-    auto list = ReadRows(kind, *file, report.error);
+    auto list = ReadRows(folder, kind, *file, report.error);
     if (!list)
         return report;
     report.rowCount = file->rows.size();
-    target = std::make_unique<const List>(std::move(*list));
+    if (read)
+        *read = std::make_shared<const List>(std::move(*list));
     report.loaded = true;
     return report;
 }
 
-const std::string* Find(const std::unique_ptr<const List>& list, std::uint32_t row)
+GlobalStringLoadReport Load(const ListKind& kind, Published& target)
 {
-    if (!list || row >= list->size() || !(*list)[row])
-        return nullptr;
-    return &*(*list)[row];
+    std::shared_ptr<const List> list;
+    GlobalStringLoadReport report = Read(platform::DataFolder(), kind, &list);
+    target.Set(std::move(list));
+    return report;
+}
+
+std::optional<std::string> Find(const Published& published, std::uint32_t row)
+{
+    const auto list = published.Get();
+    if (!list || row >= list->size())
+        return std::nullopt;
+    return (*list)[row];
 }
 
 } // namespace
@@ -101,27 +115,37 @@ std::vector<std::string> GlobalStringLoadReport::Lines() const
         return {CUtil::FormatText("%s loaded: %u rows.", file, static_cast<std::uint32_t>(rowCount))};
     if (!error.empty())
         return {error, file + " is not loaded."};
-    return {file + " is not in " + platform::DataFolder() + ": it is not loaded."};
+    return {file + " is not in " + folder + ": it is not loaded."};
+}
+
+GlobalStringLoadReport ReadGlobalRunTreeNames(const std::string& folder)
+{
+    return Read(folder, kRunTreeNames, nullptr);
+}
+
+GlobalStringLoadReport ReadGlobalDialogStrings(const std::string& folder)
+{
+    return Read(folder, kDialogStrings, nullptr);
 }
 
 GlobalStringLoadReport LoadGlobalRunTreeNames()
 {
-    return Load(kRunTreeNames, LoadedRunTreeNames());
+    return Load(kRunTreeNames, InstalledRunTreeNames());
 }
 
 GlobalStringLoadReport LoadGlobalDialogStrings()
 {
-    return Load(kDialogStrings, LoadedDialogStrings());
+    return Load(kDialogStrings, InstalledDialogStrings());
 }
 
-const std::string* FindGlobalRunTreeName(std::uint32_t index)
+std::optional<std::string> FindGlobalRunTreeName(std::uint32_t index)
 {
-    return Find(LoadedRunTreeNames(), index);
+    return Find(InstalledRunTreeNames(), index);
 }
 
-const std::string* FindGlobalDialogString(std::uint32_t row)
+std::optional<std::string> FindGlobalDialogString(std::uint32_t row)
 {
-    return Find(LoadedDialogStrings(), row);
+    return Find(InstalledDialogStrings(), row);
 }
 
 } // namespace tables

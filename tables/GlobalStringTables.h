@@ -12,11 +12,11 @@
 // game's list does not hold. A text may be empty (the game's lists hold empty strings) and
 // must be UTF-8. A file that breaks a rule is refused whole: the list then has no rows.
 //
-// Threads: the loaders are called on the main thread at start, before any worker thread runs.
-// Afterwards the lists are only read, from any thread and without a lock: a loaded list is
-// const.
+// Threads: a load publishes its list whole, and a look-up copies the text it finds, so a
+// reload on one thread never frees a text another thread reads.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +30,8 @@ inline constexpr const char* kDialogStringsFile = "dialog-strings.tsv";
 inline constexpr const char* kDialogStringsTable = "dialog-strings";
 
 struct GlobalStringLoadReport {
-    std::string file; // the file's name in the data folder
+    std::string folder; // where the file was looked for
+    std::string file;   // the file's name in that folder
     bool fileFound = false;
     bool loaded = false;
     std::size_t rowCount = 0;
@@ -40,14 +41,17 @@ struct GlobalStringLoadReport {
     std::vector<std::string> Lines() const;
 };
 
-// Each reads its data file and replaces its list by the file's rows, or leaves the list
-// without rows when the file is absent or invalid. Never throws for bad data.
+// Each reads its file from a folder without installing it (for a builder that checks what it
+// wrote), or from the data folder and installs its list: the file's rows, or no rows when the
+// file is absent or invalid. Never throws for bad data.
+GlobalStringLoadReport ReadGlobalRunTreeNames(const std::string& folder);
+GlobalStringLoadReport ReadGlobalDialogStrings(const std::string& folder);
 GlobalStringLoadReport LoadGlobalRunTreeNames();
 GlobalStringLoadReport LoadGlobalDialogStrings();
 
-// The text of a row; null for a row outside the list, one the data does not hold, or when no
+// The text of a row; none for a row outside the list, one the data does not hold, or when no
 // valid data was loaded.
-const std::string* FindGlobalRunTreeName(std::uint32_t index);
-const std::string* FindGlobalDialogString(std::uint32_t row);
+std::optional<std::string> FindGlobalRunTreeName(std::uint32_t index);
+std::optional<std::string> FindGlobalDialogString(std::uint32_t row);
 
 } // namespace tables

@@ -8,6 +8,7 @@
 #include "core/CUtilFormat.h"
 #include "core/GameData.h"
 #include "platform/DataFolder.h"
+#include "platform/SharedValue.h"
 
 namespace tables {
 namespace {
@@ -26,24 +27,50 @@ constinit const std::array<SemiBHavKnownRecord, 7> kKnownRecords{{
     {0x7F38969E, 0x2000, 0, "Animation - Get Drink From Keg"},   // KegGlobals
 }};
 
-using TableSet = std::vector<SemiBHavLabelTable>;
-
-// Replaced whole by a load and const otherwise, so readers never see a table change.
-std::unique_ptr<const TableSet>& Loaded()
-{
-    static std::unique_ptr<const TableSet> tables;
-    return tables;
-}
+using TableSet = SemiBHavLabelTableSet;
 
 struct Registration {
-    std::unordered_map<std::string, const tagSemiBHavRec*> tableMap; // SemiBHavTableMap
-    std::unordered_map<std::uint32_t, int> countMap;                 // SemiBHavCountMap
+    std::unordered_map<std::string, std::size_t> tableMap; // SemiBHavTableMap: the table's place in the set
+    std::unordered_map<std::uint32_t, int> countMap;       // SemiBHavCountMap
 };
 
-Registration& Maps()
+// The tables and the maps that point into them, published together and never changed.
+struct State {
+    std::shared_ptr<const TableSet> tables = std::make_shared<const TableSet>();
+    Registration maps;
+};
+
+platform::SharedValue<std::shared_ptr<const State>>& Installed()
 {
-    static Registration maps;
-    return maps;
+    static platform::SharedValue<std::shared_ptr<const State>> state;
+    return state;
+}
+
+std::shared_ptr<const State> Current()
+{
+    if (auto state = Installed().Get())
+        return state;
+    static const auto empty = std::make_shared<const State>();
+    return empty;
+}
+
+void Install(std::shared_ptr<const TableSet> tables, Registration maps)
+{
+    auto state = std::make_shared<State>();
+    state->tables = std::move(tables);
+    state->maps = std::move(maps);
+    Installed().Set(std::move(state));
+}
+
+// The registered table of a group in the state; null for none.
+const std::vector<tagSemiBHavRec>* RegisteredTable(const State& state, std::uint32_t groupId)
+{
+    const auto count = state.maps.countMap.find(groupId);
+    const auto place = state.maps.tableMap.find(SemiBHavKey(groupId));
+    if (count == state.maps.countMap.end() || place == state.maps.tableMap.end())
+        return nullptr;
+    const std::vector<tagSemiBHavRec>& records = (*state.tables)[place->second].records;
+    return static_cast<std::size_t>(count->second) <= records.size() ? &records : nullptr;
 }
 
 std::string Hex(std::uint32_t value)
@@ -82,11 +109,9 @@ std::span<const SemiBHavKnownRecord> SemiBHavKnownRecords()
     return kKnownRecords;
 }
 
-std::span<const SemiBHavLabelTable> SemiBHavLabelTables()
+std::shared_ptr<const SemiBHavLabelTableSet> SemiBHavLabelTables()
 {
-    if (!Loaded())
-        return {};
-    return *Loaded();
+    return Current()->tables;
 }
 
 std::vector<std::string> SemiGlobalLoadReport::Lines() const
@@ -98,7 +123,7 @@ std::vector<std::string> SemiGlobalLoadReport::Lines() const
         return lines;
     }
     if (!fileFound) {
-        lines.push_back(std::string(kSemiGlobalLabelsFile) + " is not in " + platform::DataFolder() +
+        lines.push_back(std::string(kSemiGlobalLabelsFile) + " is not in " + folder +
                         ": no semi-global tree labels are loaded.");
         return lines;
     }
@@ -111,18 +136,17 @@ std::vector<std::string> SemiGlobalLoadReport::Lines() const
     return lines;
 }
 
-SemiGlobalLoadReport LoadSemiGlobalLabels()
+SemiGlobalRead ReadSemiGlobalLabels(const std::string& folder)
 {
-    ReleaseSemiGlobalMaps();
-    Loaded().reset();
-
-    SemiGlobalLoadReport report;
+    SemiGlobalRead read{{}, std::make_shared<const TableSet>()};
+    SemiGlobalLoadReport& report = read.report;
+    report.folder = folder;
     std::string error;
-    const auto file = gamedata::ReadTable(kSemiGlobalLabelsFile, kSemiGlobalLabelsTable, 4, &error);
+    const auto file = gamedata::ReadTable(folder, kSemiGlobalLabelsFile, kSemiGlobalLabelsTable, 4, &error);
     report.fileFound = file.has_value() || !error.empty();
     if (!file) {
         report.fileError = error;
-        return report;
+        return read;
     }
 
     std::unordered_map<std::uint32_t, std::size_t> groupIndex;
@@ -134,7 +158,7 @@ SemiGlobalLoadReport LoadSemiGlobalLabels()
         std::string problem; // set at the first bad row; the group's later rows are ignored
     };
     std::vector<Pending> pending(kGroups.size());
-    const std::string path = platform::DataFolder() + "/" + kSemiGlobalLabelsFile;
+    const std::string path = folder + "/" + kSemiGlobalLabelsFile;
 
     for (std::size_t r = 0; r < file->rows.size(); ++r) {
         const gamedata::Row& row = file->rows[r];
@@ -148,13 +172,13 @@ SemiGlobalLoadReport LoadSemiGlobalLabels()
                                               : nullptr;
         if (syntax) {
             report.fileError = where + syntax;
-            return report;
+            return read;
         }
         const auto found = groupIndex.find(*groupId);
         if (found == groupIndex.end()) {
             report.fileError = where + CUtil::FormatText("0x%08X is not one of the %u semi-global groups", *groupId,
                                                          static_cast<std::uint32_t>(kGroups.size()));
-            return report;
+            return read;
         }
 
         const SemiGlobalGroup& group = kGroups[found->second];
@@ -175,7 +199,7 @@ SemiGlobalLoadReport LoadSemiGlobalLabels()
             target.records.push_back({static_cast<std::uint8_t>(*argumentCount), row[3]});
     }
 
-    auto tables = std::make_unique<TableSet>();
+    auto tables = std::make_shared<TableSet>();
     for (std::size_t i = 0; i < kGroups.size(); ++i) {
         Pending& group = pending[i];
         if (group.problem.empty())
@@ -187,24 +211,31 @@ SemiGlobalLoadReport LoadSemiGlobalLabels()
             report.refusedGroups.push_back({kGroups[i].groupId, kGroups[i].name, std::move(group.problem)});
     }
     report.tableCount = tables->size();
-    Loaded() = std::move(tables);
-    return report;
+    read.tables = std::move(tables);
+    return read;
+}
+
+SemiGlobalLoadReport LoadSemiGlobalLabels()
+{
+    SemiGlobalRead read = ReadSemiGlobalLabels(platform::DataFolder());
+    Install(std::move(read.tables), {});
+    return read.report;
 }
 
 void BuildSemiGlobalMaps()
 {
-    ReleaseSemiGlobalMaps();
-    Registration& maps = Maps();
-    for (const SemiBHavLabelTable& table : SemiBHavLabelTables())
-        maps.tableMap[SemiBHavKey(table.group->groupId)] = table.records.data();
-    for (const SemiBHavLabelTable& table : SemiBHavLabelTables())
+    const auto tables = Current()->tables;
+    Registration maps;
+    for (std::size_t i = 0; i < tables->size(); ++i)
+        maps.tableMap[SemiBHavKey((*tables)[i].group->groupId)] = i;
+    for (const SemiBHavLabelTable& table : *tables)
         maps.countMap[table.group->groupId] = static_cast<int>(table.records.size());
+    Install(tables, std::move(maps));
 }
 
 void ReleaseSemiGlobalMaps()
 {
-    Maps().tableMap.clear();
-    Maps().countMap.clear();
+    Install(Current()->tables, {});
 }
 
 std::string SemiBHavKey(std::uint32_t groupId)
@@ -216,41 +247,47 @@ std::string SemiBHavKey(std::uint32_t groupId)
     return key;
 }
 
-const tagSemiBHavRec* FindInSemiBHavTableMap(const std::string& key)
+std::optional<tagSemiBHavRec> FindInSemiBHavTableMap(const std::string& key)
 {
-    const auto found = Maps().tableMap.find(key);
-    return found == Maps().tableMap.end() ? nullptr : found->second;
+    const auto state = Current();
+    const auto found = state->maps.tableMap.find(key);
+    if (found == state->maps.tableMap.end() || (*state->tables)[found->second].records.empty())
+        return std::nullopt;
+    return (*state->tables)[found->second].records.front();
 }
 
 std::optional<int> FindInSemiBHavCountMap(std::uint32_t groupId)
 {
-    const auto found = Maps().countMap.find(groupId);
-    if (found == Maps().countMap.end())
+    const auto state = Current();
+    const auto found = state->maps.countMap.find(groupId);
+    if (found == state->maps.countMap.end())
         return std::nullopt;
     return found->second;
 }
 
-std::span<const tagSemiBHavRec> GetSemiGlobalTable(std::uint32_t groupId)
+std::vector<tagSemiBHavRec> GetSemiGlobalTable(std::uint32_t groupId)
 {
-    const auto count = FindInSemiBHavCountMap(groupId);
-    const tagSemiBHavRec* first = FindInSemiBHavTableMap(SemiBHavKey(groupId));
-    if (!count || !first)
+    const auto state = Current();
+    const auto* records = RegisteredTable(*state, groupId);
+    if (!records)
         return {};
-    return {first, static_cast<std::size_t>(*count)};
+    const auto count = static_cast<std::size_t>(state->maps.countMap.at(groupId));
+    return std::vector<tagSemiBHavRec>(records->begin(), records->begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 bool GetSemiGlobalLabel(std::uint32_t treeId, std::string& label, std::uint8_t& argumentCount, std::uint32_t groupId)
 {
     // Unsigned, so that tree ids below 0x2000 become very large and miss.
     const std::uint32_t index = treeId - kFirstSemiGlobalTree;
-    const std::span<const tagSemiBHavRec> table = GetSemiGlobalTable(groupId);
-    if (index >= table.size()) {
+    const auto state = Current();
+    const auto* records = RegisteredTable(*state, groupId);
+    if (!records || index >= static_cast<std::uint32_t>(state->maps.countMap.at(groupId))) {
         label.clear();
         argumentCount = kMissArgumentCount;
         return false;
     }
-    label = table[index].label;
-    argumentCount = table[index].argumentCount;
+    label = (*records)[index].label;
+    argumentCount = (*records)[index].argumentCount;
     return true;
 }
 

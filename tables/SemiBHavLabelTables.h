@@ -8,12 +8,12 @@
 // "semiglobal-labels", read by LoadSemiGlobalLabels). A group whose data is absent or invalid
 // has no table, never a table of empty labels, so its look-ups miss as any unknown group's do.
 //
-// Threads: LoadSemiGlobalLabels, BuildSemiGlobalMaps and ReleaseSemiGlobalMaps are called on the
-// main thread only, at start before any worker thread runs and at exit after the workers have
-// stopped. In between the tables and the maps are only read, from any thread and without a
-// lock: a loaded table is const, and nothing writes the maps.
+// Threads: the tables and the registration maps are published whole, together: a load, a
+// build or a release installs a new set, and a look-up reads the set it took, copying what it
+// returns, so that no reader on a worker ever sees a table freed under it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,9 +59,11 @@ struct SemiBHavLabelTable {
     std::vector<tagSemiBHavRec> records; // exactly group->labelCount of them
 };
 
-// The tables loaded: one for each group whose data is valid, in the order of the group list.
-// Empty until LoadSemiGlobalLabels has found valid data.
-std::span<const SemiBHavLabelTable> SemiBHavLabelTables();
+using SemiBHavLabelTableSet = std::vector<SemiBHavLabelTable>;
+
+// The tables installed now: one for each group whose data is valid, in the order of the group
+// list. Empty until LoadSemiGlobalLabels has found valid data.
+std::shared_ptr<const SemiBHavLabelTableSet> SemiBHavLabelTables();
 
 struct SemiGlobalLoadReport {
     struct RefusedGroup {
@@ -69,6 +71,7 @@ struct SemiGlobalLoadReport {
         std::string_view name;
         std::string reason;
     };
+    std::string folder; // where the file was looked for
     bool fileFound = false;
     // Why the whole file was refused (then no group has a table); empty when it was read.
     std::string fileError;
@@ -80,9 +83,15 @@ struct SemiGlobalLoadReport {
     std::vector<std::string> Lines() const;
 };
 
-// Reads the data file and replaces the loaded tables by its valid groups. Empties the
-// registration maps first, since they point into the tables being replaced: call
-// BuildSemiGlobalMaps afterwards. Never throws for bad data; the report says what was refused.
+// Reads the file from a folder without installing it: the report and the valid groups' tables.
+struct SemiGlobalRead {
+    SemiGlobalLoadReport report;
+    std::shared_ptr<const SemiBHavLabelTableSet> tables; // never null
+};
+SemiGlobalRead ReadSemiGlobalLabels(const std::string& folder);
+// Reads the data folder's file and installs its valid groups' tables with empty registration
+// maps: call BuildSemiGlobalMaps afterwards. Never throws for bad data; the report says what
+// was refused.
 SemiGlobalLoadReport LoadSemiGlobalLabels();
 
 // Empties both registration maps, then registers every loaded table in them (for
@@ -94,15 +103,15 @@ void ReleaseSemiGlobalMaps();
 // The key of SemiBHavTableMap: "0x%08X" of the group id, upper-case digits.
 std::string SemiBHavKey(std::uint32_t groupId);
 // SemiBHavTableMap: the first record of the table registered under the key text, compared
-// exactly (case matters); null when none.
-const tagSemiBHavRec* FindInSemiBHavTableMap(const std::string& key);
+// exactly (case matters); none when none.
+std::optional<tagSemiBHavRec> FindInSemiBHavTableMap(const std::string& key);
 // SemiBHavCountMap: the number of records of the table registered for the group.
 std::optional<int> FindInSemiBHavCountMap(std::uint32_t groupId);
 
 // The whole registered table of a group, read as the opcode chooser does: the count from
 // SemiBHavCountMap, the records from SemiBHavTableMap under SemiBHavKey. Empty for a group
 // without a table.
-std::span<const tagSemiBHavRec> GetSemiGlobalTable(std::uint32_t groupId);
+std::vector<tagSemiBHavRec> GetSemiGlobalTable(std::uint32_t groupId);
 
 // The label and argument count of a semi-global tree; on a miss (unknown group, tree id
 // outside the group's table, maps not built) an empty label, argument count 4 and false.

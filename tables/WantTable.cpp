@@ -9,6 +9,7 @@
 #include "core/CUtilFormat.h"
 #include "core/GameData.h"
 #include "platform/DataFolder.h"
+#include "platform/SharedValue.h"
 
 namespace tables {
 namespace {
@@ -30,12 +31,12 @@ constinit const std::array<WantKnownRow, 10> kKnownRows{{
     {0xEFE81EE9, 0, "Dine Out"},
 }};
 
-using Table = std::vector<tagWantRec>;
+using Table = WantTable;
 
-// Replaced whole by a load and const otherwise, so readers never see a row change.
-std::unique_ptr<const Table>& Loaded()
+// Published whole: a load installs a new table, and a reader keeps the one it took.
+platform::SharedValue<std::shared_ptr<const Table>>& Installed()
 {
-    static std::unique_ptr<const Table> table;
+    static platform::SharedValue<std::shared_ptr<const Table>> table;
     return table;
 }
 
@@ -47,9 +48,9 @@ std::string Hex8(std::uint32_t value)
 }
 
 // The rows of the file, or why they do not make the table.
-std::optional<Table> ReadRows(const gamedata::TableFile& file, std::string& error)
+std::optional<Table> ReadRows(const std::string& folder, const gamedata::TableFile& file, std::string& error)
 {
-    const std::string path = platform::DataFolder() + "/" + kWantsFile;
+    const std::string path = folder + "/" + kWantsFile;
     Table table;
     std::size_t builtInUsed = 0;
     // Names written out that are not the program's next one: the fourteen only the game data
@@ -128,39 +129,49 @@ std::vector<std::string> WantLoadReport::Lines() const
         return {CUtil::FormatText("Wants loaded: %u.", static_cast<std::uint32_t>(kWantCount))};
     if (!error.empty())
         return {error, "No wants are loaded."};
-    return {std::string(kWantsFile) + " is not in " + platform::DataFolder() + ": no wants are loaded."};
+    return {std::string(kWantsFile) + " is not in " + folder + ": no wants are loaded."};
+}
+
+WantRead ReadWantTable(const std::string& folder)
+{
+    WantRead read;
+    WantLoadReport& report = read.report;
+    report.folder = folder;
+    const auto file = gamedata::ReadTable(folder, kWantsFile, kWantsTable, 3, &report.error);
+    report.fileFound = file.has_value() || !report.error.empty();
+    if (!file)
+        return read;
+    auto table = ReadRows(folder, *file, report.error);
+    if (!table)
+        return read;
+    read.table = std::make_shared<const Table>(std::move(*table));
+    report.loaded = true;
+    return read;
 }
 
 WantLoadReport LoadWantTable()
 {
-    Loaded().reset();
-    WantLoadReport report;
-    const auto file = gamedata::ReadTable(kWantsFile, kWantsTable, 3, &report.error);
-    report.fileFound = file.has_value() || !report.error.empty();
-    if (!file)
-        return report;
-    auto table = ReadRows(*file, report.error);
-    if (!table)
-        return report;
-    Loaded() = std::make_unique<const Table>(std::move(*table));
-    report.loaded = true;
-    return report;
+    WantRead read = ReadWantTable(platform::DataFolder());
+    Installed().Set(std::move(read.table));
+    return read.report;
 }
 
-std::span<const tagWantRec> WantNameTable()
+std::shared_ptr<const WantTable> WantNameTable()
 {
-    if (!Loaded())
-        return {};
-    return *Loaded();
+    if (auto table = Installed().Get())
+        return table;
+    static const auto none = std::make_shared<const Table>();
+    return none;
 }
 
-const tagWantRec* FindWantByGuid(std::uint32_t guid)
+std::optional<tagWantRec> FindWantByGuid(std::uint32_t guid)
 {
+    const auto table = WantNameTable();
     const tagWantRec* found = nullptr;
-    for (const tagWantRec& want : WantNameTable())
+    for (const tagWantRec& want : *table)
         if (want.guid == guid)
             found = &want;
-    return found;
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 } // namespace tables

@@ -7,11 +7,12 @@
 // data folder (file "wants.tsv", table "wants", read by LoadWantTable). The table is used whole
 // or not at all: without valid data it has no rows and every GUID finds nothing.
 //
-// Threads: LoadWantTable is called on the main thread at start, before any worker thread runs.
-// Afterwards the table is only read, from any thread and without a lock: the loaded rows are
-// const.
+// Threads: a load publishes a new table whole; a reader holds the table it got (or gets copies
+// of rows), so a reload on one thread never frees rows another thread reads.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,7 @@ struct WantKnownRow {
 std::span<const WantKnownRow> WantKnownRows();
 
 struct WantLoadReport {
+    std::string folder; // where the file was looked for
     bool fileFound = false;
     bool loaded = false;
     std::string error; // why the file was refused; empty when loaded or absent
@@ -50,14 +52,25 @@ struct WantLoadReport {
     std::vector<std::string> Lines() const;
 };
 
-// Reads the data file and replaces the table by its rows, or leaves no table when the file is
-// absent or invalid. Never throws for bad data.
+using WantTable = std::vector<tagWantRec>;
+
+// Reads the file from a folder without installing what it read: the table (none when the file
+// is absent or invalid) and the report. Never throws for bad data.
+struct WantRead {
+    WantLoadReport report;
+    std::shared_ptr<const WantTable> table;
+};
+WantRead ReadWantTable(const std::string& folder);
+
+// Reads the data folder's file and installs its table, or no table when the file is absent or
+// invalid.
 WantLoadReport LoadWantTable();
 
-// The 763 rows in GUID order, or none when no valid data was loaded.
-std::span<const tagWantRec> WantNameTable();
+// The 763 rows in GUID order as installed now (no rows when no valid data was loaded); the
+// rows stay valid while the caller holds them.
+std::shared_ptr<const WantTable> WantNameTable();
 
-// The row holding the GUID, walking every row and keeping the last match; null for none.
-const tagWantRec* FindWantByGuid(std::uint32_t guid);
+// The row holding the GUID, walking every row and keeping the last match; none for none.
+std::optional<tagWantRec> FindWantByGuid(std::uint32_t guid);
 
 } // namespace tables

@@ -90,9 +90,9 @@ struct PendingFile {
     const char* table = nullptr;
     std::vector<gamedata::Row> rows;
     std::string summary;
-    // Run with the data folder holding only this file: why the program's loader would not
-    // take it as written, or empty.
-    std::function<std::string()> validate;
+    // Given a folder holding only this file: why the program's loader would not take it as
+    // written, or empty. The loaders read it without installing anything.
+    std::function<std::string(const std::string& folder)> validate;
 };
 
 std::string Hex8(std::uint32_t value)
@@ -357,9 +357,9 @@ std::string TreeProblem(const Tree& tree, std::uint32_t maxArguments)
     return {};
 }
 
-std::string ValidateSemiGlobalLabels(const std::set<std::uint32_t>& groupsWritten)
+std::string ValidateSemiGlobalLabels(const std::string& folder, const std::set<std::uint32_t>& groupsWritten)
 {
-    const tables::SemiGlobalLoadReport loaded = tables::LoadSemiGlobalLabels();
+    const tables::SemiGlobalLoadReport loaded = tables::ReadSemiGlobalLabels(folder).report;
     if (!loaded.fileError.empty())
         return loaded.fileError;
     if (loaded.tableCount == groupsWritten.size())
@@ -435,15 +435,16 @@ PendingFile SemiGlobalLabelsFile(const Collected& collected, GameDataBuildReport
                                           total));
     pending.summary = FormatText("%u semi-global groups, %u trees", static_cast<std::uint32_t>(written.size()),
                                  static_cast<std::uint32_t>(pending.rows.size()));
-    pending.validate = [written] { return ValidateSemiGlobalLabels(written); };
+    pending.validate = [written](const std::string& folder) { return ValidateSemiGlobalLabels(folder, written); };
     return pending;
 }
 
 // Why the name files would not load as written: the loader's messages, or a row count
 // other than the one written (a loader that fell back to the shipped rows).
-std::string ValidateNames(std::size_t rowsWritten, std::size_t (*rowsRead)(const NameGameData&))
+std::string ValidateNames(const std::string& folder, std::size_t rowsWritten,
+                          std::size_t (*rowsRead)(const NameGameData&))
 {
-    const NameGameData data = LoadNameGameData();
+    const NameGameData data = LoadNameGameData(folder);
     if (!data.messages.empty())
         return Join(data.messages);
     if (rowsRead(data) != rowsWritten)
@@ -467,8 +468,8 @@ PendingFile GlobalBHavNamesFile(const Collected& collected, GameDataBuildReport&
         pending.rows.push_back({Hex(id), std::to_string(tree.argumentCount), tree.name});
     }
     pending.summary = FormatText("%u global trees", static_cast<std::uint32_t>(pending.rows.size()));
-    pending.validate = [count = pending.rows.size()] {
-        return ValidateNames(count, [](const NameGameData& data) {
+    pending.validate = [count = pending.rows.size()](const std::string& folder) {
+        return ValidateNames(folder, count, [](const NameGameData& data) {
             return static_cast<std::size_t>(std::count_if(data.GlobalBHavNames.begin(), data.GlobalBHavNames.end(),
                                                           [](const tagGlobalBHavRec& row) {
                                                               return !row.label.empty();
@@ -499,8 +500,8 @@ PendingFile GroupSemiGlobalFile(const Collected& collected, GameDataBuildReport&
     for (const auto& [group, link] : chosen)
         pending.rows.push_back({Hex8(group), Hex8(link.first)});
     pending.summary = FormatText("%u object groups", static_cast<std::uint32_t>(pending.rows.size()));
-    pending.validate = [count = pending.rows.size()] {
-        return ValidateNames(count, [](const NameGameData& data) { return data.GroupSemiGlobalTable.size(); });
+    pending.validate = [count = pending.rows.size()](const std::string& folder) {
+        return ValidateNames(folder, count, [](const NameGameData& data) { return data.GroupSemiGlobalTable.size(); });
     };
     return pending;
 }
@@ -536,19 +537,19 @@ std::pair<PendingFile, PendingFile> ObjectFiles(const Collected& collected, Game
         guids.rows.push_back({Hex8(object.group), Hex8(object.guid), object.name});
 
     names.summary = FormatText("%u groups", static_cast<std::uint32_t>(names.rows.size()));
-    names.validate = [count = names.rows.size()] {
-        return ValidateNames(count, [](const NameGameData& data) { return data.GroupObjectNameTable.size(); });
+    names.validate = [count = names.rows.size()](const std::string& folder) {
+        return ValidateNames(folder, count, [](const NameGameData& data) { return data.GroupObjectNameTable.size(); });
     };
     guids.summary = FormatText("%u objects", static_cast<std::uint32_t>(guids.rows.size()));
-    guids.validate = [count = guids.rows.size()] {
-        return ValidateNames(count, [](const NameGameData& data) { return data.ObjectGuidTable.size(); });
+    guids.validate = [count = guids.rows.size()](const std::string& folder) {
+        return ValidateNames(folder, count, [](const NameGameData& data) { return data.ObjectGuidTable.size(); });
     };
     return {std::move(names), std::move(guids)};
 }
 
 PendingFile StringListFile(const std::optional<StringList>& list, std::uint32_t instance, const char* file,
                            const char* table, std::uint32_t rowCount,
-                           tables::GlobalStringLoadReport (*load)(), GameDataBuildReport& report)
+                           tables::GlobalStringLoadReport (*read)(const std::string&), GameDataBuildReport& report)
 {
     PendingFile pending{file, table, {}, {}, {}};
     if (!list)
@@ -573,8 +574,8 @@ PendingFile StringListFile(const std::optional<StringList>& list, std::uint32_t 
         report.notes.push_back(title + FormatText(": strings %u to %u are left out: %s holds %u rows", rowCount,
                                                   held - 1, file, rowCount));
     pending.summary = FormatText("%u strings", static_cast<std::uint32_t>(pending.rows.size()));
-    pending.validate = [count = pending.rows.size(), load] {
-        const tables::GlobalStringLoadReport loaded = load();
+    pending.validate = [count = pending.rows.size(), read](const std::string& folder) {
+        const tables::GlobalStringLoadReport loaded = read(folder);
         if (!loaded.loaded)
             return loaded.error.empty() ? std::string("the loader did not find it") : loaded.error;
         if (loaded.rowCount != count)
@@ -584,25 +585,6 @@ PendingFile StringListFile(const std::optional<StringList>& list, std::uint32_t 
     };
     return pending;
 }
-
-// Points the data folder elsewhere for the loaders, and back when it ends.
-class DataFolderOverride {
-public:
-    DataFolderOverride() : m_saved(platform::DataFolder())
-    {
-        platform::SetDataFolder({});
-        m_savedWasDefault = platform::DataFolder() == m_saved;
-    }
-    ~DataFolderOverride() { platform::SetDataFolder(m_savedWasDefault ? std::string() : m_saved); }
-    DataFolderOverride(const DataFolderOverride&) = delete;
-    DataFolderOverride& operator=(const DataFolderOverride&) = delete;
-
-    void PointTo(const std::string& folder) { platform::SetDataFolder(folder); }
-
-private:
-    std::string m_saved;
-    bool m_savedWasDefault = false;
-};
 
 void WriteFiles(const std::vector<PendingFile>& files, const std::string& folder, GameDataBuildReport& report)
 {
@@ -620,7 +602,6 @@ void WriteFiles(const std::vector<PendingFile>& files, const std::string& folder
                                 staging.errorString().toStdString());
         return;
     }
-    DataFolderOverride dataFolder;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const PendingFile& file = files[i];
         const std::string target = (fs::path(folder) / file.file).string();
@@ -636,8 +617,7 @@ void WriteFiles(const std::vector<PendingFile>& files, const std::string& folder
                                     (error ? error.message() : out.errorString().toStdString()));
             continue;
         }
-        dataFolder.PointTo(own.string());
-        if (const std::string refusal = file.validate(); !refusal.empty()) {
+        if (const std::string refusal = file.validate(own.string()); !refusal.empty()) {
             report.errors.push_back(target + " is not written: the program would not read it: " + refusal);
             continue;
         }
@@ -685,10 +665,10 @@ GameDataBuildReport BuildGameData(const std::vector<std::string>& packages, cons
     files.push_back(std::move(guids));
     files.push_back(StringListFile(collected.runTreeNames, kRunTreeNameList, tables::kRunTreeNamesFile,
                                    tables::kRunTreeNamesTable, tables::kGlobalRunTreeNameCount,
-                                   &tables::LoadGlobalRunTreeNames, report));
+                                   &tables::ReadGlobalRunTreeNames, report));
     files.push_back(StringListFile(collected.dialogStrings, kDialogStringList, tables::kDialogStringsFile,
                                    tables::kDialogStringsTable, tables::kGlobalDialogStringCount,
-                                   &tables::LoadGlobalDialogStrings, report));
+                                   &tables::ReadGlobalDialogStrings, report));
 
     // An empty file would replace the rows that ship with the program by none.
     std::erase_if(files, [&](const PendingFile& file) {

@@ -23,7 +23,7 @@ TEST_F(GameDataTest, ReadsRowsKeepingEveryBlank)
                         "0x7F01EC29\t0x2000\t0\tFunction - Init Person\r\n"
                         "0x7f01ec29\t0x2001\t10\t Leading and trailing blanks \n");
     std::string error;
-    const auto table = gamedata::ReadTable("labels.tsv", "labels", 4, &error);
+    const auto table = gamedata::ReadTable(platform::DataFolder(), "labels.tsv", "labels", 4, &error);
     ASSERT_TRUE(table.has_value()) << error;
     ASSERT_EQ(table->rows.size(), 2u);
     EXPECT_EQ(table->rows[0][3], "Function - Init Person");
@@ -52,11 +52,11 @@ TEST_F(GameDataTest, RefusesAWholeFileForOneBadLine)
     for (const auto& c : cases) {
         Write("labels.tsv", c.text);
         std::string error;
-        EXPECT_FALSE(gamedata::ReadTable("labels.tsv", "labels", 4, &error).has_value()) << c.name;
+        EXPECT_FALSE(gamedata::ReadTable(platform::DataFolder(), "labels.tsv", "labels", 4, &error).has_value()) << c.name;
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.name << ": " << error;
     }
     std::string error = "old";
-    EXPECT_FALSE(gamedata::ReadTable("missing.tsv", "labels", 4, &error).has_value());
+    EXPECT_FALSE(gamedata::ReadTable(platform::DataFolder(), "missing.tsv", "labels", 4, &error).has_value());
     EXPECT_EQ(error, "") << "a missing file is no error";
 }
 

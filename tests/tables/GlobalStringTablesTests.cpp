@@ -19,7 +19,7 @@ struct ListUnderTest {
     const char* file;
     const char* table;
     tables::GlobalStringLoadReport (*load)();
-    const std::string* (*find)(std::uint32_t);
+    std::optional<std::string> (*find)(std::uint32_t);
     std::uint32_t rowCount;
 };
 
@@ -54,15 +54,15 @@ TEST_F(GlobalStringTables, ReadsRowsByNumberAndKeepsGapsApartFromEmptyTexts)
         const auto report = list.load();
         ASSERT_TRUE(report.loaded) << report.error;
         EXPECT_EQ(report.rowCount, 3u);
-        ASSERT_NE(list.find(0), nullptr);
+        ASSERT_TRUE(list.find(0));
         EXPECT_EQ(*list.find(0), "Can't you see?");
-        ASSERT_NE(list.find(2), nullptr) << "an empty text is a row";
+        ASSERT_TRUE(list.find(2)) << "an empty text is a row";
         EXPECT_EQ(*list.find(2), "");
-        EXPECT_EQ(list.find(1), nullptr) << "a row the file leaves out is none";
-        ASSERT_NE(list.find(list.rowCount - 1), nullptr);
+        EXPECT_FALSE(list.find(1)) << "a row the file leaves out is none";
+        ASSERT_TRUE(list.find(list.rowCount - 1));
         EXPECT_EQ(*list.find(list.rowCount - 1), "the last row ") << "blanks are kept";
-        EXPECT_EQ(list.find(list.rowCount), nullptr);
-        EXPECT_EQ(list.find(0xFFFFFFFF), nullptr);
+        EXPECT_FALSE(list.find(list.rowCount));
+        EXPECT_FALSE(list.find(0xFFFFFFFF));
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(GlobalStringTables, RefusesAFileThatBreaksARuleWholeAndDropsTheRowsLoaded
             EXPECT_TRUE(report.fileFound);
             EXPECT_NE(report.error.find(c.error), std::string::npos) << report.error;
             EXPECT_NE(report.error.find(list.file), std::string::npos) << "the message names the file";
-            EXPECT_EQ(list.find(0), nullptr) << "no row of this or the earlier file stays";
+            EXPECT_FALSE(list.find(0)) << "no row of this or the earlier file stays";
         }
     }
 }
@@ -109,7 +109,7 @@ TEST_F(GlobalStringTables, AMissingFileLeavesNoRowsAndSaysWhere)
         const auto report = list.load();
         EXPECT_FALSE(report.fileFound);
         EXPECT_FALSE(report.loaded);
-        EXPECT_EQ(list.find(0), nullptr);
+        EXPECT_FALSE(list.find(0));
         ASSERT_EQ(report.Lines().size(), 1u);
         EXPECT_NE(report.Lines()[0].find(m_folder.path().toStdString()), std::string::npos);
     }

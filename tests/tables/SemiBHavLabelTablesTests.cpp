@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/support/DataFolderTest.h"
 
 #include <cstdio>
@@ -182,16 +185,16 @@ TEST_F(SemiGlobalLabelsTest, TableKeyIsTheIdInUpperCaseDigits)
     LoadFixture();
     EXPECT_EQ(tables::SemiBHavKey(kJuicer), "0x7F9CE3AF");
     EXPECT_EQ(tables::SemiBHavKey(0x0000ABCD), "0x0000ABCD");
-    const tables::tagSemiBHavRec* first = tables::FindInSemiBHavTableMap("0x7F9CE3AF");
-    ASSERT_NE(first, nullptr);
+    const auto first = tables::FindInSemiBHavTableMap("0x7F9CE3AF");
+    ASSERT_TRUE(first);
     EXPECT_EQ(first->label, "Tree 0x2000");
     for (const char* key : {"0x7f9ce3af", "0x7F9Ce3AF", "0X7F9CE3AF", "7F9CE3AF", "0x7F9CE3AF "})
-        EXPECT_EQ(tables::FindInSemiBHavTableMap(key), nullptr) << key;
+        EXPECT_FALSE(tables::FindInSemiBHavTableMap(key)) << key;
     EXPECT_EQ(tables::FindInSemiBHavCountMap(kJuicer), 34);
 
     const auto table = tables::GetSemiGlobalTable(kJuicer);
     ASSERT_EQ(table.size(), 34u);
-    EXPECT_EQ(table.data(), first);
+    EXPECT_EQ(table.front().label, first->label);
     for (std::size_t i = 0; i < table.size(); ++i)
         EXPECT_EQ(table[i].label, CUtil::FormatText("Tree 0x%X", 0x2000 + static_cast<std::uint32_t>(i)));
 }
@@ -201,7 +204,7 @@ TEST_F(SemiGlobalLabelsTest, LookUpsAnswerOnlyWhileTheMapsAreBuilt)
     Write(FixtureRows());
     tables::LoadSemiGlobalLabels();
     ExpectMiss(kPerson, 0x2000);
-    ASSERT_EQ(tables::SemiBHavLabelTables().size(), kFixtureTables);
+    ASSERT_EQ(tables::SemiBHavLabelTables()->size(), kFixtureTables);
 
     tables::BuildSemiGlobalMaps();
     tables::BuildSemiGlobalMaps(); // a second build replaces, it adds nothing
@@ -210,8 +213,8 @@ TEST_F(SemiGlobalLabelsTest, LookUpsAnswerOnlyWhileTheMapsAreBuilt)
 
     tables::ReleaseSemiGlobalMaps();
     ExpectMiss(kPerson, 0x2000);
-    EXPECT_EQ(tables::FindInSemiBHavTableMap("0x7F01EC29"), nullptr);
-    EXPECT_EQ(tables::SemiBHavLabelTables().size(), kFixtureTables) << "releasing the maps keeps the tables";
+    EXPECT_FALSE(tables::FindInSemiBHavTableMap("0x7F01EC29"));
+    EXPECT_EQ(tables::SemiBHavLabelTables()->size(), kFixtureTables) << "releasing the maps keeps the tables";
 
     // Loading again replaces the tables the maps point into, so it empties the maps first.
     tables::BuildSemiGlobalMaps();
@@ -236,7 +239,7 @@ TEST_F(SemiGlobalLabelsTest, WithoutTheFileEveryLookUpMisses)
     EXPECT_TRUE(report.refusedGroups.empty());
     ASSERT_EQ(report.Lines().size(), 1u);
     EXPECT_NE(report.Lines()[0].find("semiglobal-labels.tsv is not in"), std::string::npos);
-    EXPECT_TRUE(tables::SemiBHavLabelTables().empty());
+    EXPECT_TRUE(tables::SemiBHavLabelTables()->empty());
     for (const auto& group : tables::SemiGlobalGroups()) {
         ExpectMiss(group.groupId, 0x2000);
         ExpectMiss(group.groupId, 0x2000 + group.labelCount - 1);
@@ -347,12 +350,59 @@ TEST_F(SemiGlobalLabelsTest, RefusesTheWholeFileForAnUnreadableRow)
         EXPECT_NE(report.fileError.find(c.errorPart), std::string::npos) << report.fileError;
         EXPECT_EQ(report.tableCount, 0u);
         EXPECT_TRUE(report.refusedGroups.empty());
-        EXPECT_TRUE(tables::SemiBHavLabelTables().empty());
+        EXPECT_TRUE(tables::SemiBHavLabelTables()->empty());
         ExpectMiss(kPerson, 0x2000);
         ExpectMiss(kKeg, 0x2000);
     }
     WriteText("MORVEK-GAMEDATA\t1\twants\n");
     EXPECT_NE(tables::LoadSemiGlobalLabels().fileError.find("the first line must be"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A describer on a worker reads labels while the main thread reloads the data and rebuilds
+// and releases the maps: every read gives the label the data holds, or a miss, never rows
+// freed under it (the thread checks of the test script watch this).
+TEST_F(SemiGlobalLabelsTest, ReadersOnWorkersRaceReloadsSafely)
+{
+    LoadFixture();
+    std::string expected;
+    std::uint8_t expectedCount = 0;
+    ASSERT_TRUE(tables::GetSemiGlobalLabel(0x2000, expected, expectedCount, kJuicer));
+    std::atomic<bool> stop{false};
+    std::atomic<int> found{0}, wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            while (!stop) {
+                std::string label;
+                std::uint8_t count = 0;
+                if (tables::GetSemiGlobalLabel(0x2000, label, count, kJuicer)) {
+                    ++found;
+                    if (label != expected || count != expectedCount)
+                        ++wrong;
+                }
+                const auto table = tables::GetSemiGlobalTable(kJuicer);
+                if (!table.empty() && table.front().label != expected)
+                    ++wrong;
+                const auto tables = tables::SemiBHavLabelTables();
+                if (!tables->empty() && tables->front().records.empty())
+                    ++wrong;
+            }
+        });
+    for (int i = 0; i < 30; ++i) {
+        tables::LoadSemiGlobalLabels();
+        tables::BuildSemiGlobalMaps();
+        tables::ReleaseSemiGlobalMaps();
+        tables::BuildSemiGlobalMaps();
+    }
+    stop = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(found, 0);
 }
 
 } // namespace

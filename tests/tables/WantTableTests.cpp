@@ -110,7 +110,8 @@ TEST_F(WantTableTest, FindsWantsByGuid)
     const auto report = tables::LoadWantTable();
     ASSERT_TRUE(report.loaded) << report.error;
     EXPECT_EQ(report.error, "");
-    const auto table = tables::WantNameTable();
+    const auto held = tables::WantNameTable();
+    const auto& table = *held;
     ASSERT_EQ(table.size(), 763u);
 
     struct Case {
@@ -135,23 +136,24 @@ TEST_F(WantTableTest, FindsWantsByGuid)
         {table[415].guid, 415, 0, std::string(tables::BuiltInWantNames()[401])},
     };
     for (const Case& c : cases) {
-        const tables::tagWantRec* want = tables::FindWantByGuid(c.guid);
-        ASSERT_NE(want, nullptr) << std::hex << c.guid;
-        EXPECT_EQ(want, &table[c.row]) << std::hex << c.guid;
+        const auto want = tables::FindWantByGuid(c.guid);
+        ASSERT_TRUE(want) << std::hex << c.guid;
+        EXPECT_EQ(want->guid, table[c.row].guid) << std::hex << c.guid;
+        EXPECT_EQ(want->name, table[c.row].name) << std::hex << c.guid;
         EXPECT_EQ(want->guid, c.guid);
         EXPECT_EQ(want->argumentKind, c.kind) << c.name;
         EXPECT_EQ(want->name, c.name);
     }
     ASSERT_GT(table[6].guid - table[5].guid, 1u);
     for (std::uint32_t guid : {0x0D9ACDBBu, 0xEFE81EEAu, 0u, 0xFFFFFFFFu, table[5].guid + 1})
-        EXPECT_EQ(tables::FindWantByGuid(guid), nullptr) << std::hex << guid;
+        EXPECT_FALSE(tables::FindWantByGuid(guid)) << std::hex << guid;
 }
 
 TEST_F(WantTableTest, AFileWithEveryNameWrittenOutLoadsAsTheShortForm)
 {
     Write(FixtureRows());
     ASSERT_TRUE(tables::LoadWantTable().loaded);
-    const std::vector<tables::tagWantRec> shortForm(tables::WantNameTable().begin(), tables::WantNameTable().end());
+    const std::vector<tables::tagWantRec> shortForm = *tables::WantNameTable();
 
     // As written from the game's own list: GUID, kind and name on every row.
     auto rows = FixtureRows();
@@ -162,7 +164,7 @@ TEST_F(WantTableTest, AFileWithEveryNameWrittenOutLoadsAsTheShortForm)
     Write(rows);
     const auto report = tables::LoadWantTable();
     ASSERT_TRUE(report.loaded) << report.error;
-    const auto table = tables::WantNameTable();
+    const auto table = *tables::WantNameTable();
     ASSERT_EQ(table.size(), shortForm.size());
     for (std::size_t r = 0; r < table.size(); ++r) {
         EXPECT_EQ(table[r].guid, shortForm[r].guid) << r;
@@ -178,9 +180,9 @@ TEST_F(WantTableTest, WithoutTheFileNoWantIsFound)
     EXPECT_FALSE(report.loaded);
     EXPECT_EQ(report.error, "");
     EXPECT_NE(report.Lines().at(0).find("wants.tsv is not in"), std::string::npos);
-    EXPECT_TRUE(tables::WantNameTable().empty());
+    EXPECT_TRUE(tables::WantNameTable()->empty());
     for (const auto& known : tables::WantKnownRows())
-        EXPECT_EQ(tables::FindWantByGuid(known.guid), nullptr) << known.name;
+        EXPECT_FALSE(tables::FindWantByGuid(known.guid)) << known.name;
 }
 
 TEST_F(WantTableTest, RefusesInvalidDataWhole)
@@ -227,8 +229,8 @@ TEST_F(WantTableTest, RefusesInvalidDataWhole)
         EXPECT_TRUE(report.fileFound);
         EXPECT_FALSE(report.loaded);
         EXPECT_NE(report.error.find(c.errorPart), std::string::npos) << report.error;
-        EXPECT_TRUE(tables::WantNameTable().empty()) << "nothing of the earlier load is kept";
-        EXPECT_EQ(tables::FindWantByGuid(0x0D9ACDBC), nullptr);
+        EXPECT_TRUE(tables::WantNameTable()->empty()) << "nothing of the earlier load is kept";
+        EXPECT_FALSE(tables::FindWantByGuid(0x0D9ACDBC));
     }
     WriteText("MORVEK-GAMEDATA\t1\twants\n0x0D9ACDBC\t1\n");
     EXPECT_NE(tables::LoadWantTable().error.find("3 fields separated by tabs are expected"), std::string::npos);

@@ -221,9 +221,15 @@ TEST_F(GameDataBuilder, WritesFilesFromWhichTheLookUpsNameTheTreesObjectsAndStri
     WriteFile(data + "/wants.tsv", wants);
     WriteFile(data + "/global-bhav-names.tsv", "MORVEK-GAMEDATA\t1\tglobal-bhav-names\n0x200\t1\tAn old label\n");
 
+    const auto installedBefore = tables::SemiBHavLabelTables();
+    const std::string dataFolderBefore = platform::DataFolder();
     const GameDataBuildReport report = BuildGameData({first, second}, data);
     ASSERT_TRUE(report.Succeeded()) << Lines(report.errors);
     EXPECT_EQ(report.written.size(), kBuiltFiles.size()) << Lines(report.written);
+    // The files were checked by loaders that install nothing: the program's tables and its
+    // data folder are as they were.
+    EXPECT_EQ(tables::SemiBHavLabelTables(), installedBefore);
+    EXPECT_EQ(platform::DataFolder(), dataFolderBefore);
     EXPECT_NE(NoteWith(report, {second, "1 resources are left out: a package named earlier"}), "")
         << Lines(report.notes);
 
@@ -283,15 +289,15 @@ TEST_F(GameDataBuilder, WritesFilesFromWhichTheLookUpsNameTheTreesObjectsAndStri
     const std::pair<std::uint32_t, const char*> runTrees[] = {
         {0, "leave neighbor"}, {1, "CT - Update Dirty State"}, {2, "Carry Bag - Start"}};
     for (const auto& [index, text] : runTrees) {
-        ASSERT_NE(tables::FindGlobalRunTreeName(index), nullptr) << index;
+        ASSERT_TRUE(tables::FindGlobalRunTreeName(index)) << index;
         EXPECT_EQ(*tables::FindGlobalRunTreeName(index), text);
     }
-    EXPECT_EQ(tables::FindGlobalRunTreeName(3), nullptr);
-    ASSERT_NE(tables::FindGlobalDialogString(0), nullptr);
+    EXPECT_FALSE(tables::FindGlobalRunTreeName(3));
+    ASSERT_TRUE(tables::FindGlobalDialogString(0));
     EXPECT_EQ(*tables::FindGlobalDialogString(0), "Can't you see that I'm in a bad mood? I don't feel like it.");
-    ASSERT_NE(tables::FindGlobalDialogString(1), nullptr);
+    ASSERT_TRUE(tables::FindGlobalDialogString(1));
     EXPECT_EQ(*tables::FindGlobalDialogString(1), "");
-    ASSERT_NE(tables::FindGlobalDialogString(2), nullptr);
+    ASSERT_TRUE(tables::FindGlobalDialogString(2));
     EXPECT_EQ(*tables::FindGlobalDialogString(2), "Third");
 }
 
@@ -376,10 +382,10 @@ TEST_F(GameDataBuilder, LeavesOutAndReportsWhatTheLoadersWouldRefuse)
     EXPECT_FALSE(PackMap::GetObjectName(0x55555555, text));
     EXPECT_FALSE(PackMap::GetGroupObjectName(kFishGroup, text));
     EXPECT_FALSE(PackMap::GetGroupObjectName(kSofaGroup, text));
-    ASSERT_NE(tables::FindGlobalRunTreeName(264), nullptr);
+    ASSERT_TRUE(tables::FindGlobalRunTreeName(264));
     EXPECT_EQ(*tables::FindGlobalRunTreeName(264), "tree 264");
-    ASSERT_NE(tables::FindGlobalDialogString(0), nullptr);
-    EXPECT_EQ(tables::FindGlobalDialogString(1), nullptr);
+    ASSERT_TRUE(tables::FindGlobalDialogString(0));
+    EXPECT_FALSE(tables::FindGlobalDialogString(1));
 }
 
 TEST_F(GameDataBuilder, BadInputIsNamedAndNothingIsWritten)

@@ -5,6 +5,7 @@
 
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
+#include "core/LittleEndian.h"
 
 void ClearBuffer(tagBUFFERSTRUCT& buffer)
 {
@@ -57,7 +58,7 @@ bool Take(tagBUFFERSTRUCT& buffer, std::uint64_t count)
 {
     if (buffer.error)
         return false;
-    if (buffer.position > buffer.size() || count > buffer.size() - buffer.position) {
+    if (!le::Fits(buffer.size(), buffer.position, count)) {
         buffer.error = BufferError{buffer.position, count};
         return false;
     }
@@ -69,11 +70,9 @@ T ReadLittleEndian(tagBUFFERSTRUCT& buffer)
 {
     if (!Take(buffer, sizeof(T)))
         return 0;
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        value |= static_cast<std::uint64_t>(buffer.data[buffer.position + i]) << (8 * i);
+    const T value = le::Load<T>(buffer.data.data() + buffer.position);
     buffer.position += static_cast<std::uint32_t>(sizeof(T));
-    return static_cast<T>(value);
+    return value;
 }
 
 } // namespace

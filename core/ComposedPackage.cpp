@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/FileIo.h"
+#include "core/LittleEndian.h"
 #include "core/IndexWalk.h"
 #include "core/PackException.h"
 #include "core/PackageRewriter.h"
@@ -25,16 +26,16 @@ std::optional<ComposedPackage> ComposedPackage::FromImage(std::vector<std::uint8
 {
     if (image.size() < dbpf::kHeaderSize)
         return std::nullopt;
-    const std::uint64_t indexOffset = indexwalk::LoadLE32(image.data() + dbpf::kOffIndexOffset);
-    const std::uint64_t indexSize = indexwalk::LoadLE32(image.data() + dbpf::kOffIndexSize);
+    const std::uint64_t indexOffset = le::Load32(image.data() + dbpf::kOffIndexOffset);
+    const std::uint64_t indexSize = le::Load32(image.data() + dbpf::kOffIndexSize);
     if (indexOffset < dbpf::kHeaderSize || indexOffset + indexSize != image.size() || indexSize % kEntry != 0)
         return std::nullopt;
     ComposedPackage package(std::span<const std::uint8_t>(image).first(dbpf::kHeaderSize),
-                            indexwalk::LoadLE32(image.data() + dbpf::kOffIndexMinorVersion));
+                            le::Load32(image.data() + dbpf::kOffIndexMinorVersion));
     for (std::uint64_t at = indexOffset; at < image.size(); at += kEntry) {
         const std::uint8_t* e = image.data() + at;
         package.m_entries.push_back(
-            {indexwalk::LoadLE32(e), indexwalk::LoadLE32(e + 4), indexwalk::LoadLE32(e + 8), indexwalk::LoadLE32(e + 12), indexwalk::LoadLE32(e + 16), indexwalk::LoadLE32(e + 20)});
+            {le::Load32(e), le::Load32(e + 4), le::Load32(e + 8), le::Load32(e + 12), le::Load32(e + 16), le::Load32(e + 20)});
     }
     image.resize(static_cast<std::size_t>(indexOffset));
     image.erase(image.begin(), image.begin() + dbpf::kHeaderSize);
@@ -113,11 +114,11 @@ void ComposedPackage::KeepOnly(const std::vector<std::pair<std::uint64_t, std::u
 std::vector<std::uint8_t> ComposedPackage::Header() const
 {
     std::vector<std::uint8_t> header = m_header;
-    dbpf::PutLE32(header.data() + dbpf::kOffIndexCount, static_cast<std::uint32_t>(m_entries.size()));
-    dbpf::PutLE32(header.data() + dbpf::kOffIndexOffset, static_cast<std::uint32_t>(DataEnd()));
-    dbpf::PutLE32(header.data() + dbpf::kOffIndexSize, static_cast<std::uint32_t>(m_entries.size() * kEntry));
-    if (indexwalk::LoadLE32(header.data() + dbpf::kOffIndexMinorVersion) < 2)
-        dbpf::PutLE32(header.data() + dbpf::kOffIndexMinorVersion, 2);
+    le::Store32(header.data() + dbpf::kOffIndexCount, static_cast<std::uint32_t>(m_entries.size()));
+    le::Store32(header.data() + dbpf::kOffIndexOffset, static_cast<std::uint32_t>(DataEnd()));
+    le::Store32(header.data() + dbpf::kOffIndexSize, static_cast<std::uint32_t>(m_entries.size() * kEntry));
+    if (le::Load32(header.data() + dbpf::kOffIndexMinorVersion) < 2)
+        le::Store32(header.data() + dbpf::kOffIndexMinorVersion, 2);
     return header;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/LittleEndian.h"
+
 // The program-wide marker of an absent value: no row selected, a cancelled dialog, no
 // result yet. Never a valid row, count or result.
 inline constexpr std::uint32_t PACK_NO_VALUE = 0x9A7B5C3Du;
@@ -115,12 +117,6 @@ inline constexpr std::uint32_t PACKFIX_FAILED = 16;
 
 namespace dbpf {
 
-inline void PutLE32(std::uint8_t* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 // One index entry as every package the program writes has it: 24 bytes.
 inline void AppendEntry(std::vector<std::uint8_t>& index, const tagBASICITEMSTRUCT& e)
 {
@@ -128,7 +124,7 @@ inline void AppendEntry(std::vector<std::uint8_t>& index, const tagBASICITEMSTRU
     index.resize(at + kLongEntrySize);
     const std::uint32_t words[] = {e.type, e.group, e.instance, e.instanceHigh, e.offset, e.size};
     for (std::size_t i = 0; i < 6; ++i)
-        PutLE32(index.data() + at + 4 * i, words[i]);
+        le::Store32(index.data() + at + 4 * i, words[i]);
 }
 
 } // namespace dbpf

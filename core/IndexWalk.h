@@ -9,16 +9,14 @@
 #include <span>
 
 #include "core/DbpfFormat.h"
+#include "core/LittleEndian.h"
 
 namespace indexwalk {
 
+// Each walk checks once that a whole entry lies inside the index, then loads its fields.
 inline std::uint32_t LoadLE32(const std::uint8_t* at)
 {
-    std::uint32_t value;
-    std::memcpy(&value, at, 4);
-    if constexpr (std::endian::native == std::endian::big)
-        value = __builtin_bswap32(value);
-    return value;
+    return le::Load32(at);
 }
 
 // The walk's inner loop, for one entry layout. Each field is compared under a mask of all

@@ -15,6 +15,7 @@
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
 #include "core/GuardedBlock.h"
+#include "core/LittleEndian.h"
 #include "core/PackItemTemp.h"
 #include "core/PackException.h"
 #include "core/PackNames.h"
@@ -36,22 +37,24 @@ platform::SharedValue<PackFile::PackageFixer>& Fixer()
     return fixer;
 }
 
+// Fields whose place the callers checked: a value the bytes do not hold reads 0, is not written.
 std::uint32_t Dword(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+    return le::Read<std::uint32_t>(bytes, at).value_or(0);
 }
 
 void PutDword(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    le::Write<std::uint32_t>(bytes, at, value);
 }
 
+// The fields of a header that was read whole (96 bytes); a shorter one parses as zeros.
 DbpfHeader ParseHeader(std::span<const std::uint8_t> raw)
 {
     using namespace dbpf;
     DbpfHeader h;
+    if (raw.size() < kHeaderSize)
+        return h;
     h.identifier = Dword(raw, kOffIdentifier);
     h.majorVersion = Dword(raw, kOffMajorVersion);
     h.minorVersion = Dword(raw, kOffMinorVersion);

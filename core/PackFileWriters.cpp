@@ -14,6 +14,7 @@
 #include "core/CUtilFormat.h"
 #include "core/CUtilPrompt.h"
 #include "core/GuardedBlock.h"
+#include "core/LittleEndian.h"
 #include "core/PackException.h"
 #include "core/PackageRewriter.h"
 #include "core/RewritePlan.h"
@@ -360,8 +361,8 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
     package.SetHeaderIndexSize(static_cast<std::uint32_t>(index.size()));
     package.SetHeaderItemCount(static_cast<std::uint32_t>(package.GetRowCount()));
     std::vector<std::uint8_t> image(package.GetHeaderBuffer().begin(), package.GetHeaderBuffer().end());
-    if (indexwalk::LoadLE32(image.data() + dbpf::kOffIndexMinorVersion) < 2)
-        dbpf::PutLE32(image.data() + dbpf::kOffIndexMinorVersion, 2);
+    if (le::Load32(image.data() + dbpf::kOffIndexMinorVersion) < 2)
+        le::Store32(image.data() + dbpf::kOffIndexMinorVersion, 2);
     image.insert(image.end(), data.begin(), data.end());
     image.insert(image.end(), index.begin(), index.end());
     return image;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/CUtilName.h"
+#include "core/LittleEndian.h"
 #include "core/PackFile.h"
 #include "core/RefPack.h"
 
@@ -106,12 +107,7 @@ void PackItem::SetFromEntry(const tagBASICITEMSTRUCT& entry)
 
 bool PackItem::IsCpf() const
 {
-    if (!HasData() || m_data.size() < 4)
-        return false;
-    const std::uint32_t signature = static_cast<std::uint32_t>(m_data[0]) | (static_cast<std::uint32_t>(m_data[1]) << 8) |
-                                    (static_cast<std::uint32_t>(m_data[2]) << 16) |
-                                    (static_cast<std::uint32_t>(m_data[3]) << 24);
-    return signature == 0xCBE750E0u;
+    return HasData() && le::Read<std::uint32_t>(m_data, 0) == 0xCBE750E0u;
 }
 
 bool PackItem::IsXml() const

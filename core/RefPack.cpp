@@ -2,14 +2,13 @@
 
 #include <cstring>
 
+#include "core/LittleEndian.h"
+
 bool IsRefPackCompressed(std::span<const std::uint8_t> block)
 {
     if (block.size() < kRefPackHeaderSize + 1)
         return false;
-    const std::uint32_t storedLength = static_cast<std::uint32_t>(block[0]) | (static_cast<std::uint32_t>(block[1]) << 8) |
-                                       (static_cast<std::uint32_t>(block[2]) << 16) |
-                                       (static_cast<std::uint32_t>(block[3]) << 24);
-    return storedLength == block.size() && block[4] == 0x10 && block[5] == 0xFB;
+    return le::Load32(block.data()) == block.size() && block[4] == 0x10 && block[5] == 0xFB;
 }
 
 std::uint32_t RefPackUnpackedSize(std::span<const std::uint8_t> block)

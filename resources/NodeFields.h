@@ -1,41 +1,29 @@
 #pragma once
 // Little-endian fields inside a decoder's pieces and records, and the texts stored in them.
-// Reads go through the bounded buffer reader; a field the bytes do not hold reads 0 and is
-// not written.
+// A field the bytes do not hold reads as none and is not written.
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/BufferStruct.h"
+#include "core/LittleEndian.h"
 
 namespace nodefields {
 
 template <typename T>
-T Read(std::span<const std::uint8_t> bytes, std::uint32_t offset)
+std::optional<T> Read(std::span<const std::uint8_t> bytes, std::uint64_t offset)
 {
-    tagBUFFERSTRUCT buffer;
-    InitBuffer(buffer, bytes);
-    SetBufferPos(buffer, offset);
-    if constexpr (sizeof(T) == 1)
-        return ReadBufferByte(buffer);
-    else if constexpr (sizeof(T) == 2)
-        return ReadBufferWord(buffer);
-    else
-        return ReadBufferDword(buffer);
+    return le::Read<T>(bytes, offset);
 }
 
 template <typename T>
 bool Write(std::span<std::uint8_t> bytes, std::size_t offset, T value)
 {
-    if (offset > bytes.size() || bytes.size() - offset < sizeof(T))
-        return false;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        bytes[offset + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
-    return true;
+    return le::Write<T>(bytes, offset, value);
 }
 
 template <typename T>

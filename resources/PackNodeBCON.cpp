@@ -26,7 +26,7 @@ bool PackNodeBCON::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t
 
 std::uint16_t PackNodeBCON::GetConstantCount() const
 {
-    return nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount) & ~kCountFlag;
+    return nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount).value_or(0) & ~kCountFlag;
 }
 
 bool PackNodeBCON::SetConstantCount(std::uint16_t count)
@@ -34,7 +34,9 @@ bool PackNodeBCON::SetConstantCount(std::uint16_t count)
     if (count & kCountFlag)
         return false;
     const auto stored = nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount);
-    return nodefields::Write(MutableHeader(), kOffCount, static_cast<std::uint16_t>((stored & kCountFlag) | count));
+    if (!stored)
+        return false;
+    return nodefields::Write(MutableHeader(), kOffCount, static_cast<std::uint16_t>((*stored & kCountFlag) | count));
 }
 
 bool PackNodeBCON::AdjustConstantCount(bool increment)
@@ -65,8 +67,6 @@ bool PackNodeBCON::SetConstant(int i, std::uint16_t value)
 namespace {
 std::optional<std::uint16_t> Constant(std::span<const std::uint8_t> record)
 {
-    if (record.size() < kConstantSize)
-        return std::nullopt;
     return nodefields::Read<std::uint16_t>(record, 0);
 }
 } // namespace

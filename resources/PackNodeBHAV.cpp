@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/CUtilFormat.h"
+#include "core/LittleEndian.h"
 #include "core/PackItem.h"
 #include "platform/UserInteraction.h"
 #include "res/StringIds.h"
@@ -11,15 +12,15 @@
 
 namespace {
 
+// Fields whose place the callers checked; a word the bytes do not hold reads 0 and is not written.
 std::uint16_t Word(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+    return le::Read<std::uint16_t>(bytes, at).value_or(0);
 }
 
 void PutWord(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value)
 {
-    bytes[at] = static_cast<std::uint8_t>(value);
-    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    le::Write(bytes, at, value);
 }
 
 // Offsets of the header fields, and how many header bytes each needs.

@@ -4,6 +4,7 @@
 
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
+#include "core/LittleEndian.h"
 #include "core/PackNames.h"
 #include "res/StringIds.h"
 
@@ -11,16 +12,15 @@ namespace {
 
 const std::array<std::uint8_t, clst::kRecordSize> kTemplate{};
 
+// Fields of a record whose size the callers checked.
 std::uint32_t Dword(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+    return le::Read<std::uint32_t>(bytes, at).value_or(0);
 }
 
 void PutDword(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
 {
-    for (std::size_t i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    le::Write<std::uint32_t>(bytes, at, value);
 }
 
 std::string TypeName(std::uint32_t type)

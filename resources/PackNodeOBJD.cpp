@@ -36,8 +36,14 @@ bool PackNodeOBJD::GetGuids(ObjdGuids& guids) const
     const auto record = GetRecordData(0, 0);
     if (!HasContent() || record.size() <= objd::kGuidRecordMinimum)
         return false;
-    for (std::size_t i = 0; i < guids.size(); ++i)
-        guids[i] = nodefields::Read<std::uint32_t>(record, RecordOffset(objd::kGuidOffsets[i]));
+    ObjdGuids read{};
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const auto guid = nodefields::Read<std::uint32_t>(record, RecordOffset(objd::kGuidOffsets[i]));
+        if (!guid)
+            return false; // a record too short for every GUID gives none, not zeros
+        read[i] = *guid;
+    }
+    guids = read;
     return true;
 }
 
@@ -61,7 +67,7 @@ bool PackNodeOBJD::DescribeField(int row, ObjdFieldText& text, std::string& desc
     text.rowText = CUtil::FormatText("%X: %X", row, field.offset);
     text.label = field.label;
     if (row == objd::kFilenameRow) {
-        const std::uint32_t length = nodefields::Read<std::uint32_t>(record, at);
+        const std::uint32_t length = nodefields::Read<std::uint32_t>(record, at).value_or(0);
         const auto rest = record.subspan(at + kLengthSize);
         text.value = CUtil::Utf8ToAnsi(nodefields::AsText(rest.first(std::min<std::size_t>(length, rest.size()))));
     } else {

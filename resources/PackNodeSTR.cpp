@@ -30,7 +30,7 @@ std::optional<std::size_t> FindZero(std::span<const std::uint8_t> bytes, std::si
 
 bool PackNodeSTR::CheckData(std::span<const std::uint8_t> data)
 {
-    m_format = nodefields::Read<std::uint16_t>(data, kOffFormat);
+    m_format = nodefields::Read<std::uint16_t>(data, kOffFormat).value_or(0);
     return m_format == strlist::kFormatCounted || m_format == strlist::kFormatUncounted;
 }
 
@@ -61,7 +61,7 @@ bool PackNodeSTR::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t&
 
 std::uint16_t PackNodeSTR::GetFormatWord() const
 {
-    return nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffFormat);
+    return nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffFormat).value_or(0);
 }
 
 std::uint16_t PackNodeSTR::GetStringCount() const
@@ -69,13 +69,13 @@ std::uint16_t PackNodeSTR::GetStringCount() const
     const std::uint16_t format = GetFormatWord();
     if (format != strlist::kFormatCounted && format != strlist::kFormatUncounted)
         return 0;
-    return nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount);
+    return nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount).value_or(0);
 }
 
 bool PackNodeSTR::AdjustStringCount(bool increment)
 {
     // A 67-byte header (format 0xFFFE) ends before the count, and the write is refused.
-    const auto count = nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount);
+    const auto count = nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount).value_or(0);
     return nodefields::Write(MutableHeader(), kOffCount, static_cast<std::uint16_t>(count + (increment ? 1 : 0xFFFF)));
 }
 

@@ -47,7 +47,7 @@ bool PackNodeTPRP::CheckData(std::span<const std::uint8_t> data)
 {
     if (data.size() < tprp::kTemplateSize || nodefields::Read<std::uint32_t>(data, kOffMagic) != tprp::kMagic)
         return false;
-    const std::uint32_t paramCount = nodefields::Read<std::uint32_t>(data, kOffParamCount);
+    const std::uint32_t paramCount = nodefields::Read<std::uint32_t>(data, kOffParamCount).value_or(0);
     if (std::uint64_t{tprp::kHeaderSize} + paramCount + tprp::kFooterFixedSize > data.size())
         return false;
     m_paramCount = paramCount;
@@ -71,12 +71,12 @@ bool PackNodeTPRP::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t
 
 std::uint32_t PackNodeTPRP::GetParamCount() const
 {
-    return nodefields::Read<std::uint32_t>(GetPieceData(PIECE_HEADER), kOffParamCount);
+    return nodefields::Read<std::uint32_t>(GetPieceData(PIECE_HEADER), kOffParamCount).value_or(0);
 }
 
 std::uint32_t PackNodeTPRP::GetLocalCount() const
 {
-    return nodefields::Read<std::uint32_t>(GetPieceData(PIECE_HEADER), kOffLocalCount);
+    return nodefields::Read<std::uint32_t>(GetPieceData(PIECE_HEADER), kOffLocalCount).value_or(0);
 }
 
 std::uint32_t PackNodeTPRP::GetLabelCount() const

@@ -55,7 +55,7 @@ bool PackNodeTRCN::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t
 
 std::uint32_t PackNodeTRCN::GetLabelCount() const
 {
-    return nodefields::Read<std::uint32_t>(GetPieceData(PIECE_HEADER), kOffLabelCount);
+    return nodefields::Read<std::uint32_t>(GetPieceData(PIECE_HEADER), kOffLabelCount).value_or(0);
 }
 
 bool PackNodeTRCN::AdjustLabelCount(bool increment)
@@ -109,12 +109,20 @@ bool PackNodeTRCN::DescribeLabel(int i, TrcnLabelTexts& texts) const
         return false;
     const auto label = LabelBytes(record);
     const auto values = static_cast<std::uint32_t>(kOffLabel + label.size());
-    texts.used = CUtil::LoadFormat(IDS_HEX_DWORD_0X, nodefields::Read<std::uint32_t>(record, 0));
-    texts.id = CUtil::LoadFormat(IDS_HEX_DWORD_0X, nodefields::Read<std::uint32_t>(record, 4));
+    const auto used = nodefields::Read<std::uint32_t>(record, 0);
+    const auto id = nodefields::Read<std::uint32_t>(record, 4);
+    const auto defaultValue = nodefields::Read<std::uint16_t>(record, values);
+    const auto minimum = nodefields::Read<std::uint16_t>(record, values + 2);
+    const auto maximum = nodefields::Read<std::uint16_t>(record, values + 4);
+    // A record whose label runs over its values describes nothing rather than zeros.
+    if (!used || !id || !defaultValue || !minimum || !maximum)
+        return false;
+    texts.used = CUtil::LoadFormat(IDS_HEX_DWORD_0X, *used);
+    texts.id = CUtil::LoadFormat(IDS_HEX_DWORD_0X, *id);
     texts.label = CUtil::Utf8ToAnsi(nodefields::AsText(label));
-    texts.defaultValue = CUtil::LoadFormat(IDS_HEX_WORD_0X, nodefields::Read<std::uint16_t>(record, values));
-    texts.minimum = CUtil::LoadFormat(IDS_HEX_WORD_0X, nodefields::Read<std::uint16_t>(record, values + 2));
-    texts.maximum = CUtil::LoadFormat(IDS_HEX_WORD_0X, nodefields::Read<std::uint16_t>(record, values + 4));
+    texts.defaultValue = CUtil::LoadFormat(IDS_HEX_WORD_0X, *defaultValue);
+    texts.minimum = CUtil::LoadFormat(IDS_HEX_WORD_0X, *minimum);
+    texts.maximum = CUtil::LoadFormat(IDS_HEX_WORD_0X, *maximum);
     return true;
 }
 

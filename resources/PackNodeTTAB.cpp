@@ -3,6 +3,8 @@
 #include <cstring>
 #include <optional>
 
+#include "core/LittleEndian.h"
+
 namespace {
 
 constexpr std::size_t kOffFormat = 68;
@@ -14,14 +16,7 @@ class CountReader {
 public:
     explicit CountReader(std::span<const std::uint8_t> body) : m_body(body) {}
 
-    std::optional<std::uint32_t> At(std::uint64_t position) const
-    {
-        if (position + 4 > m_body.size())
-            return std::nullopt;
-        const auto at = static_cast<std::size_t>(position);
-        return static_cast<std::uint32_t>(m_body[at]) | (static_cast<std::uint32_t>(m_body[at + 1]) << 8) |
-               (static_cast<std::uint32_t>(m_body[at + 2]) << 16) | (static_cast<std::uint32_t>(m_body[at + 3]) << 24);
-    }
+    std::optional<std::uint32_t> At(std::uint64_t position) const { return le::Read<std::uint32_t>(m_body, position); }
     bool Inside(std::uint64_t position) const { return position <= m_body.size(); }
 
 private:
@@ -96,9 +91,7 @@ std::uint32_t PackNodeTTAB::ReadFormat(std::span<const std::uint8_t> data)
 {
     if (data.size() <= 72)
         return 0;
-    return static_cast<std::uint32_t>(data[kOffFormat]) | (static_cast<std::uint32_t>(data[kOffFormat + 1]) << 8) |
-           (static_cast<std::uint32_t>(data[kOffFormat + 2]) << 16) |
-           (static_cast<std::uint32_t>(data[kOffFormat + 3]) << 24);
+    return le::Read<std::uint32_t>(data, kOffFormat).value_or(0);
 }
 
 bool PackNodeTTAB::CheckData(std::span<const std::uint8_t> data)

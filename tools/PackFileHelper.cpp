@@ -16,6 +16,7 @@
 #include "core/CUtilFormat.h"
 #include "core/DbpfFormat.h"
 #include "core/GuardedBlock.h"
+#include "core/LittleEndian.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackException.h"
@@ -32,10 +33,10 @@ namespace {
 
 constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
 
+// Loads from bytes whose size one check before covers.
 std::uint32_t Le32(const std::uint8_t* at)
 {
-    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+    return le::Load32(at);
 }
 
 // What a package holds as far as its CLST is concerned: every entry in index order, which

@@ -9,8 +9,9 @@
 #include <string_view>
 
 #include "platform/MessageBox.h"
+#include "platform/ReportableError.h"
 
-class CSeException : public std::exception {
+class CSeException : public std::exception, public platform::ReportableError {
 public:
     CSeException(std::uint32_t code, std::uint64_t faultAddress) noexcept
         : m_code(code), m_faultAddress(faultAddress) {}
@@ -27,6 +28,8 @@ public:
 
     // Shows the text in a message box of the given type; returns the box's answer.
     int ReportError(unsigned boxType = platform::MB_OK, unsigned helpId = 0) const;
+    // In an error box, as a guarded block reports it.
+    void Report() override { ReportError(platform::MB_ICONERROR, 0); }
 
     const char* what() const noexcept override { return "CSeException"; }
 

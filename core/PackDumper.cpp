@@ -62,9 +62,10 @@ std::optional<std::vector<std::string>> ListPackages(const std::string& folder)
     return found;
 }
 
-void PostToMainFrame(unsigned message, platform::WPARAM wParam)
+void PostTaskProgress(int code)
 {
-    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), message, wParam);
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_TASK_PROGRESS,
+                            platform::PackProgress(code));
 }
 
 void PostStatusText(const std::string& text)
@@ -167,17 +168,17 @@ void PackDumper::RunBatchFixer()
     if (!files || files->empty())
         return;
 
-    PostToMainFrame(platform::UWM_TASK_PROGRESS, static_cast<platform::WPARAM>(platform::PROGRESS_START));
+    PostTaskProgress(platform::PROGRESS_START);
     const std::size_t count = files->size();
     const std::size_t step = std::max<std::size_t>(1, count / 100);
     std::size_t lastReported = 0;
-    platform::WPARAM progress = 0;
+    int progress = 0;
     int fixed = 0;
     std::string report;
     for (std::size_t i = 0; i < count; ++i) {
         if (i - lastReported > step) {
             lastReported = i;
-            PostToMainFrame(platform::UWM_TASK_PROGRESS, ++progress);
+            PostTaskProgress(++progress);
         }
         const std::string& file = (*files)[i];
         const std::uint32_t flags = CheckAndFixPackage(file, true, false);
@@ -192,7 +193,7 @@ void PackDumper::RunBatchFixer()
         if (flags & PACKFIX_SIZE)
             report += CUtil::LoadString(IDS_FIX_REPORT_SIZE);
     }
-    PostToMainFrame(platform::UWM_TASK_PROGRESS, static_cast<platform::WPARAM>(platform::PROGRESS_END));
+    PostTaskProgress(platform::PROGRESS_END);
 
     if (fixed == 0) {
         platform::ShowMessageBox(CUtil::LoadString(IDS_NO_FILE_TO_FIX), platform::MB_OK | platform::MB_ICONERROR);

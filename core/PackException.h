@@ -4,7 +4,9 @@
 
 #include <string>
 
-class PackException {
+#include "platform/ReportableError.h"
+
+class PackException : public platform::ReportableError {
 public:
     PackException();
 
@@ -14,7 +16,7 @@ public:
 
     // Shows "Exception: " and the message in an error box unless silent, then forgets the
     // reason, so the same record reports "Undefined error." next time.
-    void Report();
+    void Report() override;
 
     // The message without the prefix: the string of the id, or the text when the id is 0.
     std::string GetMessage() const;

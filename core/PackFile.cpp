@@ -95,8 +95,7 @@ private:
     void Post(int code) const
     {
         if (m_enabled)
-            CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), m_message,
-                                    static_cast<platform::WPARAM>(code));
+            CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), m_message, platform::PackProgress(code));
     }
     bool m_enabled;
     unsigned m_message;

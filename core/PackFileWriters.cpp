@@ -72,8 +72,8 @@ std::vector<PlacedEdit> CommitWithClst(RewritePlan& plan)
 
 void RedrawRow(int row)
 {
-    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_ROW, 0,
-                            static_cast<platform::LPARAM>(row));
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_ROW,
+                            platform::PackIndex(row));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/PackFile.h"
 #include "platform/UserInteraction.h"
@@ -54,6 +55,38 @@ std::unique_ptr<PackNode> DecoderFor(std::uint32_t type)
     }
 }
 
+// What a decoder holds: its pieces and every record of every list.
+std::vector<std::vector<std::uint8_t>> Decoded(const PackNode& node)
+{
+    std::vector<std::vector<std::uint8_t>> parts;
+    for (const int piece : {PackNode::PIECE_HEADER, PackNode::PIECE_FOOTER}) {
+        const auto bytes = node.GetPieceData(piece);
+        parts.emplace_back(bytes.begin(), bytes.end());
+    }
+    for (int list = 0; list < node.GetListCount(); ++list) {
+        parts.push_back({static_cast<std::uint8_t>(list), static_cast<std::uint8_t>(node.GetRecordCount(list))});
+        for (int i = 0; i < node.GetRecordCount(list); ++i) {
+            const auto record = node.GetRecordData(list, i);
+            parts.emplace_back(record.begin(), record.end());
+        }
+    }
+    return parts;
+}
+
+// A resource decoded and rebuilt decodes again to the same records, and rebuilds to the same
+// bytes: what the editor writes back is what it read.
+void ExpectRebuiltBytesDecodeTheSame(const PackNode& node, const PackItem& item)
+{
+    const std::vector<std::uint8_t> rebuilt = node.RebuildNodeBytes();
+    PackItem copy;
+    copy.CopyFrom(item);
+    copy.SetData(rebuilt, static_cast<std::uint32_t>(rebuilt.size()));
+    auto again = DecoderFor(item.GetType());
+    again->LoadNode(&copy);
+    if (!again->HasContent() || Decoded(*again) != Decoded(node) || again->RebuildNodeBytes() != rebuilt)
+        __builtin_trap();
+}
+
 void Exercise(const std::string& path, bool unpack)
 {
     PackFile package;
@@ -76,8 +109,8 @@ void Exercise(const std::string& path, bool unpack)
         PackItem* item = package.GetItemAt(row);
         if (auto decoder = DecoderFor(item->GetType())) {
             decoder->LoadNode(item);
-            const auto rebuilt = decoder->RebuildNodeBytes();
-            (void)rebuilt;
+            if (decoder->HasContent())
+                ExpectRebuiltBytesDecodeTheSame(*decoder, *item);
         }
         item->IsXml();
         item->IsCpf();

@@ -1,9 +1,11 @@
 #include "platform/ThreadLauncher.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "platform/MessageBox.h"
+#include "platform/ReportableError.h"
 
 namespace platform {
 namespace {
@@ -12,6 +14,10 @@ void RunReportingEscapes(const std::function<void()>& routine)
 {
     try {
         routine();
+    } catch (ReportableError& e) {
+        e.Report(); // the program's own errors tell their own text, and keep their silence
+    } catch (const std::bad_alloc&) {
+        ShowMessageBox("Out of memory.", MB_ICONERROR);
     } catch (const std::exception& e) {
         ShowMessageBox(e.what(), MB_ICONERROR);
     } catch (...) {

@@ -1,6 +1,12 @@
 #pragma once
 // The program's own window messages. Texts travel as the message's payload
-// (CUtil::PostMessageText / CUtil::TakeMessageText); the other parameters are numbers.
+// (CUtil::PostMessageText / CUtil::TakeMessageText); the other parameters are numbers. Each
+// message whose parameters mean more than an unsigned number has a typed pack/unpack pair
+// below: nobody casts a signed code or two values into WPARAM and LPARAM by hand.
+
+#include <cstdint>
+
+#include "platform/Message.h"
 
 namespace platform {
 
@@ -64,5 +70,102 @@ inline constexpr unsigned UWM_PARSER_STATUS_TEXT = 6025;     // text
 inline constexpr int PROGRESS_START = 0;
 inline constexpr int PROGRESS_CANCELLED = -1;
 inline constexpr int PROGRESS_END = 100;
+
+// The two parameters of a message, as a pack function gives them.
+struct MessageParams {
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+// UWM_TASK_PROGRESS, UWM_BLOCKING_PROGRESS: wParam the progress code, signed (-1 cancelled).
+constexpr MessageParams PackProgress(int code)
+{
+    return {static_cast<WPARAM>(static_cast<std::intptr_t>(code)), 0};
+}
+constexpr int UnpackProgress(WPARAM wParam)
+{
+    return static_cast<int>(static_cast<std::intptr_t>(wParam));
+}
+
+// UWM_LIST_REDRAW_ROW, UWM_SHOW_ITEM (lParam), UWM_GRID_SELECT_ROW, UWM_BHAV_SELECT_NODE,
+// UWM_BHAV_REFRESH_TARGETS, UWM_TAB_SELECT: lParam a row, record or page index.
+constexpr MessageParams PackIndex(int index)
+{
+    return {0, static_cast<LPARAM>(index)};
+}
+constexpr int UnpackIndex(LPARAM lParam)
+{
+    return static_cast<int>(lParam);
+}
+
+// UWM_SHOW_ITEM: wParam the resource type, lParam the row.
+struct ShowItemParams {
+    std::uint32_t type;
+    int row;
+};
+constexpr MessageParams PackShowItem(ShowItemParams p)
+{
+    return {static_cast<WPARAM>(p.type), static_cast<LPARAM>(p.row)};
+}
+constexpr ShowItemParams UnpackShowItem(WPARAM wParam, LPARAM lParam)
+{
+    return {static_cast<std::uint32_t>(wParam), static_cast<int>(lParam)};
+}
+
+// UWM_GRID_SELECT_CELL: wParam the row, lParam the column.
+struct CellParams {
+    int row;
+    int column;
+};
+constexpr MessageParams PackCell(CellParams p)
+{
+    return {static_cast<WPARAM>(static_cast<std::intptr_t>(p.row)), static_cast<LPARAM>(p.column)};
+}
+constexpr CellParams UnpackCell(WPARAM wParam, LPARAM lParam)
+{
+    return {static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<int>(lParam)};
+}
+
+// UWM_EDIT_ENABLE_CONTROL: wParam the control (1 to 5), lParam whether it is enabled.
+struct ControlEnableParams {
+    int control;
+    bool enable;
+};
+constexpr MessageParams PackControlEnable(ControlEnableParams p)
+{
+    return {static_cast<WPARAM>(p.control), p.enable ? 1 : 0};
+}
+constexpr ControlEnableParams UnpackControlEnable(WPARAM wParam, LPARAM lParam)
+{
+    return {static_cast<int>(wParam), lParam != 0};
+}
+
+// UWM_PARSER_PROGRESS: wParam the items done, lParam the total.
+struct ParserProgressParams {
+    std::uint32_t done;
+    std::uint32_t total;
+};
+constexpr MessageParams PackParserProgress(ParserProgressParams p)
+{
+    return {static_cast<WPARAM>(p.done), static_cast<LPARAM>(p.total)};
+}
+constexpr ParserProgressParams UnpackParserProgress(WPARAM wParam, LPARAM lParam)
+{
+    return {static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam)};
+}
+
+// UWM_SKIN_TOOL_ENABLE, UWM_DIFF_TOOL_ENABLE: lParam whether the tool is enabled.
+constexpr MessageParams PackEnable(bool enable)
+{
+    return {0, enable ? 1 : 0};
+}
+constexpr bool UnpackEnable(LPARAM lParam)
+{
+    return lParam != 0;
+}
+
+// Every pair gives back what it packed, negative values included.
+static_assert(UnpackProgress(PackProgress(PROGRESS_CANCELLED).wParam) == PROGRESS_CANCELLED);
+static_assert(UnpackCell(PackCell({-1, 7}).wParam, PackCell({-1, 7}).lParam).row == -1);
 
 } // namespace platform

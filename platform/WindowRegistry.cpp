@@ -61,6 +61,11 @@ platform::LRESULT PostMessageToWnd(const WindowPtr& window, unsigned message, pl
     return window->Post(platform::Message(message, wParam, lParam)) ? 1 : 0;
 }
 
+platform::LRESULT PostMessageToWnd(const WindowPtr& window, unsigned message, platform::MessageParams params)
+{
+    return PostMessageToWnd(window, message, params.wParam, params.lParam);
+}
+
 platform::LRESULT SendMessageToWnd(const WindowPtr& window, unsigned message, platform::WPARAM wParam,
                                    platform::LPARAM lParam)
 {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/MessageTarget.h"
+#include "platform/WindowMessages.h"
 
 namespace platform {
 
@@ -46,6 +47,8 @@ platform::LRESULT PostMessageToWnd(const WindowPtr& window, unsigned message, pl
                                    platform::LPARAM lParam = 0);
 platform::LRESULT SendMessageToWnd(const WindowPtr& window, unsigned message, platform::WPARAM wParam = 0,
                                    platform::LPARAM lParam = 0);
+// The same with parameters made by a message's pack function.
+platform::LRESULT PostMessageToWnd(const WindowPtr& window, unsigned message, platform::MessageParams params);
 
 // Posts the message with its own copy of the text. When the message cannot be posted, the
 // copy is freed at once.

@@ -138,7 +138,7 @@ TEST(BufferTexts, ValueListing)
 {
     const Bytes bytes = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     const ListingCase cases[] = {
-        {"start 0 lists the whole block", 0, 5, "BYTE", "0x01 0x02 0x03 0x04 0x05 0x06"},
+        {"start 0 lists the whole block", 0, 3, "BYTE", "0x01 0x02 0x03 0x04 0x05 0x06"},
         {"end 0 lists the whole block too", 3, 0, "byte", "0x01 0x02 0x03 0x04 0x05 0x06"},
         {"a range of words", 1, 4, "WORD", "0x0302 0x0504"},
         {"a last partial element is left out", 1, 3, "Word", "0x0302"},

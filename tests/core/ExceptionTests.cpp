@@ -6,6 +6,7 @@
 #include "core/CSeException.h"
 #include "core/CUtilFormat.h"
 #include "core/PackException.h"
+#include "platform/ThreadLauncher.h"
 #include "res/StringIds.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -128,6 +129,32 @@ TEST(PackException, SilentRecordShowsNothingButStillForgets)
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(error.GetMessageId(), IDS_UNDEFINED_ERROR);
     EXPECT_EQ(error.GetText(), "");
+}
+
+// What escapes a worker is told as the guarded block would tell it: the program's own
+// exceptions with their own texts, and a silent one not at all.
+TEST(WorkerEscapes, TheProgramsOwnExceptionsAreToldWithTheirTexts)
+{
+    ScriptedInteraction boxes;
+    auto& launcher = platform::ThreadLauncher::Instance();
+    launcher.Launch([] {
+        PackException error;
+        error.SetText("The worker's package is gone.");
+        throw error;
+    });
+    launcher.JoinAll();
+    launcher.Launch([] {
+        PackException error;
+        error.SetSilent(true);
+        throw error;
+    });
+    launcher.JoinAll();
+    launcher.Launch([] { throw CSeException(0xC0000005u, 0x1000u); });
+    launcher.JoinAll();
+    std::string fault;
+    CSeException(0xC0000005u, 0x1000u).BuildExceptionText(fault);
+    EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{"Exception: The worker's package is gone.", MB_ICONERROR},
+                                                    {fault, MB_ICONERROR}}));
 }
 
 } // namespace

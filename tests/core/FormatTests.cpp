@@ -92,8 +92,24 @@ public:
     }
 };
 
+// Puts the module registry back as it was, so the test can run again, in any order.
+struct RestoreModules {
+    std::shared_ptr<platform::Module> exe = CUtil::GetHandle(platform::MODID_EXE);
+    std::shared_ptr<platform::Module> language = CUtil::GetHandle(platform::MODID_LANGUAGE);
+    std::shared_ptr<platform::Module> current = platform::HandleRegistry::Instance().ResourceModule();
+    ~RestoreModules()
+    {
+        CUtil::SetHandle(platform::MODID_EXE, exe);
+        CUtil::SetHandle(platform::MODID_LANGUAGE, language);
+        platform::HandleRegistry::Instance().SetResourceModule(current);
+    }
+};
+
 TEST(StringTable, ACurrentLanguageModuleSpeaksFirst)
 {
+    RestoreModules restore;
+    CUtil::SetHandle(platform::MODID_LANGUAGE, nullptr);
+    platform::HandleRegistry::Instance().SetResourceModule(nullptr);
     CUtil::UseResourceModule(platform::MODID_LANGUAGE); // nothing stored there: nothing changes
     EXPECT_EQ(CUtil::LoadString(IDS_UNDEFINED_ERROR), "Undefined error.");
 

@@ -178,25 +178,82 @@ TEST(Messages, PostsFromAWorkerArriveInPostingOrder)
     }
 }
 
+// A log window that counts what reaches it, and each text it gets, across its short life.
+class CountingLog : public MessageTarget {
+public:
+    explicit CountingLog(std::atomic<int>& received, std::atomic<int>& garbled)
+        : m_received(received), m_garbled(garbled) {}
+    bool Exists() const override { return true; }
+    bool Post(Message message) override
+    {
+        if (message.Id() != UWM_LOG_LINE || CUtil::TakeMessageText(message) != "line")
+            ++m_garbled;
+        ++m_received;
+        return true;
+    }
+    LRESULT Send(Message&) override { return 0; }
+
+private:
+    std::atomic<int>& m_received;
+    std::atomic<int>& m_garbled;
+};
+
 TEST(WindowRegistry, IsSafeToUseFromManyThreadsAtOnce)
 {
     std::atomic<bool> stop{false};
+    std::atomic<int> received{0}, garbled{0}, posted{0}, registered{0};
     std::thread writer([&] {
         while (!stop.load()) {
-            auto window = MakeWindow();
-            CUtil::RegisterWnd(IDW_LOG_VIEWER, window);
+            CUtil::RegisterWnd(IDW_LOG_VIEWER, std::make_shared<CountingLog>(received, garbled));
+            ++registered;
         } // each window dies here while readers may hold it
     });
     std::vector<std::thread> readers;
     for (int r = 0; r < 4; ++r)
-        readers.emplace_back([] {
+        readers.emplace_back([&] {
             for (int i = 0; i < 5000; ++i)
-                CUtil::PostText(CUtil::GetWnd(IDW_LOG_VIEWER), UWM_LOG_LINE, "line");
+                if (CUtil::PostText(CUtil::GetWnd(IDW_LOG_VIEWER), UWM_LOG_LINE, "line"))
+                    ++posted;
         });
     for (auto& reader : readers)
         reader.join();
     stop.store(true);
     writer.join();
+    CUtil::RegisterWnd(IDW_LOG_VIEWER, nullptr);
+    // Every post that said it went through reached a window, whole; none went astray.
+    EXPECT_EQ(received.load(), posted.load());
+    EXPECT_EQ(garbled.load(), 0);
+    EXPECT_GT(posted.load(), 0);
+    EXPECT_GT(registered.load(), 1);
+}
+
+TEST(MessageParams, EveryPackedValueUnpacksAsItWas)
+{
+    for (const int code : {PROGRESS_START, 1, 57, 99, PROGRESS_END, PROGRESS_CANCELLED})
+        EXPECT_EQ(UnpackProgress(PackProgress(code).wParam), code) << code;
+    for (const int index : {0, 1, 0x7FFFFFFF, -1})
+        EXPECT_EQ(UnpackIndex(PackIndex(index).lParam), index) << index;
+    const auto item = PackShowItem({0xE86B1EEF, 12});
+    EXPECT_EQ(UnpackShowItem(item.wParam, item.lParam).type, 0xE86B1EEFu);
+    EXPECT_EQ(UnpackShowItem(item.wParam, item.lParam).row, 12);
+    for (const CellParams cell : {CellParams{0, 0}, CellParams{-1, 3}, CellParams{40, -1}}) {
+        const auto packed = PackCell(cell);
+        EXPECT_EQ(UnpackCell(packed.wParam, packed.lParam).row, cell.row);
+        EXPECT_EQ(UnpackCell(packed.wParam, packed.lParam).column, cell.column);
+    }
+    const auto control = PackControlEnable({5, true});
+    EXPECT_EQ(UnpackControlEnable(control.wParam, control.lParam).control, 5);
+    EXPECT_TRUE(UnpackControlEnable(control.wParam, control.lParam).enable);
+    EXPECT_FALSE(UnpackEnable(PackEnable(false).lParam));
+    const auto parser = PackParserProgress({0xFFFFFFFF, 0x80000000});
+    EXPECT_EQ(UnpackParserProgress(parser.wParam, parser.lParam).done, 0xFFFFFFFFu);
+    EXPECT_EQ(UnpackParserProgress(parser.wParam, parser.lParam).total, 0x80000000u);
+
+    // Posted and received: a cancelled task reaches the frame as -1.
+    auto frame = MakeWindow();
+    CUtil::PostMessageToWnd(frame, UWM_TASK_PROGRESS, PackProgress(PROGRESS_CANCELLED));
+    ASSERT_EQ(frame->Posted().size(), 1u);
+    EXPECT_EQ(UnpackProgress(frame->Posted()[0].wParam), PROGRESS_CANCELLED);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 # in the sanitizer tree, the sanitizers. One helper per kind of target keeps them alike.
 
 set(MORVEK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+set(MORVEK_THREAD_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 
 function(morvek_target_settings target)
   target_compile_features(${target} PUBLIC cxx_std_20)
@@ -9,6 +10,10 @@ function(morvek_target_settings target)
   if(MORVEK_SANITIZE)
     target_compile_options(${target} PRIVATE ${MORVEK_SANITIZER_FLAGS})
     target_link_options(${target} PUBLIC ${MORVEK_SANITIZER_FLAGS})
+  endif()
+  if(MORVEK_THREAD_SANITIZE)
+    target_compile_options(${target} PRIVATE ${MORVEK_THREAD_SANITIZER_FLAGS})
+    target_link_options(${target} PUBLIC ${MORVEK_THREAD_SANITIZER_FLAGS})
   endif()
 endfunction()
 

@@ -70,8 +70,13 @@ enum : int {
     IDS_SPLITTED_EXTENSION = 232,
     IDS_UNKNOWN_GROUP = 234,
     IDS_UNKNOWN_TYPE = 238,
+    IDS_UNK = 243,                 // "UNK"
     IDS_CANT_ACCESS_FILE = 432,
     IDS_VIRTUAL_FUNCTION_ERROR = 444,
     IDS_HEX = 454, // "%X"
+    IDS_GLOBAL_TREE_PREFIX = 484,  // "[Global 0x%X] "
     IDS_VALUE_OUT_OF_RANGE = 486,
+    IDS_PRIVATE_TREE_PREFIX = 517, // "[Private 0x%X] "
+    IDS_SEMI_TREE_PREFIX = 518,    // "[Semi 0x%X] "
+    IDS_UNK_IN_PARENTHESES = 519,  // " (UNK)"
 };

@@ -1,0 +1,412 @@
+// The instruction describer's frame, tree calls, resource look-ups and data operands, in a
+// fixed look-up environment: settings and data folder of the test's own, no label package but
+// the ones a test names, and a package of its own at the instruction's path.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bhavtext/BhavDescriber.h"
+#include "bhavtext/DataOperand.h"
+#include "bhavtext/OperandTables.h"
+#include "bhavtext/ResourceLookups.h"
+#include "core/RefPack.h"
+#include "platform/DataFolder.h"
+#include "platform/Profile.h"
+#include "resources/PackMap.h"
+#include "resources/PackSys.h"
+#include "tables/SemiBHavLabelTables.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/PackageView.h"
+#include "tests/support/ScriptedInteraction.h"
+
+namespace {
+
+using testsupport::PackageBuilder;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kGroup = 0x7F000001;
+constexpr std::uint32_t kSemiGroup = 0x7F0000AA;
+constexpr std::uint32_t kBHAV = 0x42484156, kBCON = 0x42434F4E, kTPRP = 0x54505250, kTRCN = 0x5452434E,
+                        kSTR = 0x53545223;
+
+void Put16(Bytes& b, std::uint16_t v)
+{
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void Put32(Bytes& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+Bytes NameField(const std::string& name)
+{
+    Bytes b(64, 0);
+    std::copy(name.begin(), name.end(), b.begin());
+    return b;
+}
+
+void PutLabel(Bytes& b, const std::string& text)
+{
+    b.push_back(static_cast<std::uint8_t>(text.size()));
+    b.insert(b.end(), text.begin(), text.end());
+}
+
+// A format 0x8007 tree with its argument count and no instructions.
+Bytes Bhav(const std::string& name, std::uint8_t argumentCount)
+{
+    Bytes b = NameField(name);
+    Put16(b, 0x8007);
+    Put16(b, 0);          // instruction count
+    b.push_back(0);       // tree type
+    b.push_back(argumentCount);
+    b.push_back(0);       // locals
+    b.push_back(0);       // flag
+    Put32(b, 0);          // tree version
+    return b;
+}
+
+Bytes Bcon(const std::string& name, const std::vector<std::uint16_t>& constants)
+{
+    Bytes b = NameField(name);
+    Put16(b, static_cast<std::uint16_t>(constants.size()));
+    for (const auto c : constants)
+        Put16(b, c);
+    return b;
+}
+
+Bytes Tprp(const std::vector<std::string>& params, const std::vector<std::string>& locals)
+{
+    Bytes b = NameField("labels");
+    b.insert(b.end(), {'P', 'R', 'P', 'T'});
+    Put32(b, 0x4E);
+    Put32(b, 0);
+    Put32(b, static_cast<std::uint32_t>(params.size()));
+    Put32(b, static_cast<std::uint32_t>(locals.size()));
+    for (const auto& p : params)
+        PutLabel(b, p);
+    for (const auto& l : locals)
+        PutLabel(b, l);
+    Put32(b, 0);
+    b.insert(b.end(), params.size(), 1);
+    Put32(b, 5);
+    Put32(b, 0);
+    return b;
+}
+
+Bytes Trcn(const std::vector<std::string>& labels)
+{
+    Bytes b = NameField("constants");
+    b.insert(b.end(), {'N', 'C', 'R', 'T'});
+    Put32(b, 0x55);
+    Put32(b, 0);
+    Put32(b, static_cast<std::uint32_t>(labels.size()));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        Put32(b, 1);
+        Put32(b, static_cast<std::uint32_t>(i));
+        PutLabel(b, labels[i]);
+        Put16(b, 0);
+        Put16(b, 0);
+        Put16(b, 100);
+    }
+    return b;
+}
+
+// A text list of format 0xFFFD with the strings in language 1.
+Bytes StrList(const std::vector<std::string>& strings)
+{
+    Bytes b = NameField("texts");
+    Put16(b, 0xFFFD);
+    Put16(b, static_cast<std::uint16_t>(strings.size()));
+    for (const auto& s : strings) {
+        b.push_back(1);
+        b.insert(b.end(), s.begin(), s.end());
+        b.push_back(0);
+        b.push_back(0);
+    }
+    return b;
+}
+
+class Describer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetProfileFolder(m_dir.filePath("profile").toStdString());
+        platform::SetDataFolder(m_dir.filePath("data").toStdString());
+        PackSys::ResetSharedPackages();
+        tables::LoadSemiGlobalLabels();
+        PackMap::BuildNameMaps();
+        bhavtext::InstallBhavDescriber();
+        m_path = m_dir.filePath("edited.package").toStdString();
+        PackageBuilder package;
+        package.Add(kBHAV, kGroup, 0x1002, Bhav("Helper - Count Things", 2))
+            .Add(kTPRP, kGroup, 0x1002, Tprp({"who", "what"}, {}))
+            .Add(kTPRP, kGroup, 0x1001, Tprp({"amount"}, {"counter"}))
+            .Add(kBCON, kGroup, 0x1001, Bcon("Tuning - Prices", {10, 0xFFFE}))
+            .Add(kTRCN, kGroup, 0x1001, Trcn({"Base", "Discount"}))
+            .Add(kSTR, kGroup, 0x12C, StrList({"first", "second"}));
+        ASSERT_TRUE(package.WriteTo(m_path));
+    }
+    void TearDown() override
+    {
+        SetBhavDescriber({});
+        PackMap::ReleaseMaps();
+        PackSys::ResetSharedPackages();
+        platform::SetDataFolder({});
+    }
+
+    BhavInstructionContext Context(std::uint16_t opcode, std::uint8_t nodeVersion, const Bytes& operands) const
+    {
+        m_record.assign(4, 0);
+        m_record.insert(m_record.end(), operands.begin(), operands.end());
+        m_record.resize(4 + 16, 0);
+        BhavInstructionContext context;
+        context.packagePath = m_path;
+        context.record = m_record;
+        context.opcode = opcode;
+        context.nodeVersion = nodeVersion;
+        context.operandOffset = 4;
+        context.semiGlobalGroup = kSemiGroup;
+        context.group = kGroup;
+        context.instance = 0x1001;
+        return context;
+    }
+    std::string Line(std::uint16_t opcode, std::uint8_t nodeVersion, const Bytes& operands) const
+    {
+        return DescribeBhavInstruction(Context(opcode, nodeVersion, operands));
+    }
+    std::string Operand(std::uint8_t owner, std::uint16_t value) const
+    {
+        return bhavtext::DescribeDataOperand(Context(0, 0, {}), owner, value);
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_path;
+    mutable Bytes m_record;
+    testsupport::ScriptedInteraction m_port;
+};
+
+struct LineCase {
+    const char* name;
+    std::uint16_t opcode;
+    std::uint8_t nodeVersion;
+    Bytes operands;
+    std::string expected;
+};
+
+TEST_F(Describer, FramesPrefixesAndTreeCalls)
+{
+    const Bytes none(16, 0);
+    const Bytes noArguments = {0xFF, 0xFF, 0xFF, 0xFF};
+    const LineCase cases[] = {
+        {"a primitive without a text of its own is its prefix", 0x05, 0, none, "[Primitive 0x5] ~(old)Drop: "},
+        {"a primitive listed without a prefix", 0x02, 0, none, ""},
+        {"0x1A is the relationship primitive", 0x1A, 0, none, "[Primitive 0x1A] Relationship: "},
+        {"an unused primitive", 0x40, 0, none, "[Primitive 0x40] ~unused: "},
+        {"the last primitive", 0x7E, 0, none, "[Primitive 0x7E] Lua: "},
+        {"a tree id below 0x100 calls nothing", 0x7F, 0, none, ""},
+        {"0xFF is no tree either", 0xFF, 0, none, ""},
+        {"a tree id from 0x3000 calls nothing", 0x3000, 0, none, ""},
+        {"a global call whose first double word is all ones lists no argument", 0x100, 0, noArguments,
+         "[Global 0x100] Balloon - Display Speech Balloon (w/X) of GUID"},
+        {"literal words", 0x100, 1, {1, 0, 2, 0, 3, 0, 0xFF, 0xFF},
+         "[Global 0x100] Balloon - Display Speech Balloon (w/X) of GUID (1, 2, 3, 65535)"},
+        {"data owner and value triples", 0x100, 1,
+         {0x07, 5, 0, 0x08, 2, 0, 0x09, 0, 0, 0x0A, 0, 0, 0x01},
+         "[Global 0x100] Balloon - Display Speech Balloon (w/X) of GUID (Literal 5, Temp 2, Param 0 (amount), "
+         "Stack Object ID)"},
+        {"the caller's own parameters", 0x100, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02},
+         "[Global 0x100] Balloon - Display Speech Balloon (w/X) of GUID (original param 0, original param 1, "
+         "original param 2, original param 3)"},
+        {"passing through needs a node version", 0x100, 0, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02},
+         "[Global 0x100] Balloon - Display Speech Balloon (w/X) of GUID (1, 0, 0, 0)"},
+        {"mode byte 0xFF lists literal words whatever its bits", 0x100, 1,
+         {7, 0, 8, 0, 9, 0, 10, 0, 0, 0, 0, 0, 0xFF},
+         "[Global 0x100] Balloon - Display Speech Balloon (w/X) of GUID (7, 8, 9, 10)"},
+        {"a global tree without arguments", 0x101, 0, {1}, "[Global 0x101] Object in Hand - Remove Objects"},
+        {"a global tree past the shipped names, not found", 0x622, 0, {1},
+         "[Global 0x622]  (UNK) (1, 0, 0, 0)"},
+        {"a private tree found in the package, with its parameter labels", 0x1002, 0, {5, 0, 6, 0},
+         "[Private 0x1002] Helper - Count Things (who = 5, what = 6)"},
+        {"a semi-global tree without a label row is looked for like a private one", 0x2000, 0, {1},
+         "[Semi 0x2000]  (UNK) (1, 0, 0, 0)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Line(c.opcode, c.nodeVersion, c.operands), c.expected) << c.name;
+}
+
+TEST_F(Describer, ArgumentsEndAtTheLastOperandByte)
+{
+    // A called tree of ten arguments: triples stop after the fifth (bytes 12 to 14), literal
+    // words after the eighth (bytes 14 and 15); passing through lists all ten.
+    PackageBuilder package;
+    package.Add(kBHAV, kGroup, 0x1003, Bhav("Many", 10));
+    ASSERT_TRUE(package.WriteTo(m_path));
+    PackSys::ResetSharedPackages();
+    Bytes triples(16, 0);
+    triples[12] = 0x07; // the mode byte is also the fifth argument's owner: Literal
+    for (int i = 0; i < 4; ++i)
+        triples[static_cast<std::size_t>(3 * i)] = 0x07;
+    EXPECT_EQ(Line(0x1003, 1, triples),
+              "[Private 0x1003] Many (Literal 0, Literal 0, Literal 0, Literal 0, Literal 0)");
+    EXPECT_EQ(Line(0x1003, 1, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 0, 0, 8, 0}),
+              "[Private 0x1003] Many (1, 2, 3, 4, 5, 6, 0, 8)");
+    Bytes passing(16, 0);
+    passing[12] = 0x02;
+    std::string all;
+    for (int i = 0; i < 10; ++i)
+        all += (i ? ", " : "") + std::string("original param ") + std::to_string(i);
+    EXPECT_EQ(Line(0x1003, 1, passing), "[Private 0x1003] Many (" + all + ")");
+}
+
+TEST_F(Describer, SwitchedOffLookUpsGiveTheirNotFoundTexts)
+{
+    platform::WriteProfileInt("Settings", "NoFunc", 1);
+    platform::WriteProfileInt("Settings", "NoConst", 1);
+    platform::WriteProfileInt("Settings", "NoTPRP", 1);
+    EXPECT_EQ(Line(0x1002, 0, {5, 0, 6, 0}), "[Private 0x1002]  (UNK) (5, 6, 0, 0)");
+    EXPECT_EQ(Operand(0x1A, 0x0081), "Const 0x1001 (UNK) :0x1 (UNK = Discount)") << "TRCN labels stay on";
+    EXPECT_EQ(Operand(0x09, 0), "Param 0");
+}
+
+struct OperandCase {
+    std::uint8_t owner;
+    std::uint16_t value;
+    std::string expected;
+};
+
+TEST_F(Describer, DataOperandsNameTheirOwnersAndFields)
+{
+    auto rangeError = [&](const std::string& what) { return " Range Error: " + what + " Group = 7F000001, Instance = 1001 "; };
+    const OperandCase cases[] = {
+        {0x00, 0x1F, "My attribute 0x1F"},
+        {0x05, 0x2, "Stack Object's [semi] attribute 0x2"},
+        {0x03, 0x0B, "Me"},
+        {0x04, 0x0B, "Stack Object"},
+        {0x03, 0x00, "My graphic (0x0)"},
+        {0x04, 0x70, "Stack Object's Pet Awareness Value (0x70)"},
+        {0x03, 0x71, rangeError("Own data (113(0x71))")},
+        {0x06, 0x23, "Global(Parental Control (non zero =  on))"},
+        {0x06, 58, rangeError("Global (58(0x3a))")},
+        {0x07, 0xFFFF, "Literal 65535"},
+        {0x08, 7, "Temp 7"},
+        {0x09, 0, "Param 0 (amount)"},
+        {0x09, 1, "Param 1"},
+        {0x19, 0, "Local 0 (counter)"},
+        {0x0A, 0, "Stack Object ID"},
+        {0x0A, 1, "invalid"},
+        {0x0B, 4, "Temp [temp] [Temp 4]"},
+        {0x31, 2, "Stack Objects slot [temp] [Temp 2]"},
+        {0x0D, 0xFFFF, "Stack Object's Temp -1 0xFFFF"},
+        {0x32, 0x8000, "Stack Object's [semi] attribute [param] -32768 0x8000"},
+        {0x0E, 5, "My motive Energy (0x5)"},
+        {0x1D, 16, rangeError("Motives (16(0x10))")},
+        {0x12, 0x41, "My person data Gender(0=male/1=female) (0x41)"},
+        {0x20, 0xCB, "Neighbor's person data Attraction Traits 3 (0xCB)"},
+        {0x13, 204, rangeError("Person data (204(0xcc))")},
+        {0x33, 0x36, "Stack Object's master definition cGeneric Sims Callsatalog popup id (0x36)"},
+        {0x17, 7, "room [Temp 0] unknown 7 (0x7)"},
+        {0x18, 11, rangeError("Neighbor data (11(0x0b))")},
+        {0x21, 0x16, "Job data [Temp 0,1] has suit (0x16)"},
+        {0x22, 3, "Neighborhood data hide arrow (0x3)"},
+        {0x23, 0x36, "Stack Object's function Object Updated by Design Mode (0x36)"},
+        {0x23, 55, rangeError("Entry Points (55(0x37))")},
+        {0x28, 9, "Stack Object's temporary token Token Property Value (Not Implemented) (0x9)"},
+        {0x1A, 0x2083, "Const 0x2001 (UNK) :0x3 (UNK)"},
+        {0x1A, 0x6083, "Const 0xF5BA (UNK) :0x3 (UNK)"},
+        {0x1A, 0x8003, "Const 0x1040 (UNK) :0x3 (UNK)"},
+        {0x1A, 0x0080, "Const 0x1001 (Tuning - Prices) :0x0 (10 = Base)"},
+        {0x1A, 0x0081, "Const 0x1001 (Tuning - Prices) :0x1 (-2 = Discount)"},
+        {0x1A, 0x0082, "Const 0x1001 (Tuning - Prices) :0x2 (UNK)"},
+        {0x2F, 0x800B, "Const [temp] 0x1401:[Temp 3]"},
+        {0x2F, 0x000B, "Const [temp] 0x1001:[Temp 3]"},
+        {0x34, 1, ""},
+        {0xFF, 1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Operand(c.owner, c.value), c.expected) << std::hex << int(c.owner) << " " << c.value;
+}
+
+TEST_F(Describer, ResourceLookUps)
+{
+    using namespace bhavtext;
+    EXPECT_EQ(DescribeBconConstant(0xFFFF, m_path, kSemiGroup, kGroup, 0x1001), "");
+    std::string text = "x";
+    EXPECT_TRUE(LookupStringSetText(text, m_path, kGroup, 0x12C, 1));
+    EXPECT_EQ(text, "xsecond");
+    EXPECT_TRUE(LookupStringSetText(text, m_path, kGroup, 0x12C, 5));
+    EXPECT_EQ(text, "xsecond (UNK)") << "a string past the end of the set";
+    EXPECT_FALSE(LookupStringSetText(text, m_path, kGroup, 0x12D, 0)) << "no such set";
+    EXPECT_EQ(text, "xsecond (UNK)");
+    platform::WriteProfileInt("Settings", "NoSTR", 1);
+    EXPECT_FALSE(LookupStringSetText(text, m_path, kGroup, 0x12C, 0));
+    EXPECT_EQ(LookupTreeParamLabel(m_path, kSemiGroup, kGroup, 1, 0x1002, 1), "what");
+    EXPECT_EQ(LookupTreeParamLabel(m_path, kSemiGroup, kGroup, 2, 0x1002, 1), "");
+    EXPECT_EQ(LookupTreeConstantLabel(m_path, kSemiGroup, kGroup, 1, 0x1001), "Discount");
+    EXPECT_EQ(FormatObjectGuidName(0x12345678), "") << "a GUID the dictionary does not know";
+    std::string call;
+    EXPECT_EQ(DescribeTreeCallTarget(m_path, 0xFF, kGroup, kSemiGroup, call), 0);
+    EXPECT_EQ(call, "");
+}
+
+// The labels of real label packages, named in the settings: a call of a global tree lists its
+// arguments by the names its TPRP in the "Global Label" package gives them.
+TEST_F(Describer, CorpusGlobalLabelsNameTheArgumentsOfACall)
+{
+    const auto corpus = testsupport::CorpusPath("labels-globals.package");
+    if (!corpus)
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    // The labels of tree 0x100 read from the file without the program's decoders: the
+    // header's parameter count at 76, then length-prefixed labels from byte 84.
+    const Bytes file = testsupport::ReadWholeFile(*corpus);
+    std::vector<std::string> labels;
+    for (const auto& e : testsupport::ReadCorpusIndex(file)) {
+        if (e.type != kTPRP || e.group != 0x7FD46CD0 || e.instance != 0x100)
+            continue;
+        Bytes stored(file.begin() + e.offset, file.begin() + e.offset + e.size);
+        const Bytes data = IsRefPackCompressed(stored)
+                               ? DecompressRefPack(stored, RefPackUnpackedSize(stored)).value_or(Bytes())
+                               : stored;
+        ASSERT_GE(data.size(), 84u);
+        const std::uint32_t params = testsupport::Dword(data, 76);
+        std::size_t at = 84;
+        for (std::uint32_t i = 0; i < params && at < data.size(); ++i) {
+            const std::size_t length = data[at];
+            labels.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                                data.begin() + static_cast<std::ptrdiff_t>(at + 1 + length));
+            at += 1 + length;
+        }
+    }
+    if (labels.size() < 4)
+        GTEST_SKIP() << "the corpus holds no labels of global tree 0x100";
+    platform::WriteProfileString("Settings", "Global Label", *corpus);
+    const std::string expected = "[Global 0x100] Balloon - Display Speech Balloon (w/X) of GUID (" + labels[0] +
+                                 " = 1, " + labels[1] + " = 2, " + labels[2] + " = 3, " + labels[3] + " = 4)";
+    EXPECT_EQ(Line(0x100, 1, {1, 0, 2, 0, 3, 0, 4, 0}), expected);
+}
+
+TEST_F(Describer, EveryOpcodeWithAnyOperandsGivesALine)
+{
+    std::mt19937 random(20261214);
+    Bytes operands(16);
+    for (std::uint32_t opcode = 0; opcode <= 0xFFFF; ++opcode) {
+        for (auto& b : operands)
+            b = static_cast<std::uint8_t>(random());
+        for (const std::uint8_t version : {0, 1}) {
+            const std::string line = Line(static_cast<std::uint16_t>(opcode), version, operands);
+            if (opcode >= 0x100 && opcode < 0x3000) {
+                ASSERT_FALSE(line.empty()) << std::hex << opcode;
+            }
+        }
+    }
+}
+
+} // namespace

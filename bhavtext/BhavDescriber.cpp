@@ -1,6 +1,7 @@
 #include "bhavtext/BhavDescriber.h"
 
 #include "bhavtext/DataOperand.h"
+#include "bhavtext/PrimitiveTexts.h"
 #include "bhavtext/ResourceLookups.h"
 #include "core/CUtilFormat.h"
 #include "core/LittleEndian.h"
@@ -55,10 +56,12 @@ std::string Instruction::Operand(std::uint8_t owner, std::uint16_t value) const
     return DescribeDataOperand(m_context, owner, value);
 }
 
-const std::array<PrimitiveText, kFirstTreeCall>& PrimitiveTexts()
+const PrimitiveTable& PrimitiveTexts()
 {
-    static const std::array<PrimitiveText, kFirstTreeCall> texts = [] {
-        std::array<PrimitiveText, kFirstTreeCall> rows{};
+    static const PrimitiveTable texts = [] {
+        PrimitiveTable rows{};
+        AddPrimitives00To0C(rows);
+        AddPrimitives0DTo1A(rows);
         return rows;
     }();
     return texts;

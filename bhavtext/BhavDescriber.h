@@ -37,10 +37,11 @@ private:
 using PrimitiveText = void (*)(const Instruction& instruction, std::string& out);
 
 inline constexpr std::uint16_t kFirstTreeCall = 0x7F;
+using PrimitiveTable = std::array<PrimitiveText, kFirstTreeCall>;
 
 // The registry: the own text of each primitive 0x00 to 0x7E that has one (null: the line is
-// the prefix alone). The files of the primitives fill their rows.
-const std::array<PrimitiveText, kFirstTreeCall>& PrimitiveTexts();
+// the prefix alone). Each file of primitives fills its rows (PrimitiveTexts.h).
+const PrimitiveTable& PrimitiveTexts();
 
 // The line of one instruction.
 std::string DescribeInstructionLine(const BhavInstructionContext& context);

@@ -77,6 +77,11 @@ std::string RangeErrorText(std::string_view title, std::uint32_t index, const Bh
                              index, context.group, context.instance);
 }
 
+std::string LabelOrRangeError(const LabelTable& table, std::uint32_t index, const BhavInstructionContext& context)
+{
+    return index < table.rows.size() ? std::string(table.rows[index]) : RangeErrorText(table.title, index, context);
+}
+
 ConstWord DecodeConstWord(std::uint16_t word)
 {
     const std::uint32_t offset = ((word >> 7) & 0x3Fu) | (((word >> 15) & 1u) << 6);

@@ -4,8 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct BhavInstructionContext;
+
+namespace bhavtext {
+struct LabelTable;
+}
 
 namespace bhavtext {
 
@@ -13,6 +18,9 @@ namespace bhavtext {
 // twice, and the instruction's group and instance: what stands in place of a label whose index
 // lies outside its table.
 std::string RangeErrorText(std::string_view title, std::uint32_t index, const BhavInstructionContext& context);
+
+// The table's row at index, or the table's range error when the index lies past its end.
+std::string LabelOrRangeError(const LabelTable& table, std::uint32_t index, const BhavInstructionContext& context);
 
 // Empty for owners above 0x33.
 std::string DescribeDataOperand(const BhavInstructionContext& context, std::uint8_t owner, std::uint16_t value);

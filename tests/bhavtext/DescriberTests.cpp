@@ -208,8 +208,9 @@ TEST_F(Describer, FramesPrefixesAndTreeCalls)
     const Bytes noArguments = {0xFF, 0xFF, 0xFF, 0xFF};
     const LineCase cases[] = {
         {"a primitive without a text of its own is its prefix", 0x05, 0, none, "[Primitive 0x5] ~(old)Drop: "},
-        {"a primitive listed without a prefix", 0x02, 0, none, ""},
-        {"0x1A is the relationship primitive", 0x1A, 0, none, "[Primitive 0x1A] Relationship: "},
+        {"a primitive listed without a prefix", 0x02, 0, none, "My attribute 0x0 > My attribute 0x0"},
+        {"0x1A is the relationship primitive", 0x1A, 0, none,
+         "[Primitive 0x1A] Relationship: My attribute 0x0 := var 0 of Me to Stack Object"},
         {"an unused primitive", 0x40, 0, none, "[Primitive 0x40] ~unused: "},
         {"the last primitive", 0x7E, 0, none, "[Primitive 0x7E] Lua: "},
         {"a tree id below 0x100 calls nothing", 0x7F, 0, none, ""},
@@ -393,6 +394,163 @@ TEST_F(Describer, CorpusGlobalLabelsNameTheArgumentsOfACall)
     EXPECT_EQ(Line(0x100, 1, {1, 0, 2, 0, 3, 0, 4, 0}), expected);
 }
 
+const std::string kRange = " Range Error: ";
+const std::string kWhere = " Group = 7F000001, Instance = 1001 ";
+
+TEST_F(Describer, PrimitivesSleepToGetDirectionTo)
+{
+    const LineCase cases[] = {
+        {"sleep", 0x00, 0, {0}, "[Primitive 0x0] Sleep: for Param 0 (amount) ticks"},
+        {"a call with a hint", 0x01, 0, {0x00},
+         "[Primitive 0x1] Generic Sims Call: Exit Lot Temp 0:neighborhood, Temp 1:evict, Temp 2:save lot, Temp 3:reset tutorial"},
+        {"the last call with a hint", 0x01, 0, {0x35},
+         "[Primitive 0x1] Generic Sims Call: Set Facial Overlay State Temp 0:tableID, Temp 1:index, Temp 2:state, Temp 3:fallback"},
+        {"a call without a hint", 0x01, 0, {0x36}, "[Primitive 0x1] Generic Sims Call: add want slot"},
+        {"the last call", 0x01, 0, {0x4F}, "[Primitive 0x1] Generic Sims Call: unknown 4F"},
+        {"a call past the names", 0x01, 0, {0x50},
+         "[Primitive 0x1] Generic Sims Call: " + kRange + "Generic Sims Call (80(0x50))" + kWhere},
+        {"a flag set by its name", 0x02, 0, {0x08, 0, 3, 0, 0, 0x09, 0x04, 0x07},
+         "Stack Object's flags (0x8) Set Flag allow object and person intersection"},
+        {"the last flag of a table", 0x02, 0, {0x08, 0, 16, 0, 0, 0x09, 0x04, 0x07},
+         "Stack Object's flags (0x8) Set Flag Lightning Strikeable"},
+        {"a flag past its table", 0x02, 0, {0x08, 0, 17, 0, 0, 0x09, 0x04, 0x07},
+         "Stack Object's flags (0x8) Set Flag " + kRange + "Flags 1 (16(0x10))" + kWhere},
+        {"flag 0 is a literal", 0x02, 0, {0x08, 0, 0, 0, 0, 0x09, 0x04, 0x07},
+         "Stack Object's flags (0x8) Set Flag Literal 0"},
+        {"a flag of a field without names", 0x02, 0, {5, 0, 4, 0, 0, 0x08, 0x00, 0x07},
+         "My attribute 0x5 Flag Set? Literal 4"},
+        {"a body flag", 0x02, 0, {0x51, 0, 16, 0, 0, 0x0A, 0x12, 0x07},
+         "My person data Body Flags (0x51) Clear Flag 16 unused"},
+        {"a function sort flag", 0x02, 0, {0x28, 0, 11, 0, 0, 0x08, 0x33, 0x07},
+         "Stack Object's master definition function sort flags (0x28) Flag Set? Career Rewards"},
+        {"abs closes its parenthesis", 0x02, 0, {1, 0, 0, 0, 0, 0x14, 0x08, 0x09}, "Temp 1 := abs(Param 0 (amount))"},
+        {"int32", 0x02, 0, {1, 0, 7, 0, 0, 0x15, 0x08, 0x07}, "Temp 1 := int32(Literal 7)"},
+        {"the last operator printed", 0x02, 0, {1, 0, 2, 0, 0, 0x13, 0x08, 0x07}, "Temp 1 xor= Literal 2"},
+        {"an operator past the table", 0x02, 0, {1, 0, 2, 0, 0, 0x16, 0x08, 0x07},
+         "Temp 1" + kRange + "Operator (22(0x16))" + kWhere + "Literal 2"},
+        {"the worst motives ignore the mask", 0x03, 0, {0xFF, 0xFF, 0, 0},
+         "[Primitive 0x3] Find Best Interaction: for the N current worst motives."},
+        {"named motives", 0x03, 0, {0xA0, 0, 0x01, 0},
+         "[Primitive 0x3] Find Best Interaction:  for Energy for Hunger. Choose remaining motives from the worst."},
+        {"room and nested interactions", 0x03, 0, {0, 0, 0, 0x1E},
+         "[Primitive 0x3] Find Best Interaction: ., Only test objects in room held in temp 0 including Out Of World "
+         "Objects., Find Nested Interactions Only and only on current Interaction object."},
+        {"refresh my graphic", 0x07, 0, {0, 0, 0}, "[Primitive 0x7] Refresh: My graphic"},
+        {"refresh lighting", 0x07, 0, {1, 0, 1}, "[Primitive 0x7] Refresh: Stack Object's lighting contribution"},
+        {"refresh room score", 0x07, 0, {0, 0, 5}, "[Primitive 0x7] Refresh: My room score contribution"},
+        {"random number", 0x08, 0, {1, 0, 0x08, 0, 10, 0, 0x07}, "Temp 1 := random from 0 to < Literal 10"},
+        {"distance from me", 0x0B, 0, {2, 0}, "Temp 2 := distance from Me to Stack Object"},
+        {"distance from a local in hundredths", 0x0B, 0, {2, 0, 1, 0x19, 0, 0, 2},
+         "Temp 2 := distance from Local 0 (counter) to Stack Object in 1/100ths of a tile"},
+        {"direction in degrees", 0x0C, 0, {3, 0, 0x08}, "Temp 3 := direction from Me to Stack Object in degrees"},
+        {"direction without degrees", 0x0C, 0, {3, 0, 0x08, 0, 0, 0, 0, 0, 2},
+         "Temp 3 := direction from Me to Stack Object"},
+        {"no text of its own", 0x09, 0, {1, 2, 3}, "[Primitive 0x9] ~(old)Burn: "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Line(c.opcode, c.nodeVersion, c.operands), c.expected) << c.name;
+}
+
+TEST_F(Describer, PrimitivesPushInteractionToRelationship)
+{
+    const LineCase cases[] = {
+        {"push with no flags", 0x0D, 0, {0x12, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A},
+         "[Primitive 0xD] Push Interaction: #0x12 of Param 0 (amount) onto the stack object's queue, user driven "
+         "priority, Icon Index is 0xA"},
+        {"push with every flag", 0x0D, 0, {0, 0, 0, 0xFB, 0, 0x08, 3, 0, 0x08, 1, 0, 0x08, 2, 0, 0x0D, 0},
+         "[Primitive 0xD] Push Interaction: getting interaction # from Temp 3 of Local 0 (counter) onto the stack "
+         "object's queue, inherited priority, use icon from Local 0 (counter), Getting Icon Index from Temp 6, use "
+         "name, Force run check tree, Passing first 4 params in, Linking to interaction with ID in Temp 1, Returing "
+         "ID in Temp 2"},
+        {"push from the last FBA", 0x0D, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x06, 0},
+         "[Primitive 0xD] Push Interaction: getting interaction # from results of last FBA call Param 0 (amount) "
+         "onto the stack object's queue, inherited priority use Icon from selector GUID in temp 4/5, Icon Index is 0x0"},
+        {"push priority past the table", 0x0D, 0, {0, 0, 4},
+         "[Primitive 0xD] Push Interaction: #0x0 of Param 0 (amount) onto the stack object's queue, " + kRange +
+             "Priorities (4(0x04))" + kWhere + ", Icon Index is 0x0"},
+        {"find the best object", 0x0E, 0, {0x12, 0, 0x59, 0x08, 5, 0},
+         "[Primitive 0xE] Find Best Object for Function: pre route , Outside Only, In Line Of Site, Ignoring "
+         "Lockout, Relative to object in Temp 5"},
+        {"the last function", 0x0E, 0, {0x1B, 0, 0x06},
+         "[Primitive 0xE] Find Best Object for Function: Global Awareness, Inside Only"},
+        {"a function past the table", 0x0E, 0, {0x1C},
+         "[Primitive 0xE] Find Best Object for Function: " + kRange + "Function table (28(0x1c))" + kWhere},
+        {"break point", 0x0F, 0, {4, 0, 0x08}, "[Primitive 0xF] Break Point: if (Temp 4 != 0)"},
+        {"relative placement facing nowhere", 0x10, 0, {7, 0, 0x08, 0xFF, 0x08, 1, 0, 0x09, 0, 0, 3},
+         "[Primitive 0x10] Find Location For: Temp 1 relative to Param 0 (amount), literal routing slot 3, facing,  "
+         "in literal routing slot, prefer empty"},
+        {"relative placement facing everywhere", 0x10, 0, {0, 0, 0x0A, 0, 0x08, 1, 0, 0x09, 0, 0, 3},
+         "[Primitive 0x10] Find Location For: Temp 1 relative to Param 0 (amount), facing N NE E SE S SW W NW"},
+        {"placement from a start object", 0x10, 0, {0, 0, 0x01},
+         "[Primitive 0x10] Find Location For: Stack Object, start at Local 0 (counter), prefer empty"},
+        {"placement flags", 0x10, 0, {1, 0, 0xF6},
+         "[Primitive 0x10] Find Location For:  out of world, user editable, on level ground, with empty border, "
+         "begin in front of refobj, with line of site to center"},
+        {"the last placement mode", 0x10, 0, {8, 0, 0x02}, "[Primitive 0x10] Find Location For:  in global routing slot"},
+        {"a placement mode past the table", 0x10, 0, {9, 0, 0x02},
+         "[Primitive 0x10] Find Location For: " + kRange + "Find GLB (9(0x09))" + kWhere},
+        {"idle handling the sub queue", 0x11, 0, {1, 0, 1, 0, 1}, "[Primitive 0x11] Idle for Input: Handle Sub Queue Interactions"},
+        {"idle without push", 0x11, 0, {1, 0, 0, 0, 0}, "[Primitive 0x11] Idle for Input: for Param 1 ticks, do not allow push"},
+        {"idle with push", 0x11, 0, {1, 0, 1, 0, 0}, "[Primitive 0x11] Idle for Input: for Param 1 ticks, allow push"},
+        {"remove me", 0x12, 0, {0, 0, 0}, "[Primitive 0x12] Remove Object Instance: Me, cleanup all"},
+        {"remove the stack object", 0x12, 0, {1, 0, 3}, "[Primitive 0x12] Remove Object Instance: Stack Object, return immediately"},
+        {"a character from a GUID", 0x13, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x08},
+         "[Primitive 0x13] Make New Character: getting data from object with GUID in temp 0/1 "},
+        {"a character from a token", 0x13, 0, {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0x10},
+         "[Primitive 0x13] Make New Character: getting data from object with GUID in temp Token "},
+        {"a character from parents", 0x13, 0, {3, 1, 2, 0x08, 2, 0, 0x08, 1, 0, 0x07},
+         "[Primitive 0x13] Make New Character: using Neighbor ID in Temp 1 as parent 1 and Neighbor ID in Temp 2 as "
+         "parent 2 age in Local 1, gender in Local 2, skin color in Local 3"},
+        {"a character from IDs", 0x13, 0, {0, 0, 0, 0x08, 2, 0, 0x08, 1, 0, 0x01},
+         "[Primitive 0x13] Make New Character: using ID in Temp 1 as parent 1 and ID in Temp 2 as parent 2 "},
+        {"a character from the bin", 0x13, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xE0},
+         "[Primitive 0x13] Make New Character: , Getting character from Bin, Using external guid for Thumbnail "
+         "Outfit from GUID in temp 2/3"},
+        {"an outfit from an operand", 0x13, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x08, 4, 0},
+         "[Primitive 0x13] Make New Character: , Using external guid for Thumbnail Outfit from Temp 4"},
+        {"run a functional tree", 0x14, 0, {0x1B, 0, 7},
+         "[Primitive 0x14] Run Functional Tree: Global Awareness, change icon, passing parameters from calling tree, "
+         "running check tree only"},
+        {"a functional tree past the table", 0x14, 0, {0x1C},
+         "[Primitive 0x14] Run Functional Tree: " + kRange + "Functional table (28(0x1c))" + kWhere},
+        {"turn with two blanks", 0x16, 0, {0x04}, "turnbody  towards north"},
+        {"the last turn", 0x16, 0, {0x1A}, "turn body to relative dir in temp 0"},
+        {"a turn past the table", 0x16, 0, {27}, kRange + "Turn body (27(0x1b))" + kWhere},
+        {"a global sound from the stack object", 0x17, 0, {0x10, 0x27, 0, 0, 0x02, 5},
+         "[Primitive 0x17] Play / Stop Sound Event: Play Sound Global id = 0x0, with stack obj as source"},
+        {"a private sound stopped", 0x17, 0, {5, 0, 0x22, 0x56, 0x50, 7},
+         "[Primitive 0x17] Play / Stop Sound Event: Stop Sound Private id = 0x5, auto vary, sampled at 22050, w2, volume 7"},
+        {"a semi-global sound", 0x17, 0, {0x21, 0x4E}, "[Primitive 0x17] Play / Stop Sound Event: Play Sound SemiGlobal id = 0x1"},
+        {"subtract a literal", 0x19, 0, {0, 0, 100, 0, 0, 0, 3}, "[Primitive 0x19] Alter Budget: subtract Literal 100 as food expense"},
+        {"an amount from byte 1's owner", 0x19, 0, {3, 0x08, 2, 0, 0x05, 0, 9},
+         "[Primitive 0x19] Alter Budget: test if Temp 2 Multiplied by value in Temp2 may be subtracted as business"},
+        {"the amount in temps needs a node version", 0x19, 1, {0, 0, 0, 0, 0x0B, 0, 10, 3, 0},
+         "[Primitive 0x19] Alter Budget: test if amount in temp 2 and 3 Multiplied by 3 may be added" + kRange +
+             "Expenses (10(0x0a))" + kWhere},
+        {"without a node version the amount is the operand", 0x19, 0, {1, 0, 0, 0, 0x0B, 0, 1, 3, 0},
+         "[Primitive 0x19] Alter Budget: test if Param 0 (amount) Multiplied by 3 may be added as job income"},
+        {"an old relationship assigned to", 0x1A, 0, {2, 0, 0, 0, 0x08, 0, 1, 0},
+         "[Primitive 0x1A] Relationship: Temp 1 := var 2 of Me to Stack Object"},
+        {"an old relationship assigned from", 0x1A, 0, {2, 0x06, 3, 0, 0x08, 0, 1, 0},
+         "[Primitive 0x1A] Relationship: var 2 of Stack Object to Local 0 (counter) := Temp 1, fail if too small, use neighbor IDs"},
+        {"an old relationship from a local", 0x1A, 0, {2, 0x03, 0, 0, 0x08, 0, 1, 0},
+         "[Primitive 0x1A] Relationship: Temp 1 := var 2 of Local 0 (counter) to Stack Object"},
+        {"a new relationship by label", 0x1A, 1, {2, 0x0A, 0x08, 0, 0, 0x08, 1, 0, 0x08, 2, 0},
+         "[Primitive 0x1A] Relationship: Access var 2 (LTR) of Temp 0 to Temp 1. Put value into Temp 2, use neighbor IDs"},
+        {"the last relation label", 0x1A, 1, {8, 0x02, 0x08, 0, 0, 0x08, 1, 0, 0x08, 2, 0},
+         "[Primitive 0x1A] Relationship: Access var 8 (Attraction) of Temp 0 to Temp 1. Put value into Temp 2, use neighbor IDs"},
+        {"a new relationship read", 0x1A, 1, {9, 0x0D, 0x08, 0, 0, 0x08, 1, 0, 0x08, 2, 0},
+         "[Primitive 0x1A] Relationship: Access var 9 of Temp 0 to Temp 1. Get value from Temp 2, fail if too "
+         "small, don't check presence of second object"},
+        {"a relation label past the table", 0x1A, 1, {9, 0x02, 0x08, 0, 0, 0x08, 1, 0, 0x08, 2, 0},
+         "[Primitive 0x1A] Relationship: Access var 9 " + kRange + "Relation Labels (9(0x09))" + kWhere +
+             "of Temp 0 to Temp 1. Put value into Temp 2, use neighbor IDs"},
+        {"no text of its own", 0x15, 0, {1}, "[Primitive 0x15] ~Show String ( UNUSED ): "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Line(c.opcode, c.nodeVersion, c.operands), c.expected) << c.name;
+}
+
 TEST_F(Describer, EveryOpcodeWithAnyOperandsGivesALine)
 {
     std::mt19937 random(20261214);
@@ -400,7 +558,7 @@ TEST_F(Describer, EveryOpcodeWithAnyOperandsGivesALine)
     for (std::uint32_t opcode = 0; opcode <= 0xFFFF; ++opcode) {
         for (auto& b : operands)
             b = static_cast<std::uint8_t>(random());
-        for (const std::uint8_t version : {0, 1}) {
+        for (const std::uint8_t version : {std::uint8_t{0}, std::uint8_t{1}}) {
             const std::string line = Line(static_cast<std::uint16_t>(opcode), version, operands);
             if (opcode >= 0x100 && opcode < 0x3000) {
                 ASSERT_FALSE(line.empty()) << std::hex << opcode;

@@ -1,0 +1,34 @@
+#pragma once
+// The label tables of the primitives' own texts, each with the title its range-error text
+// names: the Generic Sims Call names, the Expression operators and flag names, and the tables
+// of primitives 0x0D to 0x1A. Constant texts, one definition each.
+
+#include "bhavtext/OperandTables.h"
+
+namespace bhavtext {
+
+extern const LabelTable GenericSimsCallNames; // 80 rows, "Generic Sims Call"
+extern const LabelTable ExpressionOperatorNames; // 22 rows, "Operator"
+extern const LabelTable WallAdjacencyFlagNames; // 8 rows, "Wall adj. flags"
+extern const LabelTable Flags1Names; // 16 rows, "Flags 1"
+extern const LabelTable WallPlacementFlagNames; // 14 rows, "Wall placement flags"
+extern const LabelTable HiddenFlagNames; // 6 rows, "Hidden Flags"
+extern const LabelTable Flags2Names; // 16 rows, "Flags 2"
+extern const LabelTable PlacementFlagNames; // 16 rows, "Placement flags"
+extern const LabelTable MovementFlagNames; // 8 rows, "Movement flags"
+extern const LabelTable ExclusivePlacementFlagNames; // 4 rows, "Exclusive placement flags"
+extern const LabelTable WallCutoutFlagNames; // 8 rows, "Wall cutout flags"
+extern const LabelTable CensorshipFlagNames; // 8 rows, "Censorship flags"
+extern const LabelTable GhostFlagNames; // 7 rows, "Ghost flags"
+extern const LabelTable BodyFlagNames; // 16 rows, "Body flags"
+extern const LabelTable SelectionFlagNames; // 4 rows, "Selection flags"
+extern const LabelTable PersonFlagNames; // 2 rows, "Person flags"
+extern const LabelTable RoomSortFlagNames; // 8 rows, "Room sort flags"
+extern const LabelTable FunctionSortFlagNames; // 11 rows, "Function sort flags"
+extern const LabelTable PushPriorityNames; // 4 rows, "Priorities"
+extern const LabelTable FindLocationModeNames; // 9 rows, "Find GLB"
+extern const LabelTable TurnBodyModeNames; // 27 rows, "Turn body"
+extern const LabelTable ExpenseTypeNames; // 10 rows, "Expenses"
+extern const LabelTable RelationLabelNames; // 9 rows, "Relation Labels"
+
+} // namespace bhavtext

@@ -4,7 +4,21 @@
 
 #include "bhavtext/BhavDescriber.h"
 
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 namespace bhavtext {
+
+// Appends, in the order listed, the text of each bit that is set in flags.
+inline void AppendSetFlags(std::string& out, std::uint32_t flags,
+                           std::initializer_list<std::pair<unsigned, const char*>> texts)
+{
+    for (const auto& [bit, text] : texts)
+        if ((flags >> bit) & 1u)
+            out += text;
+}
 
 void AddPrimitives00To0C(PrimitiveTable& rows); // Sleep to Get Direction To
 void AddPrimitives0DTo1A(PrimitiveTable& rows); // Push Interaction to Relationship

@@ -37,12 +37,8 @@ void PushInteraction(const Instruction& in, std::string& out)
         out += ", Getting Icon Index from Temp 6";
     else
         out += CUtil::FormatText(", Icon Index is 0x%X", in.Byte(15));
-    if (Bit(a, 3))
-        out += ", use name";
-    if (Bit(a, 5))
-        out += ", Force run check tree";
-    if (Bit(b, 0))
-        out += ", Passing first 4 params in";
+    AppendSetFlags(out, a, {{3, ", use name"}, {5, ", Force run check tree"}});
+    AppendSetFlags(out, b, {{0, ", Passing first 4 params in"}});
     if (Bit(a, 6))
         out += ", Linking to interaction with ID in " + in.Operand(in.Byte(8), in.Word(9));
     if (Bit(a, 7))
@@ -59,10 +55,7 @@ void FindBestObjectForFunction(const Instruction& in, std::string& out)
         out += ", Inside Only";
     else if (Bit(flags, 2))
         out += ", In Room Only";
-    if (Bit(flags, 4))
-        out += ", In Line Of Site";
-    if (Bit(flags, 6))
-        out += ", Ignoring Lockout";
+    AppendSetFlags(out, flags, {{4, ", In Line Of Site"}, {6, ", Ignoring Lockout"}});
     if (Bit(flags, 3))
         out += ", Relative to object in " + in.Operand(in.Byte(3), in.Word(4));
 }
@@ -101,18 +94,11 @@ void FindLocationFor(const Instruction& in, std::string& out)
         else
             out += RangeErrorText(FindLocationModeNames.title, mode, in.Context());
     }
-    if (Bit(flags, 2))
-        out += ", user editable";
+    AppendSetFlags(out, flags, {{2, ", user editable"}});
     if (!Bit(flags, 1))
         out += ", prefer empty";
-    if (Bit(flags, 4))
-        out += ", on level ground";
-    if (Bit(flags, 5))
-        out += ", with empty border";
-    if (Bit(flags, 6))
-        out += ", begin in front of refobj";
-    if (Bit(flags, 7))
-        out += ", with line of site to center";
+    AppendSetFlags(out, flags, {{4, ", on level ground"}, {5, ", with empty border"},
+                                {6, ", begin in front of refobj"}, {7, ", with line of site to center"}});
 }
 
 void IdleForInput(const Instruction& in, std::string& out)
@@ -163,13 +149,8 @@ void MakeNewCharacter(const Instruction& in, std::string& out)
 void RunFunctionalTree(const Instruction& in, std::string& out)
 {
     out += LabelOrRangeError(LabelTable{"Functional table", FunctionTableNames}, in.Byte(0), in.Context());
-    const std::uint8_t flags = in.Byte(2);
-    if (Bit(flags, 0))
-        out += ", change icon";
-    if (Bit(flags, 1))
-        out += ", passing parameters from calling tree";
-    if (Bit(flags, 2))
-        out += ", running check tree only";
+    AppendSetFlags(out, in.Byte(2), {{0, ", change icon"}, {1, ", passing parameters from calling tree"},
+                                     {2, ", running check tree only"}});
 }
 
 void TurnBodyTowards(const Instruction& in, std::string& out)

@@ -62,6 +62,8 @@ const PrimitiveTable& PrimitiveTexts()
         PrimitiveTable rows{};
         AddPrimitives00To0C(rows);
         AddPrimitives0DTo1A(rows);
+        AddPrimitives1BTo25(rows);
+        AddPrimitives2ATo33(rows);
         return rows;
     }();
     return texts;

@@ -1,5 +1,7 @@
 #include "bhavtext/PrimitiveTables.h"
 
+#include "tables/GlobalStringTables.h"
+
 namespace bhavtext {
 namespace {
 
@@ -73,6 +75,40 @@ constexpr std::array<std::string_view, 9> kRelationLabelNames{{
 #include "bhavtext/RelationLabelNames.inc"
 }};
 
+constexpr std::array<std::string_view, 10> kRelativeLocationNames{{
+#include "bhavtext/RelativeLocationNames.inc"
+}};
+constexpr std::array<std::string_view, 10> kRelativeDirectionNames{{
+#include "bhavtext/RelativeDirectionNames.inc"
+}};
+constexpr std::array<std::string_view, 4> kGosubActionNames{{
+#include "bhavtext/GosubActionNames.inc"
+}};
+constexpr std::array<std::string_view, 52> kNextObjectNames{{
+#include "bhavtext/NextObjectNames.inc"
+}};
+constexpr std::array<std::string_view, 3> kShortOwnerNames{{
+#include "bhavtext/ShortOwnerNames.inc"
+}};
+constexpr std::array<std::string_view, 3> kMotiveTypeNames{{
+#include "bhavtext/MotiveTypeNames.inc"
+}};
+constexpr std::array<std::string_view, 67> kDialogPrimitiveNames{{
+#include "bhavtext/DialogPrimitiveNames.inc"
+}};
+constexpr std::array<std::string_view, 8> kDialogIconTypeNames{{
+#include "bhavtext/DialogIconTypeNames.inc"
+}};
+constexpr std::array<std::string_view, 11> kObjectPlaceNames{{
+#include "bhavtext/ObjectPlaceNames.inc"
+}};
+constexpr std::array<std::string_view, 5> kSnapModeNames{{
+#include "bhavtext/SnapModeNames.inc"
+}};
+constexpr std::array<std::string_view, 11> kActionStringNames{{
+#include "bhavtext/ActionStringNames.inc"
+}};
+
 } // namespace
 
 const LabelTable GenericSimsCallNames{"Generic Sims Call", kGenericSimsCallNames};
@@ -98,5 +134,37 @@ const LabelTable FindLocationModeNames{"Find GLB", kFindLocationModeNames};
 const LabelTable TurnBodyModeNames{"Turn body", kTurnBodyModeNames};
 const LabelTable ExpenseTypeNames{"Expenses", kExpenseTypeNames};
 const LabelTable RelationLabelNames{"Relation Labels", kRelationLabelNames};
+
+const LabelTable RelativeLocationNames{"Relative locations", kRelativeLocationNames};
+const LabelTable RelativeDirectionNames{"Relative directions", kRelativeDirectionNames};
+const LabelTable GosubActionNames{"Gosub Found Action", kGosubActionNames};
+const LabelTable NextObjectNames{"Next object", kNextObjectNames};
+const LabelTable ShortOwnerNames{"Short owner", kShortOwnerNames};
+const LabelTable MotiveTypeNames{"Motive type", kMotiveTypeNames};
+const LabelTable DialogPrimitiveNames{"Dialog primitives", kDialogPrimitiveNames};
+const LabelTable DialogIconTypeNames{"Icon types", kDialogIconTypeNames};
+const LabelTable ObjectPlaceNames{"Object place", kObjectPlaceNames};
+const LabelTable SnapModeNames{"Snap mode", kSnapModeNames};
+const LabelTable ActionStringNames{"Action string", kActionStringNames};
+
+std::string GlobalRunTreeName(std::uint32_t index)
+{
+    if (auto name = tables::FindGlobalRunTreeName(index))
+        return *name;
+    switch (index) {
+    case 0: return "leave neighbor";
+    case 1: return "CT - Update Dirty State";
+    case 2: return "Carry Bag - Start";
+    case 255: return "255 is the current limit, don't use this one until Run Tree By Name is updated";
+    default: return {};
+    }
+}
+
+std::string GlobalDialogString(std::uint32_t row)
+{
+    if (auto text = tables::FindGlobalDialogString(row))
+        return *text;
+    return row == 0 ? "Can't you see that I'm in a bad mood? I don't feel like it." : std::string();
+}
 
 } // namespace bhavtext

@@ -1,7 +1,10 @@
 #pragma once
 // The label tables of the primitives' own texts, each with the title its range-error text
 // names: the Generic Sims Call names, the Expression operators and flag names, and the tables
-// of primitives 0x0D to 0x1A. Constant texts, one definition each.
+// of the primitives from 0x0D on. Constant texts, one definition each.
+
+#include <cstdint>
+#include <string>
 
 #include "bhavtext/OperandTables.h"
 
@@ -30,5 +33,24 @@ extern const LabelTable FindLocationModeNames; // 9 rows, "Find GLB"
 extern const LabelTable TurnBodyModeNames; // 27 rows, "Turn body"
 extern const LabelTable ExpenseTypeNames; // 10 rows, "Expenses"
 extern const LabelTable RelationLabelNames; // 9 rows, "Relation Labels"
+
+extern const LabelTable RelativeLocationNames; // 10 rows, "Relative locations"
+extern const LabelTable RelativeDirectionNames; // 10 rows, "Relative directions"
+extern const LabelTable GosubActionNames; // 4 rows, "Gosub Found Action"
+extern const LabelTable NextObjectNames; // 52 rows, "Next object"
+extern const LabelTable ShortOwnerNames; // 3 rows, "Short owner"
+extern const LabelTable MotiveTypeNames; // 3 rows, "Motive type"
+extern const LabelTable DialogPrimitiveNames; // 67 rows, "Dialog primitives"
+extern const LabelTable DialogIconTypeNames; // 8 rows, "Icon types"
+extern const LabelTable ObjectPlaceNames; // 11 rows, "Object place"
+extern const LabelTable SnapModeNames; // 5 rows, "Snap mode"
+extern const LabelTable ActionStringNames; // 11 rows, "Action string"
+
+// Run Tree by Name's names of the global STR# 0x12F, by string index, and the global dialog
+// strings (string n in row n - 1): the game data's row where it holds one, else the row the
+// program knows, else empty.
+std::string GlobalRunTreeName(std::uint32_t index);
+std::string GlobalDialogString(std::uint32_t row);
+inline constexpr std::uint32_t kGlobalDialogStringRows = 52;
 
 } // namespace bhavtext

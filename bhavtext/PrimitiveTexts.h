@@ -22,5 +22,7 @@ inline void AppendSetFlags(std::string& out, std::uint32_t flags,
 
 void AddPrimitives00To0C(PrimitiveTable& rows); // Sleep to Get Direction To
 void AddPrimitives0DTo1A(PrimitiveTable& rows); // Push Interaction to Relationship
+void AddPrimitives1BTo25(PrimitiveTable& rows); // Go To Relative Position to Test Sim Interacting With
+void AddPrimitives2ATo33(PrimitiveTable& rows); // Create New Object Instance to Manage Inventory
 
 } // namespace bhavtext

@@ -152,7 +152,11 @@ protected:
             .Add(kTPRP, kGroup, 0x1001, Tprp({"amount"}, {"counter"}))
             .Add(kBCON, kGroup, 0x1001, Bcon("Tuning - Prices", {10, 0xFFFE}))
             .Add(kTRCN, kGroup, 0x1001, Trcn({"Base", "Discount"}))
-            .Add(kSTR, kGroup, 0x12C, StrList({"first", "second"}));
+            .Add(kSTR, kGroup, 0x12C, StrList({"first", "second"}))
+            .Add(kSTR, kGroup, 0x12D, StrList({"Hello", "Yes please", "No thanks", "A title"}))
+            .Add(kSTR, kGroup, 0x12E, StrList({"Chat", "Dance"}))
+            .Add(kSTR, kGroup, 0x12F, StrList({"Private tree A"}))
+            .Add(kSTR, kGroup, 0x96, StrList({"Main window", "OK button"}));
         ASSERT_TRUE(package.WriteTo(m_path));
     }
     void TearDown() override
@@ -345,7 +349,7 @@ TEST_F(Describer, ResourceLookUps)
     EXPECT_EQ(text, "xsecond");
     EXPECT_TRUE(LookupStringSetText(text, m_path, kGroup, 0x12C, 5));
     EXPECT_EQ(text, "xsecond (UNK)") << "a string past the end of the set";
-    EXPECT_FALSE(LookupStringSetText(text, m_path, kGroup, 0x12D, 0)) << "no such set";
+    EXPECT_FALSE(LookupStringSetText(text, m_path, kGroup, 0x12A, 0)) << "no such set";
     EXPECT_EQ(text, "xsecond (UNK)");
     platform::WriteProfileInt("Settings", "NoSTR", 1);
     EXPECT_FALSE(LookupStringSetText(text, m_path, kGroup, 0x12C, 0));
@@ -546,6 +550,218 @@ TEST_F(Describer, PrimitivesPushInteractionToRelationship)
          "[Primitive 0x1A] Relationship: Access var 9 " + kRange + "Relation Labels (9(0x09))" + kWhere +
              "of Temp 0 to Temp 1. Put value into Temp 2, use neighbor IDs"},
         {"no text of its own", 0x15, 0, {1}, "[Primitive 0x15] ~Show String ( UNUSED ): "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Line(c.opcode, c.nodeVersion, c.operands), c.expected) << c.name;
+}
+
+TEST_F(Describer, PrimitivesGoToRelativePositionToTestSimInteractingWith)
+{
+    const std::string dialog = "[Primitive 0x24] Dialog: ";
+    const std::string waits = ", icon: automatic, wait for user: True , block simulation: True ";
+    const LineCase cases[] = {
+        {"relative position row 0", 0x1B, 0, {0, 0, 0xFE, 0xFE},
+         "[Primitive 0x1B] Go To Relative Position: Location = On top of, Direction = Facing"},
+        {"relative position last rows and flags", 0x1B, 0, {0, 0, 7, 7, 0, 0, 6},
+         "[Primitive 0x1B] Go To Relative Position: Location = In front and to the left of, Direction = 45o left of "
+         "same direction, no failure trees , allow different altitudes "},
+        {"a location past the table", 0x1B, 0, {0, 0, 8, 0xFE},
+         "[Primitive 0x1B] Go To Relative Position: " + kRange + "Relative locations (10(0x0a))" + kWhere +
+             ", Direction = Facing"},
+        {"a global tree by name", 0x1C, 0, {0, 0, 0x01, 0, 1},
+         "[Primitive 0x1C] Run Tree by Name: [Global STR# 0x12F:0x0] leave neighbor, run in my stack"},
+        {"byte 4 of 0 is index 255", 0x1C, 0, {0, 0, 0x01, 0, 0, 3},
+         "[Primitive 0x1C] Run Tree by Name: [Global STR# 0x12F:0xFF] 255 is the current limit, don't use this one "
+         "until Run Tree By Name is updated"},
+        {"a global name the data does not hold", 0x1C, 0, {0, 0, 0x21, 0, 6, 3},
+         "[Primitive 0x1C] Run Tree by Name: [Global STR# 0x12F:0x5] , Passing in params from the current tree"},
+        {"a private tree by name", 0x1C, 0, {0, 0, 0, 0, 1, 1},
+         "[Primitive 0x1C] Run Tree by Name: [Private STR# 0x12F:0x0] Private tree A, run in Stack Object's stack"},
+        {"a semi-global set that is not there", 0x1C, 0, {0, 0, 0x02, 0, 1, 2},
+         "[Primitive 0x1C] Run Tree by Name: [SemiGlobal STR# 0x12F:0x0] , push onto my stack"},
+        {"passing parameters", 0x1C, 0, {0, 0, 0x1C, 0, 1, 3, 0x07, 1, 0, 0x08, 2, 0, 0x09, 0, 0},
+         "[Primitive 0x1C] Run Tree by Name: [Private STR# 0x12F:0x0] Private tree A, ignore semiglobal trees, "
+         "ignore global trees, Passing in params where param 0 = Literal 1, param 1 = Temp 2, param 2 = Param 0 (amount)"},
+        {"motive change", 0x1D, 0, {0x07, 0x07, 5, 0, 10, 0, 100, 0},
+         "[Primitive 0x1D] Set Motive Change: My motive Energy (0x5) += Literal 10 per hour, stop at Literal 100"},
+        {"motive change cleared", 0x1D, 0, {0, 0, 0, 3},
+         "[Primitive 0x1D] Set Motive Change: clear all, Auto Clearing the Person Data Motive Decay value"},
+        {"the last gosub", 0x1E, 0, {3}, "Gosub Top User Action"},
+        {"a gosub past the table", 0x1E, 0, {4}, kRange + "Gosub Found Action (4(0x04))" + kWhere},
+        {"next object into nowhere", 0x1F, 0, {0, 0, 0, 0, 0x80, 0x0A}, "[Primitive 0x1F] Set to Next: object"},
+        {"next object of a type into a local", 0x1F, 0, {0x78, 0x56, 0x34, 0x12, 4, 0x19, 0, 0},
+         "[Primitive 0x1F] Set to Next: Local 0 (counter) := next object of type GUID 0x12345678"},
+        {"next adjacent object", 0x1F, 0, {0, 0, 0, 0, 0x89, 0x0A, 3, 2},
+         "[Primitive 0x1F] Set to Next: invalid := next obj adjacent to object in local 0x3"},
+        {"the last kind", 0x1F, 0, {0, 0, 0, 0, 0x33, 0x0A}, "[Primitive 0x1F] Set to Next: neighbor cat"},
+        {"a kind past the table", 0x1F, 0, {0, 0, 0, 0, 52, 0x0A},
+         "[Primitive 0x1F] Set to Next: " + kRange + "Next object (52(0x34))" + kWhere},
+        {"a field condition", 0x1F, 1, {0, 0, 0, 0, 0, 0x0A, 0, 0, 3, 0x0B, 0, 5, 0},
+         "[Primitive 0x1F] Set to Next: object, where object id := 5, [including disabled objects]"},
+        {"a field past the table", 0x1F, 1, {0, 0, 0, 0, 0, 0x0A, 0, 0, 2, 113, 0, 5, 0},
+         "[Primitive 0x1F] Set to Next: object, where " + kRange + "Own data (113(0x71))" + kWhere + " := 5"},
+        {"no conditions before node version 1", 0x1F, 0, {0, 0, 0, 0, 0, 0x0A, 0, 0, 3, 0x0B, 0, 5, 0},
+         "[Primitive 0x1F] Set to Next: object"},
+        {"the temporary token", 0x20, 0, {0x2B, 0xAB, 0x7C, 0x4C, 0, 0, 0x19, 0},
+         "[Primitive 0x20] Test Object Type: type of Local 0 (counter)the GUID of the temporary inventory token"},
+        {"a known object", 0x20, 0, {0xB9, 0x4B, 0x6B, 0x0D, 0, 0, 0x19, 0},
+         "[Primitive 0x20] Test Object Type: type of Local 0 (counter) == GUID 0x0D6B4BB9 (0x7F8FC264: Zits Controller)"},
+        {"an object by its original GUID", 0x20, 0, {0x11, 0x11, 0x11, 0x11, 0, 0, 0x19, 3},
+         "[Primitive 0x20] Test Object Type: type of Local 0 (counter) == GUID 0x11111111 Checking against original, "
+         "not current GUID, incoming ID is a neighbor ID"},
+        {"the selected GUID", 0x20, 0, {0x11, 0x11, 0x11, 0x11, 0, 0, 0x19, 7},
+         "[Primitive 0x20] Test Object Type: Return GUID selected in Temp0/1  == GUID 0x11111111"},
+        {"the worst motives", 0x21, 0, {0, 0, 0, 0, 1, 0, 2, 0},
+         "[Primitive 0x21] Find 5 Worst Motives: stack object's lowest Physical Motive into temps 0-4"},
+        {"owner and type past their tables", 0x21, 0, {0, 0, 0, 0, 3, 0, 3, 0},
+         "[Primitive 0x21] Find 5 Worst Motives: " + kRange + "Short owner (3(0x03))" + kWhere + kRange +
+             "Motive type (3(0x03))" + kWhere},
+        {"press a control", 0x22, 0, {0, 0, 0, 1, 0, 0},
+         "[Primitive 0x22] UI Effect: Press Control OK button in window Main window"},
+        {"start an effect", 0x22, 0, {3, 0, 0, 1, 0, 0, 1, 0},
+         "[Primitive 0x22] UI Effect: Play Effect on Control OK button in window Main window Starting Effect "},
+        {"reset all: the window alone", 0x22, 0, {5}, "[Primitive 0x22] UI Effect: Reset State on All Controls  in window Main window"},
+        {"a TNS node: neither control nor window", 0x22, 0, {8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 1, 0, 0x08},
+         "[Primitive 0x22] UI Effect: Set Event Tree on TNS node  Using Global Event Tree: 0x100 ([Global 0x100] "
+         "Balloon - Display Speech Balloon (w/X) of GUID), Getting TNS ID from Temp 1"},
+        {"no event tree", 0x22, 0, {4, 0, 0, 1, 0, 0}, "[Primitive 0x22] UI Effect: Set Event tree on Control OK button in window Main window No Event Tree"},
+        {"global names not found", 0x22, 0, {0, 0, 0, 1, 0, 5},
+         "[Primitive 0x22] UI Effect: Press Control [Global STR# 0x96:0x1] in window [Global STR# 0x96:0x0]"},
+        {"an action without a text", 0x22, 0, {11, 0, 0, 1, 0, 0x0A},
+         "[Primitive 0x22] UI Effect: [SemiGlobal STR# 0x96:0x1] in window [SemiGlobal STR# 0x96:0x0]"},
+        {"camera off", 0x23, 0, {0, 0, 0, 0, 0}, "[Primitive 0x23] Camera Control: un-show stack obj"},
+        {"camera centred", 0x23, 0, {30, 0, 0, 2, 0x49},
+         "[Primitive 0x23] Camera Control: show stack obj, mid zoom, center, using timeout of 30"},
+        {"camera slowed", 0x23, 0, {0, 0, 0, 0, 0x21},
+         "[Primitive 0x23] Camera Control: show stack obj zoom, slow down, using timeout in temp 0"},
+        {"a message with buttons and title", 0x24, 0, {0, 0, 1, 2, 3, 0, 4, 0, 0},
+         dialog + "message: , Message: Hello, Yes: Yes please, No: No thanks, Title: A title" + waits},
+        {"a tri choice", 0x24, 0, {0, 0, 1, 0, 0, 2, 0, 0x31, 0},
+         dialog + "Temp 3 := yes-no-cancel tri choice: , Message: Hello, icon: automatic, wait for user: False , "
+                  "block simulation: True "},
+        {"a text notification", 0x24, 0, {0, 0, 1, 0, 0, 8, 0, 0x20, 0, 1, 5, 0, 4},
+         dialog + "Text Notification: , Message: Hello, TNS Sim (about Object ID in Temp 1) Type, priority 2, timeout "
+                  "5, putting Text ID in temp 2" + waits},
+        {"a modified text notification", 0x24, 0, {0, 0, 1, 0, 0, 0x0A, 0, 0x20, 0, 0, 0, 0, 1},
+         dialog + "Text Notification Modify: , Message: Hello, TNS System Type, priority 1, timeout 0, getting Text ID "
+                  "in temp 2" + waits},
+        {"a stopped text notification", 0x24, 0, {0, 0, 1, 0, 0, 9, 0, 0x10, 0, 0, 0, 0, 1},
+         dialog + "Stop Text Notification: , Getting Text Notification ID from temp 1, TNS System Type"},
+        {"a rack passes data through", 0x24, 0, {0, 0, 0, 0, 0, 0x0E, 0, 0, 0, 0, 0, 4},
+         dialog + "Food Rack: passing through data starting with local var 4"},
+        {"a rack says nothing more", 0x24, 0, {0, 0, 1, 0, 0, 0x0B}, dialog + "Magazine Rack: "},
+        {"a type past the table goes on", 0x24, 0, {0, 0, 1, 0, 0, 0x43},
+         dialog + kRange + "Dialog primitives (67(0x43))" + kWhere + ", Message: Hello" + waits},
+        {"the last type", 0x24, 0, {0, 0, 1, 0, 0, 0x42}, dialog + "Fridge unstock (0x42): , Message: Hello" + waits},
+        {"an icon from the bitmaps", 0x24, 0, {0, 2, 1, 0, 0, 0, 0, 0x06},
+         dialog + "message: , Message: Hello, icon: BMP = 0x138A, wait for user: True , block simulation: True "},
+        {"a named icon", 0x24, 0, {0, 4, 1, 0, 0, 0, 0, 0x08},
+         dialog + "message: , Message: Hello, icon: A title, wait for user: True , block simulation: True "},
+        {"no icon", 0x24, 0, {0, 0, 1, 0, 0, 0, 0, 0x82},
+         dialog + "message: , Message: Hello, wait for user: True , block simulation: False "},
+        {"message 0 looks up index 0xFFFFFFFF", 0x24, 0, {0, 0, 0, 0, 0, 0}, dialog + "message: , Message:  (UNK)" + waits},
+        {"a global dialog string", 0x24, 0, {0, 0, 1, 0, 0, 0, 0, 0, 0x40},
+         dialog + "message: , Message: Can't you see that I'm in a bad mood? I don't feel like it." + waits},
+        {"a global dialog string past the table", 0x24, 0, {0, 0, 53, 0, 0, 0, 0, 0, 0x40},
+         dialog + "message: , Message: " + kRange + "Global Dialog Primitives (52(0x34))" + kWhere + waits},
+        {"a semi-global set that is not there", 0x24, 0, {0, 0, 1, 0, 0, 0, 0, 0, 0x01},
+         dialog + "message: , Message: [SemiGlobal STR# 0x12D:0x0]" + waits},
+        {"the message and cancel of later versions", 0x24, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0},
+         dialog + "message: , Message: Yes please, Cancel: Hello" + waits},
+        {"every part from temps", 0x24, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0x3E},
+         dialog + "message: , expecting message Index in temp 0, expecting Yes button Index in temp 0, expecting No "
+                  "button Index in temp 0, expecting Title Index in temp 0, expecting Cancel Index in temp 0" + waits},
+        {"message 0x16 shows no icon", 0x24, 0, {0, 0, 0x16, 0, 0, 0, 0, 0, 0x02},
+         dialog + "message: , expecting message Index in temp 0, wait for user: True , block simulation: True "},
+        {"interacting", 0x25, 0, {}, "[Primitive 0x25] Test Sim Interacting With: me with stack obj."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Line(c.opcode, c.nodeVersion, c.operands), c.expected) << c.name;
+}
+
+TEST_F(Describer, PrimitivesCreateNewObjectInstanceToManageInventory)
+{
+    const std::string create = "[Primitive 0x2A] Create New Object Instance: ";
+    const std::string slot = "[Primitive 0x2D] Go To Routing Slot: ";
+    const std::string snap = "[Primitive 0x2E] Snap: ";
+    const std::string action = "[Primitive 0x32] Add/Change the Action String: ";
+    const std::string inventory = "[Primitive 0x33] Manage Inventory: ";
+    const LineCase cases[] = {
+        {"the neighbour source wins", 0x2A, 0, {0, 0, 0, 0, 0, 0x44}, create + "neighbor in stack obj, place in front of me"},
+        {"object ids, not temp 0", 0x2A, 0, {0, 0, 0, 0, 0, 0x12}, create + "GUID 0, place in front of me, pass object ids to main"},
+        {"temp 0 to main", 0x2A, 0, {0, 0, 0, 0, 0, 0x10}, create + "GUID 0, place in front of me, pass temp 0 to main"},
+        {"next to me in a direction", 0x2A, 0, {0, 0, 0, 0, 9, 0, 0},
+         create + "GUID 0, place next to me in direction of local Local 0 (counter)"},
+        {"a stack object's slot", 0x2A, 0, {0, 0, 0, 0, 4, 0, 0, 0, 0, 3}, create + "GUID 0, place in stack objs slot 3"},
+        {"the last place", 0x2A, 0, {0, 0, 0, 0, 10, 0, 0, 0, 0, 3}, create + "GUID 0, place in obj in temp 0's slot 3"},
+        {"a place past the table, then the flags", 0x2A, 0, {0, 0, 0, 0, 11, 0x09, 0, 0, 0, 0, 3},
+         create + "GUID 0, place " + kRange + "Object place (11(0x0b))" + kWhere +
+             ", do not duplicate, fail if tile is non-empty, Moving in a new Sim, copying design mode materials from "
+             "object in temp5"},
+        {"from temps", 0x2A, 0, {0x78, 0x56, 0x34, 0x12, 0, 0x80}, create + "from GUID in temp0/1, place in front of me"},
+        {"from the token", 0x2A, 0, {0x78, 0x56, 0x34, 0x12, 0, 0x40}, create + "from GUID in temp Inventory Token, place in front of me"},
+        {"a GUID", 0x2A, 0, {0x78, 0x56, 0x34, 0x12, 1}, create + "GUID 0x12345678, place on top of me"},
+        {"a slot in a param", 0x2D, 0, {0, 0, 0, 0, 0}, slot + "in Param 0 (amount)"},
+        {"a literal slot", 0x2D, 0, {5, 0, 1, 0, 0}, slot + "0x5"},
+        {"a slot from temp 0", 0x2D, 0, {5, 0, 1, 0, 2}, slot + "From Slot index in Temp 0"},
+        {"a global slot", 0x2D, 0, {5, 0, 2, 0, 0x0D},
+         slot + "global 0x5, no failure trees, ignoring dest obj footprint, allow different altitudes"},
+        {"a slot in a local", 0x2D, 0, {0, 0, 3, 0, 0}, slot + "in Local 0 (counter)"},
+        {"an unknown slot kind", 0x2D, 0, {5, 0, 4, 0, 0}, slot + "??? 0x5"},
+        {"snap to a slot", 0x2E, 0, {2, 0, 0, 0, 0}, snap + "slot number in stack param 0x2"},
+        {"snap to the slot in temp 0", 0x2E, 0, {2, 0, 3, 0, 8}, snap + "slot number to slot in temp 0"},
+        {"contained: no slot text", 0x2E, 0, {2, 0, 1, 0, 0x12, 0, 0, 0, 1, 0},
+         snap + "be contained in stack object, from slot in temp 1, ask person to move, TEST ONLY"},
+        {"the last snap mode", 0x2E, 0, {2, 0, 4, 0, 0}, snap + "global slot 0x2"},
+        {"a snap mode past the table, then the flags", 0x2E, 0, {2, 0, 7, 0, 2},
+         snap + kRange + "Snap mode (7(0x07))" + kWhere + ", ask person to move"},
+        {"stop my sounds", 0x30, 0, {0, 0}, "[Primitive 0x30] Stop ALL Sounds: of Me"},
+        {"stop the stack object's sounds", 0x30, 0, {1, 0}, "[Primitive 0x30] Stop ALL Sounds: of Stack Object"},
+        {"action string 0 is index 255", 0x32, 0, {0, 0, 0x04, 0, 0},
+         action + "Interaction String Mode, " + kRange + "Action string (255(0xff))" + kWhere},
+        {"the first action string", 0x32, 0, {0, 0, 0x04, 0, 1}, action + "Interaction String Mode, Ask For Lessons From .../$Object"},
+        {"the last action string", 0x32, 0, {0, 0, 0x04, 0, 11}, action + "Interaction String Mode, Ask $NameLocal:0 To Join"},
+        {"a disabled private string", 0x32, 1, {0, 0, 0, 1, 2}, action + "Interaction String Mode, Disabled, Dance"},
+        {"disabled needs a node version", 0x32, 0, {0, 0, 0, 1, 2}, action + "Interaction String Mode, Dance"},
+        {"a semi-global set that is not there", 0x32, 0, {0, 0, 0x08, 0, 1},
+         action + "Interaction String Mode, [SemiGlobal STR# 0x12E:0x0]"},
+        {"an index from temp 0", 0x32, 0, {0, 0, 0x14}, action + "Interaction String Mode, Getting index from temp 0, getting string from globals"},
+        {"an index from temp 0, semi-global", 0x32, 0, {0, 0, 0x18},
+         action + "Interaction String Mode, Getting index from temp 0, getting string from semiglobals"},
+        {"an icon from temps", 0x32, 0, {0, 0, 0x60, 0, 0, 0, 0, 0, 0, 1, 3},
+         action + "Interaction Icon Change Mode, Using external guid for Thumbnail Outfit from GUID in temp2/3, Using index of 3"},
+        {"an icon of GUID 0", 0x32, 0, {0, 0, 0x20, 0, 0, 0, 0, 0, 0, 1, 0},
+         action + "Interaction Icon Change Mode, Using external guid for Thumbnail Outfit from GUID 0, Using index of 0"},
+        {"an icon of an object", 0x32, 0, {0, 0, 0x80, 0, 0, 0, 0, 0, 0, 1, 0, 0x08, 4, 0},
+         action + "Interaction Icon Change Mode, Using object ID in Temp 4, Getting icon index into model table from temp 1"},
+        {"the old flags move up a bit", 0x33, 0, {0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x08, 1, 0},
+         inventory + "Access the Global Counted Inventory. with category 0 of GUID from Stack Object. Add token. Pull "
+                     "count from Temp 1"},
+        {"the new flags stay", 0x33, 1, {0x04, 0x08, 0, 0},
+         inventory + "Access the Game-Wide Singular Inventory from ID Temp 0. with category 0 of GUID from Stack Object. Add token."},
+        {"an inventory kind without a name", 0x33, 1, {0x05, 0x08, 0, 0},
+         inventory + "Access the Singular Inventory from ID Temp 0. with category 0 of GUID from Stack Object. Add token."},
+        {"operation 15 starts with the value", 0x33, 1, {0, 0, 0, 0, 15, 0, 0x08, 2, 0, 0, 0x08, 3, 0, 0x07, 9, 0},
+         inventory + "Access the Global Singular Inventory. with category 0. Literal 9 Assign to: Token Index Temp 2, Property Temp 3"},
+        {"operation 14", 0x33, 1, {0, 0, 0, 0, 14, 0, 0x08, 2, 0, 0, 0x08, 3, 0, 0x07, 9, 0},
+         inventory + "Access the Global Singular Inventory. with category 0. Token Index Temp 2, Property Temp 3 Assign to: Literal 9"},
+        {"singular operation 8 ends after the GUID", 0x33, 1, {0, 0, 0, 0, 8, 0x78, 0x56, 0x34, 0x12, 2},
+         inventory + "Access the Global Singular Inventory. with category 2 GUID 0x12345678. "},
+        {"counted operations above 10 end after the GUID", 0x33, 1, {0x08, 0, 0, 0, 11},
+         inventory + "Access the Global Counted Inventory. with category 0 of GUID from Stack Object. "},
+        {"next visible memory token, reversed", 0x33, 1, {0xB0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0x08, 3, 0},
+         inventory + "Access the Global Singular Inventory. with category 0 of GUID from Stack Object. Set To Next "
+                     "visible memory token. Starting at index from Temp 3, Reversed."},
+        {"count of hidden non-memory tokens", 0x33, 1, {0, 0, 0, 0, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0x07, 9, 0},
+         inventory + "Access the Global Singular Inventory. with category 0 of GUID from Stack Object. Store the count "
+                     "of the hidden non-memory tokens in this inventory into Literal 9."},
+        {"next token", 0x33, 1, {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0x08, 3, 0},
+         inventory + "Access the Global Singular Inventory. with category 0 of GUID from Stack Object. Set To Next "
+                     "token. Starting at index from Temp 3."},
+        {"counted: read at an index", 0x33, 1, {0x08, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0x08, 3, 0},
+         inventory + "Access the Global Counted Inventory. with category 0 of GUID from Stack Object. Read token at "
+                     "index from Temp 3 into My Temp Token."},
+        {"no text of its own", 0x2B, 0, {1}, "[Primitive 0x2B] ~(old)Drop Onto: "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Line(c.opcode, c.nodeVersion, c.operands), c.expected) << c.name;

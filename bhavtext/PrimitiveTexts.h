@@ -11,6 +11,11 @@
 
 namespace bhavtext {
 
+inline bool Bit(std::uint32_t value, unsigned bit)
+{
+    return (value >> bit) & 1u;
+}
+
 // Appends, in the order listed, the text of each bit that is set in flags.
 inline void AppendSetFlags(std::string& out, std::uint32_t flags,
                            std::initializer_list<std::pair<unsigned, const char*>> texts)

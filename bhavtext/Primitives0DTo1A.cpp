@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::uint8_t kLiteral = 0x07, kParam = 0x09, kLocal = 0x19;
 
-bool Bit(std::uint32_t value, unsigned bit)
-{
-    return (value >> bit) & 1u;
-}
-
 void PushInteraction(const Instruction& in, std::string& out)
 {
     const std::uint8_t a = in.Byte(3), b = in.Byte(14);

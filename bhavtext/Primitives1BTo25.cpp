@@ -16,11 +16,6 @@ namespace {
 constexpr std::uint8_t kTemp = 0x08, kMyMotive = 0x0E;
 constexpr std::uint32_t kTemporaryTokenGuid = 0x4C7CAB2B;
 
-bool Bit(std::uint32_t value, unsigned bit)
-{
-    return (value >> bit) & 1u;
-}
-
 // Which group a string set is taken from: the global one, the semi-global one, or the
 // instruction's own.
 enum class StringScope { Global, SemiGlobal, Private };

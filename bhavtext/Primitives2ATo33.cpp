@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::uint8_t kParam = 0x09, kLocal = 0x19;
 
-bool Bit(std::uint32_t value, unsigned bit)
-{
-    return (value >> bit) & 1u;
-}
-
 // "GUID 0x%08X" (in the given form) and the object's name when the dictionary knows it.
 std::string GuidText(const char* format, std::uint32_t guid)
 {

@@ -64,6 +64,9 @@ const PrimitiveTable& PrimitiveTexts()
         AddPrimitives0DTo1A(rows);
         AddPrimitives1BTo25(rows);
         AddPrimitives2ATo33(rows);
+        AddPrimitives69To6F(rows);
+        AddPrimitives70To77(rows);
+        AddPrimitives78To7E(rows);
         return rows;
     }();
     return texts;

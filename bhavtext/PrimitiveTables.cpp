@@ -109,6 +109,10 @@ constexpr std::array<std::string_view, 11> kActionStringNames{{
 #include "bhavtext/ActionStringNames.inc"
 }};
 
+constexpr std::array<std::string_view, 14> kPersonOutfitNames{{
+#include "bhavtext/PersonOutfitNames.inc"
+}};
+
 } // namespace
 
 const LabelTable GenericSimsCallNames{"Generic Sims Call", kGenericSimsCallNames};
@@ -146,6 +150,7 @@ const LabelTable DialogIconTypeNames{"Icon types", kDialogIconTypeNames};
 const LabelTable ObjectPlaceNames{"Object place", kObjectPlaceNames};
 const LabelTable SnapModeNames{"Snap mode", kSnapModeNames};
 const LabelTable ActionStringNames{"Action string", kActionStringNames};
+const LabelTable PersonOutfitNames{"Person outfits", kPersonOutfitNames};
 
 std::string GlobalRunTreeName(std::uint32_t index)
 {

@@ -45,6 +45,7 @@ extern const LabelTable DialogIconTypeNames; // 8 rows, "Icon types"
 extern const LabelTable ObjectPlaceNames; // 11 rows, "Object place"
 extern const LabelTable SnapModeNames; // 5 rows, "Snap mode"
 extern const LabelTable ActionStringNames; // 11 rows, "Action string"
+extern const LabelTable PersonOutfitNames; // 14 rows, "Person outfits"
 
 // Run Tree by Name's names of the global STR# 0x12F, by string index, and the global dialog
 // strings (string n in row n - 1): the game data's row where it holds one, else the row the

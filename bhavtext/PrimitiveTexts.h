@@ -29,5 +29,8 @@ void AddPrimitives00To0C(PrimitiveTable& rows); // Sleep to Get Direction To
 void AddPrimitives0DTo1A(PrimitiveTable& rows); // Push Interaction to Relationship
 void AddPrimitives1BTo25(PrimitiveTable& rows); // Go To Relative Position to Test Sim Interacting With
 void AddPrimitives2ATo33(PrimitiveTable& rows); // Create New Object Instance to Manage Inventory
+void AddPrimitives69To6F(PrimitiveTable& rows); // Animate Object to Change Light
+void AddPrimitives70To77(PrimitiveTable& rows); // Effect Stop/Start to Message
+void AddPrimitives78To7E(PrimitiveTable& rows); // RayTrace to Lua
 
 } // namespace bhavtext

@@ -4,39 +4,17 @@
 // Interacting With. Several name strings of STR# resources of the global, semi-global or own
 // group.
 #include "bhavtext/DataOperand.h"
+#include "bhavtext/PrimitiveStrings.h"
 #include "bhavtext/PrimitiveTables.h"
 #include "bhavtext/PrimitiveTexts.h"
 #include "bhavtext/ResourceLookups.h"
 #include "core/CUtilFormat.h"
-#include "core/DbpfFormat.h"
 
 namespace bhavtext {
 namespace {
 
 constexpr std::uint8_t kTemp = 0x08, kMyMotive = 0x0E;
 constexpr std::uint32_t kTemporaryTokenGuid = 0x4C7CAB2B;
-
-// Which group a string set is taken from: the global one, the semi-global one, or the
-// instruction's own.
-enum class StringScope { Global, SemiGlobal, Private };
-
-std::uint32_t GroupOf(StringScope scope, const BhavInstructionContext& c)
-{
-    return scope == StringScope::Global ? dbpf::kGroupGlobal
-           : scope == StringScope::SemiGlobal ? c.semiGlobalGroup
-                                              : c.group;
-}
-
-// String index of STR# set of the scope's group, or "[Global STR# 0x96:0x%X]" (and so on) in
-// its place when the set is not found.
-void AppendScopedString(std::string& out, const BhavInstructionContext& c, StringScope scope, std::uint32_t set,
-                        std::uint32_t index)
-{
-    if (LookupStringSetText(out, c.packagePath, GroupOf(scope, c), set, index))
-        return;
-    const char* name = scope == StringScope::Global ? "Global" : scope == StringScope::SemiGlobal ? "SemiGlobal" : "Private";
-    out += CUtil::FormatText("[%s STR# 0x%X:0x%X]", name, set, index);
-}
 
 void GoToRelativePosition(const Instruction& in, std::string& out)
 {
@@ -147,13 +125,6 @@ void FindFiveWorstMotives(const Instruction& in, std::string& out)
         out += CUtil::FormatText("%s into temps 0-4", MotiveTypeNames.rows[type]);
     else
         out += RangeErrorText(MotiveTypeNames.title, type, in.Context());
-}
-
-StringScope ScopeOf(std::uint8_t flags, unsigned globalBit, unsigned semiGlobalBit)
-{
-    return Bit(flags, globalBit) ? StringScope::Global
-           : Bit(flags, semiGlobalBit) ? StringScope::SemiGlobal
-                                       : StringScope::Private;
 }
 
 void UiEffect(const Instruction& in, std::string& out)

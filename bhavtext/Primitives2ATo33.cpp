@@ -2,6 +2,7 @@
 // Snap, 0x30 Stop ALL Sounds, 0x32 Add/Change the Action String and 0x33 Manage Inventory.
 // 0x2B, 0x2C, 0x2F and 0x31 have none.
 #include "bhavtext/DataOperand.h"
+#include "bhavtext/PrimitiveStrings.h"
 #include "bhavtext/PrimitiveTables.h"
 #include "bhavtext/PrimitiveTexts.h"
 #include "bhavtext/ResourceLookups.h"
@@ -99,12 +100,8 @@ void ActionString(const Instruction& in, std::string& out)
         const auto index = static_cast<std::uint8_t>(in.Byte(4) - 1);
         if (Bit(flags, 2))
             out += LabelOrRangeError(ActionStringNames, index, c);
-        else if (Bit(flags, 3)) {
-            if (!LookupStringSetText(out, c.packagePath, c.semiGlobalGroup, 0x12E, index))
-                out += CUtil::FormatText("[SemiGlobal STR# 0x12E:0x%X]", index);
-        } else if (!LookupStringSetText(out, c.packagePath, c.group, 0x12E, index)) {
-            out += CUtil::FormatText("[Private STR# 0x12E:0x%X]", index);
-        }
+        else
+            AppendScopedString(out, c, Bit(flags, 3) ? StringScope::SemiGlobal : StringScope::Private, 0x12E, index);
         return;
     }
     out += "Interaction Icon Change Mode";

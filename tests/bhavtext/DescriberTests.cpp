@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +28,11 @@
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageView.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/WantFixture.h"
+#include "core/CUtilFormat.h"
+#include "core/PackFile.h"
+#include "resources/PackNodeBHAV.h"
+#include "tables/WantTable.h"
 
 namespace {
 
@@ -156,7 +165,19 @@ protected:
             .Add(kSTR, kGroup, 0x12D, StrList({"Hello", "Yes please", "No thanks", "A title"}))
             .Add(kSTR, kGroup, 0x12E, StrList({"Chat", "Dance"}))
             .Add(kSTR, kGroup, 0x12F, StrList({"Private tree A"}))
-            .Add(kSTR, kGroup, 0x96, StrList({"Main window", "OK button"}));
+            .Add(kSTR, kGroup, 0x96, StrList({"Main window", "OK button"}))
+            .Add(kSTR, kGroup, 0x86, StrList({"anim a", "anim b"}))
+            .Add(kSTR, 0x7FD46CD0, 0x81, StrList({"global anim"}))
+            .Add(kSTR, kGroup, 0x5B, StrList({"list 5B anim"}))
+            .Add(kSTR, kGroup, 0x8E, StrList({"Ceiling light"}))
+            .Add(kSTR, kGroup, 0x118, StrList({"Followers"}))
+            .Add(kSTR, kGroup, 0x132, StrList({"Debug %d"}))
+            .Add(kSTR, kGroup, 0x95, StrList({"Sheet A"}))
+            .Add(kSTR, kGroup, 0x97, StrList({"Scene A"}))
+            .Add(kSTR, kGroup, 0x88, StrList({"Wood"}))
+            .Add(kSTR, kGroup, 0x87, StrList({"Body"}))
+            .Add(kSTR, kGroup, 0x8F, StrList({"Sparkles"}))
+            .Add(kSTR, kGroup, 0x200, StrList({"print(1)"}));
         ASSERT_TRUE(package.WriteTo(m_path));
     }
     void TearDown() override
@@ -190,6 +211,13 @@ protected:
     std::string Operand(std::uint8_t owner, std::uint16_t value) const
     {
         return bhavtext::DescribeDataOperand(Context(0, 0, {}), owner, value);
+    }
+
+    void WriteFileIn(const std::string& name, const std::string& text) const
+    {
+        const std::string path = m_dir.filePath(QString::fromStdString(name)).toStdString();
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
     }
 
     QTemporaryDir m_dir;
@@ -767,6 +795,273 @@ TEST_F(Describer, PrimitivesCreateNewObjectInstanceToManageInventory)
         EXPECT_EQ(Line(c.opcode, c.nodeVersion, c.operands), c.expected) << c.name;
 }
 
+TEST_F(Describer, PrimitivesAnimateObjectToChangeLight)
+{
+    const std::string object = "[Primitive 0x69] Animate Object: ", sim = "[Primitive 0x6A] Animate Sim: ",
+                      overlay = "[Primitive 0x6B] Animate Overlay: ", stop = "[Primitive 0x6C] Animate Stop: ",
+                      material = "[Primitive 0x6D] Change Material: ", look = "[Primitive 0x6E] Look At: ",
+                      light = "[Primitive 0x6F] Change Light: ";
+    const std::string helper = "0x1002 ([Private 0x1002] Helper - Count Things)";
+    const std::string balloon = "0x100 ([Global 0x100] Balloon - Display Speech Balloon (w/X) of GUID)";
+    const LineCase cases[] = {
+        {"an object animation by name", 0x69, 0, {1, 0, 0, 0, 0, 0, 0x08, 2, 0}, object + "anim b affecting Temp 2, No Event Tree"},
+        {"an object animation in a param with an event tree", 0x69, 0,
+         {3, 0, 0x04, 0, 0x02, 0x10, 0x08, 2, 0, 0, 0x8D},
+         object + "anim id in STR# 0x86:[Param 3] affecting Temp 2, Private Event Tree: " + helper +
+             ", Flip Flag in Temp 3, Sync to calling objects Anim, Align blend out with to calling objects Anim, Not Hurryable"},
+        {"an object animation the set lacks, every flag", 0x69, 0, {5, 0, 0xFB, 0, 0, 0, 0x08, 2, 0},
+         object + " (UNK) affecting Temp 2, No Event Tree, Interruptible, Flipped, Start at tag in Temp 0, Loop Count "
+                  "in Temp 1, No Blend in, No Blend out, Anim Speed in Temp2"},
+        {"a sim animation in a param", 0x6A, 0, {2, 0, 0x04, 0, 0, 0, 0x81, 0, 0, 0x08, 1, 0, 0},
+         sim + "anim id in Param 2 from Adult list, No Event Tree, IK Object Temp 1, low priority"},
+        {"a baby animation reads the object set", 0x6A, 0, {1, 0, 0, 0, 0, 0, 0x91, 0, 0, 0, 0, 0, 2},
+         sim + "anim id 0x1 from Baby list (anim b), No Event Tree, IK Object My attribute 0x0, high priority"},
+        {"list 0x5B has a set of its own but no name", 0x6A, 0, {0, 0, 0, 0, 0, 0, 0x5B, 0, 0, 0, 0, 0, 3},
+         sim + "anim id 0x0 from Object list (list 5B anim), No Event Tree, IK Object My attribute 0x0"},
+        {"the global list", 0x6A, 0, {0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 3},
+         sim + "anim id 0x0 from Global list (global anim), No Event Tree, IK Object My attribute 0x0"},
+        {"a list whose set is missing", 0x6A, 0, {0, 0, 0, 0, 0, 0, 0x82, 0, 0, 0, 0, 0, 3},
+         sim + "anim id 0x0 from Child list (STR# 0x82:0x0), No Event Tree, IK Object My attribute 0x0"},
+        {"every sim animation flag", 0x6A, 0, {0, 0, 0xFB, 0, 0, 0, 0x9A, 0, 0x33},
+         sim + "anim id 0x0 from Kitten list (anim a), No Event Tree, Interruptible, Flipped, Trans to Idle, No Blend "
+               "in, No Blend out, Start at tag in Temp 0, Anim Speed in Temp2, Flip Flag in Temp 3, Synching Anim to "
+               "last Anim Run, Using Controlling Object as Anim Source, Not Hurryable, IK Object My attribute 0x0, low priority"},
+        {"an overlay before node version 1", 0x6B, 0, {1, 0, 0, 0, 0, 0, 0x08, 2, 0, 0, 0, 2, 0x01},
+         overlay + "anim id 1 from Object list (anim b) affecting Temp 2, No Event Tree, medium priority"},
+        {"an overlay from node version 1", 0x6B, 1, {1, 0, 0, 0, 0, 0, 0x08, 2, 0, 0, 0, 2, 0x01},
+         overlay + "anim id 1 from Object list (anim b) affecting Temp 2, No Event Tree, Not Hurryable, high priority"},
+        {"overlay flags", 0x6B, 0, {1, 0, 0, 0, 0, 0, 0x08, 2, 0, 0, 0, 0, 3, 0, 0, 0x71},
+         overlay + "anim id 1 from Object list (anim b) affecting Temp 2, No Event Tree, Flip Flag in Temp 3, Sync "
+                   "to calling objects Anim, Align blend out with to calling objects Anim, Using tree owners anim list"},
+        {"stop an animation", 0x6C, 0, {1, 0, 0, 0x08, 2, 0, 0, 0, 0}, stop + "anim id 1 from Object list (anim b) affecting Temp 2, Priority Any"},
+        {"stop the carry pose", 0x6C, 0, {0, 0, 0, 0x08, 2, 0, 0, 9, 7}, stop + "Carry Pose affecting Temp 2, Priority High"},
+        {"stop overlays", 0x6C, 0, {0, 0, 0x6B, 0x08, 2, 0, 0, 1, 1},
+         stop + "All Overlay animations running affecting Temp 2, Flipped, blended Out, short blended Out, Flip Flag "
+                "in Temp 3, Stopping normal AND flipped anims, Priority Low"},
+        {"stop an animation in a param", 0x6C, 0, {1, 0, 0x04, 0x08, 2, 0, 0, 0, 2},
+         stop + "anim id in Param 1 from Object list affecting Temp 2, Priority Medium"},
+        {"a material index from temp 0", 0x6D, 0, {0, 0, 0x10, 0, 0, 0x08, 1, 0},
+         material + "found in me, to: , using material index from temp 0, On Mesh Group: Body, affecting ID in Temp 1"},
+        {"a snapshot material over the whole model", 0x6D, 0, {0, 0, 0, 0, 0x80, 0x08, 1, 0, 0, 0, 0, 0, 0, 2},
+         material + "using snap shot generated material, over all model, affecting ID in Temp 1"},
+        {"material and mesh from an object", 0x6D, 0, {3, 0, 0x09, 2, 0, 0x08, 1, 0, 0x08, 4, 0, 0, 0, 1},
+         material + "found in obj in Temp 4, using Moving Texture Name index 3, mesh found in obj inTemp 4, using "
+                    "mesh group index 2, affecting ID in Temp 1"},
+        {"named material and mesh", 0x6D, 0, {0, 0, 0, 0, 0, 0x08, 1, 0},
+         material + "found in me, to: Wood, On Mesh Group: Body, affecting ID in Temp 1"},
+        {"global material, semi-global mesh", 0x6D, 0, {0, 0, 0x82, 0, 0, 0x08, 1, 0},
+         material + "found in me, to: [Global STR# 0x88:0x0], On Mesh Group: [SemiGlobal STR# 0x87:0x0], affecting ID in Temp 1"},
+        {"a mesh group from temp 1", 0x6D, 0, {0, 0, 0x20, 0, 0, 0x08, 1, 0},
+         material + "found in me, to: Wood, using mesh group index from temp 1, affecting ID in Temp 1"},
+        {"both speeds in temp 1 before node version 1", 0x6E, 0, {0x08, 0x08, 1, 0, 30},
+         look + "No Event Tree, Targeting ID in Temp 1 using default 3/4 height, using turnTowardsSpeed in temp 1, "
+                "using turnAwaySpeed in temp 1"},
+        {"both speeds from the turn-towards byte", 0x6E, 0, {0, 0x08, 1, 0, 30},
+         look + "No Event Tree, Targeting ID in Temp 1 using default 3/4 height, turn towards speed of 30 degrees per "
+                "second, turn away speed of 30 degrees per second"},
+        {"stop looking", 0x6E, 0, {0x01, 0, 0, 0, 30},
+         look + "STOP, turn towards speed of 30 degrees per second, turn away speed of 30 degrees per second"},
+        {"looking at the camera", 0x6E, 1, {0xF6, 0, 0, 0, 10, 20, 0, 0, 3, 0x00, 0x01, 2, 0, 0, 1, 0x04},
+         look + "Global Event Tree: " + balloon + ", Targeting Camera  using targeting slot number 3, including Spine, "
+                "using duration in temp 0, no early exit, turn towards speed of 20 degrees per second, turn away speed "
+                "of 40 degrees per second, ignoring Room, ignoring Frustrum, Not Hurryable"},
+        {"turning away at temp 1's speed", 0x6E, 1, {0, 0x08, 1, 0, 10, 20, 0, 0, 3, 0, 0, 0, 0, 0, 5, 0x02},
+         look + "No Event Tree, Targeting ID in Temp 1 using  containment slot number 3, turn towards speed of 20 "
+                "degrees per second, using turnAwaySpeed in temp 1"},
+        {"turning away at temp 2's speed", 0x6E, 1, {0, 0x08, 1, 0, 10, 20, 0, 0, 3, 0, 0, 0, 0, 0, 2, 0x01},
+         look + "No Event Tree, Targeting ID in Temp 1 using routing slot number 3, turn towards speed of 20 degrees "
+                "per second, using turnAwaySpeed in temp 2"},
+        {"all lights", 0x6F, 0, {0, 0, 0x08, 1, 0, 30, 0, 50, 0xFF},
+         light + "on object in Temp 1, Targeting all lights on Object, Fading over a duration of 30 ticks, Intensity of 50 percent"},
+        {"a named light", 0x6F, 0, {0, 3, 0x08, 1, 0, 30, 0, 50, 0},
+         light + "on object in Temp 1, Targeting light Ceiling light, Fade duration in Temp 1, Intensity in Temp 0"},
+        {"a light the set lacks", 0x6F, 0, {0, 3, 0x08, 1, 0, 0, 0, 0, 1},
+         light + "on object in Temp 1, Targeting light  (UNK), Fade duration in Temp 1, Intensity in Temp 0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Line(c.opcode, c.nodeVersion, c.operands), c.expected) << c.name;
+}
+
+TEST_F(Describer, PrimitivesEffectStopStartToMessage)
+{
+    const std::string effect = "[Primitive 0x70] Effect Stop/Start: ";
+    const std::string slot0 = ", of Slot Type Target, using slot number 0";
+    const LineCase cases[] = {
+        {"stop all: no effect and no slot", 0x70, 0, {9, 0x08, 1, 0}, effect + "Hard stop ALL effects on object in Temp 1"},
+        {"stop all effects keeps the slot", 0x70, 0, {4, 0x08, 1, 0}, effect + "Soft stop all effects on object in Temp 1" + slot0},
+        {"the effect id from temp 1", 0x70, 0, {5, 0x08, 1, 0, 0, 0, 0, 0, 0, 0, 0x40},
+         effect + "Hard stop all effects on object in Temp 1, Passing in effect ID in temp 1" + slot0},
+        {"the default effect", 0x70, 0, {0, 0x08, 1, 0, 0xFF},
+         effect + "Soft Start Effect on object in Temp 1, Affecting default effect" + slot0},
+        {"a global set that is missing adds nothing", 0x70, 0, {0, 0x08, 1, 0, 0, 0, 0, 0, 0, 0, 0x01},
+         effect + "Soft Start Effect on object in Temp 1, " + slot0},
+        {"a private effect in a routing slot", 0x70, 0, {1, 0x08, 1, 0, 0, 0, 2, 0, 0, 1},
+         effect + "Hard start effect on object in Temp 1, Sparkles, of Slot Type Routing, using slot number 2"},
+        {"a semi-global effect in a containment slot", 0x70, 0, {6, 0x08, 1, 0, 0, 0, 0, 0, 0, 5, 0x02},
+         effect + "Fire and Forget Effect on object in Temp 1, [SemiGlobal STR# 0x8F:0x0], of Slot Type Containment, "
+                  "using slot number 0"},
+        {"an icon with a GUID from temps", 0x70, 0, {7, 0x08, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0x0C},
+         effect + "Interrogate Bone for effects on object in Temp 1" + slot0 +
+             ", putting in Icon with GUID in temp4/5  getting model name index from Temp6"},
+        {"an icon value from temp 6", 0x70, 0, {7, 0x08, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0x10},
+         effect + "Interrogate Bone for effects on object in Temp 1" + slot0 + ", getting icon value from Temp6"},
+        {"an icon from a neighbour", 0x70, 0, {8, 0x08, 1, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0x08, 3, 0},
+         effect + "Hard stop all effects and clear Queue on object in Temp 1" + slot0 + ", putting in Icon from neighbor ID in Temp 3"},
+        {"a conversation icon", 0x70, 0, {10, 0x08, 1, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0x08, 3, 0, 0},
+         effect + "Set State 1 for all effects on object in Temp 1" + slot0 +
+             ", putting in Conversation Icon index found in Temp 3 using sheet Sheet A"},
+        {"an icon from an object, queued", 0x70, 0, {14, 0x08, 1, 0, 0xFF, 0, 0, 0, 0, 0, 0x84, 0, 0x08, 3, 0},
+         effect + "Soft stop ALL effects on object in Temp 1, Affecting default effect" + slot0 +
+             ", putting in Icon from object in Temp 3 using default object model, putting effect in priority Queue"},
+        {"an action past the list", 0x70, 0, {15, 0x08, 1, 0}, effect + "Temp 1" + slot0},
+        {"snap into a slot", 0x71, 0, {0x08, 1, 0, 0x08, 2, 0, 3, 0, 0, 0},
+         "[Primitive 0x71] Snap Into: Snap Object in Temp 1 into Object in Temp 2, using slot number 3"},
+        {"snap into the slot in temp 0", 0x71, 0, {0x08, 1, 0, 0x08, 2, 0, 3, 0, 0, 7},
+         "[Primitive 0x71] Snap Into: Snap Object in Temp 1 into Object in Temp 2, using slot # in temp 0, TEST ONLY, Reset root bones"},
+        {"pop all", 0x72, 0, {0, 0}, "[Primitive 0x72] Assign Locomotion Animations: Pop all entries from Stack."},
+        {"pop last", 0x72, 0, {1, 0}, "[Primitive 0x72] Assign Locomotion Animations: Pop last entry from Stack."},
+        {"push group 0", 0x72, 0, {2, 0, 0},
+         "[Primitive 0x72] Assign Locomotion Animations: Push group #0 onto Stack, getting group from Private."},
+        {"push a global group", 0x72, 0, {5, 0, 4},
+         "[Primitive 0x72] Assign Locomotion Animations: Push group #3 onto Stack, getting group from Global."},
+        {"push a semi-global group", 0x72, 0, {5, 0, 2},
+         "[Primitive 0x72] Assign Locomotion Animations: Push group #3 onto Stack, getting group from SemiGlobal."},
+        {"a debug string with its parameters", 0x73, 0, {0x07, 1, 0, 0x08, 2, 0, 0x09, 0, 0, 0x19, 0, 0, 0, 0, 0},
+         "[Primitive 0x73] Debug: Debug %d, param 0: Literal 1, param 1: Temp 2, param 2: Param 0 (amount), param 3: Local 0 (counter)"},
+        {"a cheat whose global set is missing", 0x73, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0x04},
+         "[Primitive 0x73] Debug: Perform Cheat "},
+        {"a semi-global cheat", 0x73, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0x02},
+         "[Primitive 0x73] Debug: Perform Cheat [SemiGlobal STR# 0x132:0x0]"},
+        {"show slots", 0x73, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, "[Primitive 0x73] Debug: Show Slots"},
+        {"an action past the list", 0x73, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8}, "[Primitive 0x73] Debug: "},
+        {"pick up", 0x74, 0, {0, 0, 0, 0x08, 1, 0, 2, 0, 0, 0, 0, 0xFF, 0xFF, 1, 0},
+         "[Primitive 0x74] Reach/Put: Pick up Object in Temp 1, using slot number 2, object anim: anim b, grasp anim: none"},
+        {"drop onto an object", 0x74, 0, {0, 0, 0, 0x08, 1, 0, 2, 0, 0, 0, 2, 0, 0, 0xFF, 0xFF},
+         "[Primitive 0x74] Reach/Put: Drop onto Object in Temp 1, object anim: none, grasp anim: [STR# 0x81:0x0]"},
+        {"drop onto the floor", 0x74, 0, {0, 0, 0, 0x08, 1, 0, 2, 0, 0, 7, 1, 0xFF, 0xFF, 0xFF, 0xFF},
+         "[Primitive 0x74] Reach/Put: Drop object onto Floor, object anim: none, using Sim age as filter on object "
+         "Anim, grasp anim: none, expecting handedness in temp 3"},
+        {"any other mode drops onto an object", 0x74, 0, {0, 0, 0, 0x08, 1, 0, 2, 0, 0, 1, 5, 0xFF, 0xFF, 0xFF, 0xFF},
+         "[Primitive 0x74] Reach/Put: Drop onto Object in Temp 1, using slot # in temp 0, object anim: none, grasp anim: none"},
+        {"an age from temp 0", 0x75, 0, {4, 1}, "[Primitive 0x75] Age: Expect Age in Temp 0"},
+        {"age 5 is an adult", 0x75, 0, {5, 0}, "[Primitive 0x75] Age: Set Age to Adult"},
+        {"a young adult", 0x75, 0, {9, 0}, "[Primitive 0x75] Age: Set Age to Young Adult"},
+        {"a baby", 0x75, 0, {7, 0}, "[Primitive 0x75] Age: Set Age to Baby"},
+        {"sort, 12", 0x76, 0, {0, 12, 0, 0, 0},
+         "[Primitive 0x76] Array Operation: My Object Array: Followers. Operation: Sort array into highest to lowest order."},
+        {"sort, 13", 0x76, 0, {0, 13, 0, 0, 0},
+         "[Primitive 0x76] Array Operation: My Object Array: Followers. Operation: Sort array into highest to lowest order."},
+        {"swap", 0x76, 0, {0, 11, 1, 1, 0, 0x08, 1, 0, 0x08, 2, 0},
+         "[Primitive 0x76] Array Operation: Stack Object's Object Array:  (UNK). Operation: Swap elements of array at "
+         "iterator Temp 1 and iterator Temp 2."},
+        {"advance an iterator", 0x76, 0, {0, 10, 0, 0, 0, 0x08, 1, 0, 0x08, 2, 0},
+         "[Primitive 0x76] Array Operation: My Object Array: Followers. Operation: Advance iterator in Temp 2 to next "
+         "occurance of element from Temp 1."},
+        {"an unknown operation", 0x76, 0, {0, 14, 0, 0, 0},
+         "[Primitive 0x76] Array Operation: My Object Array: Followers. Operation: Warning: this is not a known array operation."},
+        {"a message to a specific target", 0x77, 0, {0, 1, 0, 0, 0x04, 0x08, 2, 0, 3, 0, 0, 0, 0, 0, 0, 0x08},
+         "[Primitive 0x77] Message: Sending Message ID inside Temp 1, priority 3 Targetting specific target in Temp 2"},
+        {"a message to everything in a room", 0x77, 0, {0, 1, 0, 7, 0x01, 0x08, 2, 0, 3, 0x07, 5, 0, 0x07, 6, 0, 0x08},
+         "[Primitive 0x77] Message: Sending Message ID inside Temp 1, priority 3 Targetting Everything using filter In "
+         "Same Room Only targeting room in Temp 2, getting user data from Literal 5, and Literal 6"},
+        {"targets and filters past their lists", 0x77, 0, {5, 1, 0, 8, 0, 0, 0, 0, 0, 0x07, 5, 0, 0x07, 6, 0, 0x08},
+         "[Primitive 0x77] Message: Sending Message ID inside Temp 1, priority 0 Targetting  using filter , getting "
+         "user data from Literal 5, and Literal 6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Line(c.opcode, c.nodeVersion, c.operands), c.expected) << c.name;
+}
+
+TEST_F(Describer, PrimitivesRayTraceToLua)
+{
+    const std::string outfit = "[Primitive 0x79] Change Outfit: ", timer = "[Primitive 0x7A] On Timer: ",
+                      cinematic = "[Primitive 0x7B] Cinematic: ", want = "[Primitive 0x7C] Want Satisfy: ",
+                      lua = "[Primitive 0x7E] Lua: ";
+    const LineCase cases[] = {
+        {"a ray into the world", 0x78, 0, {0, 0x08, 1, 0, 1, 3, 0, 0, 0x08, 2, 0, 0, 0, 0, 0, 1},
+         "[Primitive 0x78] RayTrace: From Object in Temp 1 using targeting slot, slot number 3 into the world. Object "
+         "hit stored in Temp 0. Windows Ignored."},
+        {"a ray between heights", 0x78, 0, {0, 0x08, 1, 0, 0, 0, 0, 0, 0x08, 2, 0, 0, 0},
+         "[Primitive 0x78] RayTrace: From Object in Temp 1 using point at 3/4 height of object. To Object in Temp 2 "
+         "using point at 3/4 height of object."},
+        {"a ray to a routing slot", 0x78, 0, {0, 0x08, 1, 0, 0, 0, 0, 0, 0x08, 2, 0, 2, 4},
+         "[Primitive 0x78] RayTrace: From Object in Temp 1 using point at 3/4 height of object. To Object in Temp 2 "
+         "using routing slot, slot number 4."},
+        {"rebuild only", 0x79, 0, {0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0x08, 1, 0}, outfit + "Rebuild current outfit on sim in Temp 1"},
+        {"an outfit past the table", 0x79, 0, {0, 0, 0, 0, 0, 0, 0, 0, 14, 0x08, 1, 0},
+         outfit + "Change Outfit on sim in Temp 1 using that sims outfits as source, using outfit " + kRange +
+             "Person outfits (14(0x0e))" + kWhere},
+        {"the last outfit of a known object", 0x79, 0, {0x02, 0, 0, 0, 0xB9, 0x4B, 0x6B, 0x0D, 13, 0x08, 1, 0},
+         outfit + "Change Outfit on sim in Temp 1 using GUID of 0x0D6B4BB9 (0x7F8FC264: Zits Controller) as source, using outfit Outerwear"},
+        {"an outfit index from an operand", 0x79, 0, {0x2D, 0x08, 3, 0, 0, 0, 0, 0, 0, 0x08, 1, 0},
+         outfit + "Change Outfit on sim in Temp 1 using Stack Object as source, using outfit index from Temp 3, "
+                  "clearing GUID pointers in person data fields, writing changes to the .iff"},
+        {"a GUID from temps", 0x79, 0, {0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0x08, 1, 0},
+         outfit + "Change Outfit on sim in Temp 1, using GUID in Temp 0/1 as source, using outfit Casual 1"},
+        {"delete a timer", 0x7A, 0, {10, 0, 0, 0, 0, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, timer + "Delete Timer"},
+        {"no action text", 0x7A, 0, {10, 0, 0, 0, 0, 0, 0x07, 1, 0, 0x07, 2, 0, 0x07, 3, 0, 5},
+         timer + ", Ticks till fire 10 No Event Tree, passing in params found in  Literal 1, Literal 2, Literal 3"},
+        {"modify a looping timer", 0x7A, 0, {0, 0, 0, 0x02, 0x10, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+         timer + "Modify Timer, Getting ticks till fire from temp 1 Using Private Event Tree: 0x1002 ([Private "
+                 "0x1002] Helper - Count Things), Looping, using current params as event tree params, Reset Timer Ticks"},
+        {"reset only when modifying", 0x7A, 0, {0, 0, 0, 0, 0, 0x05},
+         timer + "Start Timer, Ticks till fire 0 No Event Tree, using current params as event tree params"},
+        {"a private scene", 0x7B, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x08, 1, 0},
+         cinematic + "Using Scene Scene A, Using array found in objID in Temp 1"},
+        {"a global scene that is missing, every flag", 0x7B, 0, {0, 0, 0, 0, 0, 0x2F, 0, 0, 0, 0x08, 1, 0},
+         cinematic + "Using Scene , Using array found in objID in Temp 1, Flip Cinematic Anims Horizontally, Pass in "
+                     "Flip Cinematic Anims Horizontally value in temp 0, Start Animations Now, Show Entire House"},
+        {"a semi-global scene that is missing", 0x7B, 0, {0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0x08, 1, 0},
+         cinematic + "Using Scene [SemiGlobal STR# 0x97:0x0], Using array found in objID in Temp 1"},
+        {"a scene index from an operand", 0x7B, 0, {0, 0, 0, 0, 0, 0x10, 0x08, 2, 0, 0x08, 1, 0},
+         cinematic + "Using scene name index found in Temp 2, Using array found in objID in Temp 1"},
+        {"a want without the want table", 0x7C, 0, {0, 0, 0, 0xBC, 0xCD, 0x9A, 0x0D, 0x07, 5, 0},
+         want + "GUID 0x0D9ACDBC "},
+        {"my object array", 0x7D, 0, {0x08, 1, 0, 0, 0, 0, 0, 0},
+         "[Primitive 0x7D] Influence: Follow Sim in Temp 1, output result to my object array: Followers"},
+        {"the stack object's array", 0x7D, 0, {0x08, 1, 0, 0, 0, 1, 0, 0},
+         "[Primitive 0x7D] Influence: Follow Sim in Temp 1, output result to stack object's object array: Followers"},
+        {"no script", 0x7E, 0, {0, 2, 0, 0, 3}, lua},
+        {"a private script definition", 0x7E, 0, {0, 2, 1, 0, 3},
+         lua + "Run simulator script definition: \"print(1)\" - stringset from tree owner"},
+        {"a global script that is missing", 0x7E, 0, {0, 2, 1, 0, 0},
+         lua + "Run dynamic simulator script: \"[STR# 0x200:0x0]\" - stringset from global"},
+        {"a semi-global script that is missing", 0x7E, 0, {0, 2, 1, 0, 4},
+         lua + "Run dynamic simulator script: \"[STR# 0x200:0x0]\" - stringset from semi-global"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Line(c.opcode, c.nodeVersion, c.operands), c.expected) << c.name;
+}
+
+// The want names and argument kinds come from the game data's want table.
+TEST_F(Describer, WantSatisfyNamesTheWantAndItsArgument)
+{
+    WriteFileIn("data/wants.tsv", testsupport::WantFileText(testsupport::FixtureRows()));
+    ASSERT_TRUE(tables::LoadWantTable().loaded);
+    struct Want {
+        std::uint32_t guid;
+        std::string expected;
+    };
+    const Want wants[] = {
+        {0x0D9ACDBC, "(Meet) with person in Literal 5"},
+        {0x0D9E5BD8, "(Fire) with value Literal 5"},
+        {0x4DBCC44C, "(Eat $object) with object in Literal 5"},
+        {0x2DB90E51, "(Buy a $category) with object in Literal 5"},
+        {0x2DCA4468, "(Reach $skill Level $int) with skill Literal 5 and level Literal 2"},
+        {0x6DCA4435, "(Reach $career Level $int) with career Literal 5 and level Literal 2"},
+        {0x0D9ACDBD, ""},
+    };
+    for (const auto& w : wants) {
+        Bytes operands = {0, 0, 0};
+        Put32(operands, w.guid);
+        operands.insert(operands.end(), {0x07, 5, 0, 0x07, 2, 0});
+        EXPECT_EQ(Line(0x7C, 0, operands),
+                  CUtil::FormatText("[Primitive 0x7C] Want Satisfy: GUID 0x%08X ", w.guid) + w.expected);
+    }
+    std::remove((m_dir.filePath("data").toStdString() + "/wants.tsv").c_str());
+    tables::LoadWantTable();
+}
+
 TEST_F(Describer, EveryOpcodeWithAnyOperandsGivesALine)
 {
     std::mt19937 random(20261214);
@@ -780,6 +1075,133 @@ TEST_F(Describer, EveryOpcodeWithAnyOperandsGivesALine)
                 ASSERT_FALSE(line.empty()) << std::hex << opcode;
             }
         }
+    }
+}
+
+// Every instruction of every real tree, described with no label package and again with the
+// corpus label packages named in the settings. Each primitive's line carries its prefix or is
+// one of the unprefixed forms, each call of a tree its kind and id; a few dozen of the lines are
+// the ones worked out by hand from the operand bytes.
+struct CorpusLine {
+    std::uint16_t opcode;
+    std::string text;
+};
+using CorpusLines = std::map<std::string, CorpusLine>;
+
+CorpusLines DescribeCorpusTrees(const std::vector<std::string>& packages)
+{
+    CorpusLines lines;
+    for (const auto& path : packages) {
+        PackFile package;
+        EXPECT_TRUE(package.OpenPackage(path, false)) << path;
+        const int rows = package.LoadAllItems(0, kBHAV, 0, 0, false);
+        for (int row = 0; row < rows; ++row) {
+            PackItem* item = package.GetItemAt(row);
+            if (item->GetType() != kBHAV)
+                continue;
+            PackNodeBHAV node;
+            node.LoadNode(item);
+            for (int i = 0; i < node.GetInstructionCount(); ++i) {
+                char where[64];
+                std::snprintf(where, sizeof where, " %04X:%d", item->GetInstance(), i);
+                lines[std::filesystem::path(path).stem().string() + where] = {node.GetOpcode(i),
+                                                                              node.DescribeInstruction(i)};
+            }
+        }
+    }
+    return lines;
+}
+
+std::string ExpectedStart(std::uint16_t opcode)
+{
+    if (opcode == 0x02 || opcode == 0x08 || opcode == 0x0B || opcode == 0x0C)
+        return "";
+    if (opcode < bhavtext::kFirstTreeCall)
+        return CUtil::FormatText("[Primitive 0x%X] ", opcode);
+    return CUtil::FormatText(opcode < 0x1000 ? "[Global 0x%X] " : opcode < 0x2000 ? "[Private 0x%X] " : "[Semi 0x%X] ",
+                         opcode);
+}
+
+TEST_F(Describer, EveryInstructionOfTheCorpusTreesIsDescribed)
+{
+    if (!testsupport::CorpusPath(""))
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    std::vector<std::string> packages;
+    for (const char* name : {"mixed-objects.package", "bhav-8009.package", "bhav-str.package"})
+        packages.push_back(*testsupport::CorpusPath(name));
+    // The loose trees go into a package of their own, one instance each from 0x1000.
+    packages.push_back(m_dir.filePath("loose.package").toStdString());
+    PackageBuilder loose;
+    std::uint32_t instance = 0x1000;
+    for (const char* name : {"BHAV-8002.res", "BHAV-8003.res", "BHAV-8006.res", "BHAV-8007.res", "BHAV-8009.res"})
+        loose.Add(kBHAV, kGroup, instance++,
+                  testsupport::ReadWholeFile(*testsupport::CorpusPath(std::string("raw/") + name)));
+    ASSERT_TRUE(loose.WriteTo(packages.back()));
+
+    const CorpusLines unlabelled = DescribeCorpusTrees(packages);
+    platform::WriteProfileString("Settings", "Global Label", *testsupport::CorpusPath("labels-globals.package"));
+    platform::WriteProfileString("Settings", "Semi Global Label",
+                                 *testsupport::CorpusPath("labels-semiglobals.package"));
+    platform::WriteProfileString("Settings", "Private Label", *testsupport::CorpusPath("labels-private.package"));
+    PackSys::ResetSharedPackages();
+    const CorpusLines labelled = DescribeCorpusTrees(packages);
+
+    ASSERT_GE(unlabelled.size(), 30u);
+    ASSERT_EQ(labelled.size(), unlabelled.size());
+    for (const auto* lines : {&unlabelled, &labelled})
+        for (const auto& [where, line] : *lines) {
+            EXPECT_EQ(line.text.rfind(ExpectedStart(line.opcode), 0), 0u) << where << ": " << line.text;
+            if (line.opcode < bhavtext::kFirstTreeCall && bhavtext::PrimitiveTexts()[line.opcode])
+                EXPECT_GT(line.text.size(), ExpectedStart(line.opcode).size()) << where << ": " << line.text;
+        }
+
+    // The label packages change the constant labels only: the corpus trees call no tree that
+    // they name.
+    const std::string allowedHeight = "My allowed height flags (0x4) Set Flag Const 0x101 (UNK) :";
+    const struct {
+        const char* where;
+        std::string withoutLabels;
+        std::string withLabels;
+    } cases[] = {
+        {"mixed-objects 1002:0", "[Primitive 0x7C] Want Satisfy: GUID 0x6EB8C463 ", ""},
+        {"mixed-objects 1001:0", "Param 0 == Literal 1", ""},
+        {"mixed-objects 1001:1", "My person data Job Promotion Level (0x39) == Const 0x1019 (Tuning) :0x5 (6)", ""},
+        {"mixed-objects 1001:2",
+         "[Primitive 0x33] Manage Inventory: Access the Neighbor Counted Inventory from ID My person data neighbor "
+         "id (0x1F). with category 7 GUID 0x0C6E194A. Add token. Pull count from Literal 1",
+         ""},
+        {"mixed-objects 1001:3", "Temp 0 := random from 0 to < Literal 100", ""},
+        {"mixed-objects 1001:4", "Temp 0 < Const 0x1019 (Tuning) :0x6 (100)", ""},
+        {"mixed-objects 1000:0", "[Semi 0x2000]  (UNK)", ""},
+        {"mixed-objects 1000:1", "My [semi] attribute 0x0 Set Flag Const 0x13E (UNK) :0x6 (UNK)",
+         "My [semi] attribute 0x0 Set Flag Const 0x13E (UNK) :0x6 (UNK = Knowledge)"},
+        {"bhav-8009 1001:0", "Temp 0 := Param 0", ""},
+        {"bhav-8009 1001:1", "Temp 0 *= Literal 2", ""},
+        {"bhav-8009 1001:2", "[Private 0x1002] OpenTS2 Sleep (1)", ""},
+        {"bhav-8009 1001:3", "Temp 0 := Literal 1200", ""},
+        {"bhav-8009 1001:4", "[Private 0x1002] OpenTS2 Sleep (20000)", ""},
+        {"bhav-8009 1002:0", "[Primitive 0x0] Sleep: for Param 0 ticks", ""},
+        {"bhav-str 1001:0",
+         "[Primitive 0x7E] Lua: Run dynamic simulator script: \"Test Lua Script\" - stringset from tree owner", ""},
+        {"loose 1000:0", "Stack Object's attribute 0x5 := Param 0", ""},
+        {"loose 1001:0", "[Global 0x10F] ", ""},
+        {"loose 1001:1", "My flags (0x8) Set Flag allow object intersection", ""},
+        {"loose 1001:2", "My surface value (0x21) := Literal 0", ""},
+        {"loose 1001:3", allowedHeight + "0x2 (UNK)", allowedHeight + "0x2 (UNK = table)"},
+        {"loose 1001:4", allowedHeight + "0x4 (UNK)", allowedHeight + "0x4 (UNK = ground)"},
+        {"loose 1001:5", allowedHeight + "0x3 (UNK)", allowedHeight + "0x3 (UNK = On Counter)"},
+        {"loose 1001:6", allowedHeight + "0x8 (UNK)", allowedHeight + "0x8 (UNK = end table)"},
+        {"loose 1001:7", allowedHeight + "0x5 (UNK)", allowedHeight + "0x5 (UNK = non standard)"},
+        {"loose 1001:8", allowedHeight + "0x6 (UNK)", allowedHeight + "0x6 (UNK = in hand)"},
+        {"loose 1004:0", "[Private 0x1003] Init", ""},
+        {"loose 1004:1",
+         "[Semi 0x200D]  (UNK) (Param 0, Param 1, Const 0x2002 (UNK) :0x0 (UNK), Const 0x2005 (UNK) :0x0 (UNK))",
+         ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(unlabelled.count(c.where)) << c.where;
+        EXPECT_EQ(unlabelled.at(c.where).text, c.withoutLabels) << c.where;
+        EXPECT_EQ(labelled.at(c.where).text, c.withLabels.empty() ? c.withoutLabels : c.withLabels) << c.where;
     }
 }
 

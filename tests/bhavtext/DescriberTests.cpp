@@ -1151,8 +1151,9 @@ TEST_F(Describer, EveryInstructionOfTheCorpusTreesIsDescribed)
     for (const auto* lines : {&unlabelled, &labelled})
         for (const auto& [where, line] : *lines) {
             EXPECT_EQ(line.text.rfind(ExpectedStart(line.opcode), 0), 0u) << where << ": " << line.text;
-            if (line.opcode < bhavtext::kFirstTreeCall && bhavtext::PrimitiveTexts()[line.opcode])
+            if (line.opcode < bhavtext::kFirstTreeCall && bhavtext::PrimitiveTexts()[line.opcode]) {
                 EXPECT_GT(line.text.size(), ExpectedStart(line.opcode).size()) << where << ": " << line.text;
+            }
         }
 
     // The label packages change the constant labels only: the corpus trees call no tree that

@@ -94,7 +94,7 @@ std::string DescribeTreeCall(const Instruction& instruction)
             out += CUtil::FormatText("%s = ", label);
         switch (mode) {
         case CallArgMode::OwnerValue:
-            out += instruction.Operand(instruction.Byte(3 * i), instruction.Word(3 * i + 1));
+            out += instruction.OperandAt(3 * i, 3 * i + 1);
             break;
         case CallArgMode::PassThrough:
             out += CUtil::FormatText("original param %d", i);

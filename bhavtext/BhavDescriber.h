@@ -28,6 +28,8 @@ public:
     std::uint32_t Dword(std::size_t k) const;
     // The text of the (data owner, value) operand in this instruction's context.
     std::string Operand(std::uint8_t owner, std::uint16_t value) const;
+    // The data operand whose owner is byte ownerAt and whose value is the word at valueAt.
+    std::string OperandAt(std::size_t ownerAt, std::size_t valueAt) const { return Operand(Byte(ownerAt), Word(valueAt)); }
 
 private:
     const BhavInstructionContext& m_context;

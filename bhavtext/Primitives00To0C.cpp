@@ -159,13 +159,13 @@ void Refresh(const Instruction& in, std::string& out)
 
 void RandomNumber(const Instruction& in, std::string& out)
 {
-    out += in.Operand(in.Byte(2), in.Word(0)) + " := random from 0 to < " + in.Operand(in.Byte(6), in.Word(4));
+    out += in.OperandAt(2, 0) + " := random from 0 to < " + in.OperandAt(6, 4);
 }
 
 void GetDistanceTo(const Instruction& in, std::string& out)
 {
     out += in.Operand(kTemp, in.Word(0)) + " := distance from ";
-    out += (in.Byte(2) & 1) ? in.Operand(in.Byte(3), in.Word(4)) : std::string("Me");
+    out += (in.Byte(2) & 1) ? in.OperandAt(3, 4) : std::string("Me");
     out += " to Stack Object";
     if (in.Byte(6) & 0x02)
         out += " in 1/100ths of a tile";
@@ -173,8 +173,8 @@ void GetDistanceTo(const Instruction& in, std::string& out)
 
 void GetDirectionTo(const Instruction& in, std::string& out)
 {
-    out += in.Operand(in.Byte(2), in.Word(0)) + " := direction from ";
-    out += (in.Byte(4) & 1) ? in.Operand(in.Byte(5), in.Word(6)) : std::string("Me");
+    out += in.OperandAt(2, 0) + " := direction from ";
+    out += (in.Byte(4) & 1) ? in.OperandAt(5, 6) : std::string("Me");
     out += " to Stack Object";
     if (!(in.Byte(8) & 0x02))
         out += " in degrees";

@@ -16,7 +16,7 @@ void PushInteraction(const Instruction& in, std::string& out)
 {
     const std::uint8_t a = in.Byte(3), b = in.Byte(14);
     if (Bit(a, 4))
-        out += "getting interaction # from " + in.Operand(in.Byte(5), in.Word(6)) + " of ";
+        out += "getting interaction # from " + in.OperandAt(5, 6) + " of ";
     else if (Bit(b, 1))
         out += "getting interaction # from results of last FBA call ";
     else
@@ -35,9 +35,9 @@ void PushInteraction(const Instruction& in, std::string& out)
     AppendSetFlags(out, a, {{3, ", use name"}, {5, ", Force run check tree"}});
     AppendSetFlags(out, b, {{0, ", Passing first 4 params in"}});
     if (Bit(a, 6))
-        out += ", Linking to interaction with ID in " + in.Operand(in.Byte(8), in.Word(9));
+        out += ", Linking to interaction with ID in " + in.OperandAt(8, 9);
     if (Bit(a, 7))
-        out += ", Returing ID in " + in.Operand(in.Byte(11), in.Word(12));
+        out += ", Returing ID in " + in.OperandAt(11, 12);
 }
 
 void FindBestObjectForFunction(const Instruction& in, std::string& out)
@@ -52,19 +52,19 @@ void FindBestObjectForFunction(const Instruction& in, std::string& out)
         out += ", In Room Only";
     AppendSetFlags(out, flags, {{4, ", In Line Of Site"}, {6, ", Ignoring Lockout"}});
     if (Bit(flags, 3))
-        out += ", Relative to object in " + in.Operand(in.Byte(3), in.Word(4));
+        out += ", Relative to object in " + in.OperandAt(3, 4);
 }
 
 void BreakPoint(const Instruction& in, std::string& out)
 {
-    out += "if (" + in.Operand(in.Byte(2), in.Word(0)) + " != 0)";
+    out += "if (" + in.OperandAt(2, 0) + " != 0)";
 }
 
 void FindLocationFor(const Instruction& in, std::string& out)
 {
     const std::uint8_t mode = in.Byte(0), flags = in.Byte(2), excluded = in.Byte(3);
     if (Bit(flags, 3)) {
-        out += in.Operand(in.Byte(4), in.Word(5)) + " relative to " + in.Operand(in.Byte(7), in.Word(8));
+        out += in.OperandAt(4, 5) + " relative to " + in.OperandAt(7, 8);
         const std::uint8_t slot = in.Byte(10);
         switch (mode) {
         case 5: out += CUtil::FormatText(", routing slot in stack var %d", slot); break;
@@ -126,9 +126,9 @@ void MakeNewCharacter(const Instruction& in, std::string& out)
         out += "getting data from object with GUID in temp Token ";
     } else if (Bit(flags, 0)) {
         out += Bit(flags, 1) ? "using Neighbor ID in " : "using ID in ";
-        out += in.Operand(in.Byte(6), in.Word(7));
+        out += in.OperandAt(6, 7);
         out += Bit(flags, 2) ? " as parent 1 and Neighbor ID in " : " as parent 1 and ID in ";
-        out += in.Operand(in.Byte(3), in.Word(4)) + " as parent 2 ";
+        out += in.OperandAt(3, 4) + " as parent 2 ";
     }
     if (skin != 0 && skin != 0xFF)
         out += "age in " + in.Operand(kLocal, in.Byte(1)) + ", gender in " + in.Operand(kLocal, in.Byte(2)) +
@@ -137,7 +137,7 @@ void MakeNewCharacter(const Instruction& in, std::string& out)
         out += ", Getting character from Bin";
     if (Bit(flags, 6)) {
         out += ", Using external guid for Thumbnail Outfit from ";
-        out += Bit(flags, 7) ? std::string("GUID in temp 2/3") : in.Operand(in.Byte(10), in.Word(11));
+        out += Bit(flags, 7) ? std::string("GUID in temp 2/3") : in.OperandAt(10, 11);
     }
 }
 
@@ -207,7 +207,7 @@ void Relationship(const Instruction& in, std::string& out)
 {
     const std::uint8_t variable = in.Byte(0), flags = in.Byte(1);
     if (in.Context().nodeVersion == 0) {
-        const std::string other = in.Operand(in.Byte(4), in.Word(6));
+        const std::string other = in.OperandAt(4, 6);
         if (!Bit(flags, 2))
             out += other + " := ";
         out += CUtil::FormatText("var %d of ", variable);
@@ -232,9 +232,9 @@ void Relationship(const Instruction& in, std::string& out)
         else
             out += RangeErrorText(RelationLabelNames.title, variable, in.Context());
     }
-    out += "of " + in.Operand(in.Byte(2), in.Word(3)) + " to " + in.Operand(in.Byte(5), in.Word(6)) + ". ";
+    out += "of " + in.OperandAt(2, 3) + " to " + in.OperandAt(5, 6) + ". ";
     out += Bit(flags, 2) ? "Get value from " : "Put value into ";
-    out += in.Operand(in.Byte(8), in.Word(9));
+    out += in.OperandAt(8, 9);
     if (Bit(flags, 0))
         out += ", fail if too small";
     if (Bit(flags, 1))

@@ -50,8 +50,8 @@ void RunTreeByName(const Instruction& in, std::string& out)
     if (Bit(flags, 5))
         out += ", Passing in params from the current tree";
     else if (Bit(flags, 4))
-        out += ", Passing in params where param 0 = " + in.Operand(in.Byte(6), in.Word(7)) +
-               ", param 1 = " + in.Operand(in.Byte(9), in.Word(10)) + ", param 2 = " + in.Operand(in.Byte(12), in.Word(13));
+        out += ", Passing in params where param 0 = " + in.OperandAt(6, 7) +
+               ", param 1 = " + in.OperandAt(9, 10) + ", param 2 = " + in.OperandAt(12, 13);
     switch (in.Byte(5)) {
     case 0: out += ", run in my stack"; break;
     case 1: out += ", run in Stack Object's stack"; break;
@@ -66,8 +66,8 @@ void SetMotiveChange(const Instruction& in, std::string& out)
     if (Bit(flags, 0))
         out += "clear all";
     else
-        out += in.Operand(kMyMotive, in.Byte(2)) + " += " + in.Operand(in.Byte(0), in.Word(4)) + " per hour, stop at " +
-               in.Operand(in.Byte(1), in.Word(6));
+        out += in.Operand(kMyMotive, in.Byte(2)) + " += " + in.OperandAt(0, 4) + " per hour, stop at " +
+               in.OperandAt(1, 6);
     AppendSetFlags(out, flags, {{1, ", Auto Clearing the Person Data Motive Decay value"}});
 }
 
@@ -104,7 +104,7 @@ void TestObjectType(const Instruction& in, std::string& out)
     if (Bit(flags, 2))
         out += "Return GUID selected in Temp0/1 ";
     else
-        out += "type of " + in.Operand(in.Byte(6), in.Word(4));
+        out += "type of " + in.OperandAt(6, 4);
     if (guid == kTemporaryTokenGuid)
         out += "the GUID of the temporary inventory token";
     else
@@ -163,7 +163,7 @@ void UiEffect(const Instruction& in, std::string& out)
         }
     }
     if (action == 8)
-        out += ", Getting TNS ID from " + in.Operand(in.Byte(13), in.Word(11));
+        out += ", Getting TNS ID from " + in.OperandAt(13, 11);
 }
 
 void CameraControl(const Instruction& in, std::string& out)

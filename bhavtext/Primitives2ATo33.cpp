@@ -110,7 +110,7 @@ void ActionString(const Instruction& in, std::string& out)
         out += ", Using external guid for Thumbnail Outfit from ";
         out += Bit(flags, 6) ? std::string("GUID in temp2/3") : guid == 0 ? std::string("GUID 0") : GuidText("GUID 0x%08X", guid);
     } else {
-        out += ", Using object ID in " + in.Operand(in.Byte(11), in.Word(12));
+        out += ", Using object ID in " + in.OperandAt(11, 12);
     }
     if (Bit(flags, 7))
         out += ", Getting icon index into model table from temp 1";
@@ -129,8 +129,8 @@ std::uint8_t InventoryFlags(std::uint8_t stored, std::uint8_t nodeVersion)
 
 void CountedOperation(const Instruction& in, std::uint8_t op, std::string& out)
 {
-    const std::string index = in.Operand(in.Byte(10), in.Word(11));
-    const std::string count = in.Operand(in.Byte(13), in.Word(14));
+    const std::string index = in.OperandAt(10, 11);
+    const std::string count = in.OperandAt(13, 14);
     switch (op) {
     case 0: out += "Add token. Pull count from " + count; break;
     case 1: out += "Add to token at index from " + index + ". Pull count from " + count; break;
@@ -149,8 +149,8 @@ void CountedOperation(const Instruction& in, std::uint8_t op, std::string& out)
 
 void SingularOperation(const Instruction& in, std::uint8_t op, std::uint8_t flags, std::string& out)
 {
-    const std::string index = in.Operand(in.Byte(10), in.Word(11));
-    const std::string value = in.Operand(in.Byte(13), in.Word(14));
+    const std::string index = in.OperandAt(10, 11);
+    const std::string value = in.OperandAt(13, 14);
     const char* reversed = Bit(flags, 7) ? ", Reversed." : ".";
     const std::string kinds = std::string(Bit(flags, 4) ? "visible " : "hidden ") + (Bit(flags, 5) ? "memory " : "non-memory ");
     switch (op) {
@@ -169,10 +169,10 @@ void SingularOperation(const Instruction& in, std::uint8_t op, std::uint8_t flag
     case 12: out += "Set To Next " + kinds + "token. Starting at index from " + index + reversed; break;
     case 13: out += "Store the count of the " + kinds + "tokens in this inventory into " + value + "."; break;
     case 14:
-        out += "Token Index " + in.Operand(in.Byte(6), in.Word(7)) + ", Property " + index + " Assign to: " + value;
+        out += "Token Index " + in.OperandAt(6, 7) + ", Property " + index + " Assign to: " + value;
         break;
     case 15:
-        out += value + " Assign to: Token Index " + in.Operand(in.Byte(6), in.Word(7)) + ", Property " + index;
+        out += value + " Assign to: Token Index " + in.OperandAt(6, 7) + ", Property " + index;
         break;
     case 16: out += "Add Token And Instance Info of Stack Object."; break;
     case 17: out += "Create Object from Token at Index."; break;
@@ -191,7 +191,7 @@ void ManageInventory(const Instruction& in, std::string& out)
         out += kKinds[kind];
     out += counted ? "Counted Inventory" : "Singular Inventory";
     if (kind != 0)
-        out += " from ID " + in.Operand(in.Byte(1), in.Word(2));
+        out += " from ID " + in.OperandAt(1, 2);
     out += CUtil::FormatText(". with category %d", in.Byte(9));
     const std::uint32_t guid = in.Dword(5);
     if (op == 14 || op == 15)

@@ -80,7 +80,7 @@ void AnimateObject(const Instruction& in, std::string& out)
     else
         AppendString(out, in.Context(), StringScope::Private, 0x86, index,
                      CUtil::FormatText("anim id in STR# 0x86:0x%X", index));
-    out += " affecting " + in.Operand(in.Byte(6), in.Word(7));
+    out += " affecting " + in.OperandAt(6, 7);
     AppendEventTree(in, out, in.Word(4), in.Byte(9), true);
     AppendSetFlags(out, flags, {{3, ", Interruptible"}, {0, ", Flipped"}, {4, ", Start at tag in Temp 0"},
                                 {5, ", Loop Count in Temp 1"}, {7, ", No Blend in"}, {6, ", No Blend out"},
@@ -111,7 +111,7 @@ void AnimateSim(const Instruction& in, std::string& out)
                                      {6, ", No Blend out"}, {4, ", Start at tag in Temp 0"}, {1, ", Anim Speed in Temp2"}});
     AppendSetFlags(out, in.Byte(8), {{0, ", Flip Flag in Temp 3"}, {1, ", Synching Anim to last Anim Run"},
                                      {4, ", Using Controlling Object as Anim Source"}, {5, ", Not Hurryable"}});
-    out += ", IK Object " + in.Operand(in.Byte(9), in.Word(10));
+    out += ", IK Object " + in.OperandAt(9, 10);
     AppendPriority(out, in.Byte(12));
 }
 
@@ -119,7 +119,7 @@ void AnimateOverlay(const Instruction& in, std::string& out)
 {
     const bool versioned = in.Context().nodeVersion != 0;
     AppendAnimation(in, out, "anim id %X", in.Byte(9));
-    out += " affecting " + in.Operand(in.Byte(6), in.Word(7));
+    out += " affecting " + in.OperandAt(6, 7);
     AppendEventTree(in, out, in.Word(4), in.Byte(14), true);
     AppendSetFlags(out, in.Byte(2), {{3, ", Interruptible"}, {0, ", Flipped"}, {7, ", No Blend in"}, {6, ", No Blend out"},
                                      {4, ", Start at tag in Temp 0"}, {5, ", Loop Count in Temp 1"},
@@ -141,7 +141,7 @@ void AnimateStop(const Instruction& in, std::string& out)
     case 3: out += "All Animations running"; break;
     default: out += "Carry Pose"; break;
     }
-    out += " affecting " + in.Operand(in.Byte(3), in.Word(4));
+    out += " affecting " + in.OperandAt(3, 4);
     AppendSetFlags(out, in.Byte(2), {{0, ", Flipped"}, {1, ", blended Out"}, {5, ", short blended Out"},
                                      {3, ", Flip Flag in Temp 3"}, {6, ", Stopping normal AND flipped anims"}});
     out += ", Priority ";
@@ -162,7 +162,7 @@ void ChangeMaterial(const Instruction& in, std::string& out)
     if (Bit(more, 1)) {
         out += "using snap shot generated material";
     } else if (Bit(flags, 3)) {
-        out += "found in obj in " + in.Operand(in.Byte(8), in.Word(9));
+        out += "found in obj in " + in.OperandAt(8, 9);
         if (Bit(flags, 4))
             out += fromTemp;
         else
@@ -176,7 +176,7 @@ void ChangeMaterial(const Instruction& in, std::string& out)
             AppendScopedString(out, c, ScopeOf(flags, 1, 2), 0x88, material);
     }
     if (Bit(flags, 0)) {
-        out += ", mesh found in obj in" + in.Operand(in.Byte(8), in.Word(9));
+        out += ", mesh found in obj in" + in.OperandAt(8, 9);
         out += Bit(flags, 5) ? std::string(", using mesh group index from temp 1")
                              : CUtil::FormatText(", using mesh group index %d", mesh);
     } else if (Bit(flags, 5)) {
@@ -187,7 +187,7 @@ void ChangeMaterial(const Instruction& in, std::string& out)
         out += ", On Mesh Group: ";
         AppendScopedString(out, c, ScopeOf(flags, 6, 7), 0x87, mesh);
     }
-    out += ", affecting ID in " + in.Operand(in.Byte(5), in.Word(6));
+    out += ", affecting ID in " + in.OperandAt(5, 6);
 }
 
 void LookAt(const Instruction& in, std::string& out)
@@ -198,7 +198,7 @@ void LookAt(const Instruction& in, std::string& out)
         out += "STOP";
     } else {
         AppendEventTree(in, out, in.Word(9), in.Byte(11), false);
-        out += Bit(flags, 7) ? std::string(", Targeting Camera ") : ", Targeting ID in " + in.Operand(in.Byte(1), in.Word(2));
+        out += Bit(flags, 7) ? std::string(", Targeting Camera ") : ", Targeting ID in " + in.OperandAt(1, 2);
         out += " using ";
         switch (in.Byte(14)) {
         case 0: out += "default 3/4 height"; break;
@@ -226,7 +226,7 @@ void LookAt(const Instruction& in, std::string& out)
 void ChangeLight(const Instruction& in, std::string& out)
 {
     const std::uint8_t flags = in.Byte(1), light = in.Byte(8);
-    out += "on object in " + in.Operand(in.Byte(2), in.Word(3));
+    out += "on object in " + in.OperandAt(2, 3);
     if (light == 0xFF) {
         out += ", Targeting all lights on Object";
     } else {

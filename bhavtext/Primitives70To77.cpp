@@ -8,11 +8,6 @@
 namespace bhavtext {
 namespace {
 
-std::string OperandAt(const Instruction& in, std::size_t owner, std::size_t value)
-{
-    return in.Operand(in.Byte(owner), in.Word(value));
-}
-
 // A string of a scope chosen by flags: the global look-up has no not-found text.
 void AppendFlaggedString(const Instruction& in, std::string& out, std::uint8_t flags, unsigned globalBit,
                          unsigned semiGlobalBit, std::uint32_t set, std::uint32_t index)
@@ -37,7 +32,7 @@ void EffectStopStart(const Instruction& in, std::string& out)
     const std::uint8_t action = in.Byte(0), effect = in.Byte(4), flags = in.Byte(10), icons = in.Byte(11);
     if (action < 15)
         out += kActions[action];
-    out += OperandAt(in, 1, 2);
+    out += in.OperandAt(1, 2);
     if (action == 4 || action == 5) {
         AppendSetFlags(out, flags, {{6, ", Passing in effect ID in temp 1"}});
     } else if (action <= 3 || action == 6 || action == 14) {
@@ -60,13 +55,13 @@ void EffectStopStart(const Instruction& in, std::string& out)
     } else if (Bit(icons, 2)) {
         out += std::string(", putting in Icon with GUID in temp4/5 ") + model;
     } else if (Bit(flags, 4)) {
-        out += ", putting in Icon from neighbor ID in " + OperandAt(in, 12, 13);
+        out += ", putting in Icon from neighbor ID in " + in.OperandAt(12, 13);
     } else if (Bit(flags, 5)) {
-        out += ", putting in Conversation Icon index found in " + OperandAt(in, 12, 13) + " using sheet ";
+        out += ", putting in Conversation Icon index found in " + in.OperandAt(12, 13) + " using sheet ";
         const std::uint8_t sheet = in.Byte(15);
         AppendString(out, in.Context(), StringScope::Private, 0x95, sheet, CUtil::FormatText("[STR# 0x95:0x%X]", sheet));
     } else if (Bit(flags, 2)) {
-        out += ", putting in Icon from object in " + OperandAt(in, 12, 13) + model;
+        out += ", putting in Icon from object in " + in.OperandAt(12, 13) + model;
     }
     AppendSetFlags(out, flags, {{7, ", putting effect in priority Queue"}});
 }
@@ -74,7 +69,7 @@ void EffectStopStart(const Instruction& in, std::string& out)
 void SnapInto(const Instruction& in, std::string& out)
 {
     const std::uint8_t flags = in.Byte(9);
-    out += "Snap Object in " + OperandAt(in, 0, 1) + " into Object in " + OperandAt(in, 3, 4);
+    out += "Snap Object in " + in.OperandAt(0, 1) + " into Object in " + in.OperandAt(3, 4);
     out += Bit(flags, 0) ? std::string(", using slot # in temp 0") : CUtil::FormatText(", using slot number %d", in.Byte(6));
     AppendSetFlags(out, flags, {{1, ", TEST ONLY"}, {2, ", Reset root bones"}});
 }
@@ -99,8 +94,8 @@ void Debug(const Instruction& in, std::string& out)
     switch (in.Byte(13)) {
     case 0:
         debugString();
-        out += ", param 0: " + OperandAt(in, 0, 1) + ", param 1: " + OperandAt(in, 3, 4) + ", param 2: " +
-               OperandAt(in, 6, 7) + ", param 3: " + OperandAt(in, 9, 10);
+        out += ", param 0: " + in.OperandAt(0, 1) + ", param 1: " + in.OperandAt(3, 4) + ", param 2: " +
+               in.OperandAt(6, 7) + ", param 3: " + in.OperandAt(9, 10);
         break;
     case 1: out += "Toggle Window Open/Close"; break;
     case 2: out += "Open Animation Ticker"; break;
@@ -129,11 +124,11 @@ void ReachPut(const Instruction& in, std::string& out)
 {
     const std::uint8_t flags = in.Byte(9), mode = in.Byte(10);
     if (mode == 0)
-        out += "Pick up Object in " + OperandAt(in, 3, 4);
+        out += "Pick up Object in " + in.OperandAt(3, 4);
     else if (mode == 1)
         out += "Drop object onto Floor";
     else
-        out += "Drop onto Object in " + OperandAt(in, 3, 4);
+        out += "Drop onto Object in " + in.OperandAt(3, 4);
     if (mode != 1 && mode != 2)
         out += Bit(flags, 0) ? std::string(", using slot # in temp 0") : CUtil::FormatText(", using slot number %d", in.Byte(6));
     out += ", object anim: ";
@@ -168,7 +163,7 @@ void ArrayOperation(const Instruction& in, std::string& out)
     out += in.Byte(2) != 0 ? "Stack Object's Object Array: " : "My Object Array: ";
     AppendString(out, in.Context(), StringScope::Private, 0x118, array, CUtil::FormatText("[STR# 0x118:0x%X]", array));
     out += ". Operation: ";
-    const std::string value = OperandAt(in, 5, 6), iterator = OperandAt(in, 8, 9);
+    const std::string value = in.OperandAt(5, 6), iterator = in.OperandAt(8, 9);
     switch (in.Byte(1)) {
     case 0: out += "Clear contents of array."; break;
     case 1: out += "Return size of array into " + value + "."; break;
@@ -192,10 +187,10 @@ void ArrayOperation(const Instruction& in, std::string& out)
 void Message(const Instruction& in, std::string& out)
 {
     const std::uint8_t flags = in.Byte(4);
-    out += "Sending Message ID inside " + OperandAt(in, 15, 1);
+    out += "Sending Message ID inside " + in.OperandAt(15, 1);
     out += CUtil::FormatText(", priority %d", in.Byte(8));
     if (Bit(flags, 2)) {
-        out += " Targetting specific target in " + OperandAt(in, 5, 6);
+        out += " Targetting specific target in " + in.OperandAt(5, 6);
         return;
     }
     static constexpr const char* kTargets[8] = {"Selectable Sims", "Selectable Sims + Neighbors", "Selectable Sims + NPCS",
@@ -209,7 +204,7 @@ void Message(const Instruction& in, std::string& out)
     case 0:
         out += "In Same Room Only";
         if (Bit(flags, 0))
-            out += " targeting room in " + OperandAt(in, 5, 6);
+            out += " targeting room in " + in.OperandAt(5, 6);
         break;
     case 1: out += "On Same Level Only"; break;
     case 2: out += "On Lot"; break;
@@ -217,7 +212,7 @@ void Message(const Instruction& in, std::string& out)
     case 4: out += "OutSide Building Only"; break;
     default: break;
     }
-    out += ", getting user data from " + OperandAt(in, 9, 10) + ", and " + OperandAt(in, 12, 13);
+    out += ", getting user data from " + in.OperandAt(9, 10) + ", and " + in.OperandAt(12, 13);
 }
 
 } // namespace

@@ -11,11 +11,6 @@
 namespace bhavtext {
 namespace {
 
-std::string OperandAt(const Instruction& in, std::size_t owner, std::size_t value)
-{
-    return in.Operand(in.Byte(owner), in.Word(value));
-}
-
 const char* PointText(std::uint8_t point)
 {
     switch (point) {
@@ -29,11 +24,11 @@ const char* PointText(std::uint8_t point)
 void RayTrace(const Instruction& in, std::string& out)
 {
     const std::uint8_t sourcePoint = in.Byte(4), targetPoint = in.Byte(11);
-    out += "From Object in " + OperandAt(in, 1, 2) + " using " + PointText(sourcePoint);
+    out += "From Object in " + in.OperandAt(1, 2) + " using " + PointText(sourcePoint);
     if (sourcePoint != 0) {
         out += CUtil::FormatText(", slot number %d into the world. Object hit stored in Temp 0.", in.Byte(5));
     } else {
-        out += " To Object in " + OperandAt(in, 8, 9) + " using " + PointText(targetPoint);
+        out += " To Object in " + in.OperandAt(8, 9) + " using " + PointText(targetPoint);
         if (targetPoint != 0)
             out += CUtil::FormatText(", slot number %d.", in.Byte(12));
     }
@@ -44,10 +39,10 @@ void ChangeOutfit(const Instruction& in, std::string& out)
 {
     const std::uint8_t flags = in.Byte(0);
     if (Bit(flags, 4)) {
-        out += "Rebuild current outfit on sim in " + OperandAt(in, 9, 10);
+        out += "Rebuild current outfit on sim in " + in.OperandAt(9, 10);
         return;
     }
-    out += "Change Outfit on sim in " + OperandAt(in, 9, 10);
+    out += "Change Outfit on sim in " + in.OperandAt(9, 10);
     const std::uint32_t guid = in.Dword(4);
     if (Bit(flags, 0))
         out += " using Stack Object";
@@ -59,7 +54,7 @@ void ChangeOutfit(const Instruction& in, std::string& out)
         out += " using that sims outfits";
     out += " as source, using outfit ";
     if (Bit(flags, 2))
-        out += "index from " + OperandAt(in, 1, 2);
+        out += "index from " + in.OperandAt(1, 2);
     else
         out += LabelOrRangeError(PersonOutfitNames, in.Byte(8), in.Context());
     AppendSetFlags(out, flags, {{5, ", clearing GUID pointers in person data fields"}, {3, ", writing changes to the .iff"}});
@@ -91,8 +86,8 @@ void OnTimer(const Instruction& in, std::string& out)
     if (Bit(flags, 0))
         out += ", using current params as event tree params";
     else
-        out += ", passing in params found in  " + OperandAt(in, 6, 7) + ", " + OperandAt(in, 9, 10) + ", " +
-               OperandAt(in, 12, 13);
+        out += ", passing in params found in  " + in.OperandAt(6, 7) + ", " + in.OperandAt(9, 10) + ", " +
+               in.OperandAt(12, 13);
     if (action == 1 && Bit(flags, 2))
         out += ", Reset Timer Ticks";
 }
@@ -101,7 +96,7 @@ void Cinematic(const Instruction& in, std::string& out)
 {
     const std::uint8_t flags = in.Byte(5);
     if (Bit(flags, 4)) {
-        out += "Using scene name index found in " + OperandAt(in, 6, 7);
+        out += "Using scene name index found in " + in.OperandAt(6, 7);
     } else {
         out += "Using Scene ";
         const StringScope scope = ScopeOf(flags, 5, 6);
@@ -110,7 +105,7 @@ void Cinematic(const Instruction& in, std::string& out)
         else
             AppendScopedString(out, in.Context(), scope, 0x97, in.Word(0));
     }
-    out += ", Using array found in objID in " + OperandAt(in, 9, 10);
+    out += ", Using array found in objID in " + in.OperandAt(9, 10);
     AppendSetFlags(out, flags, {{0, ", Flip Cinematic Anims Horizontally"},
                                 {1, ", Pass in Flip Cinematic Anims Horizontally value in temp 0"},
                                 {2, ", Start Animations Now"}, {3, ", Show Entire House"}});
@@ -132,14 +127,14 @@ void WantSatisfy(const Instruction& in, std::string& out)
     case 5: out += "with career "; break;
     default: break;
     }
-    out += OperandAt(in, 7, 8);
+    out += in.OperandAt(7, 8);
     if (want->argumentKind == 4 || want->argumentKind == 5)
-        out += " and level " + OperandAt(in, 10, 11);
+        out += " and level " + in.OperandAt(10, 11);
 }
 
 void Influence(const Instruction& in, std::string& out)
 {
-    out += "Follow Sim in " + OperandAt(in, 0, 1) + ", output result to";
+    out += "Follow Sim in " + in.OperandAt(0, 1) + ", output result to";
     out += in.Byte(5) != 0 ? " stack object's object array: " : " my object array: ";
     const std::uint16_t array = in.Word(6);
     AppendString(out, in.Context(), StringScope::Private, 0x118, array, CUtil::FormatText("[STR# 0x118:0x%X]", array));

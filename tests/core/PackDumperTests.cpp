@@ -2,7 +2,6 @@
 
 #include "tests/support/TestBytes.h"
 
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/PackageFolder.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -71,18 +71,12 @@ std::vector<std::string> StatusTexts(const RecordingTarget& frame)
     return texts;
 }
 
-class PackDumperTest : public ::testing::Test {
+class PackDumperTest : public testsupport::PackageFolderTest {
 protected:
-    std::string PathOf(const std::string& name) const
-    {
-        return m_dir.filePath(QString::fromStdString(name)).toStdString();
-    }
     // Written with a last-write time in the past, so that any rewrite shows in it.
     std::string Write(const PackageBuilder& builder, const std::string& name = "test.package") const
     {
-        const std::string path = PathOf(name);
-        fs::create_directories(fs::path(path).parent_path());
-        EXPECT_TRUE(builder.WriteTo(path));
+        const std::string path = PackageFolderTest::Write(builder, name);
         fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
         return path;
     }
@@ -106,7 +100,6 @@ protected:
         EXPECT_TRUE(BackupsOf(path).empty()) << name;
     }
 
-    QTemporaryDir m_dir;
     ScriptedInteraction port;
 };
 

@@ -2,7 +2,6 @@
 
 #include "tests/support/TestBytes.h"
 
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdint>
@@ -28,6 +27,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/PackageFolder.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -94,24 +94,8 @@ std::vector<tagBASICITEMSTRUCT> AsEntries(const std::vector<BuiltEntry>& built, 
     return entries;
 }
 
-class PackFileTest : public ::testing::Test {
+class PackFileTest : public testsupport::PackageFolderTest {
 protected:
-    std::string PathOf(const char* name) const { return m_dir.filePath(name).toStdString(); }
-    std::string Write(const PackageBuilder& builder, const char* name = "test.package") const
-    {
-        const std::string path = PathOf(name);
-        EXPECT_TRUE(builder.WriteTo(path));
-        return path;
-    }
-    // Another writer's new version of the file, with a later last-write time.
-    static void Rewrite(const std::string& path, const PackageBuilder& builder)
-    {
-        const auto before = fs::last_write_time(path);
-        ASSERT_TRUE(builder.WriteTo(path));
-        fs::last_write_time(path, before + std::chrono::seconds(5));
-    }
-
-    QTemporaryDir m_dir;
     ScriptedInteraction port;
 };
 

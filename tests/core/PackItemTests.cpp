@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/PackageFolder.h"
 #include "tests/support/TestBytes.h"
 
 #include <QTemporaryDir>
@@ -525,12 +526,10 @@ TEST(PackMem, ReadingRegionsOfFiles)
 
 // ---- CFilePack ----
 
-class CFilePackTest : public ::testing::Test {
+class CFilePackTest : public testsupport::PackageFolderTest {
 protected:
-    std::string PathOf(const char* name) const { return m_dir.filePath(name).toStdString(); }
     std::string ExceptionText(const std::string& message) const { return "Exception: " + message; }
 
-    QTemporaryDir m_dir;
     ScriptedInteraction port;
 };
 

@@ -30,6 +30,7 @@
 #include "platform/WindowRegistry.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/PackageFolder.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -177,25 +178,8 @@ struct ResetHooks {
     }
 };
 
-class PackWriterTest : public ::testing::Test {
+class PackWriterTest : public testsupport::PackageFolderTest {
 protected:
-    std::string PathOf(const std::string& name) const
-    {
-        return m_dir.filePath(QString::fromStdString(name)).toStdString();
-    }
-    std::string Write(const PackageBuilder& builder, const std::string& name = "test.package") const
-    {
-        const std::string path = PathOf(name);
-        EXPECT_TRUE(builder.WriteTo(path));
-        return path;
-    }
-    // Another program's new version of the file, with a later last-write time.
-    static void Rewrite(const std::string& path, const PackageBuilder& builder)
-    {
-        const auto before = fs::last_write_time(path);
-        ASSERT_TRUE(builder.WriteTo(path));
-        fs::last_write_time(path, before + std::chrono::seconds(5));
-    }
     static void Open(PackFile& package, const std::string& path, int rows)
     {
         ASSERT_TRUE(package.OpenPackage(path, false)) << path;
@@ -211,7 +195,6 @@ protected:
         }
     }
 
-    QTemporaryDir m_dir;
     ScriptedInteraction port;
     ResetHooks resetHooks;
 };

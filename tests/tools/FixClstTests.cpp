@@ -7,7 +7,6 @@
 #include "tests/support/ClstBytes.h"
 #include "tests/support/PackageView.h"
 
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +24,7 @@
 #include "resources/PackNodeCLST.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/PackageFolder.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestBytes.h"
@@ -79,18 +79,8 @@ struct ResetHooks {
     }
 };
 
-class FixClstTest : public ::testing::Test {
+class FixClstTest : public testsupport::PackageFolderTest {
 protected:
-    std::string PathOf(const std::string& name) const
-    {
-        return m_dir.filePath(QString::fromStdString(name)).toStdString();
-    }
-    std::string Write(const PackageBuilder& builder, const std::string& name = "test.package") const
-    {
-        const std::string path = PathOf(name);
-        EXPECT_TRUE(builder.WriteTo(path));
-        return path;
-    }
     std::string CopyCorpus(const std::string& name) const
     {
         const std::string path = PathOf(name);
@@ -118,7 +108,6 @@ protected:
         return found;
     }
 
-    QTemporaryDir m_dir;
     ScriptedInteraction port;
     ResetHooks resetHooks;
 };

@@ -1,0 +1,41 @@
+#pragma once
+// A test's own folder for the packages it writes, removed with the test.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/PackageBuilder.h"
+
+namespace testsupport {
+
+class PackageFolderTest : public ::testing::Test {
+protected:
+    std::string PathOf(const std::string& name) const
+    {
+        return m_dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+    // The built package at name in the folder, with any folders the name leads through.
+    std::string Write(const PackageBuilder& builder, const std::string& name = "test.package") const
+    {
+        const std::string path = PathOf(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_TRUE(builder.WriteTo(path));
+        return path;
+    }
+    // Another program's new version of the file, with a later last-write time.
+    static void Rewrite(const std::string& path, const PackageBuilder& builder)
+    {
+        const auto before = std::filesystem::last_write_time(path);
+        ASSERT_TRUE(builder.WriteTo(path));
+        std::filesystem::last_write_time(path, before + std::chrono::seconds(5));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace testsupport

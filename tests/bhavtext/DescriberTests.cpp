@@ -24,6 +24,7 @@
 #include "resources/PackMap.h"
 #include "resources/PackSys.h"
 #include "tables/SemiBHavLabelTables.h"
+#include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageView.h"
@@ -37,51 +38,12 @@
 namespace {
 
 using testsupport::PackageBuilder;
-using Bytes = std::vector<std::uint8_t>;
+using namespace decodertest;
 
 constexpr std::uint32_t kGroup = 0x7F000001;
 constexpr std::uint32_t kSemiGroup = 0x7F0000AA;
 constexpr std::uint32_t kBHAV = 0x42484156, kBCON = 0x42434F4E, kTPRP = 0x54505250, kTRCN = 0x5452434E,
                         kSTR = 0x53545223;
-
-void Put16(Bytes& b, std::uint16_t v)
-{
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& b, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-Bytes NameField(const std::string& name)
-{
-    Bytes b(64, 0);
-    std::copy(name.begin(), name.end(), b.begin());
-    return b;
-}
-
-void PutLabel(Bytes& b, const std::string& text)
-{
-    b.push_back(static_cast<std::uint8_t>(text.size()));
-    b.insert(b.end(), text.begin(), text.end());
-}
-
-// A format 0x8007 tree with its argument count and no instructions.
-Bytes Bhav(const std::string& name, std::uint8_t argumentCount)
-{
-    Bytes b = NameField(name);
-    Put16(b, 0x8007);
-    Put16(b, 0);          // instruction count
-    b.push_back(0);       // tree type
-    b.push_back(argumentCount);
-    b.push_back(0);       // locals
-    b.push_back(0);       // flag
-    Put32(b, 0);          // tree version
-    return b;
-}
 
 Bytes Bcon(const std::string& name, const std::vector<std::uint16_t>& constants)
 {
@@ -94,54 +56,27 @@ Bytes Bcon(const std::string& name, const std::vector<std::uint16_t>& constants)
 
 Bytes Tprp(const std::vector<std::string>& params, const std::vector<std::string>& locals)
 {
-    Bytes b = NameField("labels");
-    b.insert(b.end(), {'P', 'R', 'P', 'T'});
-    Put32(b, 0x4E);
-    Put32(b, 0);
-    Put32(b, static_cast<std::uint32_t>(params.size()));
-    Put32(b, static_cast<std::uint32_t>(locals.size()));
-    for (const auto& p : params)
-        PutLabel(b, p);
-    for (const auto& l : locals)
-        PutLabel(b, l);
-    Put32(b, 0);
-    b.insert(b.end(), params.size(), 1);
-    Put32(b, 5);
-    Put32(b, 0);
-    return b;
+    std::vector<std::string> labels = params;
+    labels.insert(labels.end(), locals.begin(), locals.end());
+    return MakeTprp(static_cast<std::uint32_t>(params.size()), static_cast<std::uint32_t>(locals.size()), labels,
+                    "labels");
 }
 
 Bytes Trcn(const std::vector<std::string>& labels)
 {
-    Bytes b = NameField("constants");
-    b.insert(b.end(), {'N', 'C', 'R', 'T'});
-    Put32(b, 0x55);
-    Put32(b, 0);
-    Put32(b, static_cast<std::uint32_t>(labels.size()));
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        Put32(b, 1);
-        Put32(b, static_cast<std::uint32_t>(i));
-        PutLabel(b, labels[i]);
-        Put16(b, 0);
-        Put16(b, 0);
-        Put16(b, 100);
-    }
+    Bytes b = TrcnHeader(static_cast<std::uint32_t>(labels.size()), "constants");
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        PutBytes(b, TrcnRecord(1, static_cast<std::uint32_t>(i), labels[i], 0, 0, 100));
     return b;
 }
 
 // A text list of format 0xFFFD with the strings in language 1.
 Bytes StrList(const std::vector<std::string>& strings)
 {
-    Bytes b = NameField("texts");
-    Put16(b, 0xFFFD);
-    Put16(b, static_cast<std::uint16_t>(strings.size()));
-    for (const auto& s : strings) {
-        b.push_back(1);
-        b.insert(b.end(), s.begin(), s.end());
-        b.push_back(0);
-        b.push_back(0);
-    }
-    return b;
+    std::vector<StrEntry> entries;
+    for (const auto& s : strings)
+        entries.push_back({1, s, ""});
+    return MakeStr(0xFFFD, entries, "texts");
 }
 
 class Describer : public ::testing::Test {
@@ -156,7 +91,7 @@ protected:
         bhavtext::InstallBhavDescriber();
         m_path = m_dir.filePath("edited.package").toStdString();
         PackageBuilder package;
-        package.Add(kBHAV, kGroup, 0x1002, Bhav("Helper - Count Things", 2))
+        package.Add(kBHAV, kGroup, 0x1002, EmptyBhav("Helper - Count Things", 2))
             .Add(kTPRP, kGroup, 0x1002, Tprp({"who", "what"}, {}))
             .Add(kTPRP, kGroup, 0x1001, Tprp({"amount"}, {"counter"}))
             .Add(kBCON, kGroup, 0x1001, Bcon("Tuning - Prices", {10, 0xFFFE}))
@@ -281,7 +216,7 @@ TEST_F(Describer, ArgumentsEndAtTheLastOperandByte)
     // A called tree of ten arguments: triples stop after the fifth (bytes 12 to 14), literal
     // words after the eighth (bytes 14 and 15); passing through lists all ten.
     PackageBuilder package;
-    package.Add(kBHAV, kGroup, 0x1003, Bhav("Many", 10));
+    package.Add(kBHAV, kGroup, 0x1003, EmptyBhav("Many", 10));
     ASSERT_TRUE(package.WriteTo(m_path));
     PackSys::ResetSharedPackages();
     Bytes triples(16, 0);

@@ -78,4 +78,108 @@ inline std::uint32_t Dword(const Bytes& b, std::size_t at)
            (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
+// A tree of format 0x8007 with no instructions: name, format, count, tree type, argument
+// count, locals, flag, tree version.
+inline Bytes EmptyBhav(std::string_view name, std::uint8_t argumentCount)
+{
+    Bytes b = NameField(name);
+    Put16(b, 0x8007);
+    Put16(b, 0);
+    Put8(b, 0);
+    Put8(b, argumentCount);
+    Put8(b, 0);
+    Put8(b, 0);
+    return Put32(b, 0);
+}
+
+struct StrEntry {
+    std::uint8_t language;
+    std::string value;
+    std::string description{}; // most lists leave it empty
+};
+
+// A text list entry: the language byte and two zero-ended texts.
+inline Bytes StrEntryBytes(const StrEntry& e)
+{
+    Bytes b{e.language};
+    PutText(b, e.value);
+    b.push_back(0);
+    PutText(b, e.description);
+    b.push_back(0);
+    return b;
+}
+
+inline Bytes MakeStr(std::uint16_t format, const std::vector<StrEntry>& entries,
+                     std::string_view name = "Attribute Labels")
+{
+    Bytes b = NameField(name);
+    Put16(b, format);
+    if (format == 0xFFFD)
+        Put16(b, static_cast<std::uint16_t>(entries.size()));
+    else
+        Put8(b, 0); // 0xFFFE: one further byte, no count
+    for (const auto& e : entries)
+        PutBytes(b, StrEntryBytes(e));
+    return b;
+}
+
+inline Bytes TprpHeader(std::uint32_t params, std::uint32_t locals, std::string_view name = "Tree - labels")
+{
+    Bytes b = NameField(name);
+    PutText(b, "PRPT");
+    Put32(b, 0x4E);
+    Put32(b, 0);
+    Put32(b, params);
+    Put32(b, locals);
+    return b;
+}
+
+// The footer as real TPRPs hold it: DWORD 0, a byte per parameter, DWORD 5, DWORD 0.
+inline Bytes TprpFooter(std::uint32_t params)
+{
+    Bytes b;
+    Put32(b, 0);
+    b.insert(b.end(), params, 1);
+    Put32(b, 5);
+    Put32(b, 0);
+    return b;
+}
+
+inline Bytes TprpLabels(const std::vector<std::string>& labels)
+{
+    Bytes b;
+    for (const auto& label : labels)
+        PutText(Put8(b, static_cast<std::uint8_t>(label.size())), label);
+    return b;
+}
+
+inline Bytes MakeTprp(std::uint32_t params, std::uint32_t locals, const std::vector<std::string>& labels,
+                      std::string_view name = "Tree - labels")
+{
+    Bytes b = TprpHeader(params, locals, name);
+    PutBytes(b, TprpLabels(labels));
+    return PutBytes(b, TprpFooter(params));
+}
+
+inline Bytes TrcnHeader(std::uint32_t count, std::string_view name = "Tuning - labels")
+{
+    Bytes b = NameField(name);
+    PutText(b, "NCRT");
+    Put32(b, 0x55);
+    Put32(b, 0);
+    return Put32(b, count);
+}
+
+inline Bytes TrcnRecord(std::uint32_t used, std::uint32_t id, std::string_view label, std::uint16_t def,
+                        std::uint16_t min, std::uint16_t max)
+{
+    Bytes b;
+    Put32(b, used);
+    Put32(b, id);
+    PutText(Put8(b, static_cast<std::uint8_t>(label.size())), label);
+    Put16(b, def);
+    Put16(b, min);
+    return Put16(b, max);
+}
+
 } // namespace decodertest

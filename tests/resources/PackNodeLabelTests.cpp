@@ -14,44 +14,6 @@ namespace {
 
 using namespace decodertest;
 
-Bytes TprpHeader(std::uint32_t params, std::uint32_t locals, std::string_view name = "Tree - labels")
-{
-    Bytes b = NameField(name);
-    PutText(b, "PRPT");
-    Put32(b, 0x4E);
-    Put32(b, 0);
-    Put32(b, params);
-    Put32(b, locals);
-    return b;
-}
-
-// The footer as real TPRPs hold it: DWORD 0, a byte per parameter, DWORD 5, DWORD 0.
-Bytes TprpFooter(std::uint32_t params)
-{
-    Bytes b;
-    Put32(b, 0);
-    b.insert(b.end(), params, 1);
-    Put32(b, 5);
-    Put32(b, 0);
-    return b;
-}
-
-Bytes Labels(const std::vector<std::string>& labels)
-{
-    Bytes b;
-    for (const auto& label : labels)
-        PutText(Put8(b, static_cast<std::uint8_t>(label.size())), label);
-    return b;
-}
-
-Bytes MakeTprp(std::uint32_t params, std::uint32_t locals, const std::vector<std::string>& labels,
-               std::string_view name = "Tree - labels")
-{
-    Bytes b = TprpHeader(params, locals, name);
-    PutBytes(b, Labels(labels));
-    return PutBytes(b, TprpFooter(params));
-}
-
 std::vector<std::string> LabelsOf(const PackNodeTPRP& node, bool isParam)
 {
     std::vector<std::string> labels;
@@ -143,7 +105,7 @@ TEST(PackNodeTPRP, AFinalEmptyLabelIsReadAndALoneLengthByteIsKept)
 
     // A length byte whose text is missing is no label, and its byte is written back.
     Bytes cut = TprpHeader(1, 2);
-    PutBytes(cut, Labels({"age", "who"}));
+    PutBytes(cut, TprpLabels({"age", "who"}));
     Put8(cut, 4);
     PutBytes(cut, TprpFooter(1));
     auto cutItem = ItemWith(restype::TPRP, cut);
@@ -154,7 +116,7 @@ TEST(PackNodeTPRP, AFinalEmptyLabelIsReadAndALoneLengthByteIsKept)
 
 TEST(PackNodeTPRP, ACountWhoseFooterDoesNotFitTheDataIsRefused)
 {
-    const Bytes labels = Labels({"a", "b"}); // 4 body bytes
+    const Bytes labels = TprpLabels({"a", "b"}); // 4 body bytes
     struct Case {
         std::uint32_t params;
         bool accepted;
@@ -219,27 +181,6 @@ TEST(PackNodeTPRP, ALabelIsCutTo255BytesOnACharacterBoundary)
 }
 
 // ---- TRCN ----
-
-Bytes TrcnHeader(std::uint32_t count, std::string_view name = "Tuning - labels")
-{
-    Bytes b = NameField(name);
-    PutText(b, "NCRT");
-    Put32(b, 0x55);
-    Put32(b, 0);
-    return Put32(b, count);
-}
-
-Bytes TrcnRecord(std::uint32_t used, std::uint32_t id, std::string_view label, std::uint16_t def,
-                 std::uint16_t min, std::uint16_t max)
-{
-    Bytes b;
-    Put32(b, used);
-    Put32(b, id);
-    PutText(Put8(b, static_cast<std::uint8_t>(label.size())), label);
-    Put16(b, def);
-    Put16(b, min);
-    return Put16(b, max);
-}
 
 TEST(PackNodeTRCN, ARecordIsFifteenBytesAndItsLabelAndItsValuesFollowTheLength)
 {

@@ -13,34 +13,7 @@ namespace {
 
 using namespace decodertest;
 
-struct Entry {
-    std::uint8_t language;
-    std::string value;
-    std::string description;
-};
-
-Bytes EntryBytes(const Entry& e)
-{
-    Bytes b{e.language};
-    PutText(b, e.value);
-    b.push_back(0);
-    PutText(b, e.description);
-    b.push_back(0);
-    return b;
-}
-
-Bytes MakeStr(std::uint16_t format, const std::vector<Entry>& entries)
-{
-    Bytes b = NameField("Attribute Labels");
-    Put16(b, format);
-    if (format == 0xFFFD)
-        Put16(b, static_cast<std::uint16_t>(entries.size()));
-    else
-        Put8(b, 0); // 0xFFFE: one further byte, no count
-    for (const auto& e : entries)
-        PutBytes(b, EntryBytes(e));
-    return b;
-}
+using Entry = StrEntry;
 
 std::vector<std::string> Values(const PackNodeSTR& node, int language)
 {

@@ -42,21 +42,6 @@ constexpr std::uint32_t kLampGroup = 0x7F111111, kFishGroup = 0x7F333333, kSofaG
                         kShortGroup = 0x7F555555;
 const std::string kKegLabel = "Animation - Get Drink From Keg"; // what the game names KegGlobals' tree 0x2000
 
-// A tree with no instructions, from the BHAV layout: name, format 0x8007, count, tree type,
-// arguments, locals, flag, tree version.
-Bytes Bhav(std::string_view name, std::uint8_t argumentCount)
-{
-    Bytes b = NameField(name);
-    Put16(b, 0x8007);
-    Put16(b, 0);
-    Put8(b, 0);
-    Put8(b, argumentCount);
-    Put8(b, 0);
-    Put8(b, 0);
-    Put32(b, 0);
-    return b;
-}
-
 // The OBJD layout: the name field, then the record; the object's GUID is the DWORD at data
 // offset 92, read only from a record longer than 148 bytes.
 Bytes Objd(std::string_view name, std::uint32_t guid, std::size_t recordSize = 160)
@@ -79,25 +64,10 @@ Bytes Glob(std::string_view semiGlobalName)
     return b;
 }
 
-struct StrEntry {
-    std::uint8_t language;
-    std::string value;
-};
-
-// The STR# layout, format 0xFFFD: entries of a language byte, the value and an empty
-// description, each ended by a zero.
+// The text lists the game ships: format 0xFFFD.
 Bytes StrList(const std::vector<StrEntry>& entries)
 {
-    Bytes b = NameField("Text");
-    Put16(b, 0xFFFD);
-    Put16(b, static_cast<std::uint16_t>(entries.size()));
-    for (const StrEntry& e : entries) {
-        Put8(b, e.language);
-        PutText(b, e.value);
-        Put8(b, 0);
-        Put8(b, 0);
-    }
-    return b;
+    return MakeStr(0xFFFD, entries, "Text");
 }
 
 std::string ReadText(const fs::path& path)
@@ -192,12 +162,12 @@ protected:
 TEST_F(GameDataBuilder, WritesFilesFromWhichTheLookUpsNameTheTreesObjectsAndStrings)
 {
     PackageBuilder objects;
-    objects.Add(kBHAV, kKeg, 0x2000, Bhav(kKegLabel, 0))
-        .Add(kBHAV, kAccessory, 0x2000, Bhav("Accessory - Init", 1))
-        .Add(kBHAV, kGlobal, 0x100, Bhav("Balloon - Display Speech Balloon (w/X) of GUID", 4))
-        .Add(kBHAV, kGlobal, 0x621, Bhav("Enthusiasm - Boost (Absolute)", 4))
-        .AddCompressed(kBHAV, kGlobal, 0x2A0, Bhav("Global - Caf\xC3\xA9", 2))
-        .Add(kBHAV, kGlobal, 0x1000, Bhav("A private tree", 0))
+    objects.Add(kBHAV, kKeg, 0x2000, EmptyBhav(kKegLabel, 0))
+        .Add(kBHAV, kAccessory, 0x2000, EmptyBhav("Accessory - Init", 1))
+        .Add(kBHAV, kGlobal, 0x100, EmptyBhav("Balloon - Display Speech Balloon (w/X) of GUID", 4))
+        .Add(kBHAV, kGlobal, 0x621, EmptyBhav("Enthusiasm - Boost (Absolute)", 4))
+        .AddCompressed(kBHAV, kGlobal, 0x2A0, EmptyBhav("Global - Caf\xC3\xA9", 2))
+        .Add(kBHAV, kGlobal, 0x1000, EmptyBhav("A private tree", 0))
         .Add(kOBJD, kLampGroup, 0x41A8, Objd("Lamp - Tile 2", 0x22222222))
         .Add(kOBJD, kLampGroup, 0x41A7, Objd("Lamp", 0x11111111))
         .Add(kOBJD, kFishGroup, 0x41A7, Objd("aquarium", 0x33333333))
@@ -210,8 +180,8 @@ TEST_F(GameDataBuilder, WritesFilesFromWhichTheLookUpsNameTheTreesObjectsAndStri
     // A later game package: it adds trees and objects, and its copy of a resource the first
     // package holds is not used.
     PackageBuilder expansion;
-    expansion.Add(kBHAV, kGlobal, 0x100, Bhav("A copy named differently", 4))
-        .AddCompressed(kBHAV, kAccessory, 0x2001, Bhav("Accessory - Wear  ", 3))
+    expansion.Add(kBHAV, kGlobal, 0x100, EmptyBhav("A copy named differently", 4))
+        .AddCompressed(kBHAV, kAccessory, 0x2001, EmptyBhav("Accessory - Wear  ", 3))
         .AddCompressed(kOBJD, kSofaGroup, 0x41A7, Objd("Sofa", 0x44444444));
     const std::string first = Write("objects.package", objects);
     const std::string second = Write("expansion.package", expansion);
@@ -307,15 +277,15 @@ TEST_F(GameDataBuilder, LeavesOutAndReportsWhatTheLoadersWouldRefuse)
     for (int i = 0; i < 266; ++i)
         runTrees.push_back({1, "tree " + std::to_string(i)});
     PackageBuilder objects;
-    objects.Add(kBHAV, kAccessory, 0x2000, Bhav("Accessory - Init", 1))
-        .Add(kBHAV, kAccessory, 0x2001, Bhav("Accessory - Wear", 1))
-        .Add(kBHAV, kAccessory, 0x2002, Bhav("Accessory - Extra", 1))
-        .Add(kBHAV, kEffectHolder, 0x2000, Bhav("Effect", 11))
-        .Add(kBHAV, kKeg, 0x2000, Bhav("Animation - Get Drink", 0))
-        .Add(kBHAV, kGlobal, 0x100, Bhav("Balloon", 4))
-        .Add(kBHAV, kGlobal, 0x101, Bhav("Six arguments", 6))
-        .Add(kBHAV, kGlobal, 0x102, Bhav("", 0))
-        .Add(kBHAV, kGlobal, 0x103, Bhav("Tab\there", 0))
+    objects.Add(kBHAV, kAccessory, 0x2000, EmptyBhav("Accessory - Init", 1))
+        .Add(kBHAV, kAccessory, 0x2001, EmptyBhav("Accessory - Wear", 1))
+        .Add(kBHAV, kAccessory, 0x2002, EmptyBhav("Accessory - Extra", 1))
+        .Add(kBHAV, kEffectHolder, 0x2000, EmptyBhav("Effect", 11))
+        .Add(kBHAV, kKeg, 0x2000, EmptyBhav("Animation - Get Drink", 0))
+        .Add(kBHAV, kGlobal, 0x100, EmptyBhav("Balloon", 4))
+        .Add(kBHAV, kGlobal, 0x101, EmptyBhav("Six arguments", 6))
+        .Add(kBHAV, kGlobal, 0x102, EmptyBhav("", 0))
+        .Add(kBHAV, kGlobal, 0x103, EmptyBhav("Tab\there", 0))
         .Add(kBHAV, kGlobal, 0x104, NameField("Short"))
         .Add(kGLOB, kLampGroup, 0x1, Glob("Accessory_Globals"))
         .Add(kGLOB, kLampGroup, 0x2, Glob("KegGlobals"))
@@ -328,7 +298,7 @@ TEST_F(GameDataBuilder, LeavesOutAndReportsWhatTheLoadersWouldRefuse)
         .Add(kSTR, kGlobal, 0x12F, StrList(runTrees))
         .Add(kSTR, kGlobal, 0x12D, StrList({{1, "First"}, {1, "Second\r\nline"}}));
     for (std::uint32_t id = 0x2000; id < 0x2004; ++id)
-        objects.Add(kBHAV, kCurtain, id, Bhav("Curtain", 0));
+        objects.Add(kBHAV, kCurtain, id, EmptyBhav("Curtain", 0));
     const std::string package = Write("objects.package", objects);
     const std::string data = Path("data");
 
@@ -391,22 +361,22 @@ TEST_F(GameDataBuilder, LeavesOutAndReportsWhatTheLoadersWouldRefuse)
 TEST_F(GameDataBuilder, BadInputIsNamedAndNothingIsWritten)
 {
     PackageBuilder good;
-    good.Add(kBHAV, kGlobal, 0x100, Bhav("Balloon", 4)).Add(kOBJD, kLampGroup, 0x41A7, Objd("Lamp", 0x11111111));
+    good.Add(kBHAV, kGlobal, 0x100, EmptyBhav("Balloon", 4)).Add(kOBJD, kLampGroup, 0x41A7, Objd("Lamp", 0x11111111));
     const std::string goodPackage = Write("good.package", good);
 
     const std::string textFile = Path("notes.txt");
     WriteFile(textFile, "These are notes, not a package.\n");
     PackageBuilder unused; // only what the game data is not built from
     unused.Add(kTXTR, kLampGroup, 1, Bytes(40, 7))
-        .Add(kBHAV, kLampGroup, 0x1000, Bhav("A private tree", 0))
-        .Add(kBHAV, 0x7F0000AA, 0x2000, Bhav("A group outside the list", 0))
-        .Add(kBHAV, kGlobal, 0x622, Bhav("Past the global trees", 0))
+        .Add(kBHAV, kLampGroup, 0x1000, EmptyBhav("A private tree", 0))
+        .Add(kBHAV, 0x7F0000AA, 0x2000, EmptyBhav("A group outside the list", 0))
+        .Add(kBHAV, kGlobal, 0x622, EmptyBhav("Past the global trees", 0))
         .Add(kOBJD, kOwnGroup, 0x41A7, Objd("Mine", 0x66666666))
         .Add(kSTR, kGlobal, 0x12E, StrList({{1, "An action string"}}));
     PackageBuilder damaged;
-    damaged.Add(kBHAV, kGlobal, 0x101, Bhav("Gone", 0)).IndexOffset(0x7FFFFF00);
+    damaged.Add(kBHAV, kGlobal, 0x101, EmptyBhav("Gone", 0)).IndexOffset(0x7FFFFF00);
     PackageBuilder missingBytes;
-    missingBytes.Add(kBHAV, kGlobal, 0x101, Bhav("Here", 0)).AddEntryOnly(kBHAV, kGlobal, 0x102, 0x7FFFFF00, 80);
+    missingBytes.Add(kBHAV, kGlobal, 0x101, EmptyBhav("Here", 0)).AddEntryOnly(kBHAV, kGlobal, 0x102, 0x7FFFFF00, 80);
 
     struct Case {
         const char* what;
@@ -453,9 +423,9 @@ TEST_F(GameDataBuilder, BadInputIsNamedAndNothingIsWritten)
 TEST_F(GameDataBuilder, TheCommandSucceedsOnlyWhenItWroteAFileWithoutAnError)
 {
     PackageBuilder good;
-    good.Add(kBHAV, kGlobal, 0x100, Bhav("Balloon", 4));
+    good.Add(kBHAV, kGlobal, 0x100, EmptyBhav("Balloon", 4));
     PackageBuilder incomplete; // a semi-global group with one of its five trees: nothing to write
-    incomplete.Add(kBHAV, kCurtain, 0x2000, Bhav("Curtain", 0));
+    incomplete.Add(kBHAV, kCurtain, 0x2000, EmptyBhav("Curtain", 0));
     const std::string goodPackage = Write("good.package", good);
     const std::string incompletePackage = Write("incomplete.package", incomplete);
     const std::string data = Path("data");

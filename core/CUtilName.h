@@ -47,6 +47,8 @@ inline std::string AnsiToUtf8(std::string_view text) { return std::string(text);
 std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
 // The number of characters (code points) of a UTF-8 text.
 std::size_t CountCharacters(std::string_view text);
+// Whether the bytes are well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view text);
 
 // Diagnostics are not kept anywhere.
 inline void Trace(std::string_view /*text*/) {}

@@ -1,11 +1,10 @@
 #include "resources/NameData.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
 
+#include "core/CUtilName.h"
 #include "core/CUtilFormat.h"
 #include "core/GameData.h"
 #include "platform/DataFolder.h"
@@ -17,19 +16,12 @@ std::string Hex(std::uint32_t value)
     return CUtil::FormatText("0x%08X", value);
 }
 
-bool IsUtf8(const std::string& text)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    return !decoder.hasError();
-}
-
 // An empty text when the field is a usable name, else why not.
 std::string CheckName(const std::string& field, const char* what)
 {
     if (field.empty())
         return std::string("the ") + what + " is empty";
-    if (!IsUtf8(field))
+    if (!CUtil::IsUtf8(field))
         return std::string("the ") + what + " is not UTF-8 text";
     return {};
 }

@@ -1,10 +1,9 @@
 #include "tables/GlobalStringTables.h"
 
-#include <QStringDecoder>
-
 #include <memory>
 #include <optional>
 
+#include "core/CUtilName.h"
 #include "core/CUtilFormat.h"
 #include "core/GameData.h"
 #include "platform/DataFolder.h"
@@ -41,13 +40,6 @@ Published& InstalledDialogStrings()
     return list;
 }
 
-bool IsUtf8(const std::string& text)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    return !decoder.hasError();
-}
-
 // The rows of the file, or why they do not make the list.
 std::optional<List> ReadRows(const std::string& folder, const ListKind& kind, const gamedata::TableFile& file,
                              std::string& error)
@@ -63,7 +55,7 @@ std::optional<List> ReadRows(const std::string& folder, const ListKind& kind, co
                                               kind.rowCount - 1);
         else if (list[*index])
             error = where + CUtil::FormatText("the %s %u is listed twice", kind.rowName, *index);
-        else if (!IsUtf8(row[1]))
+        else if (!CUtil::IsUtf8(row[1]))
             error = where + "the text is not UTF-8";
         if (!error.empty())
             return std::nullopt;

@@ -1,7 +1,6 @@
 #include "tools/GameDataBuilder.h"
 
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -20,6 +19,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "core/CUtilName.h"
 #include "core/CUtilFormat.h"
 #include "core/DbpfFormat.h"
 #include "core/GameData.h"
@@ -105,13 +105,6 @@ std::string Hex(std::uint32_t value)
     return FormatText("0x%X", value);
 }
 
-bool IsUtf8(const std::string& text)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    return !decoder.hasError();
-}
-
 // Why a text cannot be a field of a data file (which has no escapes), or empty.
 std::string TextProblem(const std::string& text, bool emptyAllowed)
 {
@@ -121,7 +114,7 @@ std::string TextProblem(const std::string& text, bool emptyAllowed)
         return "its text holds a tab, which a data file cannot hold";
     if (text.find_first_of("\r\n") != std::string::npos)
         return "its text holds a line break, which a data file cannot hold";
-    if (!IsUtf8(text))
+    if (!CUtil::IsUtf8(text))
         return "its text is not UTF-8";
     return {};
 }
@@ -130,7 +123,7 @@ std::string TextProblem(const std::string& text, bool emptyAllowed)
 // UTF-8 from 0x80 on, written as escapes.
 std::string Shown(const std::string& text)
 {
-    const bool utf8 = IsUtf8(text);
+    const bool utf8 = CUtil::IsUtf8(text);
     std::string shown;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);

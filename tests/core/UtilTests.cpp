@@ -234,6 +234,27 @@ TEST(NameField, WritesAZeroFilledNameCutOnACharacterBoundary)
     EXPECT_EQ(CUtil::CutUtf8("\xE2\x82\xAC\xE2\x82\xAC", 4), "\xE2\x82\xAC");
 }
 
+// Game texts must be UTF-8 to be kept; anything else is named and left out by the loaders.
+TEST(ResourceNames, OnlyWellFormedUtf8IsUtf8)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        bool utf8;
+    } cases[] = {
+        {"empty", "", true},
+        {"plain ASCII", "Balloon", true},
+        {"two- to four-byte characters", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+        {"a Windows-1252 byte", "Caf\xE9", false},
+        {"a character cut short at the end", "\xE2\x82", false},
+        {"a lone continuation byte", "a\x80" "b", false},
+        {"an overlong slash", "\xC0\xAF", false},
+        {"an encoded surrogate", "\xED\xA0\x80", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CUtil::IsUtf8(c.text), c.utf8) << c.name;
+}
+
 TEST(FileNames, SanitizeSplitAndExist)
 {
     EXPECT_EQ(CUtil::SanitizeFileName("a\\b:c/d<e>f?g|h*i\"j", true), "a_b_c_d_e_f_g_h_i_j");

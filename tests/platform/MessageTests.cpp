@@ -211,6 +211,10 @@ TEST(WindowRegistry, IsSafeToUseFromManyThreadsAtOnce)
     std::vector<std::thread> readers;
     for (int r = 0; r < 4; ++r)
         readers.emplace_back([&] {
+            // From the first registration on there is always a window to post to: each one
+            // replaces the one before.
+            while (registered.load() == 0)
+                std::this_thread::yield();
             for (int i = 0; i < 5000; ++i)
                 if (CUtil::PostText(CUtil::GetWnd(IDW_LOG_VIEWER), UWM_LOG_LINE, "line"))
                     ++posted;

@@ -19,7 +19,7 @@
 #include "core/PackItem.h"
 #include "platform/DataFolder.h"
 #include "platform/Profile.h"
-#include "resources/LabelCache.h"
+#include "resources/LookupCache.h"
 #include "resources/PackMap.h"
 #include "resources/PackNodeBHAV.h"
 #include "resources/PackSys.h"
@@ -213,7 +213,7 @@ void BM_DescribeAll(benchmark::State& state, bool withLabels)
     SetBhavDescriber({});
     PackMap::ReleaseMaps();
     PackSys::ResetSharedPackages();
-    LabelCache::Clear();
+    LookupCache::Clear();
     platform::SetDataFolder({});
 }
 BENCHMARK_CAPTURE(BM_DescribeAll, bare, false)->Unit(benchmark::kMillisecond);

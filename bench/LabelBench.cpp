@@ -10,7 +10,7 @@
 
 #include "core/PackFile.h"
 #include "platform/Profile.h"
-#include "resources/LabelCache.h"
+#include "resources/LookupCache.h"
 #include "resources/PackSys.h"
 #include "tests/support/Corpus.h"
 
@@ -53,7 +53,7 @@ void BM_LabelLookup(benchmark::State& state)
     state.counters["trees"] = static_cast<double>(trees.size());
     state.counters["with_label"] = static_cast<double>(found);
     PackSys::ResetSharedPackages();
-    LabelCache::Clear();
+    LookupCache::Clear();
 }
 BENCHMARK(BM_LabelLookup);
 

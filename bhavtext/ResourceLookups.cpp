@@ -6,11 +6,8 @@
 #include "core/PackItem.h"
 #include "core/ResourceTypes.h"
 #include "res/StringIds.h"
-#include "resources/LabelCache.h"
+#include "resources/LookupCache.h"
 #include "resources/PackMap.h"
-#include "resources/PackNodeBCON.h"
-#include "resources/PackNodeSTR.h"
-#include "resources/PackNodeTRCN.h"
 #include "resources/PackSys.h"
 
 namespace bhavtext {
@@ -21,7 +18,6 @@ constexpr std::uint32_t kFirstSemiTree = 0x2000;
 constexpr std::uint32_t kPastSemiTrees = 0x3000;
 constexpr std::uint32_t kFirstGlobalTree = 0x100;
 constexpr std::uint32_t kLastShippedGlobalTree = 0x621;
-constexpr std::size_t kArgCountByte = 69; // the argument count in a BHAV's header
 constexpr std::uint8_t kUnknownArgCount = 4;
 
 // Where labels and constants of an id live: the global group for global ids, the
@@ -60,11 +56,9 @@ std::string DescribeBconConstant(std::uint16_t index, const std::string& package
     const PackSys settings;
     if (settings.UseConstantLabels()) {
         const auto package = settings.ChoosePackage(lookupGroup, PackSys::KIND_OBJECTS, 0, packagePath);
-        if (auto item = package ? package->FindItem(0, restype::BCON, lookupGroup, instance) : nullptr) {
-            PackNodeBCON node;
-            node.LoadNode(item.get());
-            const std::string value = node.FormatConstantDecimal(index);
-            return CUtil::FormatText(" (%s)", item->GetName()) + CUtil::FormatText(" :0x%X", index) + " " +
+        if (const auto bcon = package ? LookupCache::GetBcon(*package, lookupGroup, instance) : nullptr) {
+            const std::string value = index < bcon->decimals.size() ? bcon->decimals[index] : std::string();
+            return CUtil::FormatText(" (%s)", bcon->name) + CUtil::FormatText(" :0x%X", index) + " " +
                    CUtil::FormatText("(%s", value.empty() ? unknown : value);
         }
     }
@@ -80,17 +74,11 @@ bool LookupStringSetText(std::string& out, const std::string& packagePath, std::
     if (!settings.UseStringTexts())
         return false;
     const auto package = settings.ChoosePackage(group, PackSys::KIND_OBJECTS, 0, packagePath);
-    const auto item = package ? package->FindItem(0, restype::STR, group, instance) : nullptr;
-    if (!item || !item->HasData())
+    const auto strings = package ? LookupCache::GetStrings(*package, group, instance) : nullptr;
+    if (!strings || !strings->hasData)
         return false;
-    PackNodeSTR node;
-    node.LoadNode(item.get());
-    if (node.HasContent()) {
-        std::string value, description;
-        out += node.GetString(language, static_cast<int>(index), value, description)
-                   ? value
-                   : CUtil::LoadString(IDS_UNK_IN_PARENTHESES);
-    }
+    if (strings->hasContent)
+        out += strings->Find(language, static_cast<int>(index)).value_or(CUtil::LoadString(IDS_UNK_IN_PARENTHESES));
     return true;
 }
 
@@ -129,12 +117,11 @@ std::uint8_t DescribeTreeCallTarget(const std::string& packagePath, std::uint16_
     }
     // The calling BHAV's group decides, not the group looked in.
     const auto package = settings.ChoosePackage(group, PackSys::KIND_OBJECTS, 0, packagePath);
-    if (auto item = package ? package->FindItem(0, restype::BHAV, lookupGroup, treeId) : nullptr) {
-        if (!item->HasData())
+    if (const auto tree = package ? LookupCache::GetTreeName(*package, lookupGroup, treeId) : nullptr) {
+        if (!tree->hasData)
             return 0;
-        out += item->GetName();
-        const auto data = item->GetData();
-        return data.size() > kArgCountByte ? data[kArgCountByte] : kUnknownArgCount;
+        out += tree->name;
+        return tree->argumentCount;
     }
     out += CUtil::LoadString(IDS_UNK_IN_PARENTHESES);
     return kUnknownArgCount;
@@ -161,12 +148,8 @@ std::string LookupTreeConstantLabel(const std::string& packagePath, std::uint32_
     if (!settings.UseTrcnLabels())
         return {};
     const auto package = settings.ChoosePackage(lookupGroup, PackSys::KIND_LABELS, bconInstance, packagePath);
-    const auto item = package ? package->FindItem(0, restype::TRCN, lookupGroup, bconInstance) : nullptr;
-    if (!item)
-        return {};
-    PackNodeTRCN node;
-    node.LoadNode(item.get());
-    return node.GetLabelText(static_cast<int>(index));
+    const auto labels = package ? LookupCache::GetTrcn(*package, lookupGroup, bconInstance) : nullptr;
+    return labels && index < labels->size() ? (*labels)[index] : std::string();
 }
 
 } // namespace bhavtext

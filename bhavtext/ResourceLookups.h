@@ -1,8 +1,9 @@
 #pragma once
 // The look-ups by which an instruction's line names things that live in packages: object
 // GUIDs, BCON constants, STR# texts, called trees, TPRP and TRCN labels. Each chooses its
-// package by the label-package choice (PackSys), reads what it needs and keeps nothing; a
-// miss gives the not-found text of its look-up, never a message.
+// package by the label-package choice (PackSys) and reads what it needs through the look-up
+// cache (LookupCache), which decodes each resource of a package once; a miss gives the
+// not-found text of its look-up, never a message.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #include "core/PackFile.h"
 
+#include <atomic>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -189,6 +191,8 @@ bool PackFile::OpenSteps(const std::string& path)
     }
     ReadOwnNames();
     StoreLastWriteTime();
+    static std::atomic<std::uint64_t> readings{0};
+    m_readSerial = ++readings;
     return true;
 }
 
@@ -289,6 +293,7 @@ void PackFile::ResetHeader()
     m_objectName.clear();
     m_fileSize = 0;
     m_semiGlobalGroup = 0;
+    m_readSerial = 0;
     const auto reserved1 = m_header.reserved1;
     const auto reserved2 = m_header.reserved2;
     m_header = DbpfHeader{};

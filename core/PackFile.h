@@ -76,6 +76,9 @@ public:
         return m_stamp ? std::optional<std::int64_t>(m_stamp->lastWrite) : std::nullopt;
     }
     std::optional<std::int64_t> ReadLastWriteTime() const;
+    // Which reading of a file the package holds: every successful open (a reload included)
+    // gets a number that no other reading in the process has had; 0 when none is held.
+    std::uint64_t GetReadSerial() const { return m_readSerial; }
     void StoreLastWriteTime();
     bool ReloadIfChanged();
     bool VerifyItemEntry(const PackItem& item);
@@ -241,6 +244,7 @@ private:
     };
     std::optional<FileStamp> ReadFileStamp() const;
     std::optional<FileStamp> m_stamp;
+    std::uint64_t m_readSerial = 0;
     std::vector<std::unique_ptr<PackItem>> m_items;
     std::vector<tagBASICITEMSTRUCT> m_indexRecords;
     std::unordered_map<std::string, std::size_t> m_keyMap;

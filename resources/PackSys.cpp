@@ -114,7 +114,9 @@ void OpenShared(int slot, const std::string& path)
     {
         std::lock_guard lock(shared.locks[s]);
         if (path.empty()) {
-            shared.packages[s]->Close();
+            // Every look-up comes here for each slot left empty: closing is for a slot in use.
+            if (!shared.packages[s]->GetPath().empty())
+                shared.packages[s]->Close();
             shared.failedPaths[s].clear();
             return;
         }

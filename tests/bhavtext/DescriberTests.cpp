@@ -5,13 +5,15 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bhavtext/BhavDescriber.h"
@@ -1139,6 +1141,99 @@ TEST_F(Describer, EveryInstructionOfTheCorpusTreesIsDescribed)
         EXPECT_EQ(unlabelled.at(c.where).text, c.withoutLabels) << c.where;
         EXPECT_EQ(labelled.at(c.where).text, c.withLabels.empty() ? c.withoutLabels : c.withLabels) << c.where;
     }
+}
+
+// The look-ups keep what they decode, per reading of a package: every kind of name the lines
+// take from a package (tree, parameter label, BCON and its TRCN label, STR# text) is written
+// anew in each version here, and the next line must show the new one.
+void WriteNamedPackage(const std::string& path, const std::string& version)
+{
+    PackageBuilder package;
+    package.Add(kBHAV, kGroup, 0x1002, EmptyBhav("Helper " + version, 2))
+        .Add(kTPRP, kGroup, 0x1001, Tprp({"amount " + version}, {}))
+        .Add(kBCON, kGroup, 0x1001, Bcon("Prices " + version, {10}))
+        .Add(kTRCN, kGroup, 0x1001, Trcn({"Base " + version}))
+        .Add(kSTR, kGroup, 0x12F, StrList({"Tree " + version}));
+    ASSERT_TRUE(package.WriteTo(path));
+}
+
+std::vector<std::string> NamedLines(const std::string& version)
+{
+    return {"Temp 0 := Const 0x1001 (Prices " + version + ") :0x0 (10 = Base " + version + ")",
+            "Temp 0 := Param 0 (amount " + version + ")", "[Private 0x1002] Helper " + version,
+            "[Primitive 0x1C] Run Tree by Name: [Private STR# 0x12F:0x0] Tree " + version};
+}
+
+class DescriberCaches : public Describer {
+protected:
+    std::vector<std::string> Lines() const
+    {
+        return {Line(0x02, 0, {0, 0, 0x80, 0, 0, 5, 0x08, 0x1A}), Line(0x02, 0, {0, 0, 0, 0, 0, 5, 0x08, 0x09}),
+                Line(0x1002, 0, {0xFF, 0xFF, 0xFF, 0xFF}), Line(0x1C, 0, {0, 0, 0, 0, 1, 3})};
+    }
+};
+
+TEST_F(DescriberCaches, TheNextLineShowsNamesChangedOnDisk)
+{
+    WriteNamedPackage(m_path, "A");
+    EXPECT_EQ(Lines(), NamedLines("A"));
+    EXPECT_EQ(Lines(), NamedLines("A")) << "asked again, from what was kept";
+    // Another program puts a new file in its place, with the same time and size.
+    const auto before = std::filesystem::last_write_time(m_path);
+    WriteNamedPackage(m_path + ".new", "B");
+    std::filesystem::last_write_time(m_path + ".new", before);
+    std::filesystem::rename(m_path + ".new", m_path);
+    EXPECT_EQ(Lines(), NamedLines("B"));
+}
+
+TEST_F(DescriberCaches, TheNextLineShowsTheNamesOfAPackageChosenInTheSettings)
+{
+    WriteNamedPackage(m_path, "A");
+    EXPECT_EQ(Lines(), NamedLines("A"));
+    const std::string objects = m_dir.filePath("objects.package").toStdString();
+    WriteNamedPackage(objects, "B");
+    platform::WriteProfileString("Settings", "Objects", objects);
+    const auto lines = Lines();
+    EXPECT_EQ(lines[0], "Temp 0 := Const 0x1001 (Prices B) :0x0 (10 = Base A)")
+        << "constants come from the objects package, their labels still from the package's own";
+    EXPECT_EQ(lines[2], NamedLines("B")[2]) << "so do the names of called trees";
+    EXPECT_EQ(lines[3], NamedLines("B")[3]) << "and texts";
+    platform::WriteProfileString("Settings", "Objects", "");
+    EXPECT_EQ(Lines(), NamedLines("A"));
+}
+
+TEST_F(DescriberCaches, FourDescribersOnWorkersReadOnePackageAlike)
+{
+    WriteNamedPackage(m_path, "A");
+    const std::vector<std::string> expected = NamedLines("A");
+    std::vector<BhavInstructionContext> contexts;
+    std::vector<Bytes> records;
+    const std::vector<std::pair<std::uint16_t, Bytes>> instructions = {
+        {0x02, {0, 0, 0x80, 0, 0, 5, 0x08, 0x1A}}, {0x02, {0, 0, 0, 0, 0, 5, 0x08, 0x09}},
+        {0x1002, {0xFF, 0xFF, 0xFF, 0xFF}}, {0x1C, {0, 0, 0, 0, 1, 3}}};
+    for (const auto& [opcode, operands] : instructions) {
+        Bytes record(4, 0);
+        record.insert(record.end(), operands.begin(), operands.end());
+        record.resize(20, 0);
+        records.push_back(record);
+    }
+    for (std::size_t i = 0; i < instructions.size(); ++i) {
+        BhavInstructionContext context = Context(instructions[i].first, 0, instructions[i].second);
+        context.record = records[i];
+        contexts.push_back(context);
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            for (int round = 0; round < 200; ++round)
+                for (std::size_t i = 0; i < contexts.size(); ++i)
+                    if (DescribeBhavInstruction(contexts[i]) != expected[i])
+                        ++wrong;
+        });
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace

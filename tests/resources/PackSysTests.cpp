@@ -251,7 +251,7 @@ TEST_F(PackSysTest, TwoThreadsLookUpThroughTheSameLabelPackage)
 
 } // namespace
 
-#include "resources/LabelCache.h"
+#include "resources/LookupCache.h"
 #include "resources/PackNodeTPRP.h"
 
 namespace {
@@ -295,6 +295,39 @@ TEST_F(PackSysTest, LabelsAreDecodedOnceAndReadAgainWhenTheFileChanges)
         ASSERT_TRUE(package->ReloadIfChanged());
     }
     EXPECT_EQ(label(), "Whom, at length");
+}
+
+// A package opened again is another reading, even when its file kept its time, size and
+// inode: nothing read before is given for it.
+TEST_F(PackSysTest, APackageOpenedAgainIsReadAfresh)
+{
+    const std::string path = m_folder.filePath("objects.package").toStdString();
+    auto write = [&](const std::string& bconName, const std::string& label) {
+        std::vector<std::uint8_t> bcon(64, 0);
+        std::copy(bconName.begin(), bconName.end(), bcon.begin());
+        bcon.insert(bcon.end(), {1, 0, 7, 0});
+        ASSERT_TRUE(PackageBuilder()
+                        .Add(0x42434F4E, 0x7F000001, 0x1000, bcon)
+                        .Add(0x54505250, 0x7F000001, 0x1000, TprpNaming(label))
+                        .WriteTo(path));
+    };
+    write("Prices A", "Who");
+    PackFile package;
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    const auto first = package.GetReadSerial();
+    EXPECT_EQ(LookupCache::GetBcon(package, 0x7F000001, 0x1000)->name, "Prices A");
+    EXPECT_EQ(LookupTprpLabel(package, 0x7F000001, 0x1000, true, 0), "Who");
+
+    const auto time = std::filesystem::last_write_time(path);
+    write("Prices B", "Why"); // in place: the same inode and size
+    std::filesystem::last_write_time(path, time);
+    EXPECT_EQ(LookupCache::GetBcon(package, 0x7F000001, 0x1000)->name, "Prices A") << "still the reading of before";
+    ASSERT_TRUE(package.OpenPackage(path, true));
+    EXPECT_NE(package.GetReadSerial(), first);
+    EXPECT_EQ(LookupCache::GetBcon(package, 0x7F000001, 0x1000)->name, "Prices B");
+    EXPECT_EQ(LookupTprpLabel(package, 0x7F000001, 0x1000, true, 0), "Why");
+    package.Close();
+    EXPECT_EQ(LookupCache::GetBcon(package, 0x7F000001, 0x1000), nullptr) << "a closed package holds nothing";
 }
 
 } // namespace

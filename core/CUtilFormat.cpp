@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -171,8 +172,59 @@ void AppendPadded(std::string& out, std::string_view text, const Spec& spec)
         out.append(pad, ' ');
 }
 
+// The integer conversions that most texts use ("%d", "%X", "%08X", "%-4u"), written without
+// going through the C library: no precision and no flag but '0' or '-'. False for the rest.
+bool AppendPlainInteger(std::string& out, const Spec& spec, const FormatArg& arg)
+{
+    if (spec.precision || (spec.flags != "" && spec.flags != "0" && spec.flags != "-"))
+        return false;
+    char digits[24];
+    std::to_chars_result written{};
+    bool negative = false;
+    switch (spec.conversion) {
+    case 'd':
+    case 'i': {
+        const std::int64_t value = TruncateSigned(arg.AsUnsigned(), spec.integerBits);
+        negative = value < 0;
+        // The magnitude as unsigned: the most negative value has no positive counterpart.
+        const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        written = std::to_chars(digits, digits + sizeof digits, magnitude);
+        break;
+    }
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': {
+        const int base = spec.conversion == 'u' ? 10 : spec.conversion == 'o' ? 8 : 16;
+        written = std::to_chars(digits, digits + sizeof digits, TruncateUnsigned(arg.AsUnsigned(), spec.integerBits), base);
+        if (spec.conversion == 'X')
+            for (char* c = digits; c != written.ptr; ++c)
+                if (*c >= 'a' && *c <= 'f')
+                    *c = static_cast<char>(*c - 'a' + 'A');
+        break;
+    }
+    default:
+        return false;
+    }
+    const std::size_t length = static_cast<std::size_t>(written.ptr - digits) + (negative ? 1 : 0);
+    const std::size_t width = spec.width ? static_cast<std::size_t>(*spec.width) : 0;
+    const std::size_t pad = width > length ? width - length : 0;
+    if (spec.flags.empty())
+        out.append(pad, ' ');
+    if (negative)
+        out += '-';
+    if (spec.flags == "0")
+        out.append(pad, '0');
+    out.append(digits, written.ptr);
+    if (spec.flags == "-")
+        out.append(pad, ' ');
+    return true;
+}
+
 void AppendConversion(std::string& out, const Spec& spec, const FormatArg& arg)
 {
+    if (AppendPlainInteger(out, spec, arg))
+        return;
     switch (spec.conversion) {
     case 'd':
     case 'i':
@@ -194,9 +246,10 @@ void AppendConversion(std::string& out, const Spec& spec, const FormatArg& arg)
         return;
     }
     case 's': {
-        std::string text = arg.AsText();
+        const std::string converted = arg.kind() == FormatArg::Kind::Text ? std::string() : arg.AsText();
+        std::string_view text = arg.kind() == FormatArg::Kind::Text ? arg.TextView() : std::string_view(converted);
         if (spec.precision && static_cast<std::size_t>(*spec.precision) < text.size())
-            text.resize(static_cast<std::size_t>(*spec.precision));
+            text = text.substr(0, static_cast<std::size_t>(*spec.precision));
         AppendPadded(out, text, spec);
         return;
     }

@@ -44,6 +44,8 @@ public:
     std::uint64_t AsUnsigned() const noexcept;
     double AsReal() const noexcept;
     std::string AsText() const;
+    // The text of a Text argument, without a copy; empty for the other kinds.
+    std::string_view TextView() const noexcept { return m_kind == Kind::Text ? m_text : std::string_view(); }
 
 private:
     Kind m_kind;

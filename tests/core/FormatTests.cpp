@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/CUtilFormat.h"
@@ -49,6 +51,26 @@ TEST(FormatText, FormatsLikePrintfWithTheProgramsIntegerWidths)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.name;
+}
+
+// Integers are written the way printf writes them, at every width, flag and extreme value.
+TEST(FormatText, IntegersMatchPrintf)
+{
+    const char* formats[] = {"%d", "%i", "%5d", "%-5d", "%05d", "%1d", "%u", "%x", "%X", "%08X", "%-8x", "%o",
+                             "%03o", "%+d", "% d", "%#x", "%.3d", "%hd", "%hhu"};
+    const std::int32_t values[] = {0, 1, -1, 42, -42, 255, 65535, -65536, INT32_MIN, INT32_MAX};
+    for (const char* format : formats)
+        for (const std::int32_t value : values) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, format, value);
+            EXPECT_EQ(CUtil::FormatText(format, value), expected) << format << " of " << value;
+        }
+    for (const char* format : {"%lld", "%20lld", "%-20lld", "%020lld", "%llX", "%016llx", "%llu"})
+        for (const std::int64_t value : {std::int64_t{0}, std::int64_t{-1}, INT64_MIN, INT64_MAX}) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, format, static_cast<long long>(value));
+            EXPECT_EQ(CUtil::FormatText(format, value), expected) << format << " of " << value;
+        }
 }
 
 TEST(FormatText, NeverCutsALongText)

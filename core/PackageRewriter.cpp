@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +16,12 @@
 #include "platform/SharedValue.h"
 
 namespace {
+
+std::atomic<std::uint64_t>& Commits()
+{
+    static std::atomic<std::uint64_t> commits{0};
+    return commits;
+}
 
 platform::SharedValue<PackageRewriter::FaultHook>& Hook()
 {
@@ -99,6 +106,11 @@ void PackageRewriter::AddFileRange(int fd, std::uint64_t offset, std::uint64_t l
     m_pieces.push_back(Piece{{}, fd, offset, length});
 }
 
+std::uint64_t PackageRewriter::CommitCount()
+{
+    return Commits().load();
+}
+
 void PackageRewriter::Commit()
 {
     const FaultHook hook = Hook().Get();
@@ -176,6 +188,7 @@ void PackageRewriter::Commit()
         throw platform::FileError("Cannot replace " + m_target + ": " + file.errorString().toStdString() + "." +
                                       Outcome(),
                                   m_target);
+    Commits().fetch_add(1);
     // The new file took the old one's permissions; a package the user had made read-only is
     // left writable, as writing it always did.
     QFile replaced(QString::fromStdString(m_target));

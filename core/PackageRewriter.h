@@ -28,6 +28,10 @@ public:
     // target that was read-only is writable afterwards, as the writers always left it.
     void Commit();
 
+    // How many packages this process has replaced so far. Readers that keep packages open
+    // look at a file again at once when it changed.
+    static std::uint64_t CommitCount();
+
     // For tests: asked before each write with the bytes written so far; false makes that
     // write fail as a full disk would.
     using FaultHook = std::function<bool(std::uint64_t written)>;

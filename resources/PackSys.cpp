@@ -11,6 +11,7 @@
 #include "core/CUtilFile.h"
 #include "core/DbpfFormat.h"
 #include "core/PackFile.h"
+#include "core/PackageRewriter.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"
@@ -141,6 +142,10 @@ struct KeptPackage {
     PackFile package;
     std::optional<FileStamp> stamp;
     bool opened = false;
+    // When the file was last found unchanged, and how many packages this process had
+    // rewritten then (both read and written under the kept packages' lock).
+    std::chrono::steady_clock::time_point checked;
+    std::uint64_t commits = 0;
 };
 
 struct KeptPackages {
@@ -156,22 +161,38 @@ KeptPackages& Kept()
 
 constexpr std::size_t kKeptPackages = 8;
 
+// A kept package's file is looked at again at most every quarter second, as the settings
+// are, so that a look-up costs no file-system call; a package this process rewrote is looked
+// at again at once.
 std::shared_ptr<KeptPackage> KeptFor(const std::string& path)
 {
-    const auto stamp = ReadFileStamp(path);
-    if (!stamp)
-        return nullptr;
     KeptPackages& kept = Kept();
+    const auto now = std::chrono::steady_clock::now();
+    const std::uint64_t commits = PackageRewriter::CommitCount();
     {
         std::lock_guard lock(kept.mutex);
         for (const auto& [keptPath, package] : kept.packages)
-            if (keptPath == path && package->stamp == stamp)
+            if (keptPath == path && package->commits == commits && now - package->checked < kRecheck)
                 return package;
+    }
+    const auto stamp = ReadFileStamp(path);
+    if (!stamp)
+        return nullptr;
+    {
+        std::lock_guard lock(kept.mutex);
+        for (const auto& [keptPath, package] : kept.packages)
+            if (keptPath == path && package->stamp == stamp) {
+                package->checked = now;
+                package->commits = commits;
+                return package;
+            }
     }
     // Opened outside every lock: an open may show a message and wait for the user.
     auto fresh = std::make_shared<KeptPackage>();
     fresh->package.DisableProgress();
     fresh->stamp = stamp;
+    fresh->checked = now;
+    fresh->commits = commits;
     fresh->opened = fresh->package.OpenPackage(path, false) && fresh->package.IsPackageValid();
     std::lock_guard lock(kept.mutex);
     std::erase_if(kept.packages, [&](const auto& entry) { return entry.first == path; });

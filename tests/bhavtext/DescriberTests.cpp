@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "tests/support/WantFixture.h"
 #include "core/CUtilFormat.h"
 #include "core/PackFile.h"
+#include "core/PackageRewriter.h"
 #include "resources/PackNodeBHAV.h"
 #include "tables/WantTable.h"
 
@@ -1178,12 +1180,27 @@ TEST_F(DescriberCaches, TheNextLineShowsNamesChangedOnDisk)
     WriteNamedPackage(m_path, "A");
     EXPECT_EQ(Lines(), NamedLines("A"));
     EXPECT_EQ(Lines(), NamedLines("A")) << "asked again, from what was kept";
-    // Another program puts a new file in its place, with the same time and size.
+
+    // This program rewrites the package: the very next line reads the new file.
+    PackageBuilder rewritten;
+    rewritten.Add(kBHAV, kGroup, 0x1002, EmptyBhav("Helper B", 2))
+        .Add(kTPRP, kGroup, 0x1001, Tprp({"amount B"}, {}))
+        .Add(kBCON, kGroup, 0x1001, Bcon("Prices B", {10}))
+        .Add(kTRCN, kGroup, 0x1001, Trcn({"Base B"}))
+        .Add(kSTR, kGroup, 0x12F, StrList({"Tree B"}));
+    PackageRewriter writer(m_path);
+    writer.AddBytes(rewritten.Build());
+    writer.Commit();
+    EXPECT_EQ(Lines(), NamedLines("B"));
+
+    // Another program puts a new file in its place, with the same time and size: it is seen
+    // once the file is looked at again, a quarter second on at most.
     const auto before = std::filesystem::last_write_time(m_path);
-    WriteNamedPackage(m_path + ".new", "B");
+    WriteNamedPackage(m_path + ".new", "C");
     std::filesystem::last_write_time(m_path + ".new", before);
     std::filesystem::rename(m_path + ".new", m_path);
-    EXPECT_EQ(Lines(), NamedLines("B"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Lines(), NamedLines("C"));
 }
 
 TEST_F(DescriberCaches, TheNextLineShowsTheNamesOfAPackageChosenInTheSettings)

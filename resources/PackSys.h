@@ -67,7 +67,8 @@ public:
     // (0xFFFFFFFF) takes the setting's package (GetLabelPackage); the own group takes the
     // package open in the main frame (FindOpenPackage). When that gives none, the package at
     // the path is searched, opened apart and kept for the look-ups that follow while its
-    // file is unchanged. Empty when that package does not open either.
+    // file is unchanged (looked at again after a quarter second, or at once after this
+    // process rewrote a package). Empty when that package does not open either.
     LabelPackage ChoosePackage(std::uint32_t decidingGroup, std::uint8_t kind, std::uint32_t treeId,
                                const std::string& path) const;
     // The choice for the package's own group: the main frame's package, else the one at path.

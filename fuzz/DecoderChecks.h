@@ -1,0 +1,89 @@
+#pragma once
+// What the fuzz targets check of every decoder: the decoder for each resource type the program
+// knows, and that a decoded resource rebuilt from its records decodes again to the same
+// records and rebuilds to the same bytes. A failed check traps, so that the fuzzer keeps the
+// input.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/PackItem.h"
+#include "platform/UserInteraction.h"
+#include "resources/PackNodeBCON.h"
+#include "resources/PackNodeBHAV.h"
+#include "resources/PackNodeCATS.h"
+#include "resources/PackNodeCLST.h"
+#include "resources/PackNodeGLOB.h"
+#include "resources/PackNodeNREF.h"
+#include "resources/PackNodeOBJD.h"
+#include "resources/PackNodeSTR.h"
+#include "resources/PackNodeTPRP.h"
+#include "resources/PackNodeTRCN.h"
+#include "resources/PackNodeTTAB.h"
+
+namespace fuzzcheck {
+
+// Says nothing and agrees to nothing: the open's warnings are not what is tested.
+class SilentPort final : public platform::UserInteraction {
+public:
+    int MessageBox(const std::string&, unsigned type) override { return platform::DecliningAnswer(type); }
+    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFile(const platform::FileChoice&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
+    void ShowResultText(const std::string&, const std::string&) override {}
+};
+
+inline std::unique_ptr<PackNode> DecoderFor(std::uint32_t type)
+{
+    switch (type) {
+    case 0x42484156: return std::make_unique<PackNodeBHAV>();
+    case 0x54505250: return std::make_unique<PackNodeTPRP>();
+    case 0x5452434E: return std::make_unique<PackNodeTRCN>();
+    case 0x53545223: case 0x43545353: case 0x54544173: return std::make_unique<PackNodeSTR>();
+    case 0x42434F4E: return std::make_unique<PackNodeBCON>();
+    case 0x4F424A44: return std::make_unique<PackNodeOBJD>();
+    case 0x43415453: case 0x46574156: return std::make_unique<PackNodeCATS>();
+    case 0x474C4F42: return std::make_unique<PackNodeGLOB>();
+    case 0x4E524546: case 0x50544250: return std::make_unique<PackNodeNREF>();
+    case 0xE86B1EEF: return std::make_unique<PackNodeCLST>();
+    case 0x54544142: return std::make_unique<PackNodeTTAB>();
+    default: return nullptr;
+    }
+}
+
+// What a decoder holds: its pieces and every record of every list.
+inline std::vector<std::vector<std::uint8_t>> Decoded(const PackNode& node)
+{
+    std::vector<std::vector<std::uint8_t>> parts;
+    for (const int piece : {PackNode::PIECE_HEADER, PackNode::PIECE_FOOTER}) {
+        const auto bytes = node.GetPieceData(piece);
+        parts.emplace_back(bytes.begin(), bytes.end());
+    }
+    for (int list = 0; list < node.GetListCount(); ++list) {
+        parts.push_back({static_cast<std::uint8_t>(list), static_cast<std::uint8_t>(node.GetRecordCount(list))});
+        for (int i = 0; i < node.GetRecordCount(list); ++i) {
+            const auto record = node.GetRecordData(list, i);
+            parts.emplace_back(record.begin(), record.end());
+        }
+    }
+    return parts;
+}
+
+// A resource decoded and rebuilt decodes again to the same records, and rebuilds to the same
+// bytes: what the editor writes back is what it read.
+inline void ExpectRebuiltBytesDecodeTheSame(const PackNode& node, const PackItem& item)
+{
+    const std::vector<std::uint8_t> rebuilt = node.RebuildNodeBytes();
+    PackItem copy;
+    copy.CopyFrom(item);
+    copy.SetData(rebuilt, static_cast<std::uint32_t>(rebuilt.size()));
+    auto again = DecoderFor(item.GetType());
+    again->LoadNode(&copy);
+    if (!again->HasContent() || Decoded(*again) != Decoded(node) || again->RebuildNodeBytes() != rebuilt)
+        __builtin_trap();
+}
+
+} // namespace fuzzcheck

@@ -1,6 +1,5 @@
 #include "resources/LookupCache.h"
 
-#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -121,7 +120,7 @@ std::shared_ptr<const void> DecodeTreeName(PackItem& item)
     return tree;
 }
 
-using Decoder = std::function<std::shared_ptr<const void>(PackItem&)>;
+using Decoder = std::shared_ptr<const void> (*)(PackItem&);
 
 // The reading's entries, made when it is new; settings changed since the last look-up drop
 // every entry. The cache's lock is held.
@@ -137,7 +136,7 @@ Decoded& ReadingOf(Cache& cache, std::uint64_t serial)
     return reading->second;
 }
 
-std::shared_ptr<const void> Get(PackFile& package, const Key& key, const Decoder& decode)
+std::shared_ptr<const void> Get(PackFile& package, const Key& key, Decoder decode)
 {
     Cache& cache = TheCache();
     const std::uint64_t serial = package.GetReadSerial();
@@ -158,7 +157,7 @@ std::shared_ptr<const void> Get(PackFile& package, const Key& key, const Decoder
 
 template <typename T>
 std::shared_ptr<const T> GetAs(PackFile& package, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
-                               std::shared_ptr<const void> (*decode)(PackItem&))
+                               Decoder decode)
 {
     return std::static_pointer_cast<const T>(Get(package, Key{type, group, instance}, decode));
 }

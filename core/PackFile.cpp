@@ -22,6 +22,7 @@
 #include "core/PackException.h"
 #include "core/PackNames.h"
 #include "core/RefPack.h"
+#include "core/TaskProgress.h"
 #include "core/ResourceTypes.h"
 #include "platform/FileError.h"
 #include "platform/SharedValue.h"
@@ -74,37 +75,6 @@ DbpfHeader ParseHeader(std::span<const std::uint8_t> raw)
     std::copy_n(raw.begin() + kOffReserved2, kReserved2Size, h.reserved2.begin());
     return h;
 }
-
-// Posts the progress of a walk to the main frame: 0 first, then a counter from 1 each time
-// the position has moved on by more than a hundredth, then 100.
-class Progress {
-public:
-    Progress(bool enabled, unsigned message, std::uint64_t total)
-        : m_enabled(enabled), m_message(message), m_step(std::max<std::uint64_t>(total / 100, 1))
-    {
-        Post(platform::PROGRESS_START);
-    }
-    void Advance(std::uint64_t position)
-    {
-        if (m_enabled && position - m_last > m_step) {
-            m_last = position;
-            Post(m_counter++);
-        }
-    }
-    void End() { Post(platform::PROGRESS_END); }
-
-private:
-    void Post(int code) const
-    {
-        if (m_enabled)
-            CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), m_message, platform::PackProgress(code));
-    }
-    bool m_enabled;
-    unsigned m_message;
-    std::uint64_t m_step;
-    std::uint64_t m_last = 0;
-    int m_counter = 1;
-};
 
 void ShowOpenWarning(int messageId, const std::string& path)
 {
@@ -524,7 +494,7 @@ int PackFile::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_
     InitIndexSearch(cursor, start, type, group, instance);
     if (useDataArea)
         LoadDataArea();
-    Progress progress(m_progress, platform::UWM_BLOCKING_PROGRESS, m_rawIndex.size());
+    TaskProgress progress(m_progress, platform::UWM_BLOCKING_PROGRESS, m_rawIndex.size());
     for (;;) {
         auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); });
         if (!item)
@@ -547,7 +517,7 @@ int PackFile::LoadIndexRecords(std::uint32_t type, std::uint32_t group, std::uin
     ClearItems();
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, type, group, instance);
-    Progress progress(m_progress, platform::UWM_TASK_PROGRESS, m_rawIndex.size());
+    TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, m_rawIndex.size());
     tagBASICITEMSTRUCT entry;
     while (FindNextEntry(cursor, entry)) {
         m_indexRecords.push_back(entry);
@@ -567,7 +537,7 @@ bool PackFile::CountTypesOfGroup(std::uint32_t group)
         return false;
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, 0, group, 0);
-    Progress progress(m_progress, platform::UWM_TASK_PROGRESS, m_fileSize);
+    TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, m_fileSize);
     tagBASICITEMSTRUCT entry;
     while (FindNextEntry(cursor, entry)) {
         // Few types per group: a short linear search keeps the first-seen order cheaply.

@@ -112,10 +112,15 @@ bool PackItem::IsCpf() const
 
 bool PackItem::IsXml() const
 {
-    if (!HasData())
+    return HasData() && IsXmlText(m_data);
+}
+
+bool PackItem::IsXmlText(std::span<const std::uint8_t> data)
+{
+    if (data.empty())
         return false;
-    const std::size_t examined = m_data.size() > 32 ? 32 : m_data.size() - 1;
-    const auto* bytes = reinterpret_cast<const char*>(m_data.data());
+    const std::size_t examined = data.size() > 32 ? 32 : data.size() - 1;
+    const auto* bytes = reinterpret_cast<const char*>(data.data());
     const std::string text(bytes, strnlen(bytes, examined));
     return text.find("<?xml version=") != std::string::npos;
 }

@@ -100,6 +100,8 @@ public:
     // "<?xml version=" within the first 32 bytes (for short data, all but the last byte),
     // up to the first zero byte.
     bool IsXml() const;
+    // The same test of any bytes.
+    static bool IsXmlText(std::span<const std::uint8_t> data);
     // Writes the name into the data's name field (types that have one) and takes it.
     bool Rename(const std::string& name, bool dirty);
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the fuzz targets check of every decoder: the decoder for each resource type the program
-// knows, and that a decoded resource rebuilt from its records decodes again to the same
+// What the fuzz targets check of every decoder: the decoder for each resource the program
+// knows (by its type, or by its data for property sets), what its views make of it, and that a decoded resource rebuilt from its records decodes again to the same
 // records and rebuilds to the same bytes. A failed check traps, so that the fuzzer keeps the
 // input.
 
@@ -11,18 +11,23 @@
 #include <vector>
 
 #include "core/PackItem.h"
+#include "platform/SuperGrid.h"
 #include "platform/UserInteraction.h"
+#include "resources/FacialStructure.h"
 #include "resources/PackNodeBCON.h"
 #include "resources/PackNodeBHAV.h"
 #include "resources/PackNodeCATS.h"
 #include "resources/PackNodeCLST.h"
+#include "resources/PackNodeCPF.h"
 #include "resources/PackNodeGLOB.h"
 #include "resources/PackNodeNREF.h"
 #include "resources/PackNodeOBJD.h"
+#include "resources/PackNodeOBJf.h"
 #include "resources/PackNodeSTR.h"
 #include "resources/PackNodeTPRP.h"
 #include "resources/PackNodeTRCN.h"
 #include "resources/PackNodeTTAB.h"
+#include "resources/PackNodeXML.h"
 
 namespace fuzzcheck {
 
@@ -50,7 +55,36 @@ inline std::unique_ptr<PackNode> DecoderFor(std::uint32_t type)
     case 0x4E524546: case 0x50544250: return std::make_unique<PackNodeNREF>();
     case 0xE86B1EEF: return std::make_unique<PackNodeCLST>();
     case 0x54544142: return std::make_unique<PackNodeTTAB>();
+    case 0x4F424A66: return std::make_unique<PackNodeOBJf>();
     default: return nullptr;
+    }
+}
+
+// As the XML pane chooses: a type without a decoder of its own is a property set when its data
+// is one.
+inline std::unique_ptr<PackNode> DecoderForItem(const PackItem& item)
+{
+    if (auto decoder = DecoderFor(item.GetType()))
+        return decoder;
+    if (item.IsCpf())
+        return std::make_unique<PackNodeCPF>();
+    if (item.IsXml())
+        return std::make_unique<PackNodeXML>();
+    return nullptr;
+}
+
+// What the property views make of a decoded resource.
+inline void ShowProperties(const PackNode& node, const PackItem& item)
+{
+    platform::SuperGrid grid;
+    if (const auto* objf = dynamic_cast<const PackNodeOBJf*>(&node)) {
+        std::string name, guardian, action, description;
+        for (int i = 0; i < objf->GetRecordCount(0); ++i)
+            objf->DescribeEntry(i, 0, item.GetGroup(), "", name, guardian, action, description);
+    } else if (const auto* cpf = dynamic_cast<const PackNodeCPF*>(&node)) {
+        cpf->FillPropertyGrid(grid);
+    } else if (const auto* xml = dynamic_cast<const PackNodeXML*>(&node)) {
+        xml->FillPropertyGrid(grid);
     }
 }
 
@@ -80,7 +114,9 @@ inline void ExpectRebuiltBytesDecodeTheSame(const PackNode& node, const PackItem
     PackItem copy;
     copy.CopyFrom(item);
     copy.SetData(rebuilt, static_cast<std::uint32_t>(rebuilt.size()));
-    auto again = DecoderFor(item.GetType());
+    auto again = DecoderForItem(copy);
+    if (!again)
+        __builtin_trap();
     again->LoadNode(&copy);
     if (!again->HasContent() || Decoded(*again) != Decoded(node) || again->RebuildNodeBytes() != rebuilt)
         __builtin_trap();

@@ -16,7 +16,7 @@
 
 namespace {
 
-using fuzzcheck::DecoderFor;
+using fuzzcheck::DecoderForItem;
 using fuzzcheck::ExpectRebuiltBytesDecodeTheSame;
 using fuzzcheck::SilentPort;
 
@@ -40,13 +40,17 @@ void Exercise(const std::string& path, bool unpack)
             package.GetListItemData(cell);
         }
         PackItem* item = package.GetItemAt(row);
-        if (auto decoder = DecoderFor(item->GetType())) {
+        if (auto decoder = DecoderForItem(*item)) {
             decoder->LoadNode(item);
-            if (decoder->HasContent())
+            if (decoder->HasContent()) {
                 ExpectRebuiltBytesDecodeTheSame(*decoder, *item);
+                fuzzcheck::ShowProperties(*decoder, *item);
+            }
         }
-        item->IsXml();
-        item->IsCpf();
+        if (item->GetType() == facial::kFacialStructureType) {
+            platform::SuperGrid grid;
+            FillFacialStructureGrid(item->GetData(), grid);
+        }
     }
     package.SortItems(0);
     package.SortItems(5);

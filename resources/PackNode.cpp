@@ -279,6 +279,15 @@ bool PackNode::ParseWholeBody(std::span<const std::uint8_t> body, std::uint32_t&
     return false;
 }
 
+bool PackNode::ParseSizedRecord(std::span<const std::uint8_t> body, std::uint32_t& offset, std::uint64_t size)
+{
+    if (offset > body.size() || body.size() - offset < size)
+        return false;
+    AddParsedRecord(0, MakeRecord(body.subspan(offset, static_cast<std::size_t>(size))));
+    offset += static_cast<std::uint32_t>(size);
+    return true;
+}
+
 namespace {
 void WriteExtracted(const std::string& path, std::span<const std::uint8_t> bytes)
 {

@@ -93,6 +93,9 @@ protected:
     std::span<std::uint8_t> MutableHeader() { return m_header; }
     // A record that every parser shares: the whole body.
     bool ParseWholeBody(std::span<const std::uint8_t> body, std::uint32_t& offset);
+    // A record of the given size at offset, when the body holds all of it; a shorter tail
+    // stops the parse and is kept as it is.
+    bool ParseSizedRecord(std::span<const std::uint8_t> body, std::uint32_t& offset, std::uint64_t size);
 
 private:
     std::vector<std::vector<tagNODEDATASTRUCT>> m_lists;

@@ -17,11 +17,7 @@ constexpr std::uint32_t kConstantSize = 2;
 
 bool PackNodeBCON::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset)
 {
-    if (body.size() - offset < kConstantSize)
-        return false;
-    AddParsedRecord(0, MakeRecord(body.subspan(offset, kConstantSize)));
-    offset += kConstantSize;
-    return true;
+    return ParseSizedRecord(body, offset, kConstantSize);
 }
 
 std::uint16_t PackNodeBCON::GetConstantCount() const

@@ -81,12 +81,7 @@ bool PackNodeBHAV::CheckData(std::span<const std::uint8_t> data)
 
 bool PackNodeBHAV::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset)
 {
-    const std::uint32_t size = GetInstructionSize();
-    if (body.size() - offset < size)
-        return false; // a short tail is kept as it is
-    AddParsedRecord(0, MakeRecord(body.subspan(offset, size)));
-    offset += size;
-    return true;
+    return ParseSizedRecord(body, offset, GetInstructionSize());
 }
 
 // ---- header ----

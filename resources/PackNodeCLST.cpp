@@ -51,11 +51,7 @@ bool PackNodeCLST::CreateItemFromTemplate(PackItem& item, std::uint32_t group, s
 
 bool PackNodeCLST::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset)
 {
-    if (body.size() - offset < m_recordSize)
-        return false;
-    AddParsedRecord(0, MakeRecord(body.subspan(offset, m_recordSize)));
-    offset += m_recordSize;
-    return true;
+    return ParseSizedRecord(body, offset, m_recordSize);
 }
 
 tagNODEDATASTRUCT PackNodeCLST::MakeEntryRecord(std::uint32_t type, std::uint32_t group, std::uint32_t instance,

@@ -18,6 +18,7 @@
 #include "resources/PackNodeGLOB.h"
 #include "resources/PackNodeNREF.h"
 #include "resources/PackNodeOBJD.h"
+#include "resources/PackNodeOBJf.h"
 #include "resources/PackNodeSTR.h"
 #include "resources/PackNodeTPRP.h"
 #include "resources/PackNodeTRCN.h"
@@ -43,6 +44,7 @@ std::unique_ptr<PackNode> DecoderFor(std::uint32_t type)
     case restype::TTAs: return std::make_unique<PackNodeSTR>();
     case restype::BCON: return std::make_unique<PackNodeBCON>();
     case restype::OBJD: return std::make_unique<PackNodeOBJD>();
+    case restype::OBJf: return std::make_unique<PackNodeOBJf>();
     case restype::CATS:
     case restype::FWAV: return std::make_unique<PackNodeCATS>();
     case restype::GLOB: return std::make_unique<PackNodeGLOB>();
@@ -157,7 +159,7 @@ TEST(PackNodeCorpus, EveryLabelTextAndSmallResourceOfThePackagesComesBackUnchang
     EXPECT_GE(byType[restype::TPRP].roundTripped, 18000);
     EXPECT_GE(byType[restype::TRCN].roundTripped, 10000);
     EXPECT_GE(byType[restype::STR].roundTripped, 120);
-    for (std::uint32_t type : {restype::BCON, restype::OBJD, restype::GLOB, restype::CTSS, kNREF})
+    for (std::uint32_t type : {restype::BCON, restype::OBJD, restype::OBJf, restype::GLOB, restype::CTSS, kNREF})
         EXPECT_GE(byType[type].roundTripped, 1) << std::hex << type;
 }
 
@@ -173,7 +175,7 @@ TEST(PackNodeCorpus, EveryRawResourceComesBackWhole)
     const std::pair<const char*, std::uint32_t> files[] = {
         {"TPRP.res", restype::TPRP}, {"TRCN.res", restype::TRCN}, {"STR#.res", restype::STR},
         {"BCON.res", restype::BCON}, {"OBJD.res", restype::OBJD}, {"GLOB.res", restype::GLOB},
-        {"NREF.res", kNREF},
+        {"NREF.res", kNREF}, {"OBJf.res", restype::OBJf},
     };
     for (const auto& [name, type] : files) {
         const Bytes data = Raw(name);
@@ -239,6 +241,18 @@ TEST(PackNodeCorpus, TheRawResourcesReadAsTheirLayoutsSay)
         auto item = ItemWith(kNREF, Raw("NREF.res"));
         node.LoadNode(item.get());
         EXPECT_EQ(node.GetName(), "JobData_Science");
+    }
+    {
+        PackNodeOBJf node;
+        auto item = ItemWith(restype::OBJf, Raw("OBJf.res"));
+        node.LoadNode(item.get());
+        EXPECT_EQ(node.GetEntryCount(), 55u);
+        EXPECT_EQ(node.GetRecordCount(0), 55);
+        std::string name, guardian, action, description;
+        ASSERT_TRUE(node.DescribeEntry(1, 0, 0, "", name, guardian, action, description));
+        EXPECT_EQ(name, "main");
+        EXPECT_EQ(guardian.substr(0, 7), "0x0000 ");
+        EXPECT_EQ(action.substr(0, 7), "0x2001 ");
     }
     {
         const Bytes data = Raw("OBJD.res");

@@ -1,0 +1,39 @@
+#pragma once
+// Posts the progress of a walk over some data to the main frame: 0 first, then a counter from
+// 1 each time the position has moved on by more than a hundredth (at least one unit), then 100.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+
+class TaskProgress {
+public:
+    TaskProgress(bool enabled, unsigned message, std::uint64_t total)
+        : m_enabled(enabled), m_message(message), m_step(std::max<std::uint64_t>(total / 100, 1))
+    {
+        Post(platform::PROGRESS_START);
+    }
+    void Advance(std::uint64_t position)
+    {
+        if (m_enabled && position - m_last > m_step) {
+            m_last = position;
+            Post(m_counter++);
+        }
+    }
+    void End() { Post(platform::PROGRESS_END); }
+
+private:
+    void Post(int code) const
+    {
+        if (m_enabled)
+            CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), m_message, platform::PackProgress(code));
+    }
+    bool m_enabled;
+    unsigned m_message;
+    std::uint64_t m_step;
+    std::uint64_t m_last = 0;
+    int m_counter = 1;
+};

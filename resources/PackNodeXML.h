@@ -1,0 +1,28 @@
+#pragma once
+// An XML resource: UTF-8 text without a header, kept whole as one record. Its property view
+// reads a root element whose children are the properties: each child's text is the value,
+// its attribute "type" the hexadecimal type code and "key" the property's name.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "resources/PackNode.h"
+
+namespace platform {
+class SuperGrid;
+}
+
+class PackNodeXML : public PackNode {
+public:
+    std::uint32_t GetHeaderSize() const override { return 0; }
+    bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) override
+    {
+        return ParseWholeBody(body, offset);
+    }
+
+    // "<?xml version=" within the first 32 bytes of the data, its last byte not counted.
+    static bool IsXmlText(const std::uint8_t* data, std::size_t size);
+    // A root row with the root's tag and, under it, one row per child element. Text that is not
+    // XML, or that does not parse, leaves the grid empty.
+    void FillPropertyGrid(platform::SuperGrid& grid) const;
+};

@@ -339,8 +339,9 @@ TEST(PackNodeCPF, TheGridShowsTheCountedPropertiesThatExistUnderOneRoot)
         node.FillPropertyGrid(grid);
         ASSERT_EQ(grid.GetRowCount(), 1 + c.rows) << c.count;
         EXPECT_EQ(GridTexts(grid)[0], (std::vector<std::string>{"1", "-1", "", "", "", ""}));
-        if (c.rows > 1)
+        if (c.rows > 1) {
             EXPECT_EQ(GridTexts(grid)[2], (std::vector<std::string>{"2", "0", "", "0x0C264712 (INT)", "age", "-2"}));
+        }
         EXPECT_TRUE(grid.GetRow(0).expanded);
         EXPECT_EQ(grid.GetSelected(), 0);
     }
@@ -459,7 +460,7 @@ TEST(PackNodeXML, TextThatIsNotWellFormedXmlLeavesTheGridEmpty)
         {"mismatched tags", "<?xml version=\"1.0\"?><root><a>x</b></root>", 0},
         {"no root element", "<?xml version=\"1.0\"?>", 0},
         {"not XML text", "<root><a>x</a></root>", 0},
-        {"zero bytes after the document", std::string("<?xml version=\"1.0\"?><root><a>x</a></root>\0\0\0", 47), 2},
+        {"zero bytes after the document", std::string("<?xml version=\"1.0\"?><root><a>x</a></root>") + std::string(3, '\0'), 2},
         {"a root without children", "<?xml version=\"1.0\"?><root/>", 1},
     };
     for (const auto& c : cases) {
@@ -470,8 +471,9 @@ TEST(PackNodeXML, TextThatIsNotWellFormedXmlLeavesTheGridEmpty)
         grid.InsertRootItem(SuperGrid::SetItemInfo(SuperGrid::ROW_GROUP, "left over", "", "", ""));
         node.FillPropertyGrid(grid);
         EXPECT_EQ(grid.GetRowCount(), c.rows) << c.what;
-        if (c.rows > 1)
+        if (c.rows > 1) {
             EXPECT_TRUE(grid.GetRow(1).combos[2].empty()) << c.what << ": not a Sim's DNA";
+        }
     }
 }
 

@@ -657,7 +657,9 @@ void PackFile::SortItems(int column)
         default: return CompareUnsigned(a->GetSize(), b->GetSize());
         }
     };
+    const PackItem* bound = CurrentItemRow();
     std::stable_sort(m_items.begin(), m_items.end(), [&](const auto& a, const auto& b) { return compare(a, b) < 0; });
+    FollowCurrentItem(bound);
 }
 
 std::vector<std::pair<std::string, std::string>> PackFile::FillHeaderList() const

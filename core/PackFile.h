@@ -21,6 +21,7 @@
 #include "core/ListItemData.h"
 #include "core/PackItem.h"
 
+class ItemListView;
 class PackItemTemp;
 class RewritePlan;
 class ComposedPackage;
@@ -185,6 +186,43 @@ public:
     static std::string WritePackage(std::uint32_t* outSize, PackFile& package, bool ask,
                                     const std::string& defaultPath);
 
+    // ---- The package commands of the File and Item menus. ----
+    // Each does nothing for a package that is not valid or when the user cancels a dialog.
+    // Every file they write is written whole into a temporary file that replaces the target
+    // only once it is complete, so a failed write leaves any file that was there as it was.
+
+    // Writes the one-tree template package where the user says and asks the main frame to
+    // open it. True when it was written.
+    bool NewPackage();
+    // Copies the package file (as it is on disk) where the user says; Save As (not copy
+    // only) then asks the main frame to open the copy. The chosen path, empty after Cancel.
+    std::string SaveAs(bool copyOnly);
+    // Copies the package file to a dated backup beside it and says so on the status bar.
+    void BackupFile();
+    // Offers the header, the data area and the index to be saved each as a file; the three
+    // files joined in this order are the package file.
+    void SplitPackage();
+    std::string SplitHeader();
+    std::string SplitDataArea();
+    std::string SplitIndex();
+    // Merges a package the user picks with this one into a new file (MergePackages). Always
+    // an empty text: the merged package is opened through the main frame.
+    std::string AppendPackage();
+    // Writes the selected rows as a new package where the user says; the open package is not
+    // changed. Nothing is asked or written without a selected row. True when written.
+    bool DumpSelected(const ItemListView& list);
+    // The trash can: a deleted row keeps its item and bytes in memory while they leave the
+    // file; a restored one is appended to the file again; emptying drops the trashed rows.
+    void DeleteSelected(ItemListView& list);
+    void RestoreSelected(ItemListView& list);
+    void EmptyTrashcan(ItemListView& list);
+    // Appends a copy of each selected row under a new instance of its type and group: the one
+    // after the highest in use, or, past 0xFFFFFFFF, the lowest free one.
+    void InsertCopies(ItemListView& list);
+    // Writes a changed current item in place and redraws the first selected row; true when
+    // it was written.
+    bool SaveCurrentItem(ItemListView& list, PackItemTemp& current);
+
     // Throws PackException unless the package has the layout the in-place writers keep: every
     // item's bytes between the header and the index.
     void RefuseUnlessRewritable() const;
@@ -213,6 +251,14 @@ private:
 
     bool OpenSteps(const std::string& path);
     bool CanRewriteItemInPlace(const PackItem& item);
+    // The selected list rows with the package rows their column 6 names; rows that name no
+    // row of the package are left out.
+    std::vector<std::pair<int, int>> SelectedRows(const ItemListView& list) const;
+    // Rows move (a sort, the trash can emptied): the current item follows the row it is a
+    // copy of to its new number, and is emptied when that row is gone.
+    const PackItem* CurrentItemRow() const;
+    void FollowCurrentItem(const PackItem* row);
+    std::optional<std::uint32_t> FreeInstance(const PackItem& item) const;
     // IsPackageValid, and when the file is gone since it was opened, the user is told.
     bool IsStillThere();
     // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the

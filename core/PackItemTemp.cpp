@@ -1,9 +1,13 @@
 #include "core/PackItemTemp.h"
 
+#include "core/CUtilFormat.h"
 #include "core/CUtilName.h"
 #include "core/CUtilNumber.h"
 #include "core/DbpfFormat.h"
 #include "core/PackFile.h"
+#include "platform/MessageBox.h"
+#include "platform/UserInteraction.h"
+#include "res/StringIds.h"
 
 bool PackItemTemp::HasPendingEdit() const
 {
@@ -42,4 +46,23 @@ bool PackItemTemp::LoadSelection(const ItemListView& list)
 bool PackItemTemp::Rename(const std::string& name)
 {
     return PackItem::Rename(name, true);
+}
+
+bool PackItemTemp::SelectWithSavePrompt(ItemListView& list)
+{
+    if (!HasPendingEdit() || IsTrashed())
+        return LoadSelection(list);
+    const int answer = platform::ShowMessageBox(CUtil::LoadString(IDS_SAVE_CHANGE_QUESTION),
+                                                platform::MB_YESNO | platform::MB_ICONQUESTION);
+    if (answer == platform::IDYES) {
+        // A save that failed keeps the edit: the user was told why, and the edit is not lost.
+        if (!m_package->SaveCurrentItem(list, *this))
+            return false;
+        Reset();
+        return true;
+    }
+    SetDirty(false);
+    list.RedrawRow(GetRow());
+    Reset();
+    return LoadSelection(list);
 }

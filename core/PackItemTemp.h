@@ -5,18 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "core/ItemListView.h"
 #include "core/PackItem.h"
 
 class PackFile;
-
-// What the current item needs of the item list: its selection, a cell's text, a redraw.
-class ItemListView {
-public:
-    virtual ~ItemListView() = default;
-    virtual std::optional<int> FirstSelectedRow() const = 0;
-    virtual std::string CellText(int row, int column) const = 0;
-    virtual void RedrawRow(int row) = 0;
-};
 
 class PackItemTemp : public PackItem {
 public:
@@ -32,6 +24,11 @@ public:
     // LoadRow of the list's first selected row (the number in its column 6).
     bool LoadSelection(const ItemListView& list);
     bool Rename(const std::string& name);
+    // Before another row is selected: a pending edit is offered for saving ("Would you like
+    // to save the change?"). Yes saves it and empties the current item (true), or keeps the
+    // edit when the save failed (false); No drops it and loads the selection. Without a
+    // pending edit (or for an item in the trash can) the selection is loaded.
+    bool SelectWithSavePrompt(ItemListView& list);
 
 private:
     PackFile* m_package = nullptr;

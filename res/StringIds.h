@@ -76,6 +76,7 @@ enum : int {
     IDS_HEX = 454, // "%X"
     IDS_GLOBAL_TREE_PREFIX = 484,  // "[Global 0x%X] "
     IDS_VALUE_OUT_OF_RANGE = 486,
+    IDS_SAVE_CHANGE_QUESTION = 488, // "Would you like to save the change?"
     IDS_PRIVATE_TREE_PREFIX = 517, // "[Private 0x%X] "
     IDS_SEMI_TREE_PREFIX = 518,    // "[Semi 0x%X] "
     IDS_UNK_IN_PARENTHESES = 519,  // " (UNK)"

@@ -26,6 +26,7 @@
 #include "core/PackMem.h"
 #include "core/ResourceTypes.h"
 #include "platform/MessageBox.h"
+#include "tests/support/FakeItemList.h"
 #include "tests/support/ScriptedInteraction.h"
 
 namespace {
@@ -301,16 +302,7 @@ TEST(PackItem, RenameWritesTheNameFieldOfTypesThatHaveOne)
 
 // ---- PackItemTemp ----
 
-class FakeList : public ItemListView {
-public:
-    std::optional<int> selected;
-    std::optional<int> FirstSelectedRow() const override { return selected; }
-    std::string CellText(int row, int column) const override
-    {
-        return column == 6 ? std::to_string(row) : std::string();
-    }
-    void RedrawRow(int) override {}
-};
+using FakeList = testsupport::FakeItemList;
 
 // A package of rows made in memory, and the current item wired to it.
 class PackCurrentItem : public ::testing::Test {
@@ -399,11 +391,11 @@ TEST_F(PackCurrentItem, RowsNotYetNumberedByTheListStillLoadTheirOwnItem)
 TEST_F(PackCurrentItem, LoadSelectionTakesTheRowNumberOfTheSelectedRow)
 {
     FakeList list;
-    list.selected = 2;
+    list.selected = {2};
     ASSERT_TRUE(current.LoadSelection(list));
     EXPECT_EQ(current.GetInstance(), 3u);
 
-    list.selected.reset();
+    list.selected.clear();
     EXPECT_FALSE(current.LoadSelection(list));
     EXPECT_EQ(current.GetRow(), -1);
     EXPECT_TRUE(current.GetData().empty());

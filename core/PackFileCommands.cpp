@@ -1,0 +1,339 @@
+// The package commands of the File and Item menus, on the writers of PackFileWriters.cpp.
+#include "core/PackFile.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/CFilePack.h"
+#include "core/ComposedPackage.h"
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/CUtilNumber.h"
+#include "core/CUtilPrompt.h"
+#include "core/GuardedBlock.h"
+#include "core/ItemListView.h"
+#include "core/LittleEndian.h"
+#include "core/PackItemTemp.h"
+#include "core/PackResource.h"
+#include "core/PackageRewriter.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
+
+namespace {
+
+// A package of one tree: the header, a BHAV of format 0x8007 whose one instruction returns
+// true, and its 24-byte entry (group 0xFFFFFFFF, instance 0x1000).
+constexpr std::size_t kTemplateSize = 219;
+
+std::array<std::uint8_t, kTemplateSize> NewPackageTemplate()
+{
+    std::array<std::uint8_t, kTemplateSize> bytes{};
+    auto put32 = [&](std::size_t at, std::uint32_t value) { le::Write<std::uint32_t>(bytes, at, value); };
+    auto put16 = [&](std::size_t at, std::uint16_t value) { le::Write<std::uint16_t>(bytes, at, value); };
+    bytes[0] = 'D';
+    bytes[1] = 'B';
+    bytes[2] = 'P';
+    bytes[3] = 'F';
+    put32(dbpf::kOffMajorVersion, 1);
+    put32(dbpf::kOffMinorVersion, 1);
+    put32(dbpf::kOffIndexMajorVersion, 7);
+    put32(dbpf::kOffIndexCount, 1);
+    put32(dbpf::kOffIndexOffset, 195);
+    put32(dbpf::kOffIndexSize, 24);
+    put32(dbpf::kOffIndexMinorVersion, 2);
+    put16(160, 0x8007); // format
+    put16(162, 1);      // instruction count
+    put16(172, 0x0002); // instruction 0: opcode
+    put16(174, 0xFFFD); // true target: return true
+    put16(176, 0xFFFC); // false target: error
+    put32(195, 0x42484156);
+    put32(199, 0xFFFFFFFF);
+    put32(203, 0x1000);
+    put32(211, 96);
+    put32(215, 99);
+    return bytes;
+}
+
+std::string PackageExtension()
+{
+    return CUtil::LoadString(IDS_PACKAGE_EXTENSION);
+}
+
+std::string PackageDescription()
+{
+    return CUtil::LoadString(IDS_PACKAGE_FILE);
+}
+
+void PostToMainFrame(unsigned message, const std::string& text)
+{
+    CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_MAIN_FRAME), message, 0, text);
+}
+
+// The main frame opens the package at the path and takes it as the current one.
+void AskToOpen(const std::string& path)
+{
+    PostToMainFrame(platform::UWM_OPEN_PACKAGE, path);
+    PostToMainFrame(platform::UWM_SET_CURRENT_PATH, path);
+}
+
+// Copies the package file to the target in one replace; read-only access, so that the
+// package file itself is not touched.
+bool CopyPackageFile(const std::string& source, const std::string& target)
+{
+    CFilePack file;
+    return file.OpenFile(source, CFilePack::Mode::ReadOnly) && file.CopyTo(target);
+}
+
+std::string SaveSplitPart(std::span<const std::uint8_t> bytes)
+{
+    return PackResource::SaveBufferAs(bytes, CUtil::LoadString(IDS_SPLITTED_DATA_FILE),
+                                      CUtil::LoadString(IDS_SPLITTED_EXTENSION));
+}
+
+} // namespace
+
+bool PackFile::NewPackage()
+{
+    std::string path;
+    if (!CUtil::PromptFilePath(PackageExtension(), path, PackageDescription(), false))
+        return false;
+    const bool written = RunGuarded([&] {
+        const auto bytes = NewPackageTemplate();
+        PackageRewriter writer(path);
+        writer.SetOutcomeText("No package was made.");
+        writer.AddBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        writer.Commit();
+        return true;
+    });
+    if (written)
+        AskToOpen(path);
+    return written;
+}
+
+std::string PackFile::SaveAs(bool copyOnly)
+{
+    std::string path;
+    if (!IsPackageValid() || !CUtil::PromptFilePath(PackageExtension(), path, PackageDescription(), false))
+        return {};
+    if (CopyPackageFile(m_path, path) && !copyOnly)
+        AskToOpen(path);
+    return path;
+}
+
+void PackFile::BackupFile()
+{
+    const std::string backup = CUtil::MakeBackupFileName(m_path);
+    const auto frame = CUtil::GetWnd(platform::IDW_MAIN_FRAME);
+    if (IsPackageValid() && CopyPackageFile(m_path, backup))
+        CUtil::PostMessageText(frame, platform::UWM_STATUS_TEXT, 0, CUtil::LoadFormat(IDS_COPIED_TO, backup));
+    else
+        CUtil::PostMessageText(frame, platform::UWM_STATUS_RESET, 0, std::string());
+}
+
+void PackFile::SplitPackage()
+{
+    if (!IsPackageValid())
+        return;
+    SplitHeader();
+    SplitDataArea();
+    SplitIndex();
+}
+
+std::string PackFile::SplitHeader()
+{
+    return m_rawHeader.empty() ? std::string() : SaveSplitPart(m_rawHeader);
+}
+
+std::string PackFile::SplitDataArea()
+{
+    if (!CUtil::FileExists(m_path) || GetDataAreaSize() == 0)
+        return {};
+    const auto area = ReadFileBytes(dbpf::kHeaderSize, GetDataAreaSize());
+    return area ? SaveSplitPart(*area) : std::string();
+}
+
+std::string PackFile::SplitIndex()
+{
+    const std::span<const std::uint8_t> index(m_rawIndex.data(), m_rawIndex.size());
+    return index.empty() ? std::string() : SaveSplitPart(index);
+}
+
+std::string PackFile::AppendPackage()
+{
+    if (!IsPackageValid())
+        return {};
+    std::string path;
+    if (!CUtil::PromptFilePath(PackageExtension(), path, PackageDescription(), true))
+        return {};
+    PackFile other;
+    if (other.OpenPackage(path, false))
+        MergePackages(other);
+    return {};
+}
+
+std::vector<std::pair<int, int>> PackFile::SelectedRows(const ItemListView& list) const
+{
+    std::vector<std::pair<int, int>> rows;
+    for (const int listRow : list.SelectedRows()) {
+        const CUtil::NumberReading number = CUtil::ReadNumber(list.CellText(listRow, 6), 10);
+        if (number.anyDigit && !number.negative && !number.overflow64 &&
+            number.magnitude < static_cast<std::uint64_t>(GetRowCount()))
+            rows.emplace_back(listRow, static_cast<int>(number.magnitude));
+    }
+    return rows;
+}
+
+bool PackFile::DumpSelected(const ItemListView& list)
+{
+    // A dump of no item would be a package of the header alone, which no reader opens.
+    const auto selected = SelectedRows(list);
+    if (!IsPackageValid() || selected.empty())
+        return false;
+    ComposedPackage dump(GetHeaderBuffer(), GetIndexMinorVersion());
+    std::uint64_t dataEnd = dbpf::kHeaderSize;
+    for (const auto& [listRow, row] : selected) {
+        const PackItem& item = *GetItemAt(row);
+        const auto bytes = item.GetData();
+        tagBASICITEMSTRUCT entry = item.GetRawEntry();
+        entry.offset = static_cast<std::uint32_t>(dataEnd);
+        entry.size = static_cast<std::uint32_t>(bytes.size());
+        dump.Entries().push_back(entry);
+        dump.AddData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        dataEnd += bytes.size();
+    }
+    std::string path;
+    if (!CUtil::PromptFilePath(PackageExtension(), path, PackageDescription(), false))
+        return false;
+    return RunGuarded([&] {
+        dump.Commit(path);
+        return true;
+    });
+}
+
+void PackFile::DeleteSelected(ItemListView& list)
+{
+    if (!IsPackageValid())
+        return;
+    const auto selected = SelectedRows(list);
+    for (const auto& [listRow, row] : selected) {
+        PackItem& item = *GetItemAt(row);
+        if (item.IsTrashed())
+            continue;
+        PackItem copy;
+        copy.CopyFrom(item);
+        // Trashed only once its bytes have left the file: a refused removal leaves a live
+        // row, which a restore would otherwise append a second time.
+        if (DeleteItemFromFile(copy))
+            GetItemAt(row)->SetTrashed(true);
+    }
+    for (const auto& [listRow, row] : selected)
+        list.RedrawRow(listRow);
+}
+
+void PackFile::RestoreSelected(ItemListView& list)
+{
+    if (!IsPackageValid())
+        return;
+    for (const auto& [listRow, row] : SelectedRows(list)) {
+        PackItem& item = *GetItemAt(row);
+        if (!item.IsTrashed())
+            continue;
+        RestoreItem(item);
+        list.RedrawRow(listRow);
+    }
+}
+
+void PackFile::EmptyTrashcan(ItemListView& list)
+{
+    if (!IsPackageValid())
+        return;
+    const PackItem* bound = CurrentItemRow();
+    for (int row = GetRowCount() - 1; row >= 0; --row)
+        if (GetItemAt(row)->IsTrashed())
+            RemoveItemAt(row);
+    FollowCurrentItem(bound);
+    list.SetItemCount(GetRowCount());
+}
+
+std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item) const
+{
+    const std::uint32_t type = item.GetType();
+    const std::uint32_t group = item.GetGroup();
+    std::vector<std::uint32_t> used;
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, type, group, 0);
+    tagBASICITEMSTRUCT entry;
+    while (FindNextEntry(cursor, entry))
+        if (entry.type == type && entry.group == group)
+            used.push_back(entry.instance);
+    // Rows in the trash can are not in the file but may come back to it.
+    for (const auto& row : m_items)
+        if (row->GetType() == type && row->GetGroup() == group)
+            used.push_back(row->GetInstance());
+    if (used.empty())
+        return item.GetInstance();
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    if (used.back() != 0xFFFFFFFFu)
+        return used.back() + 1;
+    std::uint32_t candidate = 0;
+    for (const std::uint32_t instance : used) {
+        if (instance != candidate)
+            return candidate;
+        ++candidate;
+    }
+    return std::nullopt; // every instance is taken
+}
+
+void PackFile::InsertCopies(ItemListView& list)
+{
+    if (!IsPackageValid())
+        return;
+    for (const auto& [listRow, row] : SelectedRows(list)) {
+        PackItem copy;
+        copy.CopyFrom(*GetItemAt(row));
+        const auto instance = FreeInstance(copy);
+        if (!instance)
+            continue;
+        copy.SetInstance(*instance);
+        AppendItem(copy, true);
+    }
+    list.SetItemCount(GetRowCount());
+}
+
+bool PackFile::SaveCurrentItem(ItemListView& list, PackItemTemp& current)
+{
+    if (!current.HasData() || !current.IsDirty() || current.IsTrashed())
+        return false;
+    const auto first = list.FirstSelectedRow();
+    const bool saved = SaveItemInPlace(current, true);
+    if (first)
+        list.RedrawRow(*first);
+    return saved;
+}
+
+const PackItem* PackFile::CurrentItemRow() const
+{
+    if (!m_currentItem || m_currentItem->GetRow() < 0 || m_currentItem->GetRow() >= GetRowCount())
+        return nullptr;
+    return GetItemAt(m_currentItem->GetRow());
+}
+
+void PackFile::FollowCurrentItem(const PackItem* row)
+{
+    // Each row takes its new number at once, as the list would give it when it draws, so
+    // that no row answers to the number the current item had.
+    for (int i = 0; i < GetRowCount(); ++i)
+        GetItemAt(i)->SetRow(i);
+    if (!m_currentItem || m_currentItem->GetRow() < 0)
+        return;
+    for (int i = 0; i < GetRowCount(); ++i) {
+        if (GetItemAt(i) == row) {
+            m_currentItem->SetRow(i);
+            return;
+        }
+    }
+    m_currentItem->Reset();
+}

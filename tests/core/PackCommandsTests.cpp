@@ -1,0 +1,597 @@
+// The package commands of the File and Item menus: what each writes, what it asks the main
+// frame to do, and what the rows and the current item look like afterwards.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/DbpfFormat.h"
+#include "core/PackDumper.h"
+#include "core/PackFile.h"
+#include "core/PackItemTemp.h"
+#include "core/PackageRewriter.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "tests/support/FakeItemList.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/PackageFolder.h"
+#include "tests/support/PackageView.h"
+#include "tests/support/RecordingTarget.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestBytes.h"
+
+namespace {
+
+using testsupport::Count;
+using testsupport::FakeItemList;
+using testsupport::PackageBuilder;
+using testsupport::PackageView;
+using testsupport::ReadWholeFile;
+using testsupport::RecordingTarget;
+using testsupport::ScriptedInteraction;
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+const std::string kSaveQuestion = "Would you like to save the change?";
+
+// The new-package template, written out field by field as the file format lays it out.
+Bytes TemplateBytes()
+{
+    Bytes b;
+    auto put32 = [&](std::uint32_t v) { testsupport::Put32(b, v); };
+    auto put16 = [&](std::uint16_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    for (const char c : std::string("DBPF"))
+        b.push_back(static_cast<std::uint8_t>(c));
+    put32(1), put32(1);
+    b.insert(b.end(), 12, 0);
+    put32(0), put32(0);          // dates
+    put32(7), put32(1);          // index major version, entry count
+    put32(195), put32(24);       // index offset, size
+    put32(0), put32(0), put32(0); // holes
+    put32(2);                    // index minor version
+    b.insert(b.end(), 32, 0);
+    b.insert(b.end(), 64, 0);    // tree name
+    put16(0x8007), put16(1);     // format, one instruction
+    b.insert(b.end(), 4, 0);     // tree type, arguments, locals, flag
+    put32(0);                    // tree version
+    put16(0x0002), put16(0xFFFD), put16(0xFFFC);
+    b.insert(b.end(), 17, 0);    // node version and operands
+    put32(0x42484156), put32(0xFFFFFFFF), put32(0x1000), put32(0), put32(96), put32(99);
+    return b;
+}
+
+struct Reset {
+    ~Reset()
+    {
+        PackageRewriter::SetFaultHookForTests({});
+        PackFile::SetPackageFixer(nullptr);
+        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+    }
+};
+
+class PackCommandsTest : public testsupport::PackageFolderTest {
+protected:
+    void SetUp() override { CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame); }
+
+    // Five items of one type and group, instances 0x1001 to 0x1005, 10 to 50 bytes.
+    std::string FiveItems(const std::string& name = "test.package")
+    {
+        PackageBuilder builder;
+        for (std::uint32_t i = 0; i < 5; ++i)
+            builder.Add(0x42434F4E, 0x7F000001, 0x1001 + i, Count(10 * (i + 1), static_cast<std::uint8_t>(i * 40)));
+        return Write(builder, name);
+    }
+    void Open(PackFile& package, const std::string& path)
+    {
+        package.DisableProgress();
+        ASSERT_TRUE(package.OpenPackage(path, false));
+        package.LoadAllItems(0, 0, 0, 0, false);
+        ASSERT_TRUE(package.IsLoadComplete());
+    }
+    // The current item of the package, a copy of the row.
+    static void Bind(PackFile& package, PackItemTemp& current, int row)
+    {
+        current.SetPackFile(&package);
+        package.SetCurrentItem(&current);
+        ASSERT_TRUE(current.LoadRow(row));
+    }
+    // What the main frame was asked, as (message, text).
+    std::vector<std::pair<unsigned, std::string>> FrameMessages() const
+    {
+        std::vector<std::pair<unsigned, std::string>> messages;
+        for (const auto& posted : frame->Posted())
+            messages.emplace_back(posted.id, posted.text);
+        return messages;
+    }
+    std::set<std::string> Files() const
+    {
+        std::set<std::string> names;
+        for (const auto& file : fs::directory_iterator(m_dir.path().toStdString()))
+            names.insert(file.path().filename().string());
+        return names;
+    }
+
+    ScriptedInteraction port;
+    Reset reset;
+    std::shared_ptr<RecordingTarget> frame = std::make_shared<RecordingTarget>();
+};
+
+// ---- File menu ----
+
+TEST_F(PackCommandsTest, ANewPackageIsTheOneTreeTemplateAndOpensWithoutTheFixOffer)
+{
+    const std::string path = PathOf("new.package");
+    port.AnswerFile(path);
+    PackFile package;
+    ASSERT_TRUE(package.NewPackage());
+    EXPECT_EQ(ReadWholeFile(path), TemplateBytes());
+    EXPECT_EQ(TemplateBytes().size(), 219u);
+    EXPECT_EQ(FrameMessages(), (std::vector<std::pair<unsigned, std::string>>{
+                                   {platform::UWM_OPEN_PACKAGE, path}, {platform::UWM_SET_CURRENT_PATH, path}}));
+
+    // The check finds nothing to fix, so it asks nothing (an unscripted question fails).
+    EXPECT_EQ(PackDumper().CheckAndFixPackage(path, true, true), 0u);
+    PackFile opened;
+    ASSERT_TRUE(opened.OpenPackage(path, false));
+    ASSERT_EQ(opened.LoadAllItems(0, 0, 0, 0, false), 1);
+    const PackItem& tree = *opened.GetItemAt(0);
+    EXPECT_EQ(tree.GetType(), 0x42484156u);
+    EXPECT_EQ(tree.GetGroup(), 0xFFFFFFFFu);
+    EXPECT_EQ(tree.GetInstance(), 0x1000u);
+    EXPECT_EQ(tree.GetName(), "");
+    EXPECT_EQ(tree.GetData()[66], 1) << "one instruction";
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+TEST_F(PackCommandsTest, ANewPackageThatCannotBeWrittenLeavesTheChosenFileAsItWas)
+{
+    const std::string path = FiveItems("existing.package");
+    const Bytes before = ReadWholeFile(path);
+    port.AnswerFile(path);
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; });
+    PackFile package;
+    EXPECT_FALSE(package.NewPackage());
+    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_EQ(Files(), (std::set<std::string>{"existing.package"}));
+    EXPECT_TRUE(FrameMessages().empty()) << "nothing to open";
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR);
+
+    port.CancelFile();
+    EXPECT_FALSE(package.NewPackage());
+}
+
+TEST_F(PackCommandsTest, SaveAsCopiesTheFileOnDiskAndOnlySaveAsOpensTheCopy)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    // An edit not yet written is no part of the copy.
+    package.GetItemAt(0)->GetMutableData()[0] = 0xEE;
+
+    const std::string copy = PathOf("copy.package");
+    port.AnswerFile(copy);
+    EXPECT_EQ(package.SaveAs(true), copy);
+    EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(path));
+    EXPECT_TRUE(FrameMessages().empty()) << "Save Copy As leaves the package open";
+    EXPECT_EQ(package.GetPath(), path);
+
+    const std::string other = PathOf("other.package");
+    port.AnswerFile(other);
+    EXPECT_EQ(package.SaveAs(false), other);
+    EXPECT_EQ(ReadWholeFile(other), ReadWholeFile(path));
+    EXPECT_EQ(FrameMessages(), (std::vector<std::pair<unsigned, std::string>>{
+                                   {platform::UWM_OPEN_PACKAGE, other}, {platform::UWM_SET_CURRENT_PATH, other}}));
+
+    port.CancelFile();
+    EXPECT_EQ(package.SaveAs(false), "");
+    EXPECT_EQ(frame->Posted().size(), 2u);
+}
+
+TEST_F(PackCommandsTest, ABackupIsADatedCopyBesideThePackage)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    package.BackupFile();
+    std::string backup;
+    for (const auto& name : Files())
+        if (name != "test.package")
+            backup = PathOf(name);
+    ASSERT_FALSE(backup.empty());
+    EXPECT_TRUE(std::regex_match(backup, std::regex(std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"),
+                                                                       R"(\$&)") +
+                                                    R"(_20\d{2}[01]\d[0-3]\d[0-2]\d[0-5]\d[0-6]\d\.bak)")))
+        << backup;
+    EXPECT_EQ(ReadWholeFile(backup), ReadWholeFile(path));
+    EXPECT_EQ(FrameMessages(), (std::vector<std::pair<unsigned, std::string>>{
+                                   {platform::UWM_STATUS_TEXT, "Copied to " + backup + "."}}));
+
+    PackFile closed;
+    closed.BackupFile();
+    EXPECT_EQ(FrameMessages().back(), (std::pair<unsigned, std::string>{platform::UWM_STATUS_RESET, ""}));
+    EXPECT_EQ(Files().size(), 2u);
+}
+
+TEST_F(PackCommandsTest, TheThreeSplitPartsJoinBackIntoThePackageFile)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    const std::string parts[] = {PathOf("head.splitted"), PathOf("data.splitted"), PathOf("index.splitted")};
+    for (const auto& part : parts)
+        port.AnswerFile(part);
+    package.SplitPackage();
+    Bytes joined;
+    for (const auto& part : parts) {
+        const Bytes bytes = ReadWholeFile(part);
+        joined.insert(joined.end(), bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(joined, ReadWholeFile(path));
+    EXPECT_EQ(ReadWholeFile(parts[0]).size(), 96u);
+    ASSERT_EQ(port.FileChoices().size(), 3u);
+    EXPECT_EQ(port.FileChoices()[0].filter, "Splitted Data File(*.splitted)|*.splitted|All Files(*.*)|*.*||");
+
+    // Cancelling one part skips only that part.
+    fs::remove(parts[1]);
+    port.AnswerFile(PathOf("head2.splitted"));
+    port.CancelFile();
+    port.AnswerFile(PathOf("index2.splitted"));
+    package.SplitPackage();
+    EXPECT_TRUE(fs::exists(PathOf("head2.splitted")));
+    EXPECT_TRUE(fs::exists(PathOf("index2.splitted")));
+    EXPECT_FALSE(fs::exists(parts[1]));
+}
+
+TEST_F(PackCommandsTest, AppendMergesAChosenPackageIntoANewFile)
+{
+    const std::string path = FiveItems();
+    const std::string second = Write(PackageBuilder().Add(0x1, 0x2, 0x3, Count(7)), "second.package");
+    const std::string merged = PathOf("merged.package");
+    PackFile package;
+    Open(package, path);
+    port.AnswerFile(second);
+    port.AnswerFile(merged);
+    EXPECT_EQ(package.AppendPackage(), "");
+    const PackageView view(merged);
+    ASSERT_EQ(view.entries.size(), 6u);
+    EXPECT_EQ(view.Stored(5), Count(7));
+    EXPECT_EQ(FrameMessages().at(0), (std::pair<unsigned, std::string>{platform::UWM_OPEN_PACKAGE, merged}));
+}
+
+// ---- Dump ----
+
+TEST_F(PackCommandsTest, ADumpIsANewPackageOfTheSelectedRows)
+{
+    // 20-byte entries in the package: the dump is written in the form every writer writes.
+    PackageBuilder builder;
+    builder.IndexMinorVersion(1).Dates(0x1234, 0x5678);
+    for (std::uint32_t i = 0; i < 4; ++i)
+        builder.Add(0x10 + i, 0x20, 0x30 + i, Count(5 + i, static_cast<std::uint8_t>(i * 50)));
+    const std::string path = Write(builder);
+    const Bytes packageBefore = ReadWholeFile(path);
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {3, 1};
+    const std::string dump = PathOf("dump.package");
+    port.AnswerFile(dump);
+    ASSERT_TRUE(package.DumpSelected(list));
+
+    const PackageView view(dump);
+    EXPECT_EQ(view.count, 2u);
+    EXPECT_EQ(view.minor, 2u);
+    EXPECT_EQ(view.indexOffset, 96u + 8 + 6);
+    EXPECT_EQ(view.indexSize, 48u);
+    ASSERT_EQ(view.entries.size(), 2u);
+    EXPECT_EQ(view.entries[0].type, 0x13u);
+    EXPECT_EQ(view.entries[0].offset, 96u);
+    EXPECT_EQ(view.Stored(0), Count(8, 150));
+    EXPECT_EQ(view.entries[1].instance, 0x31u);
+    EXPECT_EQ(view.Stored(1), Count(6, 50));
+    EXPECT_EQ(testsupport::Dword(view.file, 0x18), 0x1234u) << "the package's own header bytes";
+    EXPECT_EQ(ReadWholeFile(path), packageBefore);
+    PackFile reopened;
+    EXPECT_TRUE(reopened.OpenPackage(dump, false)) << "our reader takes what we write";
+    EXPECT_TRUE(FrameMessages().empty());
+}
+
+TEST_F(PackCommandsTest, ADumpWithoutASelectionOrAWriteAsksOrLeavesNothing)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    EXPECT_FALSE(package.DumpSelected(list)) << "nothing selected: no dialog, no file";
+    list.selected = {99};
+    EXPECT_FALSE(package.DumpSelected(list)) << "a row number that names no row";
+
+    list.selected = {0, 1};
+    port.AnswerFile(PathOf("dump.package"));
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t written) { return written < 100; });
+    EXPECT_FALSE(package.DumpSelected(list));
+    EXPECT_EQ(Files(), (std::set<std::string>{"test.package"})) << "no truncated dump";
+    ASSERT_EQ(port.Boxes().size(), 1u);
+}
+
+// ---- The trash can ----
+
+TEST_F(PackCommandsTest, DeletedRowsLeaveTheFileAndARestoredOneIsAppended)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {1, 3};
+    package.DeleteSelected(list);
+    EXPECT_EQ(list.redrawn, (std::vector<int>{1, 3}));
+    EXPECT_TRUE(package.GetItemAt(1)->IsTrashed());
+    EXPECT_TRUE(package.GetItemAt(3)->IsTrashed());
+    {
+        const PackageView view(path);
+        ASSERT_EQ(view.entries.size(), 3u);
+        EXPECT_EQ(view.Stored(0), Count(10, 0));
+        EXPECT_EQ(view.Stored(1), Count(30, 80)) << "the second removal worked on the file the first left";
+        EXPECT_EQ(view.Stored(2), Count(50, 160));
+    }
+
+    list.selected = {1};
+    list.redrawn.clear();
+    package.RestoreSelected(list);
+    EXPECT_EQ(list.redrawn, (std::vector<int>{1}));
+    const PackItem& restored = *package.GetItemAt(1);
+    EXPECT_FALSE(restored.IsTrashed());
+    const PackageView view(path);
+    ASSERT_EQ(view.entries.size(), 4u);
+    EXPECT_EQ(view.entries.back().instance, 0x1002u) << "its entry ends the index";
+    EXPECT_EQ(view.Stored(3), Count(20, 40));
+    EXPECT_EQ(view.entries.back().offset, 96u + 10 + 30 + 50) << "its bytes follow all other data";
+    EXPECT_EQ(restored.GetOffset(), view.entries.back().offset) << "the row shows the new offset";
+
+    // Rows already in the trash can are not deleted again; live rows are not restored.
+    list.selected = {0};
+    package.RestoreSelected(list);
+    list.selected = {3};
+    package.DeleteSelected(list);
+    EXPECT_EQ(PackageView(path).entries.size(), 4u);
+}
+
+TEST_F(PackCommandsTest, ARefusedDeleteLeavesTheRowLiveSoARestoreCannotDoubleIt)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {2};
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; });
+    package.DeleteSelected(list);
+    PackageRewriter::SetFaultHookForTests({});
+    EXPECT_FALSE(package.GetItemAt(2)->IsTrashed());
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    package.RestoreSelected(list);
+    const PackageView view(path);
+    EXPECT_EQ(view.entries.size(), 5u) << "no second copy of the item";
+}
+
+TEST_F(PackCommandsTest, EmptyingTheTrashCanKeepsTheCurrentItemOnItsOwnRow)
+{
+    PackageBuilder builder;
+    for (std::uint32_t i = 0; i < 7; ++i)
+        builder.Add(0x42434F4E, 0x7F000001, 0x1001 + i, Count(8, static_cast<std::uint8_t>(i * 30)));
+    const std::string path = Write(builder);
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {2, 5};
+    package.DeleteSelected(list);
+
+    // A pending edit of row 6, the last row.
+    PackItemTemp current;
+    Bind(package, current, 6);
+    current.GetMutableData()[0] = 0xAB;
+    current.SetDirty(true);
+    ASSERT_TRUE(current.HasPendingEdit());
+
+    package.EmptyTrashcan(list);
+    ASSERT_EQ(package.GetRowCount(), 5);
+    EXPECT_EQ(list.itemCount, 5);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_FALSE(package.GetItemAt(row)->IsTrashed()) << row;
+    EXPECT_EQ(current.GetRow(), 4);
+    EXPECT_TRUE(current.HasPendingEdit()) << "the edit still belongs to its own row";
+    EXPECT_EQ(PackageView(path).entries.size(), 5u) << "the file is not touched";
+
+    // Saving it writes its own item, not the one that took its old number.
+    list.selected = {4};
+    ASSERT_TRUE(package.SaveCurrentItem(list, current));
+    const PackageView view(path);
+    EXPECT_EQ(view.entries[4].instance, 0x1007u);
+    Bytes expected = Count(8, 180);
+    expected[0] = 0xAB;
+    EXPECT_EQ(view.Stored(4), expected);
+    EXPECT_EQ(package.GetItemAt(4)->GetInstance(), 0x1007u);
+}
+
+TEST_F(PackCommandsTest, EmptyingTheTrashCanOfTheCurrentItemsOwnRowEmptiesTheCurrentItem)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    PackItemTemp current;
+    Bind(package, current, 1);
+    FakeItemList list;
+    list.selected = {1};
+    package.DeleteSelected(list);
+    package.EmptyTrashcan(list);
+    EXPECT_EQ(package.GetRowCount(), 4);
+    EXPECT_EQ(current.GetRow(), -1);
+    EXPECT_TRUE(current.GetData().empty());
+}
+
+TEST_F(PackCommandsTest, SortingKeepsTheCurrentItemOnItsOwnRow)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    PackItemTemp current;
+    Bind(package, current, 0);
+    current.GetMutableData()[0] = 0xCD;
+    current.SetDirty(true);
+    package.SortItems(5); // by size: the 10-byte row stays first...
+    EXPECT_EQ(current.GetRow(), 0);
+    // ...and goes last once it is the largest.
+    package.GetItemAt(0)->SetSizes(1000, 1000);
+    package.SortItems(5);
+    EXPECT_EQ(current.GetRow(), 4);
+    EXPECT_EQ(package.GetItemAt(4)->GetInstance(), 0x1001u);
+    EXPECT_TRUE(current.HasPendingEdit());
+}
+
+// ---- Insert Copy ----
+
+TEST_F(PackCommandsTest, ACopyTakesTheNextFreeInstanceAndNeverAnExistingKey)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> instances; // of type 0x1, group 0x2; the first is copied
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"after the highest", {0x1001, 0x1005, 0x1003}, 0x1006},
+        {"every instance 0", {0}, 1},
+        {"the highest is the last instance", {0xFFFFFFFF, 0, 1, 3}, 2},
+        {"one item", {0x4000}, 0x4001},
+    };
+    for (const Case& c : cases) {
+        PackageBuilder builder;
+        for (const std::uint32_t instance : c.instances)
+            builder.Add(0x1, 0x2, instance, Count(6));
+        builder.Add(0x1, 0x3, 0x9999, Count(4)); // another group does not count
+        const std::string path = Write(builder, std::string("copy-") + std::to_string(&c - cases) + ".package");
+        PackFile package;
+        Open(package, path);
+        FakeItemList list;
+        list.selected = {0};
+        package.InsertCopies(list);
+        const int rows = static_cast<int>(c.instances.size()) + 2;
+        ASSERT_EQ(package.GetRowCount(), rows) << c.what;
+        EXPECT_EQ(list.itemCount, rows) << c.what;
+        EXPECT_EQ(package.GetItemAt(rows - 1)->GetInstance(), c.expected) << c.what;
+        const PackageView view(path);
+        EXPECT_EQ(view.entries.back().instance, c.expected) << c.what;
+        EXPECT_EQ(view.Stored(view.entries.size() - 1), Count(6)) << c.what;
+    }
+}
+
+TEST_F(PackCommandsTest, ACopyDoesNotTakeTheInstanceOfARowInTheTrashCan)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {4};
+    package.DeleteSelected(list); // 0x1005 leaves the file but may come back
+    list.selected = {0};
+    package.InsertCopies(list);
+    EXPECT_EQ(package.GetItemAt(5)->GetInstance(), 0x1006u);
+}
+
+// ---- The current item ----
+
+class PackCurrentItemSave : public PackCommandsTest {
+protected:
+    void SetUp() override
+    {
+        PackCommandsTest::SetUp();
+        path = FiveItems();
+        Open(package, path);
+        Bind(package, current, 2);
+        current.GetMutableData()[0] = 0x77;
+        current.SetDirty(true);
+        list.selected = {4};
+    }
+    Bytes Edited() const
+    {
+        Bytes bytes = Count(30, 80);
+        bytes[0] = 0x77;
+        return bytes;
+    }
+
+    std::string path;
+    PackFile package;
+    PackItemTemp current;
+    FakeItemList list;
+};
+
+TEST_F(PackCurrentItemSave, YesSavesTheEditAndEmptiesTheCurrentItem)
+{
+    port.AnswerBox(platform::IDYES);
+    EXPECT_TRUE(current.SelectWithSavePrompt(list));
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {kSaveQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION}}));
+    EXPECT_EQ(PackageView(path).Stored(2), Edited());
+    EXPECT_EQ(current.GetRow(), -1);
+    EXPECT_EQ(list.redrawn, (std::vector<int>{4}));
+    EXPECT_TRUE(current.LoadSelection(list));
+    EXPECT_EQ(current.GetInstance(), 0x1005u);
+}
+
+TEST_F(PackCurrentItemSave, NoDropsTheEditAndLoadsTheSelection)
+{
+    const Bytes before = ReadWholeFile(path);
+    port.AnswerBox(platform::IDNO);
+    EXPECT_TRUE(current.SelectWithSavePrompt(list));
+    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_EQ(current.GetInstance(), 0x1005u);
+    EXPECT_FALSE(current.IsDirty());
+    EXPECT_EQ(list.redrawn, (std::vector<int>{2}));
+}
+
+TEST_F(PackCurrentItemSave, AFailedSaveKeepsTheEdit)
+{
+    const Bytes before = ReadWholeFile(path);
+    port.AnswerBox(platform::IDYES);
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; });
+    EXPECT_FALSE(current.SelectWithSavePrompt(list));
+    PackageRewriter::SetFaultHookForTests({});
+    EXPECT_EQ(ReadWholeFile(path), before);
+    ASSERT_EQ(port.Boxes().size(), 2u) << "the question, then why the save failed";
+    EXPECT_EQ(port.Boxes()[1].type, platform::MB_ICONERROR);
+    EXPECT_TRUE(current.HasPendingEdit());
+    EXPECT_EQ(current.GetData()[0], 0x77);
+
+    // It can be saved once the disk takes it.
+    EXPECT_TRUE(package.SaveCurrentItem(list, current));
+    EXPECT_EQ(PackageView(path).Stored(2), Edited());
+}
+
+TEST_F(PackCurrentItemSave, AnUnchangedOrTrashedItemIsNotSavedOrOffered)
+{
+    const Bytes before = ReadWholeFile(path);
+    current.SetDirty(false);
+    EXPECT_FALSE(package.SaveCurrentItem(list, current));
+    EXPECT_TRUE(current.SelectWithSavePrompt(list)) << "no question: the selection loads";
+    EXPECT_EQ(current.GetInstance(), 0x1005u);
+
+    ASSERT_TRUE(current.LoadRow(2));
+    current.SetDirty(true);
+    current.SetTrashed(true);
+    EXPECT_FALSE(package.SaveCurrentItem(list, current));
+    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+} // namespace

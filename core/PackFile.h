@@ -223,6 +223,18 @@ public:
     // it was written.
     bool SaveCurrentItem(ItemListView& list, PackItemTemp& current);
 
+    // ---- Exchange files. ----
+    // The selected rows as SimPE files: one row where the user says, several into a folder.
+    void ExtractSelectedSimPE(const ItemListView& list);
+    // Adds the item a SimPE description describes (the one at path, else one the user picks)
+    // under a free instance of its type and group. True when it was added.
+    bool AddItemFromFile(ItemListView& list, const std::string& path);
+    // Writes the XML list of the package's items where the user says, from a reading of its
+    // own: the rows here stay as they are. False when the package has no items to list.
+    bool SaveItemListXml();
+    std::uint64_t GetItemsMemorySize() const;
+    std::uint64_t GetInstanceSize() const;
+
     // Throws PackException unless the package has the layout the in-place writers keep: every
     // item's bytes between the header and the index.
     void RefuseUnlessRewritable() const;

@@ -102,6 +102,16 @@ public:
     bool IsXml() const;
     // The same test of any bytes.
     static bool IsXmlText(std::span<const std::uint8_t> data);
+    // Exchange files (SimPE's): the item's bytes (".simpe"), a description (".simpe.xml") and
+    // its index entry (".index"), written all three or none. The default title is
+    // "name [type-group-instance] (type name)" made fit for a file name.
+    std::string GetSimPETitle() const;
+    // ask: where the user says; otherwise into the folder under the default title.
+    bool ExportSimPE(bool ask, const std::string& folder) const;
+    // Becomes the item a description and the data file it names (beside it) describe;
+    // compressed data is decompressed. ask: the user picks the description.
+    bool ImportSimPE(bool ask, const std::string& descriptionPath);
+
     // Writes the name into the data's name field (types that have one) and takes it.
     bool Rename(const std::string& name, bool dirty);
 

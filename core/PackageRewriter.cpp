@@ -111,14 +111,38 @@ std::uint64_t PackageRewriter::CommitCount()
     return Commits().load();
 }
 
+PackageRewriter::PackageRewriter(std::string target) : m_target(std::move(target)) {}
+PackageRewriter::~PackageRewriter() = default;
+PackageRewriter::PackageRewriter(PackageRewriter&&) noexcept = default;
+PackageRewriter& PackageRewriter::operator=(PackageRewriter&&) noexcept = default;
+
 void PackageRewriter::Commit()
 {
+    WriteTemporary();
+    ReplaceTarget();
+}
+
+void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
+{
+    // Every file is whole on the disk before the first one replaces its target: a failure
+    // while writing any of them leaves every target as it was (the temporary files go with
+    // their writers).
+    for (PackageRewriter& writer : writers)
+        writer.WriteTemporary();
+    for (PackageRewriter& writer : writers)
+        writer.ReplaceTarget();
+}
+
+void PackageRewriter::WriteTemporary()
+{
     const FaultHook hook = Hook().Get();
-    QSaveFile file(QString::fromStdString(m_target));
+    m_file = std::make_unique<QSaveFile>(QString::fromStdString(m_target));
+    QSaveFile& file = *m_file;
     // Never fall back to writing the target itself: that is what could leave it half-written.
     file.setDirectWriteFallback(false);
     auto fail = [&](const std::string& why) {
         file.cancelWriting();
+        m_file.reset();
         throw platform::FileError("Cannot write " + m_target + ": " + why + "." + Outcome(), m_target);
     };
     if (!file.open(QIODevice::WriteOnly))
@@ -184,8 +208,14 @@ void PackageRewriter::Commit()
     // A disk that delays its allocation reports running out of space here, not at the write.
     if (::fsync(out) != 0)
         fail(std::strerror(errno));
-    if (!file.commit())
-        throw platform::FileError("Cannot replace " + m_target + ": " + file.errorString().toStdString() + "." +
+}
+
+void PackageRewriter::ReplaceTarget()
+{
+    const std::unique_ptr<QSaveFile> written = std::move(m_file);
+    if (!written || !written->commit())
+        throw platform::FileError("Cannot replace " + m_target + ": " +
+                                      (written ? written->errorString().toStdString() : std::string("not written")) + "." +
                                       Outcome(),
                                   m_target);
     Commits().fetch_add(1);

@@ -8,12 +8,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class QSaveFile;
+
 class PackageRewriter {
 public:
-    explicit PackageRewriter(std::string target) : m_target(std::move(target)) {}
+    explicit PackageRewriter(std::string target);
+    ~PackageRewriter();
+    PackageRewriter(PackageRewriter&&) noexcept;
+    PackageRewriter& operator=(PackageRewriter&&) noexcept;
 
     void AddBytes(std::vector<std::uint8_t> bytes);
     // length bytes at offset of the file open as fd (which stays the caller's).
@@ -27,6 +33,9 @@ public:
     // Writes and replaces the target; throws platform::FileError when anything fails. A
     // target that was read-only is writable afterwards, as the writers always left it.
     void Commit();
+    // Files that belong together: all are written whole before the first replaces its
+    // target, so a failure while writing leaves every target as it was. Throws as Commit.
+    static void CommitAll(std::vector<PackageRewriter>& writers);
 
     // How many packages this process has replaced so far. Readers that keep packages open
     // look at a file again at once when it changed.
@@ -38,6 +47,8 @@ public:
     static void SetFaultHookForTests(FaultHook hook);
 
 private:
+    void WriteTemporary();
+    void ReplaceTarget();
     std::string Outcome() const { return m_outcome.empty() ? std::string() : " " + m_outcome; }
 
     struct Piece {
@@ -50,4 +61,5 @@ private:
     std::string m_outcome = "The package was left as it was.";
     std::vector<Piece> m_pieces;
     std::uint64_t m_size = 0;
+    std::unique_ptr<QSaveFile> m_file; // the written temporary file, until it replaces the target
 };

@@ -42,9 +42,13 @@ enum : int {
 };
 
 enum : int {
+    IDS_SIMPE_EXTENSION = 445,     // "simpe"
+    IDS_SIMPE_FILE = 446,          // "SimPE File"
     IDS_PACKAGE_EXTENSION = 447,   // "package"
     IDS_PACKAGE_FILE = 448,        // "Package File"
     IDS_FILES_DUMPED = 545,        // "%u Files Dumped"
+    IDS_XML_FILE = 590,            // "XML File"
+    IDS_XML_EXTENSION = 591,       // "xml"
     IDS_TASK_COMPLETED = 863,
     IDS_FILE_FILTER = 875,         // "%s(*.%s)|*.%s|All Files(*.*)|*.*||"
     IDS_CANNOT_BACK_UP = 944,

@@ -116,13 +116,6 @@ protected:
             messages.emplace_back(posted.id, posted.text);
         return messages;
     }
-    std::set<std::string> Files() const
-    {
-        std::set<std::string> names;
-        for (const auto& file : fs::directory_iterator(m_dir.path().toStdString()))
-            names.insert(file.path().filename().string());
-        return names;
-    }
 
     ScriptedInteraction port;
     Reset reset;
@@ -165,7 +158,7 @@ TEST_F(PackCommandsTest, ANewPackageThatCannotBeWrittenLeavesTheChosenFileAsItWa
     PackFile package;
     EXPECT_FALSE(package.NewPackage());
     EXPECT_EQ(ReadWholeFile(path), before);
-    EXPECT_EQ(Files(), (std::set<std::string>{"existing.package"}));
+    EXPECT_EQ(FileNames(), (std::set<std::string>{"existing.package"}));
     EXPECT_TRUE(FrameMessages().empty()) << "nothing to open";
     ASSERT_EQ(port.Boxes().size(), 1u);
     EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR);
@@ -208,7 +201,7 @@ TEST_F(PackCommandsTest, ABackupIsADatedCopyBesideThePackage)
     Open(package, path);
     package.BackupFile();
     std::string backup;
-    for (const auto& name : Files())
+    for (const auto& name : FileNames())
         if (name != "test.package")
             backup = PathOf(name);
     ASSERT_FALSE(backup.empty());
@@ -223,7 +216,7 @@ TEST_F(PackCommandsTest, ABackupIsADatedCopyBesideThePackage)
     PackFile closed;
     closed.BackupFile();
     EXPECT_EQ(FrameMessages().back(), (std::pair<unsigned, std::string>{platform::UWM_STATUS_RESET, ""}));
-    EXPECT_EQ(Files().size(), 2u);
+    EXPECT_EQ(FileNames().size(), 2u);
 }
 
 TEST_F(PackCommandsTest, TheThreeSplitPartsJoinBackIntoThePackageFile)
@@ -323,7 +316,7 @@ TEST_F(PackCommandsTest, ADumpWithoutASelectionOrAWriteAsksOrLeavesNothing)
     port.AnswerFile(PathOf("dump.package"));
     PackageRewriter::SetFaultHookForTests([](std::uint64_t written) { return written < 100; });
     EXPECT_FALSE(package.DumpSelected(list));
-    EXPECT_EQ(Files(), (std::set<std::string>{"test.package"})) << "no truncated dump";
+    EXPECT_EQ(FileNames(), (std::set<std::string>{"test.package"})) << "no truncated dump";
     ASSERT_EQ(port.Boxes().size(), 1u);
 }
 

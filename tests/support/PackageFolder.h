@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "tests/support/PackageBuilder.h"
@@ -33,6 +34,15 @@ protected:
         const auto before = std::filesystem::last_write_time(path);
         ASSERT_TRUE(builder.WriteTo(path));
         std::filesystem::last_write_time(path, before + std::chrono::seconds(5));
+    }
+
+    // The names of the files in the folder (not below it).
+    std::set<std::string> FileNames() const
+    {
+        std::set<std::string> names;
+        for (const auto& file : std::filesystem::directory_iterator(m_dir.path().toStdString()))
+            names.insert(file.path().filename().string());
+        return names;
     }
 
     QTemporaryDir m_dir;

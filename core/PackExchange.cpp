@@ -1,0 +1,388 @@
+// Exchange files: an item as the three files SimPE reads and writes (its bytes, a description
+// in XML and its index entry), and the XML item list of a whole package.
+#include "core/PackFile.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/CUtilName.h"
+#include "core/CUtilNumber.h"
+#include "core/CUtilPrompt.h"
+#include "core/GuardedBlock.h"
+#include "core/ItemListView.h"
+#include "core/PackItem.h"
+#include "core/PackNames.h"
+#include "core/PackageRewriter.h"
+#include "core/TaskProgress.h"
+#include "platform/MessageBox.h"
+#include "platform/UserInteraction.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
+
+namespace {
+
+std::string TypeName(std::uint32_t type)
+{
+    const auto source = GetPackNameSource();
+    if (const auto name = source ? source->GetTypeName(type) : std::nullopt)
+        return *name;
+    return CUtil::LoadString(IDS_UNKNOWN_TYPE);
+}
+
+// Markup characters as entities, so that any name stays one attribute value.
+std::string EscapeXml(std::string_view text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&apos;"; break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
+void AppendUtf8(std::string& text, std::uint32_t code)
+{
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The entities of XML read back into their characters; anything that is no entity stays.
+std::string UnescapeXml(std::string_view text)
+{
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t end = text[i] == '&' ? text.find(';', i) : std::string_view::npos;
+        if (end == std::string_view::npos || end - i > 10) {
+            plain += text[i];
+            continue;
+        }
+        const std::string_view entity = text.substr(i + 1, end - i - 1);
+        std::optional<std::uint32_t> code;
+        if (entity == "amp")
+            code = '&';
+        else if (entity == "lt")
+            code = '<';
+        else if (entity == "gt")
+            code = '>';
+        else if (entity == "quot")
+            code = '"';
+        else if (entity == "apos")
+            code = '\'';
+        else if (entity.size() > 1 && entity[0] == '#') {
+            const bool hex = entity[1] == 'x' || entity[1] == 'X';
+            const std::string_view digits = entity.substr(hex ? 2 : 1);
+            const auto reading = CUtil::ReadNumber(digits, hex ? 16 : 10);
+            const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [&](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c)) && (hex || std::isdigit(static_cast<unsigned char>(c)));
+            });
+            if (allDigits && reading.magnitude > 0 && reading.magnitude <= 0x10FFFF)
+                code = static_cast<std::uint32_t>(reading.magnitude);
+        }
+        if (!code) {
+            plain += text[i];
+            continue;
+        }
+        AppendUtf8(plain, *code);
+        i = end;
+    }
+    return plain;
+}
+
+// The description SimPE reads: the package, the data file's name and the item's key.
+std::string SimPEDescription(const std::string& dataFileName, std::uint32_t type, std::uint32_t group,
+                             std::uint32_t instance)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+    xml += "<package type=\"2\">\r\n";
+    xml += "\t<packedfile path=\".\\\" name=\"" + EscapeXml(CUtil::AnsiToUtf8(dataFileName)) + "\">\r\n";
+    xml += CUtil::FormatText("\t\t<type>\r\n\t\t\t<number>%u</number>\r\n\t\t</type>\r\n", type);
+    xml += "\t\t<classid>0</classid>\r\n";
+    xml += CUtil::FormatText("\t\t<group>%u</group>\r\n", group);
+    xml += CUtil::FormatText("\t\t<instance>%u</instance>\r\n", instance);
+    xml += "\t</packedfile>\r\n</package>\r\n";
+    return xml;
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text)
+{
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// The four texts of a description, found as SimPE's readers find them: after "name=\"" up
+// to "\">", then the texts of <number>, <group> and <instance>, in this order.
+struct DescriptionTexts {
+    std::string name, type, group, instance;
+};
+
+std::optional<DescriptionTexts> FindDescriptionTexts(std::string_view xml)
+{
+    static constexpr std::string_view kTokens[8] = {"name=\"",  "\">",       "<number>",   "</number>",
+                                                    "<group>", "</group>", "<instance>", "</instance>"};
+    std::string texts[4];
+    std::size_t position = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t open = xml.find(kTokens[2 * i], position);
+        if (open == std::string_view::npos)
+            return std::nullopt;
+        const std::size_t start = open + kTokens[2 * i].size();
+        const std::size_t close = xml.find(kTokens[2 * i + 1], start);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        texts[i] = std::string(xml.substr(start, close - start));
+        position = close + kTokens[2 * i + 1].size();
+    }
+    return DescriptionTexts{texts[0], texts[1], texts[2], texts[3]};
+}
+
+// A data file name that stays beside its description: no folder part, no "." or "..", no
+// absolute path.
+bool IsPlainFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+           !(name.size() >= 2 && name[1] == ':');
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    // A second try, as a file another program is just closing may refuse the first.
+    if (!file.open(QIODevice::ReadOnly) && !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+void ShowCannotAccess(const std::string& path)
+{
+    platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANT_ACCESS_FILE, path), platform::MB_ICONERROR);
+}
+
+void PostStatus(const std::string& text)
+{
+    CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_TEXT, 0, text);
+}
+
+} // namespace
+
+std::string PackItem::GetSimPETitle() const
+{
+    return CUtil::SanitizeFileName(CUtil::FormatText("%s [%08X-%08X-%08X] (%s)", GetName(), GetType(), GetGroup(),
+                                                     GetInstance(), TypeName(GetType())),
+                                   true);
+}
+
+bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
+{
+    if (!HasData())
+        return false;
+    std::string base;
+    std::string title = GetSimPETitle();
+    if (ask) {
+        std::string chosen = title;
+        if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_SIMPE_EXTENSION), chosen, CUtil::LoadString(IDS_SIMPE_FILE),
+                                   false))
+            return false;
+        const CUtil::PathParts parts = CUtil::SplitPath(CUtil::SanitizeFileNameInPath(chosen, false));
+        title = parts.title;
+        base = parts.drive + parts.folder + title;
+    } else {
+        if (folder.empty())
+            return false;
+        base = folder + "/" + title;
+    }
+    const std::string dataFileName = title + ".simpe";
+
+    std::vector<std::uint8_t> entry;
+    tagBASICITEMSTRUCT indexEntry = GetRawEntry();
+    indexEntry.offset = GetOffset();
+    indexEntry.size = GetSize();
+    dbpf::AppendEntry(entry, indexEntry);
+
+    // The three files belong together: all are written, or none changes.
+    std::vector<PackageRewriter> files;
+    files.emplace_back(base + ".simpe");
+    files.back().AddBytes(std::vector<std::uint8_t>(GetData().begin(), GetData().end()));
+    files.emplace_back(base + ".simpe.xml");
+    files.back().AddBytes(Bytes(SimPEDescription(dataFileName, GetType(), GetGroup(), GetInstance())));
+    files.emplace_back(base + ".index");
+    files.back().AddBytes(std::move(entry));
+    for (PackageRewriter& file : files)
+        file.SetOutcomeText("None of the item's three files was written.");
+    return RunFileGuarded([&] { PackageRewriter::CommitAll(files); });
+}
+
+bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
+{
+    Clear();
+    std::string path = descriptionPath;
+    if (ask && !CUtil::PromptFilePath(CUtil::LoadString(IDS_XML_EXTENSION), path, CUtil::LoadString(IDS_XML_FILE), true))
+        return false;
+    if (path.empty())
+        return false;
+    const auto description = ReadWholeFile(path);
+    if (!description) {
+        ShowCannotAccess(path);
+        return false;
+    }
+    const auto texts = FindDescriptionTexts(std::string_view(reinterpret_cast<const char*>(description->data()),
+                                                             description->size()));
+    if (!texts)
+        return false;
+    const std::string name = CUtil::Utf8ToAnsi(UnescapeXml(texts->name));
+    if (!IsPlainFileName(name)) {
+        platform::ShowMessageBox("The description " + path + " names the data file \"" + name +
+                                     "\", which is not a file beside it. Nothing was imported.",
+                                 platform::MB_ICONERROR);
+        return false;
+    }
+    const CUtil::PathParts parts = CUtil::SplitPath(path);
+    const std::string dataPath = parts.drive + parts.folder + name;
+    auto data = ReadWholeFile(dataPath);
+    if (!data) {
+        ShowCannotAccess(dataPath);
+        return false;
+    }
+    if (data->empty())
+        return false;
+    PackFile unpacker;
+    std::uint32_t size = 0;
+    if (!unpacker.UnpackBuffer(&*data, size) || data->empty())
+        return false;
+
+    const std::uint32_t type = CUtil::ReadUInt32(texts->type, 10);
+    const std::uint32_t group = CUtil::ReadUInt32(texts->group, 10);
+    const std::uint32_t instance = CUtil::ReadUInt32(texts->instance, 10);
+    SetRow(0);
+    SetFileName(std::string());
+    SetName(ReadResourceFileName(type, *data));
+    SetOffsetInIndex(0);
+    SetSemiGlobalGroup(ResolveSemiGlobalGroup(group, group));
+    SetType(type).SetGroup(group).SetInstance(instance).SetInstanceHigh(0).SetOffset(0);
+    const auto length = static_cast<std::uint32_t>(data->size());
+    SetData(std::move(*data), length);
+    SetDirty(false);
+    return true;
+}
+
+void PackFile::ExtractSelectedSimPE(const ItemListView& list)
+{
+    if (!IsPackageValid())
+        return;
+    const auto selected = SelectedRows(list);
+    if (selected.size() == 1) {
+        GetItemAt(selected.front().second)->ExportSimPE(true, std::string());
+        return;
+    }
+    std::string folder;
+    if (selected.empty() || !CUtil::PromptFolder(folder) || folder.empty())
+        return;
+    for (const auto& [listRow, row] : selected)
+        GetItemAt(row)->ExportSimPE(false, folder);
+}
+
+bool PackFile::AddItemFromFile(ItemListView& list, const std::string& path)
+{
+    if (!IsPackageValid())
+        return false;
+    PackItem item;
+    const bool exists = !path.empty() && std::filesystem::is_regular_file(path);
+    if (!item.ImportSimPE(!exists, exists ? path : std::string()))
+        return false;
+    const auto instance = FreeInstance(item);
+    if (!instance)
+        return false;
+    item.SetInstance(*instance);
+    const bool added = AppendItem(item, true);
+    list.SetItemCount(GetRowCount());
+    return added;
+}
+
+std::uint64_t PackFile::GetInstanceSize() const
+{
+    return m_objectName.size() + m_path.size() + 4;
+}
+
+std::uint64_t PackFile::GetItemsMemorySize() const
+{
+    if (!IsPackageValid() || m_items.empty())
+        return 0;
+    std::uint64_t sum = 0;
+    for (const auto& item : m_items)
+        sum += std::uint64_t{item->GetSize()} + item->GetName().size() + item->GetFileName().size();
+    return sum;
+}
+
+bool PackFile::SaveItemListXml()
+{
+    PostStatus(CUtil::FormatText("Searching %s...", m_path));
+    // A reading of its own: the rows shown here keep their trashed items and edits.
+    PackFile list;
+    if (!m_progress)
+        list.DisableProgress();
+    if (m_path.empty() || !list.OpenPackage(m_path, false))
+        return false;
+    list.LoadAllItems(0, 0, 0, 0, false);
+    if (!list.IsPackageValid() || list.GetRowCount() == 0)
+        return false;
+
+    TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(list.GetRowCount()));
+    PostStatus("Sorting array...");
+    list.SortItems(2);
+    PostStatus("Sorting finished");
+    PostStatus("Writing XML...");
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    xml += CUtil::FormatText("<PackFileArray FileName=\"%s\" FileSize=\"%llu\" InstanceSize=\"%llu\" "
+                             "ArrayCount=\"%d\" ArrayMemAlloc=\"%llu\">\r\n",
+                             EscapeXml(CUtil::AnsiToUtf8(list.m_path)), list.m_fileSize, list.GetInstanceSize(),
+                             list.GetRowCount(), list.GetItemsMemorySize());
+    for (int row = 0; row < list.GetRowCount(); ++row) {
+        const PackItem& item = *list.GetItemAt(row);
+        xml += CUtil::FormatText("\t<PackItem Group=\"0x%08X\" Instance=\"0x%08X\" InstanceHigh=\"0x%08X\" "
+                                 "Size=\"0x%08X\" UnpackedSize=\"0x%08X\"/>\r\n",
+                                 item.GetGroup(), item.GetInstance(), item.GetInstanceHigh(), item.GetStoredSize(),
+                                 item.GetSize());
+        progress.Advance(static_cast<std::uint64_t>(row));
+    }
+    xml += "</PackFileArray>\r\n";
+    progress.End();
+    PostStatus("Task completed");
+
+    std::string chosen;
+    if (CUtil::PromptFilePath(CUtil::LoadString(IDS_XML_EXTENSION), chosen, CUtil::LoadString(IDS_XML_FILE), false)) {
+        const std::string path = CUtil::SanitizeFileNameInPath(chosen, false);
+        RunFileGuarded([&] {
+            PackageRewriter writer(path);
+            writer.SetOutcomeText("The list was not written.");
+            writer.AddBytes(Bytes(xml));
+            writer.Commit();
+        });
+    }
+    return true;
+}

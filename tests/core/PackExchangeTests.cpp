@@ -1,0 +1,409 @@
+// Exchange files: an item out to SimPE's three files and back in, and the XML item list.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "core/PackItemTemp.h"
+#include "core/PackNames.h"
+#include "core/PackageRewriter.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "tests/support/FakeItemList.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/PackageFolder.h"
+#include "tests/support/PackageView.h"
+#include "tests/support/RecordingTarget.h"
+#include "tests/support/RefPackWriter.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestBytes.h"
+
+namespace {
+
+using testsupport::Count;
+using testsupport::FakeItemList;
+using testsupport::PackageBuilder;
+using testsupport::PackageView;
+using testsupport::ReadWholeFile;
+using testsupport::RecordingTarget;
+using testsupport::RefPackWriter;
+using testsupport::ScriptedInteraction;
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kBhav = 0x42484156;
+
+class Names : public PackNameSource {
+public:
+    std::optional<std::string> GetTypeName(std::uint32_t type) const override
+    {
+        return type == kBhav ? std::optional<std::string>("Behaviour Function") : std::nullopt;
+    }
+    std::optional<std::string> GetGroupName(std::uint32_t) const override { return std::nullopt; }
+    std::optional<std::uint32_t> GetSemiGlobalGroup(std::uint32_t) const override { return std::nullopt; }
+};
+
+std::string Text(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A description as SimPE writes it, naming the data file.
+std::string Description(const std::string& nameAttribute, std::uint32_t type, std::uint32_t group,
+                        std::uint32_t instance, const std::string& between = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<package type=\"2\">\r\n<packedfile path=\".\\\" name=\"" +
+           nameAttribute + "\">\r\n" + between + "<type><number>" + std::to_string(type) + "</number></type>" +
+           between + "<classid>0</classid><group>" + std::to_string(group) + "</group>" + between + "<instance>" +
+           std::to_string(instance) + "</instance></packedfile></package>";
+}
+
+class PackExchangeTest : public testsupport::PackageFolderTest {
+protected:
+    void SetUp() override
+    {
+        SetPackNameSource(std::make_shared<Names>());
+        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
+    }
+    void TearDown() override
+    {
+        SetPackNameSource(nullptr);
+        PackageRewriter::SetFaultHookForTests({});
+        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+    }
+    void Open(PackFile& package, const std::string& path)
+    {
+        package.DisableProgress();
+        ASSERT_TRUE(package.OpenPackage(path, false));
+        package.LoadAllItems(0, 0, 0, 0, false);
+        ASSERT_TRUE(package.IsLoadComplete());
+    }
+
+    ScriptedInteraction port;
+    std::shared_ptr<RecordingTarget> frame = std::make_shared<RecordingTarget>();
+};
+
+TEST_F(PackExchangeTest, TheTitleNamesTheItemAndIsFitForAFileName)
+{
+    PackItem item;
+    item.SetName("A/B");
+    item.SetType(kBhav).SetGroup(0x7FD46CD0).SetInstance(0x1001);
+    EXPECT_EQ(item.GetSimPETitle(), "A_B [42484156-7FD46CD0-00001001] (Behaviour Function)");
+    item.SetType(0x1234);
+    item.SetName("x:y*z");
+    EXPECT_EQ(item.GetSimPETitle(), "x_y_z [00001234-7FD46CD0-00001001] (Unknown Type)");
+}
+
+TEST_F(PackExchangeTest, AnExportedItemComesBackByteForByteCompressedItemsIncluded)
+{
+    const Bytes plain = Count(200, 3);
+    const std::string path = Write(PackageBuilder()
+                                       .Add(0x42434F4E, 0x7F000001, 0x2001, Count(30, 9))
+                                       .AddCompressed(0x53545223, 0x7F000001, 0x2002, plain));
+    PackFile package;
+    Open(package, path);
+    ASSERT_EQ(package.GetRowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const PackItem& item = *package.GetItemAt(row);
+        const std::string folder = PathOf("out" + std::to_string(row));
+        fs::create_directory(folder);
+        ASSERT_TRUE(item.ExportSimPE(false, folder)) << row;
+        const std::string base = folder + "/" + item.GetSimPETitle();
+        EXPECT_EQ(ReadWholeFile(base + ".simpe"), Bytes(item.GetData().begin(), item.GetData().end()));
+
+        // The index file: the entry with the item's current size and its offset in the package.
+        const Bytes index = ReadWholeFile(base + ".index");
+        ASSERT_EQ(index.size(), 24u);
+        EXPECT_EQ(testsupport::Dword(index, 0), item.GetType());
+        EXPECT_EQ(testsupport::Dword(index, 8), item.GetInstance());
+        EXPECT_EQ(testsupport::Dword(index, 16), item.GetOffset());
+        EXPECT_EQ(testsupport::Dword(index, 20), item.GetSize());
+
+        PackItem back;
+        ASSERT_TRUE(back.ImportSimPE(false, base + ".simpe.xml")) << row;
+        EXPECT_EQ(Bytes(back.GetData().begin(), back.GetData().end()), Bytes(item.GetData().begin(), item.GetData().end()));
+        EXPECT_EQ(back.GetType(), item.GetType());
+        EXPECT_EQ(back.GetGroup(), item.GetGroup());
+        EXPECT_EQ(back.GetInstance(), item.GetInstance());
+        EXPECT_EQ(back.GetStoredSize(), back.GetSize());
+        EXPECT_FALSE(back.IsDirty());
+    }
+    EXPECT_EQ(package.GetItemAt(1)->GetSize(), 200u) << "loaded with decompression";
+}
+
+TEST_F(PackExchangeTest, TheDescriptionIsTheXmlSimPEReads)
+{
+    PackItem item;
+    item.SetName("Tom & Jerry's");
+    item.SetType(kBhav).SetGroup(0x7F000001).SetInstance(0x1001);
+    item.SetData(Count(5), 5);
+    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    const std::string title = "Tom & Jerry's [42484156-7F000001-00001001] (Behaviour Function)";
+    EXPECT_EQ(FileNames(), (std::set<std::string>{title + ".simpe", title + ".simpe.xml", title + ".index"}));
+    const std::string xml = Text(ReadWholeFile(PathOf(title + ".simpe.xml")));
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<package type=\"2\">", 0), 0u) << xml;
+    EXPECT_NE(xml.find("<packedfile path=\".\\\" name=\"Tom &amp; Jerry&apos;s [42484156-7F000001-00001001] "
+                       "(Behaviour Function).simpe\">"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<number>1112031574</number>"), std::string::npos);
+    EXPECT_NE(xml.find("<classid>0</classid>"), std::string::npos);
+    EXPECT_NE(xml.find("<group>2130706433</group>"), std::string::npos);
+    EXPECT_NE(xml.find("<instance>4097</instance>"), std::string::npos);
+
+    PackItem back;
+    ASSERT_TRUE(back.ImportSimPE(false, PathOf(title + ".simpe.xml"))) << "the escaped name finds its file";
+    EXPECT_EQ(Bytes(back.GetData().begin(), back.GetData().end()), Count(5));
+}
+
+TEST_F(PackExchangeTest, DescriptionsWrittenElsewhereImportWhenTheTokensComeInOrder)
+{
+    const Bytes packed = RefPackWriter::LiteralsOnly(Count(64, 7)).Block();
+    struct Case {
+        const char* what;
+        std::string dataFile;
+        std::string nameAttribute;
+        std::string between;
+        Bytes data;
+        bool imports;
+    };
+    const Case cases[] = {
+        {"further elements between the tokens", "a.simpe", "a.simpe", "<extra>1</extra>\r\n", Count(9), true},
+        {"entities in the name", "a<b>\"c\"&d.simpe", "a&lt;b&gt;&quot;c&quot;&amp;d.simpe", "", Count(9), true},
+        {"a numeric entity", "caf\xC3\xA9.simpe", "caf&#233;.simpe", "", Count(9), true},
+        {"compressed data", "p.simpe", "p.simpe", "", packed, true},
+        {"an empty data file", "e.simpe", "e.simpe", "", Bytes(), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = PathOf("in" + std::to_string(n++));
+        fs::create_directory(folder);
+        {
+            std::ofstream out(folder + "/" + c.dataFile, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.data.data()), static_cast<std::streamsize>(c.data.size()));
+        }
+        WriteText(folder + "/d.simpe.xml", Description(c.nameAttribute, 0x53545223, 7, 4294967295u, c.between));
+        PackItem item;
+        ASSERT_EQ(item.ImportSimPE(false, folder + "/d.simpe.xml"), c.imports) << c.what;
+        if (!c.imports)
+            continue;
+        EXPECT_EQ(item.GetType(), 0x53545223u) << c.what;
+        EXPECT_EQ(item.GetGroup(), 7u) << c.what;
+        EXPECT_EQ(item.GetInstance(), 0xFFFFFFFFu) << c.what;
+        const Bytes expected = c.data == packed ? Count(64, 7) : c.data;
+        EXPECT_EQ(Bytes(item.GetData().begin(), item.GetData().end()), expected) << c.what;
+        EXPECT_EQ(item.GetStoredSize(), item.GetSize()) << c.what;
+        EXPECT_FALSE(item.IsCompressed()) << c.what;
+    }
+}
+
+TEST_F(PackExchangeTest, ADataFileOutsideTheDescriptionsFolderIsRefused)
+{
+    const std::string folder = PathOf("in");
+    fs::create_directory(folder);
+    WriteText(PathOf("secret.simpe"), "outside");
+    fs::create_directory(folder + "/sub");
+    WriteText(folder + "/sub/x.simpe", "below");
+    for (const std::string& name : std::vector<std::string>{"../secret.simpe", PathOf("secret.simpe"), "sub/x.simpe",
+                                                             "sub\\x.simpe", "..", "."}) {
+        WriteText(folder + "/d.simpe.xml", Description(name, 1, 2, 3));
+        PackItem item;
+        EXPECT_FALSE(item.ImportSimPE(false, folder + "/d.simpe.xml")) << name;
+        EXPECT_TRUE(item.GetData().empty()) << name;
+    }
+    ASSERT_EQ(port.Boxes().size(), 6u);
+    EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR);
+    EXPECT_NE(port.Boxes()[0].text.find("../secret.simpe"), std::string::npos);
+
+    // Missing tokens: nothing, and nothing to say.
+    WriteText(folder + "/d.simpe.xml", "<package><group>1</group></package>");
+    PackItem item;
+    EXPECT_FALSE(item.ImportSimPE(false, folder + "/d.simpe.xml"));
+    EXPECT_EQ(port.Boxes().size(), 6u);
+}
+
+TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFiles)
+{
+    PackItem item;
+    item.SetName("Item");
+    item.SetType(kBhav).SetGroup(1).SetInstance(2);
+    item.SetData(Count(5), 5);
+    int writes = 0;
+    PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes < 2; });
+    EXPECT_FALSE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    EXPECT_TRUE(FileNames().empty());
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_NE(port.Boxes()[0].text.find("None of the item's three files was written."), std::string::npos);
+
+    // Files of an earlier export stay as they were.
+    PackageRewriter::SetFaultHookForTests({});
+    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    std::map<std::string, Bytes> before;
+    for (const auto& name : FileNames())
+        before[name] = ReadWholeFile(PathOf(name));
+    item.SetData(Count(9), 9);
+    writes = 0;
+    PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes < 3; });
+    EXPECT_FALSE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(ReadWholeFile(PathOf(name)), bytes) << name;
+    EXPECT_EQ(FileNames().size(), 3u);
+}
+
+TEST_F(PackExchangeTest, ExtractingAsksForAFileForOneRowAndAFolderForSeveral)
+{
+    const std::string path = Write(PackageBuilder()
+                                       .Add(0x42434F4E, 0x7F000001, 0x2001, Count(10))
+                                       .Add(0x42434F4E, 0x7F000001, 0x2002, Count(20)));
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {1};
+    const std::string chosen = PathOf("mine.simpe");
+    port.AnswerFile(chosen);
+    package.ExtractSelectedSimPE(list);
+    EXPECT_EQ(ReadWholeFile(chosen), Count(20));
+    EXPECT_TRUE(fs::exists(PathOf("mine.simpe.xml")));
+    EXPECT_TRUE(fs::exists(PathOf("mine.index")));
+    ASSERT_EQ(port.FileChoices().size(), 1u);
+    EXPECT_EQ(port.FileChoices()[0].filter, "SimPE File(*.simpe)|*.simpe|All Files(*.*)|*.*||");
+    EXPECT_EQ(port.FileChoices()[0].initialName, package.GetItemAt(1)->GetSimPETitle());
+    PackItem back;
+    ASSERT_TRUE(back.ImportSimPE(false, PathOf("mine.simpe.xml")));
+    EXPECT_EQ(back.GetInstance(), 0x2002u);
+
+    const std::string folder = PathOf("all");
+    fs::create_directory(folder);
+    list.selected = {0, 1};
+    port.AnswerFolder(folder);
+    package.ExtractSelectedSimPE(list);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& file : fs::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 6u);
+}
+
+TEST_F(PackExchangeTest, AnAddedItemTakesAFreeInstanceAndANewRow)
+{
+    PackageBuilder builder;
+    for (std::uint32_t i = 0; i < 5; ++i)
+        builder.Add(0x53545223, 0x7F000001, 0x1000 + i, Count(8));
+    const std::string path = Write(builder);
+    const std::string folder = PathOf("in");
+    fs::create_directory(folder);
+    WriteText(folder + "/a.simpe", "new item bytes");
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+
+    struct Case {
+        std::uint32_t group, instance, expected;
+    };
+    for (const Case c : {Case{0x7F000001, 0x1000, 0x1005}, Case{0x7F000002, 0x4444, 0x4444}}) {
+        WriteText(folder + "/a.simpe.xml", Description("a.simpe", 0x53545223, c.group, c.instance));
+        ASSERT_TRUE(package.AddItemFromFile(list, folder + "/a.simpe.xml")) << std::hex << c.group;
+        EXPECT_EQ(list.itemCount, package.GetRowCount());
+        const PackItem& added = *package.GetItemAt(package.GetRowCount() - 1);
+        EXPECT_EQ(added.GetInstance(), c.expected);
+        const PackageView view(path);
+        EXPECT_EQ(view.entries.back().instance, c.expected);
+        EXPECT_EQ(Text(view.Stored(view.entries.size() - 1)), "new item bytes");
+    }
+    EXPECT_EQ(package.GetRowCount(), 7);
+
+    // No file at the path: the user picks the description; cancelled, nothing changes.
+    port.CancelFile();
+    EXPECT_FALSE(package.AddItemFromFile(list, PathOf("gone.xml")));
+    EXPECT_EQ(package.GetRowCount(), 7);
+}
+
+TEST_F(PackExchangeTest, TheItemListIsWrittenFromAReadingOfItsOwn)
+{
+    // Types without a name field or a known name: every row's name is empty.
+    const std::string path = Write(PackageBuilder()
+                                       .Add(0x1, 0x7F000003, 0x11, Count(10))
+                                       .Add(0x2, 0x7F000001, 0x22, Count(20))
+                                       .AddCompressed(0x3, 0x7F000002, 0x33, Count(100), 0x9)
+                                       .Add(0x4, 0x7F000004, 0x44, Count(5)));
+    PackFile package;
+    Open(package, path);
+    PackItemTemp current;
+    current.SetPackFile(&package);
+    package.SetCurrentItem(&current);
+    FakeItemList list;
+    list.selected = {3};
+    package.DeleteSelected(list); // a row whose bytes live only in memory now
+    ASSERT_TRUE(current.LoadRow(0));
+    current.GetMutableData()[0] = 0xEE;
+    current.SetDirty(true);
+
+    const std::string listPath = PathOf("list.xml");
+    port.AnswerFile(listPath);
+    ASSERT_TRUE(package.SaveItemListXml());
+    EXPECT_EQ(package.GetRowCount(), 4) << "the package's own rows stay";
+    EXPECT_TRUE(package.GetItemAt(3)->IsTrashed());
+    EXPECT_TRUE(current.HasPendingEdit());
+    EXPECT_EQ(current.GetData()[0], 0xEE);
+
+    const std::string xml = Text(ReadWholeFile(listPath));
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<PackFileArray FileName=\"" + path + "\" FileSize=\"" + std::to_string(fs::file_size(path)) +
+        "\" InstanceSize=\"" + std::to_string(path.size() + 4) + "\" ArrayCount=\"3\" ArrayMemAlloc=\"" +
+        std::to_string(10 + 20 + 100 + 3 * path.size()) + "\">\r\n";
+    EXPECT_EQ(xml.substr(0, expected.size()), expected) << xml;
+    // Rows in group order; the compressed one with its stored and unpacked sizes.
+    const auto first = xml.find("Group=\"0x7F000001\"");
+    const auto second = xml.find("Group=\"0x7F000002\" Instance=\"0x00000033\" InstanceHigh=\"0x00000009\" Size=\"0x");
+    const auto third = xml.find("Group=\"0x7F000003\"");
+    ASSERT_NE(first, std::string::npos) << xml;
+    ASSERT_NE(second, std::string::npos) << xml;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_NE(xml.find("UnpackedSize=\"0x00000064\""), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("0x7F000004"), std::string::npos) << "the trashed item is not in the file";
+
+    std::vector<std::string> statuses;
+    for (const auto& posted : frame->Posted())
+        if (posted.id == platform::UWM_STATUS_TEXT)
+            statuses.push_back(posted.text);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Searching " + path + "...", "Sorting array...", "Sorting finished",
+                                                  "Writing XML...", "Task completed"}));
+}
+
+TEST_F(PackExchangeTest, TheItemListOfOneRowStillReportsItsProgress)
+{
+    const std::string path = Write(PackageBuilder().Add(0x1, 0x2, 0x3, Count(10)));
+    PackFile package;
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    port.CancelFile();
+    EXPECT_TRUE(package.SaveItemListXml());
+    std::vector<platform::WPARAM> codes;
+    for (const auto& posted : frame->Posted())
+        if (posted.id == platform::UWM_TASK_PROGRESS)
+            codes.push_back(posted.wParam);
+    EXPECT_EQ(codes, (std::vector<platform::WPARAM>{0, 100}));
+    EXPECT_EQ(FileNames(), (std::set<std::string>{"test.package"}));
+
+    PackFile empty;
+    EXPECT_FALSE(empty.SaveItemListXml()) << "no package, no list";
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+// Filled in by the issue that builds the Qt side of the platform layer.

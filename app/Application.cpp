@@ -1,1 +1,165 @@
-// Filled in with the application issue.
+#include "app/Application.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+#include <QTranslator>
+
+#include "app/MainWindow.h"
+#include "app/SettingsRepair.h"
+#include "bhavtext/BhavDescriber.h"
+#include "core/BuiltInModules.h"
+#include "core/CSeException.h"
+#include "core/PackDumper.h"
+#include "platform/HandleRegistry.h"
+#include "platform/ModuleIds.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowRegistry.h"
+#include "platform/gui/GuardedHandler.h"
+#include "platform/gui/QtWindowTarget.h"
+#include "resources/PackMap.h"
+#include "resources/PackSys.h"
+#include "tables/GlobalStringTables.h"
+#include "tables/SecondTableSet.h"
+#include "tables/SemiBHavLabelTables.h"
+#include "tables/WantTable.h"
+#include "tools/PackFileHelper.h"
+
+namespace app {
+namespace {
+
+// The program's own module: the texts of the built-in string table.
+class ProgramModule final : public platform::Module {};
+
+// The language library: the program's texts looked up in the translation by their number.
+class LanguageModule final : public platform::Module {
+public:
+    explicit LanguageModule(const QTranslator& translator) : m_translator(translator) {}
+    std::optional<std::string> FindString(int id) const override
+    {
+        const QString text = m_translator.translate("Morvek", QByteArray::number(id).constData());
+        return text.isEmpty() ? std::nullopt : std::optional<std::string>(text.toStdString());
+    }
+
+private:
+    const QTranslator& m_translator;
+};
+
+// The main frame's window as the libraries reach it: its messages, and its open package for
+// the look-ups that run on its own thread.
+class MainFrameTarget final : public platform::QtWindowTarget, public OpenPackageOwner {
+public:
+    explicit MainFrameTarget(MainWindow* window)
+        : platform::QtWindowTarget(window, [window](platform::Message& message) { return window->HandleMessage(message); }),
+          m_window(window)
+    {
+    }
+    PackFile* OpenPackageForCallingThread() override
+    {
+        if (!Exists() || QThread::currentThread() != m_window->thread())
+            return nullptr;
+        return &m_window->Package();
+    }
+
+private:
+    MainWindow* m_window;
+};
+
+} // namespace
+
+Application::Application() = default;
+
+Application::~Application()
+{
+    if (m_started)
+        ExitInstance();
+}
+
+bool Application::InitInstance()
+{
+    m_appTarget = std::make_shared<platform::QtWindowTarget>(QCoreApplication::instance(),
+                                                             [](platform::Message&) { return platform::LRESULT{0}; });
+    CUtil::RegisterWnd(platform::IDW_APP, m_appTarget);
+    if (!LoadSettings())
+        return false;
+    m_started = true;
+    return CreateFrames();
+}
+
+bool Application::LoadSettings()
+{
+    RepairSettings();
+    m_recentFiles.Load();
+    TranslateStructuredException();
+    RegisterBuiltInModules();
+    CUtil::SetHandle(platform::MODID_EXE, std::make_shared<ProgramModule>());
+    LoadLanguageLibrary(QLocale::system().language(), QCoreApplication::applicationDirPath());
+    // A library that is not built yet is reported, and the program goes on without it.
+    CUtil::LoadModule("W32DBPF.dll", platform::MODID_DBPF);
+    CUtil::LoadModule("W32MD5.dll", platform::MODID_MD5);
+
+    // The seams the libraries leave to the program.
+    InstallPackageFixer();
+    InstallClstRebuilder();
+    // Game data the user supplies; what is missing leaves its look-ups empty.
+    tables::LoadSemiGlobalLabels();
+    tables::LoadWantTable();
+    tables::LoadGlobalRunTreeNames();
+    tables::LoadGlobalDialogStrings();
+    tables::BuildSecondTableSet();
+    bhavtext::InstallBhavDescriber();
+    return true;
+}
+
+bool Application::LoadLanguageLibrary(QLocale::Language systemLanguage, const QString& folder)
+{
+    if (systemLanguage != QLocale::Korean)
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("MorvekKOR.dll"))) ||
+        !translator->load(QStringLiteral("MorvekKOR.dll"), folder))
+        return false;
+    QCoreApplication::installTranslator(translator.get());
+    auto module = std::make_shared<LanguageModule>(*translator);
+    CUtil::SetHandle(platform::MODID_LANGUAGE, module);
+    platform::HandleRegistry::Instance().SetResourceModule(module);
+    m_translator = std::move(translator);
+    return true;
+}
+
+bool Application::CreateFrames()
+{
+    m_mainWindow = std::make_unique<MainWindow>(m_recentFiles);
+    m_frameTarget = std::make_shared<MainFrameTarget>(m_mainWindow.get());
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, m_frameTarget);
+    // The name maps are built with the main frame, which the label look-ups reach.
+    PackMap::BuildNameMaps();
+    m_mainWindow->show();
+    return true;
+}
+
+int Application::ExitInstance()
+{
+    if (!m_started)
+        return 0;
+    m_started = false;
+    platform::BeginGuiShutdown();
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+    m_frameTarget.reset();
+    m_mainWindow.reset();
+    PackMap::ReleaseMaps();
+    tables::TearDownSecondTableSet();
+    platform::HandleRegistry::Instance().SetResourceModule(nullptr);
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator.get());
+    CUtil::FreeModule(platform::MODID_LANGUAGE);
+    m_translator.reset();
+    CUtil::FreeModule(platform::MODID_DBPF);
+    CUtil::FreeModule(platform::MODID_MD5);
+    CUtil::RegisterWnd(platform::IDW_APP, nullptr);
+    m_appTarget.reset();
+    m_recentFiles.Save();
+    return 0;
+}
+
+} // namespace app

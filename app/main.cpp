@@ -1,4 +1,23 @@
-int main()
+// Morvek: a package editor for The Sims 2. The program takes no command-line arguments.
+#include <memory>
+
+#include "app/Application.h"
+#include "platform/UserInteraction.h"
+#include "platform/gui/GuardedHandler.h"
+#include "platform/gui/QtUserInteraction.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    platform::GuardedApplication qtApplication(argc, argv);
+    platform::GuardedApplication::setApplicationName(QStringLiteral("Morvek"));
+    platform::SetUserInteraction(std::make_shared<platform::QtUserInteraction>());
+    int result = 1;
+    {
+        app::Application application;
+        if (application.InitInstance())
+            result = platform::GuardedApplication::exec();
+        application.ExitInstance();
+    }
+    platform::SetUserInteraction(nullptr);
+    return result;
 }

@@ -44,9 +44,11 @@ enum : int {
 enum : int {
     IDS_SIMPE_EXTENSION = 445,     // "simpe"
     IDS_SIMPE_FILE = 446,          // "SimPE File"
+    IDS_ABOUT_DESCRIPTION = 434,   // product name, authors, what it is
     IDS_PACKAGE_EXTENSION = 447,   // "package"
     IDS_PACKAGE_FILE = 448,        // "Package File"
     IDS_FILES_DUMPED = 545,        // "%u Files Dumped"
+    IDS_RECENT_FILE_MISSING = 589,
     IDS_XML_FILE = 590,            // "XML File"
     IDS_XML_EXTENSION = 591,       // "xml"
     IDS_TASK_COMPLETED = 863,

@@ -1,1 +1,256 @@
-// Filled in with the application issue.
+// The application: its settings made whole at start, the recent-file list, the About box,
+// and the main window it brings up.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AboutDialog.h"
+#include "app/Application.h"
+#include "app/CommandIds.h"
+#include "app/MainWindow.h"
+#include "app/RecentFiles.h"
+#include "app/SettingsRepair.h"
+#include "platform/DataFolder.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "platform/gui/GuardedHandler.h"
+#include "tests/support/RecordingTarget.h"
+#include "tests/support/ScriptedInteraction.h"
+
+namespace {
+
+using testsupport::RecordingTarget;
+using testsupport::ScriptedInteraction;
+
+QApplication& GuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "morvek_gui_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new platform::GuardedApplication(argc, argv);
+    return *qApp;
+}
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GuiApplication();
+        platform::SetProfileFolder(m_folder.filePath("profile").toStdString());
+        platform::SetDataFolder(m_folder.filePath("data").toStdString());
+    }
+    void TearDown() override
+    {
+        platform::SetDataFolder({});
+        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+    }
+    std::string Path(const std::string& name) const { return m_folder.filePath(QString::fromStdString(name)).toStdString(); }
+    static std::string Setting(const std::string& key) { return platform::GetProfileString("Settings", key, "<none>"); }
+
+    QTemporaryDir m_folder;
+};
+
+// ---- Settings ----
+
+using SettingsRepairTest = ProfileTest;
+
+TEST_F(SettingsRepairTest, TheFirstStartWritesEveryDefaultAndTheSecondChangesNothing)
+{
+    const auto before = platform::ProfileGeneration();
+    app::RepairSettings();
+    EXPECT_EQ(platform::ProfileGeneration() - before, 16u);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Language", "0"},       {"Game Language", "1"},        {"Recent File", "6"},         {"Lang Pack Warning", "0"},
+        {"No Tree Auto Refresh", "0"}, {"No Label Auto Refresh", "0"}, {"No Line Drawing", "0"}, {"NoTPRP", "0"},
+        {"NoTRCN", "0"},         {"NoSTR", "0"},                {"NoConst", "0"},             {"NoFunc", "0"},
+        {"Objects", ""},         {"Global Label", ""},          {"Private Label", ""},        {"Semi Global Label", ""},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(Setting(key), value) << key;
+
+    const auto second = platform::ProfileGeneration();
+    app::RepairSettings();
+    EXPECT_EQ(platform::ProfileGeneration(), second) << "nothing to repair: nothing written";
+}
+
+TEST_F(SettingsRepairTest, AMinusOneAndAVanishedLabelPackageAreRepaired)
+{
+    app::RepairSettings();
+    const std::string kept = Path("objects.package");
+    std::ofstream(kept) << "x";
+    platform::WriteProfileInt("Settings", "Game Language", -1);
+    platform::WriteProfileInt("Settings", "NoSTR", 1);
+    platform::WriteProfileString("Settings", "Objects", kept);
+    platform::WriteProfileString("Settings", "Global Label", Path("gone.package"));
+    app::RepairSettings();
+    EXPECT_EQ(platform::GetProfileInt("Settings", "Game Language", 7), 1);
+    EXPECT_EQ(platform::GetProfileInt("Settings", "NoSTR", 7), 1) << "a real value stays";
+    EXPECT_EQ(Setting("Objects"), kept);
+    EXPECT_EQ(Setting("Global Label"), "") << "a package that is gone is forgotten";
+}
+
+// ---- Recent files ----
+
+using RecentFilesTest = ProfileTest;
+
+TEST_F(RecentFilesTest, TheNewestComesFirstOnceAndTheSeventhPushesTheOldestOut)
+{
+    app::RecentFileList list;
+    for (const char* path : {"a", "b", "c", "d", "e", "f"})
+        list.Add(path);
+    list.Add("c");
+    EXPECT_EQ(list.Entry(0), "c");
+    EXPECT_EQ(list.Entry(1), "f");
+    EXPECT_EQ(list.Entry(5), "a");
+    list.Add("g");
+    EXPECT_EQ(list.Entry(0), "g");
+    EXPECT_EQ(list.Entry(5), "b") << "a fell off";
+    EXPECT_EQ(list.Count(), 6);
+
+    ASSERT_TRUE(list.Remove(1));
+    EXPECT_EQ(list.Entry(1), "f");
+    EXPECT_EQ(list.Entry(5), "");
+    EXPECT_FALSE(list.Remove(6));
+    list.Save();
+    app::RecentFileList loaded;
+    loaded.Load();
+    for (int i = 0; i < app::RecentFileList::kSize; ++i)
+        EXPECT_EQ(loaded.Entry(i), list.Entry(i)) << i;
+}
+
+TEST_F(RecentFilesTest, AnExistingFileIsOpenedAndAMissingOneMayBeRemoved)
+{
+    auto frame = std::make_shared<RecordingTarget>();
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
+    const std::string existing = Path("here.package");
+    std::ofstream(existing) << "x";
+    app::RecentFileList list;
+    list.Add(Path("gone.package"));
+    list.Add(existing);
+
+    ScriptedInteraction port;
+    EXPECT_TRUE(list.Open(0));
+    ASSERT_EQ(frame->Posted().size(), 1u);
+    EXPECT_EQ(frame->Posted()[0].id, platform::UWM_OPEN_PACKAGE);
+    EXPECT_EQ(frame->Posted()[0].text, existing);
+
+    port.AnswerBox(platform::IDNO);
+    EXPECT_TRUE(list.Open(1));
+    EXPECT_EQ(list.Entry(1), Path("gone.package")) << "No keeps it";
+    port.AnswerBox(platform::IDYES);
+    EXPECT_TRUE(list.Open(1));
+    EXPECT_EQ(list.Entry(1), "");
+    EXPECT_EQ(frame->Posted().size(), 1u);
+    ASSERT_EQ(port.Boxes().size(), 2u);
+    EXPECT_EQ(port.Boxes()[0].text,
+              "The file doesn't exist.\r\n\r\nWould you like to remove it from the recent file list?");
+    EXPECT_EQ(port.Boxes()[0].type, platform::MB_YESNO | platform::MB_ICONQUESTION);
+
+    EXPECT_FALSE(list.Open(6)) << "no such entry";
+}
+
+// ---- The application and its window ----
+
+using ApplicationTest = ProfileTest;
+
+std::vector<QString> MenuTitles(const std::vector<QMenu*>& menus)
+{
+    std::vector<QString> titles;
+    for (const QMenu* menu : menus)
+        titles.push_back(menu->title());
+    return titles;
+}
+
+TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
+{
+    ScriptedInteraction port;
+    app::Application application;
+    ASSERT_TRUE(application.InitInstance());
+    app::MainWindow* window = application.GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Frames()->count(), 2);
+    EXPECT_EQ(window->CurrentFrame(), app::MainWindow::FRAME_EDITOR);
+    EXPECT_EQ(Setting("Game Language"), "1") << "the settings were made whole";
+
+    EXPECT_EQ(MenuTitles(window->FrameMenus(app::MainWindow::FRAME_EDITOR)),
+              (std::vector<QString>{"&File", "&Item", "&Basket", "&Tool", "&View", "&Debug", "&Help"}));
+    const QMenu* debug = window->FrameMenus(app::MainWindow::FRAME_EDITOR)[5];
+    EXPECT_TRUE(debug->actions().isEmpty()) << "the debug popup stays, empty";
+    EXPECT_EQ(MenuTitles(window->FrameMenus(app::MainWindow::FRAME_TOOL)),
+              (std::vector<QString>{"&File", "&View", "&Help"}));
+    ASSERT_NE(window->FindCommand(app::MainWindow::FRAME_TOOL, app::cmd::APP_EXIT), nullptr);
+    QAction* save = window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::ITEM_SAVE);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->text(), "Save (&S)\tCtrl+S");
+    EXPECT_FALSE(save->isEnabled()) << "a command without its handler is shown disabled";
+    EXPECT_EQ(window->FindCommand(app::MainWindow::FRAME_EDITOR, 121), nullptr) << "Test1 is taken out";
+    EXPECT_EQ(window->menuBar()->actions().size(), 7);
+
+    window->ShowFrame(app::MainWindow::FRAME_TOOL);
+    EXPECT_EQ(window->menuBar()->actions().size(), 3);
+    window->ShowFrame(app::MainWindow::FRAME_EDITOR);
+
+    // The main frame takes status texts posted from anywhere.
+    CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_TEXT, 0, "Copied to x.");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Copied to x.");
+
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(window->grab().save(artifacts + "/main-window.png"));
+
+    application.ExitInstance();
+    EXPECT_EQ(CUtil::GetWnd(platform::IDW_MAIN_FRAME), nullptr);
+    EXPECT_EQ(application.GetMainWindow(), nullptr);
+}
+
+TEST_F(ApplicationTest, TheLanguageLibraryIsLookedForOnAKoreanSystemOnly)
+{
+    ScriptedInteraction port;
+    app::Application application;
+    QTemporaryDir folder;
+    EXPECT_FALSE(application.LoadLanguageLibrary(QLocale::Korean, folder.path())) << "none ships";
+    QFile file(folder.filePath("MorvekKOR.dll"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a translation");
+    file.close();
+    EXPECT_FALSE(application.LoadLanguageLibrary(QLocale::English, folder.path()));
+    EXPECT_FALSE(application.LoadLanguageLibrary(QLocale::Korean, folder.path())) << "no valid translation in it";
+    EXPECT_TRUE(port.Boxes().empty()) << "its absence is no error";
+}
+
+TEST_F(ApplicationTest, TheAboutBoxShowsTheVersionOfTheBuild)
+{
+    app::AboutDialog about;
+    EXPECT_FALSE(app::AboutDialog::FileVersion().isEmpty());
+    EXPECT_EQ(about.windowTitle(), app::AboutDialog::FileVersion());
+    EXPECT_TRUE(about.DescriptionEdit()->isReadOnly());
+    EXPECT_TRUE(about.AcknowledgementsEdit()->isReadOnly());
+    EXPECT_TRUE(about.DescriptionEdit()->toPlainText().contains("A simple Sims2 DBPF package editor"));
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    about.show();
+    EXPECT_TRUE(about.grab().save(artifacts + "/about-box.png"));
+}
+
+} // namespace

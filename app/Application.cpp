@@ -47,13 +47,16 @@ private:
 
 // The main frame's window as the libraries reach it: its messages, and its open package for
 // the look-ups that run on its own thread.
-class MainFrameTarget final : public platform::QtWindowTarget, public OpenPackageOwner {
+class MainFrameTarget final : public platform::MessageTarget, public OpenPackageOwner {
 public:
     explicit MainFrameTarget(MainWindow* window)
-        : platform::QtWindowTarget(window, [window](platform::Message& message) { return window->HandleMessage(message); }),
+        : m_target(window, [window](platform::Message& message) { return window->HandleMessage(message); }),
           m_window(window)
     {
     }
+    bool Exists() const override { return m_target.Exists(); }
+    bool Post(platform::Message message) override { return m_target.Post(std::move(message)); }
+    platform::LRESULT Send(platform::Message& message) override { return m_target.Send(message); }
     PackFile* OpenPackageForCallingThread() override
     {
         if (!Exists() || QThread::currentThread() != m_window->thread())
@@ -62,6 +65,7 @@ public:
     }
 
 private:
+    platform::QtWindowTarget m_target;
     MainWindow* m_window;
 };
 

@@ -31,7 +31,9 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "platform/ThreadLauncher.h"
 #include "platform/gui/GuardedHandler.h"
+#include "tests/gui/TestApplication.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -40,21 +42,11 @@ namespace {
 using testsupport::RecordingTarget;
 using testsupport::ScriptedInteraction;
 
-QApplication& GuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "morvek_gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new platform::GuardedApplication(argc, argv);
-    return *qApp;
-}
-
 class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GuiApplication();
+        testsupport::EnsureApplication();
         platform::SetProfileFolder(m_folder.filePath("profile").toStdString());
         platform::SetDataFolder(m_folder.filePath("data").toStdString());
     }
@@ -62,6 +54,8 @@ protected:
     {
         platform::SetDataFolder({});
         CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+        // The application's exit begins the shutdown, which later tests must not inherit.
+        platform::ThreadLauncher::Instance().SetShuttingDown(false);
     }
     std::string Path(const std::string& name) const { return m_folder.filePath(QString::fromStdString(name)).toStdString(); }
     static std::string Setting(const std::string& key) { return platform::GetProfileString("Settings", key, "<none>"); }

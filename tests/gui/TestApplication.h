@@ -1,8 +1,10 @@
 #pragma once
-// The widgets of the GUI suite need one QApplication for the whole run. Whichever test needs
-// it first makes it; a suite that made one already is left with its own.
+// The widgets of the GUI suite need one application for the whole run: the program's own, which
+// reports what a handler throws. Whichever test needs it first makes it.
 
 #include <QApplication>
+
+#include "platform/gui/GuardedHandler.h"
 
 namespace testsupport {
 
@@ -14,7 +16,7 @@ inline void EnsureApplication()
     static char name[] = "morvek_gui_tests";
     static char* argv[] = {name, nullptr};
     // Never destroyed: as a static it would be torn down after Qt's own globals at exit.
-    new QApplication(argc, argv); // NOLINT(cppcoreguidelines-owning-memory)
+    new platform::GuardedApplication(argc, argv); // NOLINT(cppcoreguidelines-owning-memory)
 }
 
 } // namespace testsupport

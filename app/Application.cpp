@@ -98,9 +98,12 @@ bool Application::LoadSettings()
     RegisterBuiltInModules();
     CUtil::SetHandle(platform::MODID_EXE, std::make_shared<ProgramModule>());
     LoadLanguageLibrary(QLocale::system().language(), QCoreApplication::applicationDirPath());
-    // A library that is not built yet is reported, and the program goes on without it.
-    CUtil::LoadModule("W32DBPF.dll", platform::MODID_DBPF);
-    CUtil::LoadModule("W32MD5.dll", platform::MODID_MD5);
+    // A library this program has no module for is left out without a word: the user could do
+    // nothing about it. One that is there but fails is reported, and the program goes on.
+    for (const auto& [file, id] : {std::pair<const char*, std::uint32_t>{"W32DBPF.dll", platform::MODID_DBPF},
+                                   std::pair<const char*, std::uint32_t>{"W32MD5.dll", platform::MODID_MD5}})
+        if (platform::HandleRegistry::Instance().Knows(file))
+            CUtil::LoadModule(file, id);
 
     // The seams the libraries leave to the program.
     InstallPackageFixer();

@@ -16,6 +16,12 @@ void HandleRegistry::RegisterFactory(const std::string& fileName, ModuleFactory 
     m_factories[fileName] = std::move(factory);
 }
 
+bool HandleRegistry::Knows(const std::string& fileName) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_factories.count(fileName) != 0;
+}
+
 std::shared_ptr<Module> HandleRegistry::Create(const std::string& fileName) const
 {
     ModuleFactory factory;

@@ -32,6 +32,8 @@ public:
     // Makes the built-in module known under the library file name it stands for.
     void RegisterFactory(const std::string& fileName, ModuleFactory factory);
     std::shared_ptr<Module> Create(const std::string& fileName) const;
+    // Whether this program has a module standing for that library at all.
+    bool Knows(const std::string& fileName) const;
 
     void Set(std::uint32_t id, std::shared_ptr<Module> handle);
     std::shared_ptr<Module> Get(std::uint32_t id) const;

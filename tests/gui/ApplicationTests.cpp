@@ -26,7 +26,9 @@
 #include "app/RecentFiles.h"
 #include "app/SettingsRepair.h"
 #include "platform/DataFolder.h"
+#include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/ModuleIds.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -185,6 +187,9 @@ TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
     EXPECT_EQ(window->Frames()->count(), 2);
     EXPECT_EQ(window->CurrentFrame(), app::MainWindow::FRAME_EDITOR);
     EXPECT_EQ(Setting("Game Language"), "1") << "the settings were made whole";
+    EXPECT_TRUE(port.Boxes().empty()) << "no library this program lacks is reported";
+    EXPECT_NE(CUtil::GetHandle(platform::MODID_MD5), nullptr);
+    EXPECT_NE(CUtil::GetHandle(platform::MODID_EXE), nullptr);
 
     EXPECT_EQ(MenuTitles(window->FrameMenus(app::MainWindow::FRAME_EDITOR)),
               (std::vector<QString>{"&File", "&Item", "&Basket", "&Tool", "&View", "&Debug", "&Help"}));

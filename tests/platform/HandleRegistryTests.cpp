@@ -48,6 +48,8 @@ TEST(HandleRegistry, LoadModuleMakesABuiltInModuleOrReportsItMissing)
 
     EXPECT_TRUE(CUtil::LoadModule("W32MD5.dll", MODID_MD5));
     EXPECT_NE(CUtil::GetModule<Md5Stub>(MODID_MD5), nullptr);
+    EXPECT_TRUE(HandleRegistry::Instance().Knows("W32MD5.dll"));
+    EXPECT_FALSE(HandleRegistry::Instance().Knows("W32Zip.dll")) << "asking makes nothing and says nothing";
 
     EXPECT_FALSE(CUtil::LoadModule("W32Zip.dll", MODID_ZIP));
     EXPECT_EQ(CUtil::GetHandle(MODID_ZIP), nullptr);

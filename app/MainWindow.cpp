@@ -1,22 +1,41 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 
 #include "app/AboutDialog.h"
 #include "app/CommandIds.h"
+#include "app/ItemDispatch.h"
 #include "app/RecentFiles.h"
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/ItemListView.h"
+#include "platform/Profile.h"
+#include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kCommandProperty = "morvekCommand";
+
+QString Text(int id)
+{
+    return QString::fromStdString(CUtil::LoadString(id));
+}
+
+// The width of each status pane; the last takes the rest of the bar.
+constexpr std::array<int, MainWindow::kPaneCount> kPaneWidths = {500, 100, 100, 100, 0};
 
 QWidget* FramePage(const QString& name)
 {
@@ -30,18 +49,172 @@ QWidget* FramePage(const QString& name)
 MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles), m_frames(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("MainFrame"));
-    setWindowTitle(QStringLiteral("Morvek"));
+    // The package shows the current item in place of its stored row, and the current item
+    // belongs to the package.
+    m_package.SetCurrentItem(&m_current);
+    m_current.SetPackFile(&m_package);
+    m_caption = Text(IDS_FRAME_TITLE);
+    setWindowTitle(m_caption);
     m_frames->addWidget(FramePage(QStringLiteral("Editor")));
     m_frames->addWidget(FramePage(QStringLiteral("Tool")));
     setCentralWidget(m_frames);
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    BuildStatusBar();
     BuildEditorMenus();
     BuildToolMenus();
     ShowFrame(FRAME_EDITOR);
     resize(1000, 700);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_package.Close();
+    m_current.Clear();
+}
+
+void MainWindow::BuildStatusBar()
+{
+    const std::array<QString, kPaneCount> idle = {Text(IDS_STATUS_READY), QString(), Text(IDS_INDICATOR_CAPS),
+                                                  Text(IDS_INDICATOR_NUM), Text(IDS_INDICATOR_EXT)};
+    for (int pane = 0; pane < kPaneCount; ++pane) {
+        auto* label = new QLabel(idle[static_cast<std::size_t>(pane)]);
+        label->setObjectName(QStringLiteral("pane%1").arg(pane));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        const int width = kPaneWidths[static_cast<std::size_t>(pane)];
+        if (width > 0)
+            label->setFixedWidth(width);
+        statusBar()->addWidget(label, width > 0 ? 0 : 1);
+        m_panes[static_cast<std::size_t>(pane)] = label;
+    }
+}
+
+QString MainWindow::PaneText(int pane) const
+{
+    return pane >= 0 && pane < kPaneCount ? m_panes[static_cast<std::size_t>(pane)]->text() : QString();
+}
+
+void MainWindow::SetPaneText(int pane, const QString& text)
+{
+    if (pane >= 0 && pane < kPaneCount)
+        m_panes[static_cast<std::size_t>(pane)]->setText(text);
+}
+
+// Command prompts and tool tips go to pane 0: Qt's own status message would cover every pane.
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        SetPaneText(0, tip.isEmpty() ? Text(IDS_STATUS_READY) : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void MainWindow::UpdateTitle(const QString& text)
+{
+    setWindowTitle(m_caption + QStringLiteral(" - ") + text);
+}
+
+platform::LRESULT MainWindow::OnProgress(int code, bool blocking)
+{
+    const platform::LRESULT result = m_progress.OnCode(code);
+    EnsureProgressBar();
+    if (m_progressBar)
+        m_progressBar->setValue(m_progress.Bar());
+    if (code != platform::PROGRESS_START)
+        SetPaneText(2, QString::fromStdString(m_progress.PercentText()));
+    if (blocking && (code == platform::PROGRESS_START || !(code >= 1 && code <= 99))) {
+        // The user may not start a second tree or list operation while a tree worker runs.
+        const bool enable = code != platform::PROGRESS_START;
+        for (QWidget* control : {m_itemList.data(), m_itemTree.data()})
+            if (control)
+                control->setEnabled(enable);
+    }
+    EnableExit();
+    return result;
+}
+
+// The bar lives in pane 1 from the first task on, and stays (at 0) between tasks.
+void MainWindow::EnsureProgressBar()
+{
+    if (!m_progress.HasBar() || m_progressBar)
+        return;
+    m_progressBar = new QProgressBar;
+    m_progressBar->setObjectName(QStringLiteral("progress"));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setTextVisible(false);
+    // Laid into the pane, so it follows the pane whenever the window is resized.
+    auto* layout = new QHBoxLayout(m_panes[1]);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_progressBar);
+}
+
+void MainWindow::EnableExit()
+{
+    for (QAction* exit : m_exitActions)
+        exit->setEnabled(!m_progress.IsBusy());
+}
+
+void MainWindow::ResetEditorPanes()
+{
+    const auto emptyPage = platform::PackIndex(3);
+    CUtil::SendMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_TABS), platform::UWM_TAB_SELECT, emptyPage.wParam,
+                            emptyPage.lParam);
+    for (const std::uint16_t pane : {platform::IDW_ITEM_VIEW_TITLE, platform::IDW_ITEM_TREE_VIEW,
+                                     platform::IDW_ITEM_RESOURCE_VIEW, platform::IDW_RESOURCE_EDIT})
+        CUtil::PostMessageToWnd(CUtil::GetWnd(pane), platform::UWM_CLEAR_VIEW);
+}
+
+bool MainWindow::OnItemSelected()
+{
+    // A question asked below (the save of a pending edit) runs an event loop of its own: a
+    // selection posted meanwhile waits for this one to end instead of running inside it.
+    if (m_dispatching) {
+        m_selectionPending = true;
+        return false;
+    }
+    m_dispatching = true;
+    struct Done {
+        MainWindow& window;
+        ~Done()
+        {
+            window.m_dispatching = false;
+            if (window.m_selectionPending) {
+                window.m_selectionPending = false;
+                CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_ITEM_SELECTED);
+            }
+        }
+    } done{*this};
+
+    ResetEditorPanes();
+    if (!CUtil::GetWnd(platform::IDW_LIST_VIEW) || !m_itemListView)
+        return false;
+    if (!m_current.SelectWithSavePrompt(*m_itemListView) || !m_current.LoadSelection(*m_itemListView))
+        return false;
+    const int row = m_current.GetRow();
+    const std::uint32_t type = m_current.GetType();
+    if (m_itemList)
+        m_itemList->setFocus();
+    for (const std::uint16_t pane : InformationPanes())
+        CUtil::PostMessageToWnd(CUtil::GetWnd(pane), platform::UWM_SHOW_ITEM, platform::PackShowItem({0, 0}));
+
+    ItemTraits traits;
+    traits.type = type;
+    traits.isXml = m_current.IsXml();
+    traits.isCpf = m_current.IsCpf();
+    const std::string section = platform::kSettingsSection;
+    traits.noTreeAutoRefresh = platform::GetProfileInt(section, "No Tree Auto Refresh", 0) != 0;
+    traits.noLabelAutoRefresh = platform::GetProfileInt(section, "No Label Auto Refresh", 0) != 0;
+    const ItemRoute route = RouteItem(traits);
+    for (const ShowItemPost& post : route.posts)
+        CUtil::PostMessageToWnd(CUtil::GetWnd(post.window), platform::UWM_SHOW_ITEM,
+                                platform::PackShowItem({post.type, row}));
+    if (route.extractPieces) {
+        m_decoders.ttab.LoadNodeIfItem(&m_current);
+        m_decoders.ttab.ExtractPieces();
+    }
+    return true;
+}
 
 QMenu* MainWindow::AddMenu(Frame frame, const QString& title)
 {
@@ -85,6 +258,7 @@ void MainWindow::BuildEditorMenus()
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("Exit (&X)"), this, &QWidget::close);
     exit->setProperty(kCommandProperty, cmd::APP_EXIT);
+    m_exitActions.push_back(exit);
 
     QMenu* item = AddMenu(FRAME_EDITOR, QStringLiteral("&Item"));
     AddCommand(item, cmd::ITEM_ADD, QStringLiteral("Add (&A)\tCtrl+Shift+A"));
@@ -130,6 +304,7 @@ void MainWindow::BuildToolMenus()
     QMenu* file = AddMenu(FRAME_TOOL, QStringLiteral("&File"));
     QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     exit->setProperty(kCommandProperty, cmd::APP_EXIT);
+    m_exitActions.push_back(exit);
     AddViewAndHelp(FRAME_TOOL);
 }
 
@@ -215,14 +390,54 @@ void MainWindow::ShowAbout()
 
 platform::LRESULT MainWindow::HandleMessage(platform::Message& message)
 {
+    using namespace platform;
     switch (message.Id()) {
-    case platform::UWM_STATUS_TEXT:
-        if (message.WParam() == 0)
-            statusBar()->showMessage(QString::fromStdString(CUtil::TakeMessageText(message)));
+    case UWM_ITEM_SELECTED: return OnItemSelected() ? 1 : 0;
+    case UWM_ATTACH_CONTROL: {
+        auto* control = reinterpret_cast<QWidget*>(message.LParam());
+        if (message.WParam() == IDW_LIST_VIEW) {
+            m_itemList = control;
+            m_itemListView = dynamic_cast<ItemListView*>(control);
+        } else if (message.WParam() == IDW_TREE_VIEW) {
+            m_itemTree = control;
+        }
+        return 0;
+    }
+    case UWM_TASK_PROGRESS: return OnProgress(UnpackProgress(message.WParam()), false);
+    case UWM_BLOCKING_PROGRESS: return OnProgress(UnpackProgress(message.WParam()), true);
+    case UWM_PARSER_PROGRESS: {
+        const auto [done, total] = UnpackParserProgress(message.WParam(), message.LParam());
+        const auto bar = m_progress.OnParserProgress(done, total);
+        EnsureProgressBar();
+        if (bar && m_progressBar)
+            m_progressBar->setValue(*bar);
+        return 0;
+    }
+    case UWM_PARSER_STATUS_TEXT:
+        if (message.HasPayload())
+            SetPaneText(0, QString::fromStdString(CUtil::TakeMessageText(message)).left(127));
+        return 0;
+    case UWM_STATUS_TEXT:
+        if (message.WParam() <= 3)
+            SetPaneText(static_cast<int>(message.WParam()), QString::fromStdString(CUtil::TakeMessageText(message)));
         return 1;
-    case platform::UWM_STATUS_RESET:
-        statusBar()->clearMessage();
+    case UWM_STATUS_RESET:
+        SetPaneText(0, Text(IDS_STATUS_READY));
+        SetPaneText(2, Text(IDS_INDICATOR_CAPS));
+        SetPaneText(3, Text(IDS_INDICATOR_NUM));
+        SetPaneText(4, Text(IDS_INDICATOR_EXT));
         return 1;
+    case UWM_SET_CURRENT_PATH: {
+        const std::string path = CUtil::TakeMessageText(message);
+        if (!path.empty() && CUtil::FileExists(path)) {
+            m_currentPath = path;
+            UpdateTitle(QString::fromStdString(path));
+            m_recentFiles.Add(path);
+            m_recentFiles.Save();
+        }
+        return 0;
+    }
+    case UWM_GET_CURRENT_ITEM: return reinterpret_cast<LRESULT>(&m_current);
     default: return 0;
     }
 }

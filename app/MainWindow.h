@@ -8,11 +8,34 @@
 #include <memory>
 #include <vector>
 
-#include "core/PackFile.h"
-#include "platform/Message.h"
+#include <QPointer>
 
+#include <array>
+
+#include "app/ProgressState.h"
+#include "core/PackFile.h"
+#include "core/PackItemTemp.h"
+#include "platform/Message.h"
+#include "resources/PackNodeBCON.h"
+#include "resources/PackNodeBHAV.h"
+#include "resources/PackNodeCATS.h"
+#include "resources/PackNodeCPF.h"
+#include "resources/PackNodeGLOB.h"
+#include "resources/PackNodeNREF.h"
+#include "resources/PackNodeOBJD.h"
+#include "resources/PackNodeOBJf.h"
+#include "resources/PackNodeSTR.h"
+#include "resources/PackNodeTPRP.h"
+#include "resources/PackNodeTRCN.h"
+#include "resources/PackNodeTTAB.h"
+#include "resources/PackNodeXML.h"
+#include "resources/PackSys.h"
+
+class QLabel;
 class QMenu;
+class QProgressBar;
 class QStackedWidget;
+class ItemListView;
 
 namespace app {
 
@@ -27,6 +50,40 @@ public:
     ~MainWindow() override;
 
     PackFile& Package() { return m_package; }
+    PackItemTemp& CurrentItem() { return m_current; }
+    // One decoder per resource type the panes edit, each bound to the current item by its pane.
+    struct Decoders {
+        PackNodeBCON bcon;
+        PackNodeBHAV bhav;
+        PackNodeCATS cats;
+        PackNodeGLOB glob;
+        PackNodeNREF nref;
+        PackNodeOBJD objd;
+        PackNodeOBJf objf;
+        PackNodeSTR str;
+        PackNodeTPRP tprp;
+        PackNodeTRCN trcn;
+        PackNodeCPF cpf;
+        PackNodeXML xml;
+        PackNodeTTAB ttab;
+    };
+    Decoders& GetDecoders() { return m_decoders; }
+    // The item the XML pane shows as a facial structure; none until a caller asks for one.
+    PackItem* GetFacialStructureItem() const { return m_facialItem; }
+
+    // The five panes of the status bar: 0 texts of operations and the command prompts, 1 the
+    // progress bar, 2 the percentage (and "Ln %d"), 3 "Col %d", 4 the rest.
+    static constexpr int kPaneCount = 5;
+    QString PaneText(int pane) const;
+    QProgressBar* ProgressBar() const { return m_progressBar; }
+    const ProgressState& Progress() const { return m_progress; }
+    // The title is the caption, " - " and the text.
+    void UpdateTitle(const QString& text);
+    const std::string& CurrentPath() const { return m_currentPath; }
+    // The item selected in the item list goes to the editor panes of its type; false when
+    // nothing was shown.
+    bool OnItemSelected();
+    void ResetEditorPanes();
     QStackedWidget* Frames() const { return m_frames; }
     void ShowFrame(Frame frame);
     Frame CurrentFrame() const;
@@ -37,7 +94,15 @@ public:
 
     platform::LRESULT HandleMessage(platform::Message& message);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void BuildStatusBar();
+    void SetPaneText(int pane, const QString& text);
+    platform::LRESULT OnProgress(int code, bool blocking);
+    void EnsureProgressBar();
+    void EnableExit();
     QMenu* AddMenu(Frame frame, const QString& title);
     QAction* AddCommand(QMenu* menu, int id, const QString& text);
     void BuildEditorMenus();
@@ -47,7 +112,23 @@ private:
     void ShowAbout();
 
     PackFile m_package;
+    PackItemTemp m_current;
+    PackSys m_labels;
+    Decoders m_decoders;
+    PackItem* m_facialItem = nullptr;
     RecentFileList& m_recentFiles;
+    ProgressState m_progress;
+    QString m_caption;
+    std::string m_currentPath;
+    // The item list and tree controls, as their panes attach them.
+    QPointer<QWidget> m_itemList;
+    ItemListView* m_itemListView = nullptr;
+    QPointer<QWidget> m_itemTree;
+    std::array<QLabel*, kPaneCount> m_panes{};
+    QProgressBar* m_progressBar = nullptr;
+    std::vector<QAction*> m_exitActions;
+    bool m_dispatching = false;
+    bool m_selectionPending = false;
     QStackedWidget* m_frames;
     std::vector<QMenu*> m_menus[2];
 };

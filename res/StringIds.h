@@ -44,6 +44,12 @@ enum : int {
 enum : int {
     IDS_SIMPE_EXTENSION = 445,     // "simpe"
     IDS_SIMPE_FILE = 446,          // "SimPE File"
+    IDS_FRAME_TITLE = 100,         // "Morvek"
+    IDS_TASK_CANCELED = 482,       // "Task Canceled"
+    IDS_STATUS_READY = 57345,      // "Ready"
+    IDS_INDICATOR_EXT = 59136,     // "EXT"
+    IDS_INDICATOR_CAPS = 59137,    // "CAP"
+    IDS_INDICATOR_NUM = 59138,     // "NUM"
     IDS_ABOUT_DESCRIPTION = 434,   // product name, authors, what it is
     IDS_PACKAGE_EXTENSION = 447,   // "package"
     IDS_PACKAGE_FILE = 448,        // "Package File"

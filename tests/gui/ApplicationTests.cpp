@@ -212,7 +212,7 @@ TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
     // The main frame takes status texts posted from anywhere.
     CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_TEXT, 0, "Copied to x.");
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->statusBar()->currentMessage(), "Copied to x.");
+    EXPECT_EQ(window->PaneText(0), "Copied to x.");
 
     const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
     QDir().mkpath(artifacts);

@@ -153,8 +153,9 @@ int Application::ExitInstance()
     platform::BeginGuiShutdown();
     CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
     m_frameTarget.reset();
-    m_mainWindow.reset();
+    // The name dictionaries go first, then the frame with its package and current item.
     PackMap::ReleaseMaps();
+    m_mainWindow.reset();
     tables::TearDownSecondTableSet();
     platform::HandleRegistry::Instance().SetResourceModule(nullptr);
     if (m_translator)

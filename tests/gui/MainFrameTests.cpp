@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProgressBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -264,6 +265,11 @@ TEST_F(MainFrameTest, StatusTextsGoToTheirPanesAndTheTitleFollowsTheCurrentPath)
     EXPECT_EQ(window->PaneText(0), "Searching...");
     Handle(UWM_PARSER_STATUS_TEXT, 0, 0, std::string(200, 'p'));
     EXPECT_EQ(window->PaneText(0), QString(127, 'p'));
+    // Command prompts land in pane 0, not over the whole bar.
+    QStatusTipEvent prompt(QStringLiteral("Opens a package"));
+    QCoreApplication::sendEvent(window.get(), &prompt);
+    EXPECT_EQ(window->PaneText(0), "Opens a package");
+    EXPECT_EQ(window->PaneText(3), "Col 7");
     Handle(UWM_STATUS_RESET);
     EXPECT_EQ(window->PaneText(0), "Ready");
     EXPECT_EQ(window->PaneText(3), "NUM");

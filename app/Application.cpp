@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QTranslator>
 
+#include "app/ChildFrame.h"
 #include "app/MainWindow.h"
 #include "app/SettingsRepair.h"
 #include "bhavtext/BhavDescriber.h"
@@ -137,6 +138,11 @@ bool Application::LoadLanguageLibrary(QLocale::Language systemLanguage, const QS
 bool Application::CreateFrames()
 {
     m_mainWindow = std::make_unique<MainWindow>(m_recentFiles);
+    if (!m_mainWindow->FramesBuilt()) {
+        m_mainWindow.reset();
+        return false;
+    }
+    PostInitialLayoutState();
     m_frameTarget = std::make_shared<MainFrameTarget>(m_mainWindow.get());
     CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, m_frameTarget);
     // The name maps are built with the main frame, which the label look-ups reach.

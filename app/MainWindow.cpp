@@ -12,6 +12,7 @@
 #include <QStatusTipEvent>
 
 #include "app/AboutDialog.h"
+#include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/ItemDispatch.h"
 #include "app/RecentFiles.h"
@@ -37,13 +38,6 @@ QString Text(int id)
 // The width of each status pane; the last takes the rest of the bar.
 constexpr std::array<int, MainWindow::kPaneCount> kPaneWidths = {500, 100, 100, 100, 0};
 
-QWidget* FramePage(const QString& name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    return page;
-}
-
 } // namespace
 
 MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles), m_frames(new QStackedWidget(this))
@@ -55,8 +49,10 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     m_current.SetPackFile(&m_package);
     m_caption = Text(IDS_FRAME_TITLE);
     setWindowTitle(m_caption);
-    m_frames->addWidget(FramePage(QStringLiteral("Editor")));
-    m_frames->addWidget(FramePage(QStringLiteral("Tool")));
+    m_editor = new ChildFrame(101, EditorLayout());
+    m_tool = new ChildFrame(104, ToolLayout());
+    m_frames->addWidget(m_editor);
+    m_frames->addWidget(m_tool);
     setCentralWidget(m_frames);
     BuildStatusBar();
     BuildEditorMenus();
@@ -359,6 +355,11 @@ void MainWindow::ShowFrame(Frame frame)
     menuBar()->clear();
     for (QMenu* menu : m_menus[frame])
         menuBar()->addMenu(menu);
+}
+
+bool MainWindow::FramesBuilt() const
+{
+    return m_editor->IsBuilt() && m_tool->IsBuilt();
 }
 
 MainWindow::Frame MainWindow::CurrentFrame() const

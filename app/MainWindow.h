@@ -32,6 +32,10 @@
 #include "resources/PackSys.h"
 
 class QLabel;
+
+namespace app {
+class ChildFrame;
+}
 class QMenu;
 class QProgressBar;
 class QStackedWidget;
@@ -85,6 +89,9 @@ public:
     bool OnItemSelected();
     void ResetEditorPanes();
     QStackedWidget* Frames() const { return m_frames; }
+    ChildFrame* GetChildFrame(Frame frame) const { return frame == FRAME_EDITOR ? m_editor : m_tool; }
+    // Both frames built their layouts.
+    bool FramesBuilt() const;
     void ShowFrame(Frame frame);
     Frame CurrentFrame() const;
     // The top-level menus of a frame, in menu-bar order.
@@ -130,6 +137,8 @@ private:
     bool m_dispatching = false;
     bool m_selectionPending = false;
     QStackedWidget* m_frames;
+    ChildFrame* m_editor = nullptr;
+    ChildFrame* m_tool = nullptr;
     std::vector<QMenu*> m_menus[2];
 };
 

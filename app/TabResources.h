@@ -1,0 +1,33 @@
+#pragma once
+// The tab strips of the tabbed panes, described the way a toolbar resource describes its buttons:
+// the strip's command ids in tab order give each tab its caption (the string of that id) and the
+// strip's images give its icon (":/tabs/<strip>-<tab index>.png").
+
+#include <vector>
+
+#include <QIcon>
+#include <QString>
+
+namespace app {
+
+struct TabStripResource {
+    int id = 0;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    std::vector<int> buttons; // command ids; 0 is a separator, which makes no tab
+};
+
+// nullptr for an id that names no strip.
+const TabStripResource* FindTabStrip(int toolbarId);
+
+struct TabInfo {
+    QString caption;
+    QIcon icon;
+};
+
+// Empty for an id that names no strip.
+std::vector<TabInfo> LoadTabs(int toolbarId);
+// Separators are skipped and do not count: the images are numbered by tab, not by button.
+std::vector<TabInfo> LoadTabs(const TabStripResource& strip);
+
+} // namespace app

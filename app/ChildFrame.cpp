@@ -6,6 +6,7 @@
 #include "app/TabResources.h"
 #include "app/ToolStatusView.h"
 #include "core/CUtilFormat.h"
+#include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "platform/gui/QtWindowTarget.h"
@@ -145,10 +146,10 @@ void PostInitialLayoutState()
         CUtil::PostMessageToWnd(CUtil::GetWnd(static_cast<std::uint32_t>(id)), message, 0, lParam);
     };
     post(IDW_PLUGIN_TABS, UWM_TAB_HIDE_STRIP);
-    for (const int id : {IDW_EDITOR_TABS, IDW_RESOURCE_TABS, IDW_CONVERTOR_TABS})
+    for (const int id : {int{IDW_EDITOR_TABS}, int{IDW_RESOURCE_TABS}, int{IDW_CONVERTOR_TABS}})
         post(id, UWM_TAB_SELECT, 0);
     post(IDW_PLUGIN_TABS, UWM_TAB_SELECT, 3);
-    for (const int id : {IDW_BHAV_TABS, IDW_OBJD_TABS})
+    for (const int id : {int{IDW_BHAV_TABS}, int{IDW_OBJD_TABS}})
         post(id, UWM_TAB_SELECT, 0);
     const std::pair<int, int> partners[] = {{IDW_PLUGIN_STR_VIEW, IDW_EDIT_BOX_VIEW},
                                             {IDW_PLUGIN_OBJD_LIST, IDW_PLUGIN_OBJD_EDIT},

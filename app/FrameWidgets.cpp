@@ -24,6 +24,8 @@ TabWindow::TabWindow(int toolbarId, StripPlacement placement, QWidget* parent)
 bool TabWindow::CreateTabs()
 {
     const std::vector<TabInfo> tabs = LoadTabs(m_toolbarId);
+    // The first tab added becomes current by itself; the page it selects comes later.
+    const QSignalBlocker quiet(m_strip);
     for (const TabInfo& tab : tabs)
         m_strip->addTab(tab.icon, tab.caption);
     return !tabs.empty();
@@ -118,8 +120,11 @@ void BarSplitter::SetPanes(QWidget* first, QWidget* second)
 {
     m_panes[0] = first;
     m_panes[1] = second;
-    for (QWidget* pane : m_panes)
+    // A new parent hides a widget until it is shown again.
+    for (QWidget* pane : m_panes) {
         pane->setParent(this);
+        pane->show();
+    }
 }
 
 void BarSplitter::SetFixedPane(int index, int size)
@@ -156,12 +161,14 @@ DualSplitter::DualSplitter(Qt::Orientation orientation, QWidget* parent) : QSpli
 
 void DualSplitter::resizeEvent(QResizeEvent* event)
 {
+    // The first pane as the user left it, before the base spreads the new size over both.
+    const QList<int> before = sizes();
     QSplitter::resizeEvent(event);
     const QList<int> now = sizes();
-    if (now.size() != 2)
+    if (now.size() != 2 || before.size() != 2)
         return;
     const int total = now[0] + now[1];
-    const int first = m_ratio.FirstSize(total, now[0]);
+    const int first = m_ratio.FirstSize(total, before[0]);
     setSizes({first, total - first});
 }
 

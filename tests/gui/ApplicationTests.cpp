@@ -44,25 +44,9 @@ namespace {
 using testsupport::RecordingTarget;
 using testsupport::ScriptedInteraction;
 
-class ProfileTest : public ::testing::Test {
+class ProfileTest : public testsupport::GuiProfileTest {
 protected:
-    void SetUp() override
-    {
-        testsupport::EnsureApplication();
-        platform::SetProfileFolder(m_folder.filePath("profile").toStdString());
-        platform::SetDataFolder(m_folder.filePath("data").toStdString());
-    }
-    void TearDown() override
-    {
-        platform::SetDataFolder({});
-        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
-        // The application's exit begins the shutdown, which later tests must not inherit.
-        platform::ThreadLauncher::Instance().SetShuttingDown(false);
-    }
-    std::string Path(const std::string& name) const { return m_folder.filePath(QString::fromStdString(name)).toStdString(); }
     static std::string Setting(const std::string& key) { return platform::GetProfileString("Settings", key, "<none>"); }
-
-    QTemporaryDir m_folder;
 };
 
 // ---- Settings ----

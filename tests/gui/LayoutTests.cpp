@@ -202,21 +202,7 @@ TEST(SplitWidgets, ADraggedProportionSurvivesAResize)
     EXPECT_NEAR(splitter.sizes()[0], 350, 3) << "70 % of the new width";
 }
 
-class FramesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        testsupport::EnsureApplication();
-        platform::SetProfileFolder(m_folder.filePath("profile").toStdString());
-        platform::SetDataFolder(m_folder.filePath("data").toStdString());
-    }
-    void TearDown() override
-    {
-        platform::SetDataFolder({});
-        platform::ThreadLauncher::Instance().SetShuttingDown(false);
-    }
-    QTemporaryDir m_folder;
-};
+using FramesTest = testsupport::GuiProfileTest;
 
 TEST_F(FramesTest, EveryPaneIsMadeOnceAndRegisteredUnderItsId)
 {
@@ -236,8 +222,9 @@ TEST_F(FramesTest, EveryPaneIsMadeOnceAndRegisteredUnderItsId)
         for (const int id : frame->RegisteredIds())
             ++times[id];
         for (const auto& [id, count] : times) {
-            if (id != 606)
+            if (id != 606) {
                 EXPECT_EQ(count, 1) << id;
+            }
             EXPECT_NE(CUtil::GetWnd(static_cast<std::uint32_t>(id)), nullptr) << id;
         }
     }
@@ -265,8 +252,11 @@ TEST_F(FramesTest, StartUpSelectsTheFirstPagesAndPairsThePartners)
     MainWindow& window = *application.GetMainWindow();
     ChildFrame* editor = window.GetChildFrame(MainWindow::FRAME_EDITOR);
     const std::map<int, int> pages = {{106, 0}, {112, 3}, {114, 0}, {613, 0}, {110, 0}, {115, 0}};
-    for (const auto& [id, page] : pages)
+    for (const auto& [id, page] : pages) {
         EXPECT_EQ(editor->FindTabWindow(id)->CurrentPage(), page) << id;
+        ASSERT_NE(editor->FindTabWindow(id)->ShownPage(), nullptr) << id;
+        EXPECT_FALSE(editor->FindTabWindow(id)->ShownPage()->isHidden()) << id << ": its page is on show";
+    }
     EXPECT_FALSE(editor->FindTabWindow(112)->IsStripShown()) << "the plugin strip is hidden";
     EXPECT_TRUE(editor->FindTabWindow(106)->IsStripShown());
 
@@ -303,15 +293,17 @@ TEST_F(FramesTest, APageIndexPastTheTabsLeavesThePageAreaEmpty)
     resource->SelectTab(1);
     QWidget* file = resource->ShownPage();
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(file->isVisible());
+    // The resource tab is not the one on show, so its pages are hidden with it: what counts is
+    // whether a page itself is hidden.
+    EXPECT_FALSE(file->isHidden());
     resource->SelectTab(1);
     EXPECT_EQ(resource->ShownPage(), file) << "the current page again: nothing changes";
     resource->SelectTab(5);
     EXPECT_EQ(resource->ShownPage(), nullptr);
-    EXPECT_FALSE(file->isVisible());
+    EXPECT_TRUE(file->isHidden());
     EXPECT_EQ(resource->CurrentPage(), 5);
     resource->SelectTab(0);
-    EXPECT_TRUE(resource->ShownPage()->isVisible());
+    EXPECT_FALSE(resource->ShownPage()->isHidden());
 }
 
 } // namespace

@@ -2,8 +2,18 @@
 // The widgets of the GUI suite need one application for the whole run: the program's own, which
 // reports what a handler throws. Whichever test needs it first makes it.
 
-#include <QApplication>
+#include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "platform/DataFolder.h"
+#include "platform/Profile.h"
+#include "platform/ThreadLauncher.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowRegistry.h"
 #include "platform/gui/GuardedHandler.h"
 
 namespace testsupport {
@@ -18,5 +28,29 @@ inline void EnsureApplication()
     // Never destroyed: as a static it would be torn down after Qt's own globals at exit.
     new platform::GuardedApplication(argc, argv); // NOLINT(cppcoreguidelines-owning-memory)
 }
+
+// A test of the program's windows: the application, and a profile and data folder of its own.
+class GuiProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        platform::SetProfileFolder(m_folder.filePath("profile").toStdString());
+        platform::SetDataFolder(m_folder.filePath("data").toStdString());
+    }
+    void TearDown() override
+    {
+        platform::SetDataFolder({});
+        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+        // The application's exit begins the shutdown, which later tests must not inherit.
+        platform::ThreadLauncher::Instance().SetShuttingDown(false);
+    }
+    std::string Path(const std::string& name) const
+    {
+        return m_folder.filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    QTemporaryDir m_folder;
+};
 
 } // namespace testsupport

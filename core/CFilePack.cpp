@@ -3,6 +3,8 @@
 #include <QFileDevice>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -105,7 +107,11 @@ std::optional<std::vector<std::uint8_t>> CFilePack::ReadAt(std::uint64_t offset,
 
 bool CFilePack::ReadInto(std::uint64_t offset, std::span<std::uint8_t> bytes) const
 {
-    if (!m_file.isOpen() || static_cast<std::uint64_t>(m_file.size()) < offset + bytes.size())
+    // The size from the handle, not QFile::size(), which updates the file's cached details:
+    // workers and the GUI thread read one package through one handle at the same time.
+    struct stat status {};
+    if (!m_file.isOpen() || ::fstat(m_file.handle(), &status) != 0 ||
+        static_cast<std::uint64_t>(status.st_size) < offset + bytes.size())
         return false;
     return fileio::ReadFully(m_file.handle(), offset, bytes);
 }

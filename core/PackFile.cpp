@@ -256,7 +256,7 @@ bool PackFile::VerifyItemEntry(const PackItem& item)
 void PackFile::ResetHeader()
 {
     m_rawHeader.clear();
-    m_dataArea.clear();
+    FreeDataArea();
     m_rawIndex.clear();
     m_reader.CloseIfOpen();
     m_path.clear();
@@ -553,23 +553,35 @@ bool PackFile::CountTypesOfGroup(std::uint32_t group)
     return !m_typeCounts.empty();
 }
 
+std::shared_ptr<const std::vector<std::uint8_t>> PackFile::GetDataArea() const
+{
+    std::lock_guard lock(m_dataAreaMutex);
+    return m_dataArea;
+}
+
 bool PackFile::LoadDataArea()
 {
-    if (m_path.empty() || !m_dataArea.empty())
+    if (m_path.empty() || GetDataArea())
         return true;
     if (GetDataAreaSize() == 0 || m_header.indexOffset < GetHeaderSize())
         return false;
+    // Read outside the lock: readers of a copy already held need not wait for the disk.
     auto area = m_reader.ReadAt(GetHeaderSize(), GetDataAreaSize());
-    if (!area)
+    if (!area || area->empty())
         return false;
-    m_dataArea = std::move(*area);
-    return !m_dataArea.empty();
+    auto copy = std::make_shared<const std::vector<std::uint8_t>>(std::move(*area));
+    std::lock_guard lock(m_dataAreaMutex);
+    // A copy that another thread made meanwhile holds the same bytes.
+    if (!m_dataArea)
+        m_dataArea = std::move(copy);
+    return true;
 }
 
 void PackFile::FreeDataArea()
 {
-    m_dataArea.clear();
-    m_dataArea.shrink_to_fit();
+    // The bytes go with the last reader that still holds them.
+    std::lock_guard lock(m_dataAreaMutex);
+    m_dataArea.reset();
 }
 
 bool PackFile::UnpackBuffer(std::vector<std::uint8_t>* block, std::uint32_t& outSize) const
@@ -720,8 +732,8 @@ bool PackItem::LoadItemData(PackFile& package)
     std::optional<std::vector<std::uint8_t>> bytes;
     const auto area = package.GetDataArea();
     const std::uint64_t areaStart = package.GetHeaderSize();
-    if (!area.empty() && offset >= areaStart && std::uint64_t{offset} + size <= areaStart + area.size()) {
-        const auto first = area.begin() + static_cast<std::ptrdiff_t>(offset - areaStart);
+    if (area && offset >= areaStart && std::uint64_t{offset} + size <= areaStart + area->size()) {
+        const auto first = area->begin() + static_cast<std::ptrdiff_t>(offset - areaStart);
         bytes.emplace(first, first + size);
     } else if (GetFileName() == package.GetPath()) {
         // Checked against the file's real size before anything is allocated.

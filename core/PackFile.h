@@ -101,7 +101,9 @@ public:
     std::uint32_t GetEntrySize() const { return dbpf::EntrySize(m_header.indexMinorVersion); }
     std::uint32_t GetItemCount() const { return m_header.indexCount; }
     int GetRowCount() const { return static_cast<int>(m_items.size()); }
-    std::span<const std::uint8_t> GetDataArea() const { return m_dataArea; }
+    // The copy of the data area that LoadDataArea made, none when it is not held. A reader
+    // keeps it alive while it reads: a worker may free the package's copy meanwhile.
+    std::shared_ptr<const std::vector<std::uint8_t>> GetDataArea() const;
     std::uint32_t GetDataAreaSize() const;
     std::uint32_t GetSemiGlobalGroup() const { return m_semiGlobalGroup; }
     std::string GetObjectName() const { return m_objectName; }
@@ -290,7 +292,9 @@ private:
     std::string m_objectName;
     std::uint32_t m_semiGlobalGroup = 0;
     std::vector<std::uint8_t> m_rawHeader;
-    std::vector<std::uint8_t> m_dataArea;
+    // Replaced whole, never changed in place: a reader's copy of the pointer stays valid.
+    mutable std::mutex m_dataAreaMutex;
+    std::shared_ptr<const std::vector<std::uint8_t>> m_dataArea;
     // Read straight from the file: not zeroed first.
     std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> m_rawIndex;
     DbpfHeader m_header;

@@ -615,7 +615,7 @@ TEST_F(PackFileItems, LoadAllItemsStopsAtTheFirstItemThatCannotBeLoaded)
     EXPECT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 1);
     EXPECT_FALSE(package.IsLoadComplete());
     EXPECT_EQ(package.GetItemAt(0)->GetInstance(), 0x1u);
-    EXPECT_TRUE(package.GetDataArea().empty());
+    EXPECT_EQ(package.GetDataArea(), nullptr);
 
     EXPECT_EQ(package.LoadAllItems(0, 0x1, 0x1, 0x3, false), 1);
     EXPECT_TRUE(package.IsLoadComplete()) << "every item asked for was loaded";
@@ -652,10 +652,11 @@ TEST_F(PackFileItems, TheDataAreaGivesTheSameBytesAsTheFile)
     EXPECT_TRUE(package.IsLoadComplete());
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(DataOf(*package.GetItemAt(row)), fromFile[static_cast<std::size_t>(row)]) << "row " << row;
-    EXPECT_TRUE(package.GetDataArea().empty()) << "the copy is released after the walk";
+    EXPECT_EQ(package.GetDataArea(), nullptr) << "the copy is released after the walk";
 
     ASSERT_TRUE(package.LoadDataArea());
-    EXPECT_EQ(package.GetDataArea().size(), package.GetDataAreaSize());
+    ASSERT_NE(package.GetDataArea(), nullptr);
+    EXPECT_EQ(package.GetDataArea()->size(), package.GetDataAreaSize());
     EXPECT_EQ(package.GetDataAreaSize(), indexStart - 96);
     package.FreeDataArea();
 }

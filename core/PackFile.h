@@ -20,6 +20,7 @@
 #include "core/IndexWalk.h"
 #include "core/ListItemData.h"
 #include "core/PackItem.h"
+#include "core/PackageGuard.h"
 
 class ItemListView;
 class PackItemTemp;
@@ -85,6 +86,8 @@ public:
     bool VerifyItemEntry(const PackItem& item);
     void ResetHeader();
     void Close();
+    // Keeps the workers that load this package apart from the commands chosen meanwhile.
+    PackageGuard& Guard() { return m_guard; }
     void SetCurrentItem(PackItemTemp* current) { m_currentItem = current; }
 
     // Accessors.
@@ -313,6 +316,7 @@ private:
     PackItemTemp* m_currentItem = nullptr;
     std::vector<tagTREETYPENUMBERSTRUCT> m_typeCounts;
     CFilePack m_reader; // open read-only while the package is open, for item bytes
+    PackageGuard m_guard;
 
     // First index position of each (type, group, instance), built at the first exact look-up.
     mutable std::mutex m_lookupMutex;

@@ -1,15 +1,21 @@
-// What keeps the package's workers and the GUI thread apart. Every test runs real threads,
-// synchronised by latches and joins, and runs under ThreadSanitizer.
+// What keeps the package's workers and the GUI thread apart: the guard between walks and
+// commands, the data area copy shared with readers, and the stop request of a task. Every
+// test runs real threads, synchronised by latches and joins, and runs under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <latch>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/PackFile.h"
 #include "core/PackItem.h"
+#include "core/PackageGuard.h"
+#include "core/TaskStop.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageFolder.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -20,6 +26,123 @@ namespace {
 using testsupport::Count;
 using testsupport::PackageBuilder;
 using Bytes = std::vector<std::uint8_t>;
+
+// ---- the guard ----
+
+TEST(PackageGuardTest, AWalkRefusesEveryPermitAtOnceUntilItEnds)
+{
+    EXPECT_STREQ(PackageGuard::kBusyText, "The package is being loaded; try again when it is done.");
+    PackageGuard guard;
+    std::latch walking(1);
+    std::latch finish(1);
+    std::thread worker([&] {
+        const auto lease = guard.BeginWalk();
+        walking.count_down();
+        finish.wait();
+    });
+    walking.wait();
+    EXPECT_TRUE(guard.IsWalking());
+    EXPECT_FALSE(guard.TryChange());
+    EXPECT_FALSE(guard.TryChange()) << "a refusal holds nothing";
+    finish.count_down();
+    worker.join();
+
+    EXPECT_FALSE(guard.IsWalking());
+    const auto first = guard.TryChange();
+    const auto second = guard.TryChange();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second) << "commands do not exclude each other";
+}
+
+TEST(PackageGuardTest, AWalkWaitsForEveryPermitAndNoNewOneIsGrantedMeanwhile)
+{
+    PackageGuard guard;
+    std::atomic<bool> began{false};
+    std::thread worker;
+    {
+        auto first = guard.TryChange();
+        auto second = guard.TryChange();
+        ASSERT_TRUE(first && second);
+        worker = std::thread([&] {
+            const auto lease = guard.BeginWalk();
+            began = true;
+        });
+        // The waiting walk counts as a walk: the loop ends once the worker waits.
+        while (!guard.IsWalking())
+            std::this_thread::yield();
+        EXPECT_FALSE(guard.TryChange()) << "the package is about to be loaded";
+        { auto released = std::move(first); }
+        EXPECT_FALSE(began) << "one permit is still held";
+    }
+    worker.join();
+    EXPECT_TRUE(began);
+    EXPECT_TRUE(guard.TryChange());
+}
+
+TEST(PackageGuardTest, ASecondWalkBeginsOnlyWhenTheFirstHasEnded)
+{
+    PackageGuard guard;
+    std::mutex eventsMutex;
+    std::vector<std::string> events;
+    auto record = [&](const char* event) {
+        std::lock_guard lock(eventsMutex);
+        events.emplace_back(event);
+    };
+    std::latch firstWalking(1);
+    std::latch finishFirst(1);
+    std::thread load([&] {
+        {
+            const auto lease = guard.BeginWalk();
+            firstWalking.count_down();
+            finishFirst.wait();
+            record("load ends");
+        }
+    });
+    firstWalking.wait();
+    std::thread fill([&] {
+        const auto lease = guard.BeginWalk();
+        record("fill begins");
+    });
+    finishFirst.count_down();
+    load.join();
+    fill.join();
+    EXPECT_EQ(events, (std::vector<std::string>{"load ends", "fill begins"}));
+    EXPECT_TRUE(guard.TryChange());
+}
+
+TEST(PackageGuardTest, AWalkThatThrowsReleasesItsLease)
+{
+    PackageGuard guard;
+    std::thread worker([&] {
+        try {
+            const auto lease = guard.BeginWalk();
+            throw std::runtime_error("the walk failed");
+        } catch (const std::runtime_error&) {
+        }
+    });
+    worker.join();
+    EXPECT_FALSE(guard.IsWalking());
+    EXPECT_TRUE(guard.TryChange());
+}
+
+// ---- the stop request ----
+
+TEST(TaskStopTest, AStopRequestedOnOneThreadIsSeenOnAnotherAndNotByTheNextTask)
+{
+    const auto stop = TaskStop::Make();
+    EXPECT_FALSE(stop->StopRequested());
+    std::latch requested(1);
+    bool seen = false;
+    std::thread worker([&, stop] {
+        requested.wait();
+        seen = stop->StopRequested();
+    });
+    stop->RequestStop();
+    requested.count_down();
+    worker.join();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(TaskStop::Make()->StopRequested()) << "each task starts with its own";
+}
 
 // ---- the data area copy ----
 

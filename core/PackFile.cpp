@@ -114,6 +114,9 @@ bool PackFile::OpenPackage(const std::string& path, bool force)
 {
     if (IsPackageValid() && m_path == path && !force)
         return true;
+    // The trash can belongs to one file: a reload of the same file after a rewrite keeps it.
+    if (path != m_path)
+        m_trashcan.clear();
     ResetHeader();
     return RunGuarded([&] { return OpenSteps(path); });
 }
@@ -277,6 +280,7 @@ void PackFile::ResetHeader()
 void PackFile::Close()
 {
     ClearItems();
+    m_trashcan.clear();
     ResetHeader();
     m_fixChecked = false;
 }
@@ -368,9 +372,29 @@ void PackFile::ClearItems()
 {
     // No rows are left of a load that stopped early.
     m_loadComplete = true;
+    // Rows of another file (the package was opened anew before the rows were cleared)
+    // have no place in this file's trash can.
+    for (auto& item : m_items)
+        if (item->IsTrashed() && item->GetFileName() == m_path)
+            m_trashcan.push_back(std::move(item));
     m_items.clear();
     m_indexRecords.clear();
     m_keyMap.clear();
+}
+
+void PackFile::AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance)
+{
+    const auto shown = [&](const std::unique_ptr<PackItem>& item) {
+        return (type == 0 || item->GetType() == type) && (group == 0 || item->GetGroup() == group) &&
+               (instance == 0 || item->GetInstance() == instance);
+    };
+    // Moved, not copied: a trashed item is a row or in the trash can, never both, so that a
+    // restore or an emptying reaches its only copy.
+    const auto kept = std::stable_partition(m_trashcan.begin(), m_trashcan.end(),
+                                            [&](const auto& item) { return !shown(item); });
+    for (auto it = kept; it != m_trashcan.end(); ++it)
+        m_items.push_back(std::move(*it));
+    m_trashcan.erase(kept, m_trashcan.end());
 }
 
 // ---- walks ----
@@ -509,6 +533,7 @@ int PackFile::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_
     }
     progress.End();
     FreeDataArea();
+    AppendTrashedRows(type, group, instance);
     return GetRowCount();
 }
 

@@ -122,7 +122,12 @@ public:
     PackItem* GetItemAt(int row) const;
     bool SetItemAt(int row, std::unique_ptr<PackItem> item);
     bool RemoveItemAt(int row);
+    // Drops the rows; trashed rows go into the package's trash can, bytes and all, since
+    // their bytes are no longer in the file.
     void ClearItems();
+    // Brings back as rows the trashed items of the type, group and instance (0: any), after
+    // a fill of the rows through NextItem. LoadAllItems does it itself.
+    void AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance = 0);
 
     // Index walks and look-ups. An entry is read only when it lies wholly inside the index.
     bool FindNextEntry(tagINDEXSEARCHSTRUCT& cursor, tagBASICITEMSTRUCT& entry) const
@@ -217,7 +222,9 @@ public:
     // changed. Nothing is asked or written without a selected row. True when written.
     bool DumpSelected(const ItemListView& list);
     // The trash can: a deleted row keeps its item and bytes in memory while they leave the
-    // file; a restored one is appended to the file again; emptying drops the trashed rows.
+    // file, and stays in the package's trash can while other rows are shown; a restored one
+    // is appended to the file again; emptying drops every trashed item, shown or not.
+    // Closing the package or opening another empties it.
     void DeleteSelected(ItemListView& list);
     void RestoreSelected(ItemListView& list);
     void EmptyTrashcan(ItemListView& list);
@@ -311,6 +318,8 @@ private:
     std::optional<FileStamp> m_stamp;
     std::uint64_t m_readSerial = 0;
     std::vector<std::unique_ptr<PackItem>> m_items;
+    // Trashed items that are not rows now; each trashed item is either a row or in here.
+    std::vector<std::unique_ptr<PackItem>> m_trashcan;
     std::vector<tagBASICITEMSTRUCT> m_indexRecords;
     std::unordered_map<std::string, std::size_t> m_keyMap;
     PackItemTemp* m_currentItem = nullptr;

@@ -253,6 +253,7 @@ void PackFile::EmptyTrashcan(ItemListView& list)
     for (int row = GetRowCount() - 1; row >= 0; --row)
         if (GetItemAt(row)->IsTrashed())
             RemoveItemAt(row);
+    m_trashcan.clear();
     FollowCurrentItem(bound);
     list.SetItemCount(GetRowCount());
 }
@@ -268,10 +269,11 @@ std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item) const
     while (FindNextEntry(cursor, entry))
         if (entry.type == type && entry.group == group)
             used.push_back(entry.instance);
-    // Rows in the trash can are not in the file but may come back to it.
-    for (const auto& row : m_items)
-        if (row->GetType() == type && row->GetGroup() == group)
-            used.push_back(row->GetInstance());
+    // Items in the trash can, shown as rows or not, are not in the file but may come back to it.
+    for (const auto* items : {&m_items, &m_trashcan})
+        for (const auto& row : *items)
+            if (row->GetType() == type && row->GetGroup() == group)
+                used.push_back(row->GetInstance());
     if (used.empty())
         return item.GetInstance();
     std::sort(used.begin(), used.end());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <set>
@@ -451,6 +452,147 @@ TEST_F(PackCommandsTest, SortingKeepsTheCurrentItemOnItsOwnRow)
     EXPECT_EQ(current.GetRow(), 4);
     EXPECT_EQ(package.GetItemAt(4)->GetInstance(), 0x1001u);
     EXPECT_TRUE(current.HasPendingEdit());
+}
+
+// The package's tree fills the rows anew for each type and group it shows: the trash can
+// outlives every fill until it is emptied or the package closes.
+class PackTrashcanTest : public PackCommandsTest {
+protected:
+    static constexpr std::uint32_t kType = 0x42434F4E;
+    static constexpr std::uint32_t kGroup = 0x7F000001;
+    static constexpr std::uint32_t kOtherType = 0x54585452;
+
+    // FiveItems and one item of another type; the row of 0x1002 (20 bytes) is deleted.
+    void SetUp() override
+    {
+        PackCommandsTest::SetUp();
+        path = Write(Items());
+        Open(package, path);
+        list.selected = {1};
+        package.DeleteSelected(list);
+        ASSERT_TRUE(package.GetItemAt(1)->IsTrashed());
+        ASSERT_EQ(PackageView(path).entries.size(), 5u);
+    }
+    static PackageBuilder Items()
+    {
+        PackageBuilder builder;
+        for (std::uint32_t i = 0; i < 5; ++i)
+            builder.Add(kType, kGroup, 0x1001 + i, Count(10 * (i + 1), static_cast<std::uint8_t>(i * 40)));
+        builder.Add(kOtherType, kGroup, 0x2001, Count(7, 9));
+        return builder;
+    }
+    // The rows as (instance, trashed).
+    std::vector<std::pair<std::uint32_t, bool>> Rows() const
+    {
+        std::vector<std::pair<std::uint32_t, bool>> rows;
+        for (int row = 0; row < package.GetRowCount(); ++row)
+            rows.emplace_back(package.GetItemAt(row)->GetInstance(), package.GetItemAt(row)->IsTrashed());
+        return rows;
+    }
+    // The fill worker's way: the rows emptied, the index walked item by item, then the trash.
+    void FillByWalk(std::uint32_t type)
+    {
+        package.ClearItems();
+        tagINDEXSEARCHSTRUCT cursor;
+        InitIndexSearch(cursor, 0, type, 0, 0);
+        while (auto item = package.NextItem(cursor))
+            package.AddItem(std::move(item));
+        package.AppendTrashedRows(type, 0);
+    }
+
+    std::string path;
+    PackFile package;
+    FakeItemList list;
+};
+
+TEST_F(PackTrashcanTest, ATrashedRowComesBackWithItsBytesInEveryFillOfItsTypeAndOnlyThere)
+{
+    using RowList = std::vector<std::pair<std::uint32_t, bool>>;
+    const RowList ofType{{0x1001, false}, {0x1003, false}, {0x1004, false}, {0x1005, false}, {0x1002, true}};
+
+    package.ClearItems();
+    EXPECT_EQ(package.GetRowCount(), 0);
+    EXPECT_EQ(package.LoadAllItems(0, kType, 0, 0, false), 5);
+    EXPECT_EQ(Rows(), ofType);
+    EXPECT_EQ(package.LoadAllItems(0, kOtherType, 0, 0, true), 1);
+    EXPECT_EQ(Rows(), (RowList{{0x2001, false}})) << "another type does not show it";
+    EXPECT_EQ(package.LoadAllItems(0, kType, kGroup, 0x1003, false), 1);
+    EXPECT_EQ(Rows(), (RowList{{0x1003, false}})) << "nor another instance";
+    FillByWalk(kOtherType);
+    EXPECT_EQ(Rows(), (RowList{{0x2001, false}}));
+    FillByWalk(kType);
+    EXPECT_EQ(Rows(), ofType);
+    EXPECT_EQ(package.LoadAllItems(0, 0, 0, 0, true), 6) << "a fill of everything shows it once";
+
+    ASSERT_EQ(package.LoadAllItems(0, kType, kGroup, 0, false), 5);
+    const PackItem& trashed = *package.GetItemAt(4);
+    EXPECT_EQ(Bytes(trashed.GetData().begin(), trashed.GetData().end()), Count(20, 40));
+
+    // Restored, it is appended to the file byte for byte, and is a row of the file again.
+    list.selected = {4};
+    package.RestoreSelected(list);
+    EXPECT_FALSE(package.GetItemAt(4)->IsTrashed());
+    {
+        const PackageView view(path);
+        ASSERT_EQ(view.entries.size(), 6u);
+        EXPECT_EQ(view.entries.back().instance, 0x1002u);
+        EXPECT_EQ(view.Stored(5), Count(20, 40));
+    }
+    EXPECT_EQ(package.LoadAllItems(0, kType, 0, 0, false), 5);
+    EXPECT_EQ(Rows(), (RowList{{0x1001, false}, {0x1003, false}, {0x1004, false}, {0x1005, false}, {0x1002, false}}))
+        << "once, from the file";
+}
+
+TEST_F(PackTrashcanTest, EmptyingTheTrashCanClosingOrOpeningAnotherFileDropsItsItemsForGood)
+{
+    const std::string other = Write(PackageBuilder().Add(kType, kGroup, 0x1009, Count(5)), "other.package");
+    struct Case {
+        const char* what;
+        std::function<void()> drop;
+    };
+    const Case cases[] = {
+        {"emptied while other rows are shown", [&] {
+             package.LoadAllItems(0, kOtherType, 0, 0, false);
+             package.EmptyTrashcan(list);
+         }},
+        {"emptied while it is a row", [&] { package.EmptyTrashcan(list); }},
+        {"closed", [&] {
+             package.ClearItems();
+             package.Close();
+             Open(package, path);
+         }},
+        {"another file opened before the rows were cleared", [&] {
+             ASSERT_TRUE(package.OpenPackage(other, false));
+             package.LoadAllItems(0, kType, 0, 0, false);
+             EXPECT_EQ(package.GetRowCount(), 1) << "the other file shows no trash of this one";
+             ASSERT_TRUE(package.OpenPackage(path, false));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case deletes the item of 0x1002 from a fresh copy of the file.
+        package.Close();
+        Write(Items());
+        Open(package, path);
+        list.selected = {1};
+        package.DeleteSelected(list);
+        ASSERT_TRUE(package.GetItemAt(1)->IsTrashed());
+        c.drop();
+        EXPECT_EQ(package.LoadAllItems(0, kType, 0, 0, false), 4);
+        for (int row = 0; row < package.GetRowCount(); ++row)
+            EXPECT_FALSE(package.GetItemAt(row)->IsTrashed()) << row;
+    }
+}
+
+TEST_F(PackTrashcanTest, ACopyDoesNotTakeTheInstanceOfAnItemInTheTrashCanThatIsNotShown)
+{
+    list.selected = {4};
+    package.DeleteSelected(list); // 0x1005, the highest, leaves the file
+    ASSERT_EQ(package.LoadAllItems(0, kType, kGroup, 0x1001, false), 1);
+    list.selected = {0};
+    package.InsertCopies(list);
+    EXPECT_EQ(package.GetItemAt(1)->GetInstance(), 0x1006u);
+    EXPECT_EQ(PackageView(path).entries.back().instance, 0x1006u);
 }
 
 // ---- Insert Copy ----

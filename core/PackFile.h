@@ -275,6 +275,8 @@ private:
 
     bool OpenSteps(const std::string& path);
     bool CanRewriteItemInPlace(const PackItem& item);
+    // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
+    static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
     // The selected list rows with the package rows their column 6 names; rows that name no
     // row of the package are left out.
     std::vector<std::pair<int, int>> SelectedRows(const ItemListView& list) const;

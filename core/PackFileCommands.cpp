@@ -117,7 +117,10 @@ std::string PackFile::SaveAs(bool copyOnly)
     std::string path;
     if (!IsPackageValid() || !CUtil::PromptFilePath(PackageExtension(), path, PackageDescription(), false))
         return {};
-    if (CopyPackageFile(m_path, path) && !copyOnly)
+    // A copy that failed (the user was told why) gives no path: nothing was saved there.
+    if (!CopyPackageFile(m_path, path))
+        return {};
+    if (!copyOnly)
         AskToOpen(path);
     return path;
 }
@@ -206,8 +209,10 @@ bool PackFile::DumpSelected(const ItemListView& list)
     std::string path;
     if (!CUtil::PromptFilePath(PackageExtension(), path, PackageDescription(), false))
         return false;
+    // Its CLST names exactly what the dump stores compressed: the rows hold their bytes
+    // unpacked, and a copied directory would say otherwise.
     return RunGuarded([&] {
-        dump.Commit(path);
+        CommitWithRebuiltClst(dump, path);
         return true;
     });
 }
@@ -225,8 +230,13 @@ void PackFile::DeleteSelected(ItemListView& list)
         copy.CopyFrom(item);
         // Trashed only once its bytes have left the file: a refused removal leaves a live
         // row, which a restore would otherwise append a second time.
-        if (DeleteItemFromFile(copy))
+        const bool current = CurrentItemRow() == &item;
+        if (DeleteItemFromFile(copy)) {
             GetItemAt(row)->SetTrashed(true);
+            // A copy of a trashed row is no longer saved in place.
+            if (current)
+                m_currentItem->SetTrashed(true);
+        }
     }
     for (const auto& [listRow, row] : selected)
         list.RedrawRow(listRow);

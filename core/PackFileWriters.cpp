@@ -16,6 +16,7 @@
 #include "core/GuardedBlock.h"
 #include "core/LittleEndian.h"
 #include "core/PackException.h"
+#include "core/PackItemTemp.h"
 #include "core/PackageRewriter.h"
 #include "core/RewritePlan.h"
 #include "platform/MessageBox.h"
@@ -145,6 +146,8 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
         for (int row = 0; row < GetRowCount(); ++row)
             if (PackItem* item = GetItemAt(row))
                 item->SetOffsetInIndex(Position24(entrySizeBefore, item->GetOffsetInIndex()));
+        if (m_currentItem)
+            m_currentItem->SetOffsetInIndex(Position24(entrySizeBefore, m_currentItem->GetOffsetInIndex()));
     }
     // Each edit as FixUpItemOffsets knows it: the bytes from the last edited range back to
     // the first, so that every range is still where the rows say; then the removed entries,
@@ -286,22 +289,40 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
     });
 }
 
+namespace {
+// Moves an item's place in the file and in the index as a rewrite moved them; true when its
+// bytes moved.
+bool FollowMove(PackItem& item, std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
+                std::uint32_t removedEntry)
+{
+    // Index order is not data order: an entry after the removed one moves up even when its
+    // bytes lie before the removed bytes.
+    if (newSize == 0 && item.GetOffsetInIndex() > removedEntry)
+        item.SetOffsetInIndex(item.GetOffsetInIndex() - kEntry);
+    if (item.GetOffset() <= changedOffset)
+        return false;
+    item.SetOffset(static_cast<std::uint32_t>(std::int64_t{item.GetOffset()} + newSize - oldSize));
+    return true;
+}
+} // namespace
+
 void PackFile::FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
                                 std::uint32_t removedEntry)
 {
-    for (int row = 0; row < GetRowCount(); ++row) {
-        PackItem* item = GetItemAt(row);
-        if (!item)
-            continue;
-        // Index order is not data order: an entry after the removed one moves up even when
-        // its bytes lie before the removed bytes.
-        if (newSize == 0 && item->GetOffsetInIndex() > removedEntry)
-            item->SetOffsetInIndex(item->GetOffsetInIndex() - kEntry);
-        if (item->GetOffset() <= changedOffset)
-            continue;
-        item->SetOffset(static_cast<std::uint32_t>(std::int64_t{item->GetOffset()} + newSize - oldSize));
-        item->SetDirty(false);
-    }
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (PackItem* item = GetItemAt(row); item && FollowMove(*item, changedOffset, oldSize, newSize, removedEntry))
+            item->SetDirty(false);
+    // The current item is a copy of its row: it moves with the file too, so that its pending
+    // edit can still be saved in place. Its changes stay pending.
+    if (m_currentItem)
+        FollowMove(*m_currentItem, changedOffset, oldSize, newSize, removedEntry);
+}
+
+void PackFile::CommitWithRebuiltClst(ComposedPackage& package, const std::string& path)
+{
+    if (const auto rebuild = Rebuilder().Get())
+        rebuild(package);
+    package.Commit(path);
 }
 
 bool PackFile::MergePackages(PackFile& other)
@@ -330,9 +351,7 @@ bool PackFile::MergePackages(PackFile& other)
         }
         // Each package may have brought its own directory, or one of 16-byte records: the
         // merged file gets one, of what it really stores compressed.
-        if (const auto rebuild = Rebuilder().Get())
-            rebuild(merged);
-        merged.Commit(path);
+        CommitWithRebuiltClst(merged, path);
 
         const auto frame = CUtil::GetWnd(platform::IDW_MAIN_FRAME);
         CUtil::PostMessageText(frame, platform::UWM_OPEN_PACKAGE, 0, path);

@@ -52,8 +52,10 @@ bool PackItemTemp::SelectWithSavePrompt(ItemListView& list)
 {
     if (!HasPendingEdit() || IsTrashed())
         return LoadSelection(list);
+    // Only an explicit No drops the edit: Escape, closing the box, or a question that could not
+    // be asked keeps it (and the selection does not move on).
     const int answer = platform::ShowMessageBox(CUtil::LoadString(IDS_SAVE_CHANGE_QUESTION),
-                                                platform::MB_YESNO | platform::MB_ICONQUESTION);
+                                                platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
     if (answer == platform::IDYES) {
         // A save that failed keeps the edit: the user was told why, and the edit is not lost.
         if (!m_package->SaveCurrentItem(list, *this))
@@ -61,6 +63,8 @@ bool PackItemTemp::SelectWithSavePrompt(ItemListView& list)
         Reset();
         return true;
     }
+    if (answer != platform::IDNO)
+        return false;
     SetDirty(false);
     list.RedrawRow(GetRow());
     Reset();

@@ -26,8 +26,9 @@ public:
     bool Rename(const std::string& name);
     // Before another row is selected: a pending edit is offered for saving ("Would you like
     // to save the change?"). Yes saves it and empties the current item (true), or keeps the
-    // edit when the save failed (false); No drops it and loads the selection. Without a
-    // pending edit (or for an item in the trash can) the selection is loaded.
+    // edit when the save failed (false); No drops it and loads the selection; Cancel (or a
+    // closed box) keeps it (false). Without a pending edit (or for an item in the trash can)
+    // the selection is loaded.
     bool SelectWithSavePrompt(ItemListView& list);
 
 private:

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,30 @@ platform::SharedValue<PackageRewriter::FaultHook>& Hook()
 {
     static platform::SharedValue<PackageRewriter::FaultHook> hook;
     return hook;
+}
+
+platform::SharedValue<PackageRewriter::ReplaceHook>& ReplaceHookValue()
+{
+    static platform::SharedValue<PackageRewriter::ReplaceHook> hook;
+    return hook;
+}
+
+// A free name beside the target for its old content while a set of files is replaced.
+std::string AsideName(const std::string& target)
+{
+    static std::atomic<std::uint64_t> counter{0};
+    for (;;) {
+        const std::string name = target + ".old-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0 && errno == ENOENT)
+            return name;
+    }
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The unit of one write call, and of one copy through the buffer; the kernel copies larger
@@ -92,6 +117,11 @@ void PackageRewriter::SetFaultHookForTests(FaultHook hook)
     Hook().Set(std::move(hook));
 }
 
+void PackageRewriter::SetReplaceHookForTests(ReplaceHook hook)
+{
+    ReplaceHookValue().Set(std::move(hook));
+}
+
 void PackageRewriter::AddBytes(std::vector<std::uint8_t> bytes)
 {
     m_size += bytes.size();
@@ -129,8 +159,45 @@ void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
     // their writers).
     for (PackageRewriter& writer : writers)
         writer.WriteTemporary();
-    for (PackageRewriter& writer : writers)
-        writer.ReplaceTarget();
+
+    // The old targets step aside under free names and come back if any replace fails.
+    struct Kept {
+        std::string target;
+        std::string aside; // empty: there was no file
+        bool replaced = false;
+    };
+    std::vector<Kept> kept;
+    auto rollback = [&] {
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+            if (it->replaced)
+                ::unlink(it->target.c_str());
+            if (!it->aside.empty())
+                ::rename(it->aside.c_str(), it->target.c_str());
+        }
+    };
+    try {
+        for (const PackageRewriter& writer : writers) {
+            Kept entry{writer.m_target, {}, false};
+            if (IsRegularFile(writer.m_target)) {
+                entry.aside = AsideName(writer.m_target);
+                if (::rename(writer.m_target.c_str(), entry.aside.c_str()) != 0)
+                    throw platform::FileError("Cannot replace " + writer.m_target + ": " + std::strerror(errno) + "." +
+                                                  writer.Outcome(),
+                                              writer.m_target);
+            }
+            kept.push_back(entry);
+        }
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            writers[i].ReplaceTarget();
+            kept[i].replaced = true;
+        }
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    for (const Kept& entry : kept)
+        if (!entry.aside.empty())
+            ::unlink(entry.aside.c_str());
 }
 
 void PackageRewriter::WriteTemporary()
@@ -213,6 +280,9 @@ void PackageRewriter::WriteTemporary()
 void PackageRewriter::ReplaceTarget()
 {
     const std::unique_ptr<QSaveFile> written = std::move(m_file);
+    const ReplaceHook hook = ReplaceHookValue().Get();
+    if (written && hook && !hook(m_target))
+        written->cancelWriting();
     if (!written || !written->commit())
         throw platform::FileError("Cannot replace " + m_target + ": " +
                                       (written ? written->errorString().toStdString() : std::string("not written")) + "." +

@@ -33,8 +33,9 @@ public:
     // Writes and replaces the target; throws platform::FileError when anything fails. A
     // target that was read-only is writable afterwards, as the writers always left it.
     void Commit();
-    // Files that belong together: all are written whole before the first replaces its
-    // target, so a failure while writing leaves every target as it was. Throws as Commit.
+    // Files that belong together: all are written whole before the first replaces its target,
+    // and the old targets are kept aside until every new file is in place, so any failure
+    // leaves every target as it was. Throws as Commit.
     static void CommitAll(std::vector<PackageRewriter>& writers);
 
     // How many packages this process has replaced so far. Readers that keep packages open
@@ -45,6 +46,9 @@ public:
     // write fail as a full disk would.
     using FaultHook = std::function<bool(std::uint64_t written)>;
     static void SetFaultHookForTests(FaultHook hook);
+    // For tests: asked before a target is replaced; false makes that replace fail.
+    using ReplaceHook = std::function<bool(const std::string& target)>;
+    static void SetReplaceHookForTests(ReplaceHook hook);
 
 private:
     void WriteTemporary();

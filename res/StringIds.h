@@ -50,6 +50,10 @@ enum : int {
     IDS_INDICATOR_EXT = 59136,     // "EXT"
     IDS_INDICATOR_CAPS = 59137,    // "CAP"
     IDS_INDICATOR_NUM = 59138,     // "NUM"
+    IDS_UNKNOWN_GROUP_ID = 236,    // "Unknown Group (0x%08X)"
+    IDS_ALL_ITEMS = 516,           // "All Items"
+    IDS_UNKNOWN_CATEGORY = 573,    // "Unknown Group (%d)"
+    IDS_ALL_GROUPS = 574,          // "*All Groups"
     IDS_ABOUT_DESCRIPTION = 434,   // product name, authors, what it is
     IDS_PACKAGE_EXTENSION = 447,   // "package"
     IDS_PACKAGE_FILE = 448,        // "Package File"

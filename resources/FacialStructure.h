@@ -16,5 +16,6 @@ inline constexpr std::uint32_t kFacialStructureType = 0xCCCEF852;
 
 // Fills the grid from the bytes, posting the progress of the reading to the main frame. Counts
 // that run past the end of the bytes end the tree where the bytes end: nothing is read past
-// them, and a group whose fields are not all there is left out.
+// them; a key or location whose fields are not all there is left out, and an index list cut
+// short keeps the entries that were read.
 void FillFacialStructureGrid(std::span<const std::uint8_t> data, platform::SuperGrid& grid);

@@ -41,7 +41,9 @@ bool PackNodeOBJf::SetEntryCount(std::uint32_t count)
 
 bool PackNodeOBJf::IncrementEntryCount()
 {
-    return SetEntryCount(GetEntryCount() + 1);
+    // A count that cannot grow is not wrapped back to 0.
+    const std::uint32_t count = GetEntryCount();
+    return count != UINT32_MAX && SetEntryCount(count + 1);
 }
 
 tagNODEDATASTRUCT PackNodeOBJf::MakeEntryRecord(std::uint16_t guardian, std::uint16_t action)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ComposedPackage.h"
 #include "core/DbpfFormat.h"
 #include "core/PackDumper.h"
 #include "core/PackFile.h"
@@ -183,6 +184,13 @@ TEST_F(PackCommandsTest, SaveAsCopiesTheFileOnDiskAndOnlySaveAsOpensTheCopy)
     EXPECT_TRUE(FrameMessages().empty()) << "Save Copy As leaves the package open";
     EXPECT_EQ(package.GetPath(), path);
 
+    // A copy that cannot be written gives no path.
+    port.AnswerFile(PathOf("failed.package"));
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; });
+    EXPECT_EQ(package.SaveAs(true), "");
+    PackageRewriter::SetFaultHookForTests({});
+    ASSERT_EQ(port.Boxes().size(), 1u);
+
     const std::string other = PathOf("other.package");
     port.AnswerFile(other);
     EXPECT_EQ(package.SaveAs(false), other);
@@ -301,6 +309,28 @@ TEST_F(PackCommandsTest, ADumpIsANewPackageOfTheSelectedRows)
     PackFile reopened;
     EXPECT_TRUE(reopened.OpenPackage(dump, false)) << "our reader takes what we write";
     EXPECT_TRUE(FrameMessages().empty());
+}
+
+TEST_F(PackCommandsTest, ADumpGetsItsCompressionDirectoryRebuilt)
+{
+    // The rebuild leaves its mark: a dump that was not rebuilt has none.
+    int rebuilds = 0;
+    PackFile::SetClstRebuilder([&](ComposedPackage& composed) {
+        ++rebuilds;
+        composed.Entries().back().instanceHigh = 0x5A5A;
+    });
+    struct Unset {
+        ~Unset() { PackFile::SetClstRebuilder({}); }
+    } unset;
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {0, 1};
+    port.AnswerFile(PathOf("dump.package"));
+    ASSERT_TRUE(package.DumpSelected(list));
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(PackageView(PathOf("dump.package")).entries.back().instanceHigh, 0x5A5Au);
 }
 
 TEST_F(PackCommandsTest, ADumpWithoutASelectionOrAWriteAsksOrLeavesNothing)
@@ -639,6 +669,7 @@ TEST_F(PackCommandsTest, ACopyDoesNotTakeTheInstanceOfARowInTheTrashCan)
     FakeItemList list;
     list.selected = {4};
     package.DeleteSelected(list); // 0x1005 leaves the file but may come back
+    ASSERT_TRUE(package.GetItemAt(4)->IsTrashed());
     list.selected = {0};
     package.InsertCopies(list);
     EXPECT_EQ(package.GetItemAt(5)->GetInstance(), 0x1006u);
@@ -676,7 +707,7 @@ TEST_F(PackCurrentItemSave, YesSavesTheEditAndEmptiesTheCurrentItem)
     port.AnswerBox(platform::IDYES);
     EXPECT_TRUE(current.SelectWithSavePrompt(list));
     EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
-                                {kSaveQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION}}));
+                                {kSaveQuestion, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION}}));
     EXPECT_EQ(PackageView(path).Stored(2), Edited());
     EXPECT_EQ(current.GetRow(), -1);
     EXPECT_EQ(list.redrawn, (std::vector<int>{4}));
@@ -693,6 +724,47 @@ TEST_F(PackCurrentItemSave, NoDropsTheEditAndLoadsTheSelection)
     EXPECT_EQ(current.GetInstance(), 0x1005u);
     EXPECT_FALSE(current.IsDirty());
     EXPECT_EQ(list.redrawn, (std::vector<int>{2}));
+}
+
+TEST_F(PackCurrentItemSave, CancelOrAClosedQuestionKeepsTheEdit)
+{
+    const Bytes before = ReadWholeFile(path);
+    for (const int answer : {platform::IDCANCEL, 0}) {
+        port.AnswerBox(answer);
+        EXPECT_FALSE(current.SelectWithSavePrompt(list)) << answer;
+        EXPECT_TRUE(current.HasPendingEdit()) << answer;
+        EXPECT_EQ(current.GetRow(), 2) << answer << ": the selection does not move on";
+    }
+    EXPECT_EQ(ReadWholeFile(path), before);
+}
+
+// The rows move when another row leaves the file or the file grows: the pending edit moves
+// with its row and is still saved in place, into its own item.
+TEST_F(PackCurrentItemSave, APendingEditIsSavedAfterAnotherRowIsDeletedOrAdded)
+{
+    list.selected = {1};
+    package.DeleteSelected(list);
+    ASSERT_TRUE(package.GetItemAt(1)->IsTrashed());
+    list.selected = {0};
+    package.InsertCopies(list);
+    ASSERT_EQ(package.GetRowCount(), 6);
+    EXPECT_TRUE(current.HasPendingEdit());
+    list.selected = {2};
+    ASSERT_TRUE(package.SaveCurrentItem(list, current));
+    const PackageView view(path);
+    ASSERT_EQ(view.entries.size(), 5u);
+    EXPECT_EQ(view.entries[1].instance, 0x1003u);
+    EXPECT_EQ(view.Stored(1), Edited());
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+TEST_F(PackCurrentItemSave, TheCurrentItemOfADeletedRowIsInTheTrashCanToo)
+{
+    list.selected = {2};
+    package.DeleteSelected(list);
+    EXPECT_TRUE(current.IsTrashed());
+    current.SelectWithSavePrompt(list);
+    EXPECT_TRUE(port.Boxes().empty()) << "no question for a trashed item";
 }
 
 TEST_F(PackCurrentItemSave, AFailedSaveKeepsTheEdit)

@@ -86,6 +86,7 @@ protected:
     {
         SetPackNameSource(nullptr);
         PackageRewriter::SetFaultHookForTests({});
+        PackageRewriter::SetReplaceHookForTests({});
         CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
     }
     void Open(PackFile& package, const std::string& path)
@@ -265,6 +266,41 @@ TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFi
     for (const auto& [name, bytes] : before)
         EXPECT_EQ(ReadWholeFile(PathOf(name)), bytes) << name;
     EXPECT_EQ(FileNames().size(), 3u);
+}
+
+// Every new file is written whole before the first replace; a replace that then fails puts
+// back the files already replaced.
+TEST_F(PackExchangeTest, AnExportWhoseLastReplaceFailsLeavesTheEarlierFilesAsTheyWere)
+{
+    PackItem item;
+    item.SetName("Item");
+    item.SetType(kBhav).SetGroup(1).SetInstance(2);
+    item.SetData(Count(5), 5);
+    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    std::map<std::string, Bytes> before;
+    for (const auto& name : FileNames())
+        before[name] = ReadWholeFile(PathOf(name));
+
+    item.SetData(Count(9), 9);
+    PackageRewriter::SetReplaceHookForTests([](const std::string& target) {
+        return target.size() < 6 || target.substr(target.size() - 6) != ".index";
+    });
+    EXPECT_FALSE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    PackageRewriter::SetReplaceHookForTests({});
+    EXPECT_EQ(FileNames().size(), 3u) << "no file left aside";
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(ReadWholeFile(PathOf(name)), bytes) << name;
+    ASSERT_EQ(port.Boxes().size(), 1u);
+
+    // A new export (no files yet) that fails at its last replace leaves no file at all.
+    const std::string folder = PathOf("fresh");
+    fs::create_directory(folder);
+    PackageRewriter::SetReplaceHookForTests([](const std::string& target) {
+        return target.size() < 6 || target.substr(target.size() - 6) != ".index";
+    });
+    EXPECT_FALSE(item.ExportSimPE(false, folder));
+    PackageRewriter::SetReplaceHookForTests({});
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 TEST_F(PackExchangeTest, ExtractingAsksForAFileForOneRowAndAFolderForSeveral)

@@ -443,6 +443,13 @@ TEST_F(MainFrameTest, TheFrameIsDrawnWithItsPanes)
     Handle(UWM_STATUS_TEXT, 3, 0, "Col 3");
     window->UpdateTitle("example.package");
     QCoreApplication::processEvents();
+    EXPECT_EQ(window->PaneText(0), "Loading items...");
+    EXPECT_EQ(window->PaneText(2), "42%");
+    EXPECT_EQ(window->PaneText(3), "Col 3");
+    ASSERT_NE(window->ProgressBar(), nullptr);
+    EXPECT_EQ(window->ProgressBar()->value(), 42);
+    EXPECT_TRUE(window->ProgressBar()->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Morvek - example.package");
     const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
     QDir().mkpath(artifacts);
     EXPECT_TRUE(window->grab().save(artifacts + "/main-frame-status.png"));

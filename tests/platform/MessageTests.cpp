@@ -203,10 +203,15 @@ TEST(WindowRegistry, IsSafeToUseFromManyThreadsAtOnce)
     std::atomic<bool> stop{false};
     std::atomic<int> received{0}, garbled{0}, posted{0}, registered{0};
     std::thread writer([&] {
+        // The registry holds windows weakly: each window lives until the next replaces it, and
+        // dies then while readers may hold it.
+        std::shared_ptr<CountingLog> current;
         while (!stop.load()) {
-            CUtil::RegisterWnd(IDW_LOG_VIEWER, std::make_shared<CountingLog>(received, garbled));
+            auto next = std::make_shared<CountingLog>(received, garbled);
+            CUtil::RegisterWnd(IDW_LOG_VIEWER, next);
+            current = std::move(next);
             ++registered;
-        } // each window dies here while readers may hold it
+        }
     });
     std::vector<std::thread> readers;
     for (int r = 0; r < 4; ++r)

@@ -367,8 +367,13 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
         return std::nullopt;
     std::vector<std::uint8_t> data;
     std::vector<std::uint8_t> index;
+    std::uint32_t written = 0;
     for (int row = 0; row < package.GetRowCount(); ++row) {
         PackItem& item = *package.GetItemAt(row);
+        // A row in the trash can is no part of the package: its bytes left the file.
+        if (item.IsTrashed())
+            continue;
+        ++written;
         item.SetOffset(static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size()));
         const std::uint32_t length = item.IsPacked() ? item.GetStoredSize() : item.GetSize();
         item.SetSizes(length, length);
@@ -378,7 +383,7 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
     }
     package.SetHeaderIndexOffset(static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size()));
     package.SetHeaderIndexSize(static_cast<std::uint32_t>(index.size()));
-    package.SetHeaderItemCount(static_cast<std::uint32_t>(package.GetRowCount()));
+    package.SetHeaderItemCount(written);
     std::vector<std::uint8_t> image(package.GetHeaderBuffer().begin(), package.GetHeaderBuffer().end());
     if (le::Load32(image.data() + dbpf::kOffIndexMinorVersion) < 2)
         le::Store32(image.data() + dbpf::kOffIndexMinorVersion, 2);

@@ -393,6 +393,24 @@ TEST_F(PackCommandsTest, DeletedRowsLeaveTheFileAndARestoredOneIsAppended)
     EXPECT_EQ(PackageView(path).entries.size(), 4u);
 }
 
+TEST_F(PackCommandsTest, AWholePackageWriteLeavesTheTrashCanOut)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {1};
+    package.DeleteSelected(list);
+    ASSERT_TRUE(package.GetItemAt(1)->IsTrashed());
+    const std::string copy = PathOf("whole.package");
+    ASSERT_EQ(PackFile::WritePackage(nullptr, package, false, copy), copy);
+    const PackageView view(copy);
+    ASSERT_EQ(view.count, 4u);
+    ASSERT_EQ(view.entries.size(), 4u);
+    for (const auto& entry : view.entries)
+        EXPECT_NE(entry.instance, 0x1002u);
+}
+
 TEST_F(PackCommandsTest, ARefusedDeleteLeavesTheRowLiveSoARestoreCannotDoubleIt)
 {
     const std::string path = FiveItems();

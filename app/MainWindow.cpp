@@ -13,6 +13,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/ChildFrame.h"
+#include "app/ItemListPane.h"
 #include "app/CommandIds.h"
 #include "app/ItemDispatch.h"
 #include "app/RecentFiles.h"
@@ -49,7 +50,17 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     m_current.SetPackFile(&m_package);
     m_caption = Text(IDS_FRAME_TITLE);
     setWindowTitle(m_caption);
-    m_editor = new ChildFrame(101, EditorLayout());
+    // The item list is the frame's own: it draws the package's rows and holds the selection
+    // the dispatch reads.
+    const PaneFactory panes = [this](ViewClass viewClass, int id, int extra) -> QWidget* {
+        if (viewClass != ViewClass::ListView)
+            return MakePane(viewClass, id, extra);
+        auto* list = new ItemListPane(m_package, m_current);
+        m_itemList = list;
+        m_itemListView = list;
+        return list;
+    };
+    m_editor = new ChildFrame(101, EditorLayout(), panes);
     m_tool = new ChildFrame(104, ToolLayout());
     m_frames->addWidget(m_editor);
     m_frames->addWidget(m_tool);

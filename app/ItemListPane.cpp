@@ -1,0 +1,220 @@
+#include "app/ItemListPane.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <set>
+
+#include "core/CUtilFormat.h"
+#include "core/ListItemData.h"
+#include "core/PackFile.h"
+#include "core/PackItemTemp.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+
+namespace app {
+namespace {
+
+constexpr int kColumnTitles[ItemListModel::kColumnCount] = {471, 480, 467, 469, 475, 478, 464};
+constexpr int kColumnWidths[ItemListModel::kColumnCount] = {300, 90, 90, 90, 90, 90, 90};
+
+// The panes that own the fields an edit in place changes: (column, pane, field).
+struct EditTarget {
+    int column;
+    std::uint16_t pane;
+    platform::WPARAM field;
+};
+constexpr EditTarget kEditTargets[] = {
+    {0, platform::IDW_ITEM_VIEW_TITLE, 0}, // the name
+    {2, platform::IDW_RESOURCE_EDIT, 0},   // the group
+    {3, platform::IDW_RESOURCE_EDIT, 1},   // the instance
+};
+
+} // namespace
+
+ItemListModel::ItemListModel(PackFile& package, const PackItemTemp& current, QObject* parent)
+    : QAbstractTableModel(parent), m_package(package), m_current(current)
+{
+}
+
+void ItemListModel::SetItemCount(int count)
+{
+    beginResetModel();
+    m_count = std::max(count, 0);
+    endResetModel();
+}
+
+std::string ItemListModel::CellText(int row, int column) const
+{
+    if (row < 0 || row >= m_count || column < 0 || column >= kColumnCount)
+        return {};
+    CListItemData cell;
+    cell.item = row;
+    cell.subItem = column;
+    m_package.GetListItemData(cell);
+    return cell.filled ? cell.text : std::string();
+}
+
+int ItemListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+int ItemListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant ItemListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_count)
+        return {};
+    CListItemData cell;
+    cell.item = index.row();
+    cell.subItem = index.column();
+    m_package.GetListItemData(cell);
+    if (!cell.filled)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return QString::fromStdString(cell.text);
+    case Qt::ForegroundRole:
+        if (cell.color != 0) // a Windows colour: 0x00BBGGRR
+            return QColor(static_cast<int>(cell.color & 0xFF), static_cast<int>((cell.color >> 8) & 0xFF),
+                          static_cast<int>((cell.color >> 16) & 0xFF));
+        return {};
+    case Qt::FontRole:
+        if (cell.dirty || cell.trashed) {
+            QFont font;
+            font.setItalic(cell.dirty);
+            font.setStrikeOut(cell.trashed);
+            return font;
+        }
+        return {};
+    default: return {};
+    }
+}
+
+QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return QString::fromStdString(CUtil::LoadString(kColumnTitles[section]));
+}
+
+Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    const bool editable = std::any_of(std::begin(kEditTargets), std::end(kEditTargets),
+                                      [&](const EditTarget& target) { return target.column == index.column(); });
+    return editable ? flags | Qt::ItemIsEditable : flags;
+}
+
+bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    // The panes write an edit into the current item: an edit of another row would land there.
+    if (m_current.GetRow() != index.row() || !m_current.HasData())
+        return false;
+    const std::string text = value.toString().toStdString();
+    if (text.empty())
+        return false;
+    for (const EditTarget& target : kEditTargets)
+        if (target.column == index.column())
+            CUtil::PostMessageText(CUtil::GetWnd(target.pane), platform::UWM_SET_FIELD_TEXT, target.field, text);
+    return false; // the list keeps no text: the pane's change redraws the row
+}
+
+ItemListPane::ItemListPane(PackFile& package, const PackItemTemp& current, QWidget* parent)
+    : QTableView(parent), m_package(package), m_model(package, current)
+{
+    setObjectName(QStringLiteral("ListView"));
+    setModel(&m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setShowGrid(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    for (int column = 0; column < ItemListModel::kColumnCount; ++column)
+        setColumnWidth(column, kColumnWidths[column]);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) { SortByColumn(logical); });
+    // One message per change of the selection, however many rows it takes in.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!selectionModel()->selectedRows().isEmpty())
+            CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_ITEM_SELECTED);
+    });
+}
+
+std::optional<int> ItemListPane::FirstSelectedRow() const
+{
+    const auto rows = SelectedRows();
+    return rows.empty() ? std::nullopt : std::optional<int>(rows.front());
+}
+
+std::vector<int> ItemListPane::SelectedRows() const
+{
+    std::set<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.insert(index.row());
+    return std::vector<int>(rows.begin(), rows.end());
+}
+
+std::string ItemListPane::CellText(int row, int column) const
+{
+    return m_model.CellText(row, column);
+}
+
+void ItemListPane::RedrawRow(int row)
+{
+    if (row >= 0 && row < m_model.ItemCount())
+        emit m_model.dataChanged(m_model.index(row, 0), m_model.index(row, ItemListModel::kColumnCount - 1));
+}
+
+void ItemListPane::SetItemCount(int count)
+{
+    m_model.SetItemCount(count);
+}
+
+int ItemListPane::ListId() const
+{
+    return platform::IDW_ITEM_LIST_CTRL;
+}
+
+void ItemListPane::SortByColumn(int column)
+{
+    // The row number ("Array Number") is no sort key.
+    if (column < 0 || column > 5)
+        return;
+    m_package.SortItems(column);
+    SetItemCount(m_package.GetRowCount());
+}
+
+platform::LRESULT ItemListPane::HandleMessage(platform::Message& message)
+{
+    using namespace platform;
+    switch (message.Id()) {
+    case UWM_SHOW_ITEM: SetItemCount(m_package.GetRowCount()); return 1;
+    case UWM_LIST_GET_ITEM_DATA:
+        if (auto* cell = reinterpret_cast<CListItemData*>(message.LParam()))
+            m_package.GetListItemData(*cell);
+        return 1;
+    case UWM_LIST_REDRAW_ROW: RedrawRow(UnpackIndex(message.LParam())); return 1;
+    case UWM_LIST_REDRAW_SELECTED:
+        if (const auto row = FirstSelectedRow())
+            RedrawRow(*row);
+        return 1;
+    case UWM_CLEAR_VIEW: SetItemCount(0); return 1;
+    default: return 0;
+    }
+}
+
+} // namespace app

@@ -1,0 +1,73 @@
+#pragma once
+// The item list (pane 391): an owner-data list over the package's rows. It keeps no text of its
+// own: every cell it draws is asked of the package, and its row count is set only when the
+// rows are complete. A selection tells the main frame once; an edit in place goes to the pane
+// that owns the field, and only for the current item's row.
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include "app/ListSource.h"
+#include "app/PaneView.h"
+#include "core/ItemListView.h"
+
+class PackFile;
+class PackItemTemp;
+
+namespace app {
+
+class ItemListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kColumnCount = 7;
+
+    ItemListModel(PackFile& package, const PackItemTemp& current, QObject* parent = nullptr);
+
+    // Rows are asked for from now on; only on the GUI thread.
+    void SetItemCount(int count);
+    int ItemCount() const { return m_count; }
+    std::string CellText(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edit goes to the pane that owns the field; the list itself keeps nothing.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+private:
+    PackFile& m_package;
+    const PackItemTemp& m_current;
+    int m_count = 0;
+};
+
+class ItemListPane : public QTableView, public PaneView, public ItemListView, public ListSource {
+    Q_OBJECT
+public:
+    ItemListPane(PackFile& package, const PackItemTemp& current, QWidget* parent = nullptr);
+
+    ItemListModel& Model() { return m_model; }
+
+    // ItemListView
+    std::optional<int> FirstSelectedRow() const override;
+    std::vector<int> SelectedRows() const override;
+    std::string CellText(int row, int column) const override;
+    void RedrawRow(int row) override;
+    void SetItemCount(int count) override;
+
+    // ListSource
+    int RowCount() const override { return m_model.ItemCount(); }
+    int ColumnCount() const override { return ItemListModel::kColumnCount; }
+    int ListId() const override;
+
+    platform::LRESULT HandleMessage(platform::Message& message) override;
+
+private:
+    void SortByColumn(int column);
+
+    PackFile& m_package;
+    ItemListModel m_model;
+};
+
+} // namespace app

@@ -22,11 +22,6 @@ namespace CUtil {
 
 namespace {
 
-void PostStatusText(const std::string& text)
-{
-    PostMessageText(GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_TEXT, 0, text);
-}
-
 std::size_t CharacterCount(const QString& text)
 {
     return CountCharacters(text.toStdString());

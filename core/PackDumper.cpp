@@ -68,11 +68,6 @@ void PostTaskProgress(int code)
                             platform::PackProgress(code));
 }
 
-void PostStatusText(const std::string& text)
-{
-    CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_TEXT, 0, text);
-}
-
 } // namespace
 
 std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backup, bool ask)
@@ -223,7 +218,7 @@ bool PackDumper::DumpPackage(const std::string& path, std::uint32_t type, std::u
     // A file left at the path by someone else is no proof that the dump was written.
     if (written.empty() || !CUtil::FileExists(written))
         return false;
-    PostStatusText(CUtil::LoadFormat(IDS_FILES_DUMPED, static_cast<std::uint32_t>(loaded)));
+    CUtil::PostStatusText(CUtil::LoadFormat(IDS_FILES_DUMPED, static_cast<std::uint32_t>(loaded)));
     return true;
 }
 
@@ -234,7 +229,7 @@ bool PackDumper::DumpFolder(const std::string& folder, std::uint32_t type, std::
     const int dumped = DumpFolderRecursive(folder, type, group, instance);
     if (dumped <= 0)
         return false;
-    PostStatusText(CUtil::FormatText("%d Files Dumped", dumped));
+    CUtil::PostStatusText(CUtil::FormatText("%d Files Dumped", dumped));
     return true;
 }
 
@@ -265,7 +260,7 @@ int PackDumper::DumpFolderRecursive(const std::string& folder, std::uint32_t typ
         if (!entry.is_regular_file(statusError) || !IsPackageName(name))
             continue;
         ++found;
-        PostStatusText(CUtil::FormatText("Scanning %s... (%d/%d)", name, found, found));
+        CUtil::PostStatusText(CUtil::FormatText("Scanning %s... (%d/%d)", name, found, found));
         if (DumpPackage(entryPath, type, group, instance, std::string()))
             ++dumped;
     }

@@ -184,11 +184,6 @@ void ShowCannotAccess(const std::string& path)
     platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANT_ACCESS_FILE, path), platform::MB_ICONERROR);
 }
 
-void PostStatus(const std::string& text)
-{
-    CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_TEXT, 0, text);
-}
-
 } // namespace
 
 std::string PackItem::GetSimPETitle() const
@@ -341,7 +336,7 @@ std::uint64_t PackFile::GetItemsMemorySize() const
 
 bool PackFile::SaveItemListXml()
 {
-    PostStatus(CUtil::FormatText("Searching %s...", m_path));
+    CUtil::PostStatusText(CUtil::FormatText("Searching %s...", m_path));
     // A reading of its own: the rows shown here keep their trashed items and edits.
     PackFile list;
     if (!m_progress)
@@ -353,10 +348,10 @@ bool PackFile::SaveItemListXml()
         return false;
 
     TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(list.GetRowCount()));
-    PostStatus("Sorting array...");
+    CUtil::PostStatusText("Sorting array...");
     list.SortItems(2);
-    PostStatus("Sorting finished");
-    PostStatus("Writing XML...");
+    CUtil::PostStatusText("Sorting finished");
+    CUtil::PostStatusText("Writing XML...");
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     xml += CUtil::FormatText("<PackFileArray FileName=\"%s\" FileSize=\"%llu\" InstanceSize=\"%llu\" "
                              "ArrayCount=\"%d\" ArrayMemAlloc=\"%llu\">\r\n",
@@ -372,7 +367,7 @@ bool PackFile::SaveItemListXml()
     }
     xml += "</PackFileArray>\r\n";
     progress.End();
-    PostStatus("Task completed");
+    CUtil::PostStatusText("Task completed");
 
     std::string chosen;
     if (CUtil::PromptFilePath(CUtil::LoadString(IDS_XML_EXTENSION), chosen, CUtil::LoadString(IDS_XML_FILE), false)) {

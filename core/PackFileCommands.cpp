@@ -128,11 +128,10 @@ std::string PackFile::SaveAs(bool copyOnly)
 void PackFile::BackupFile()
 {
     const std::string backup = CUtil::MakeBackupFileName(m_path);
-    const auto frame = CUtil::GetWnd(platform::IDW_MAIN_FRAME);
     if (IsPackageValid() && CopyPackageFile(m_path, backup))
-        CUtil::PostMessageText(frame, platform::UWM_STATUS_TEXT, 0, CUtil::LoadFormat(IDS_COPIED_TO, backup));
+        CUtil::PostStatusText(CUtil::LoadFormat(IDS_COPIED_TO, backup));
     else
-        CUtil::PostMessageText(frame, platform::UWM_STATUS_RESET, 0, std::string());
+        PostToMainFrame(platform::UWM_STATUS_RESET, std::string());
 }
 
 void PackFile::SplitPackage()

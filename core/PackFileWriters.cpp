@@ -353,9 +353,8 @@ bool PackFile::MergePackages(PackFile& other)
         // merged file gets one, of what it really stores compressed.
         CommitWithRebuiltClst(merged, path);
 
-        const auto frame = CUtil::GetWnd(platform::IDW_MAIN_FRAME);
-        CUtil::PostMessageText(frame, platform::UWM_OPEN_PACKAGE, 0, path);
-        CUtil::PostMessageText(frame, platform::UWM_STATUS_TEXT, 0, CUtil::LoadString(IDS_TASK_COMPLETED));
+        CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_OPEN_PACKAGE, 0, path);
+        CUtil::PostStatusText(CUtil::LoadString(IDS_TASK_COMPLETED));
         return true;
     });
 }

@@ -1,5 +1,8 @@
 #include "platform/WindowRegistry.h"
 
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+
 namespace platform {
 
 WindowRegistry& WindowRegistry::Instance()
@@ -85,6 +88,11 @@ bool PostMessageText(const WindowPtr& window, unsigned message, platform::WPARAM
 bool PostText(const WindowPtr& window, unsigned message, const std::string& text)
 {
     return PostMessageText(window, message, 0, text);
+}
+
+bool PostStatusText(const std::string& text)
+{
+    return PostMessageText(GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_TEXT, 0, text);
 }
 
 std::string TakeMessageText(platform::Message& message)

@@ -55,6 +55,9 @@ platform::LRESULT PostMessageToWnd(const WindowPtr& window, unsigned message, pl
 bool PostMessageText(const WindowPtr& window, unsigned message, platform::WPARAM wParam, const std::string& text);
 bool PostText(const WindowPtr& window, unsigned message, const std::string& text);
 
+// Shows the text in the first pane of the main frame's status bar (UWM_STATUS_TEXT).
+bool PostStatusText(const std::string& text);
+
 // The receiver's side: takes the text over from the message (empty when it carries none).
 std::string TakeMessageText(platform::Message& message);
 

@@ -17,7 +17,7 @@ QPlainTextEdit* ReadOnlyText(const QString& text, QWidget* parent)
     return edit;
 }
 
-QString Windows(const std::string& text)
+QString WithPlainLineBreaks(const std::string& text)
 {
     return QString::fromStdString(text).replace("\r\n", "\n");
 }
@@ -36,7 +36,7 @@ QString AboutDialog::FileVersion()
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(FileVersion().isEmpty() ? QStringLiteral("About Morvek") : FileVersion());
-    m_description = ReadOnlyText(Windows(CUtil::LoadString(IDS_ABOUT_DESCRIPTION)), this);
+    m_description = ReadOnlyText(WithPlainLineBreaks(CUtil::LoadString(IDS_ABOUT_DESCRIPTION)), this);
     m_description->setObjectName(QStringLiteral("edit663"));
     m_acknowledgements = ReadOnlyText(
         QStringLiteral("Morvek is built on Qt 6 (the widgets, settings, files, hashes and XML), libzip for zip "

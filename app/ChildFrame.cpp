@@ -43,10 +43,7 @@ ChildFrame::ChildFrame(int resourceId, const std::vector<int>& description, cons
     : QWidget(parent), m_resourceId(resourceId), m_caption(QString::fromStdString(CUtil::LoadString(resourceId)))
 {
     setObjectName(m_caption);
-    const auto layout = ParseLayout(description, [](int toolbarId) {
-        const TabStripResource* strip = FindTabStrip(toolbarId);
-        return strip ? static_cast<int>(LoadTabs(toolbarId).size()) : 0;
-    });
+    const auto layout = ParseLayout(description, CountTabs);
     if (!layout)
         return;
     QWidget* top = Build(*layout, factory);

@@ -47,14 +47,19 @@ void ItemListModel::SetItemCount(int count)
     endResetModel();
 }
 
-std::string ItemListModel::CellText(int row, int column) const
+CListItemData ItemListModel::Cell(int row, int column) const
 {
-    if (row < 0 || row >= m_count || column < 0 || column >= kColumnCount)
-        return {};
     CListItemData cell;
     cell.item = row;
     cell.subItem = column;
-    m_package.GetListItemData(cell);
+    if (row >= 0 && row < m_count && column >= 0 && column < kColumnCount)
+        m_package.GetListItemData(cell);
+    return cell;
+}
+
+std::string ItemListModel::CellText(int row, int column) const
+{
+    const CListItemData cell = Cell(row, column);
     return cell.filled ? cell.text : std::string();
 }
 
@@ -70,12 +75,9 @@ int ItemListModel::columnCount(const QModelIndex& parent) const
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_count)
+    if (!index.isValid())
         return {};
-    CListItemData cell;
-    cell.item = index.row();
-    cell.subItem = index.column();
-    m_package.GetListItemData(cell);
+    const CListItemData cell = Cell(index.row(), index.column());
     if (!cell.filled)
         return {};
     switch (role) {

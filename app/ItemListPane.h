@@ -10,6 +10,7 @@
 #include "app/ListSource.h"
 #include "app/PaneView.h"
 #include "core/ItemListView.h"
+#include "core/ListItemData.h"
 
 class PackFile;
 class PackItemTemp;
@@ -37,6 +38,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 private:
+    CListItemData Cell(int row, int column) const;
+
     PackFile& m_package;
     const PackItemTemp& m_current;
     int m_count = 0;

@@ -8,6 +8,11 @@
 
 namespace app {
 
+std::string ProgressState::IdleText()
+{
+    return CUtil::LoadString(IDS_INDICATOR_CAPS);
+}
+
 int ProgressState::OnCode(int code)
 {
     switch (code) {
@@ -27,7 +32,7 @@ int ProgressState::OnCode(int code)
             m_bar = code;
             return 1;
         }
-        m_percentText = CUtil::LoadString(IDS_INDICATOR_CAPS);
+        m_percentText = IdleText();
         m_bar = 0;
         m_busy = false;
         return 1;

@@ -28,7 +28,8 @@ private:
     bool m_busy = false;
     bool m_hasBar = false;
     int m_bar = 0;
-    std::string m_percentText = "CAP";
+    std::string m_percentText = IdleText();
+    static std::string IdleText();
 };
 
 } // namespace app

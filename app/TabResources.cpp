@@ -42,6 +42,14 @@ std::vector<TabInfo> LoadTabs(int toolbarId)
     return strip ? LoadTabs(*strip) : std::vector<TabInfo>();
 }
 
+int CountTabs(int toolbarId)
+{
+    const TabStripResource* strip = FindTabStrip(toolbarId);
+    return strip ? static_cast<int>(std::count_if(strip->buttons.begin(), strip->buttons.end(),
+                                                  [](int command) { return command != 0; }))
+                 : 0;
+}
+
 std::vector<TabInfo> LoadTabs(const TabStripResource& strip)
 {
     static const bool imagesReady = (InitTabImages(), true);

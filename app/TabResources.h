@@ -25,6 +25,8 @@ struct TabInfo {
     QIcon icon;
 };
 
+// The number of tabs a strip makes (its buttons but the separators); 0 for no strip.
+int CountTabs(int toolbarId);
 // Empty for an id that names no strip.
 std::vector<TabInfo> LoadTabs(int toolbarId);
 // Separators are skipped and do not count: the images are numbered by tab, not by button.

@@ -14,6 +14,7 @@
 #include "core/PackDumper.h"
 #include "platform/HandleRegistry.h"
 #include "platform/ModuleIds.h"
+#include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"
 #include "platform/gui/GuardedHandler.h"
@@ -157,6 +158,9 @@ int Application::ExitInstance()
         return 0;
     m_started = false;
     platform::BeginGuiShutdown();
+    // Every worker sees the shutdown (its questions return at once) and ends before the frame
+    // and its package go.
+    platform::ThreadLauncher::Instance().JoinAll();
     CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
     m_frameTarget.reset();
     // The name dictionaries go first, then the frame with its package and current item.

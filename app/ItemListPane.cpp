@@ -1,12 +1,15 @@
 #include "app/ItemListPane.h"
 
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 
 #include <algorithm>
 #include <set>
 
+#include "app/ImageLists.h"
 #include "core/CUtilFormat.h"
 #include "core/ListItemData.h"
 #include "core/PackFile.h"
@@ -14,6 +17,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "platform/gui/QtWindowTarget.h"
 
 namespace app {
 namespace {
@@ -88,6 +92,12 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
             return QColor(static_cast<int>(cell.color & 0xFF), static_cast<int>((cell.color >> 8) & 0xFF),
                           static_cast<int>((cell.color >> 16) & 0xFF));
         return {};
+    case Qt::DecorationRole:
+        if (index.column() == 0) {
+            static const QIcon row = ItemRowIcon();
+            return row;
+        }
+        return {};
     case Qt::FontRole:
         if (cell.dirty || cell.trashed) {
             QFont font;
@@ -148,12 +158,40 @@ ItemListPane::ItemListPane(PackFile& package, const PackItemTemp& current, QWidg
     horizontalHeader()->setSectionsClickable(true);
     for (int column = 0; column < ItemListModel::kColumnCount; ++column)
         setColumnWidth(column, kColumnWidths[column]);
+    setIconSize(QSize(kImageListWidth, kImageListHeight));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) { SortByColumn(logical); });
     // One message per change of the selection, however many rows it takes in.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!selectionModel()->selectedRows().isEmpty())
             CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_ITEM_SELECTED);
     });
+    m_ownTarget = std::make_shared<platform::QtWindowTarget>(
+        this, [this](platform::Message& message) { return HandleMessage(message); });
+    m_registered = std::make_shared<ListWindowTarget>(m_ownTarget, *this);
+    CUtil::RegisterWnd(platform::IDW_ITEM_LIST_CTRL, m_registered);
+}
+
+ItemListPane::~ItemListPane() = default;
+
+void ItemListPane::RegisterAsPrintingList()
+{
+    CUtil::RegisterWnd(platform::IDW_PRINTING_LIST, m_registered);
+}
+
+void ItemListPane::contextMenuEvent(QContextMenuEvent* event)
+{
+    RegisterAsPrintingList();
+    if (m_contextMenu)
+        m_contextMenu->popup(event->globalPos());
+    event->accept();
+}
+
+void ItemListPane::keyboardSearch(const QString& search)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.column() != 0)
+        selectionModel()->setCurrentIndex(m_model.index(current.row(), 0), QItemSelectionModel::NoUpdate);
+    QTableView::keyboardSearch(search);
 }
 
 std::optional<int> ItemListPane::FirstSelectedRow() const
@@ -195,6 +233,10 @@ void ItemListPane::SortByColumn(int column)
 {
     // The row number ("Array Number") is no sort key.
     if (column < 0 || column > 5)
+        return;
+    // The rows are renumbered: not while a walk fills them.
+    auto permit = m_package.Guard().TryChangeOrTell();
+    if (!permit)
         return;
     m_package.SortItems(column);
     SetItemCount(m_package.GetRowCount());

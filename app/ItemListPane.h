@@ -5,7 +5,11 @@
 // that owns the field, and only for the current item's row.
 
 #include <QAbstractTableModel>
+#include <QMenu>
+#include <QPointer>
 #include <QTableView>
+
+#include <memory>
 
 #include "app/ListSource.h"
 #include "app/PaneView.h"
@@ -14,6 +18,10 @@
 
 class PackFile;
 class PackItemTemp;
+
+namespace platform {
+class QtWindowTarget;
+}
 
 namespace app {
 
@@ -49,8 +57,14 @@ class ItemListPane : public QTableView, public PaneView, public ItemListView, pu
     Q_OBJECT
 public:
     ItemListPane(PackFile& package, const PackItemTemp& current, QWidget* parent = nullptr);
+    ~ItemListPane() override;
 
     ItemListModel& Model() { return m_model; }
+    // The popup of a right click: the Item menu, whose commands go to the main frame.
+    void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
+    QMenu* ContextMenu() const { return m_contextMenu; }
+    // Makes this list the one that "Save List" and "Print" take.
+    void RegisterAsPrintingList();
 
     // ItemListView
     std::optional<int> FirstSelectedRow() const override;
@@ -65,12 +79,23 @@ public:
     int ListId() const override;
 
     platform::LRESULT HandleMessage(platform::Message& message) override;
+    // Typing looks for the rows whose name (column 0) begins with what was typed, whichever
+    // column was clicked last.
+    void keyboardSearch(const QString& search) override;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void SortByColumn(int column);
 
     PackFile& m_package;
     ItemListModel m_model;
+    QPointer<QMenu> m_contextMenu;
+    // The list as the registry holds it (as IDW_ITEM_LIST_CTRL and, after a right click, as
+    // IDW_PRINTING_LIST).
+    std::shared_ptr<platform::QtWindowTarget> m_ownTarget;
+    std::shared_ptr<ListWindowTarget> m_registered;
 };
 
 } // namespace app

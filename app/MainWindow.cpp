@@ -14,6 +14,7 @@
 #include "app/AboutDialog.h"
 #include "app/ChildFrame.h"
 #include "app/ItemListPane.h"
+#include "app/TreeViewPane.h"
 #include "app/CommandIds.h"
 #include "app/ItemDispatch.h"
 #include "app/RecentFiles.h"
@@ -53,11 +54,18 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     // The item list is the frame's own: it draws the package's rows and holds the selection
     // the dispatch reads.
     const PaneFactory panes = [this](ViewClass viewClass, int id, int extra) -> QWidget* {
+        if (viewClass == ViewClass::TreeView) {
+            auto* tree = new TreeViewPane(m_package, m_current);
+            m_itemTree = tree;
+            m_tree = tree;
+            return tree;
+        }
         if (viewClass != ViewClass::ListView)
             return MakePane(viewClass, id, extra);
         auto* list = new ItemListPane(m_package, m_current);
         m_itemList = list;
         m_itemListView = list;
+        m_list = list;
         return list;
     };
     m_editor = new ChildFrame(101, EditorLayout(), panes);
@@ -68,14 +76,36 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     BuildStatusBar();
     BuildEditorMenus();
     BuildToolMenus();
+    BuildTreeMenu();
+    if (m_tree) {
+        m_tree->SetItemList(m_list);
+        m_tree->SetContextMenus(m_menus[FRAME_EDITOR].front(), m_treeNodeMenu);
+    }
+    if (m_list)
+        m_list->SetContextMenu(m_menus[FRAME_EDITOR][1]);
     ShowFrame(FRAME_EDITOR);
     resize(1000, 700);
 }
 
 MainWindow::~MainWindow()
 {
+    // The tree's walks use the package: they end before it does.
+    if (m_tree) {
+        m_tree->StopTask();
+        m_tree->WaitForTasks();
+    }
     m_package.Close();
     m_current.Clear();
+}
+
+TreeViewPane* MainWindow::Tree() const
+{
+    return m_tree;
+}
+
+ItemListPane* MainWindow::ItemList() const
+{
+    return m_list;
 }
 
 void MainWindow::BuildStatusBar()
@@ -193,6 +223,10 @@ bool MainWindow::OnItemSelected()
         }
     } done{*this};
 
+    // While a walk fills the rows nothing is chosen; the status line says why.
+    auto permit = m_package.Guard().TryChangeOrTell();
+    if (!permit)
+        return false;
     ResetEditorPanes();
     if (!CUtil::GetWnd(platform::IDW_LIST_VIEW) || !m_itemListView)
         return false;
@@ -313,6 +347,19 @@ void MainWindow::BuildToolMenus()
     exit->setProperty(kCommandProperty, cmd::APP_EXIT);
     m_exitActions.push_back(exit);
     AddViewAndHelp(FRAME_TOOL);
+}
+
+void MainWindow::BuildTreeMenu()
+{
+    m_treeNodeMenu = new QMenu(this);
+    QAction* dump = m_treeNodeMenu->addAction(QStringLiteral("Dump (&D)"));
+    dump->setProperty(kCommandProperty, cmd::TREE_DUMP);
+    connect(dump, &QAction::triggered, this, [this] {
+        if (m_tree)
+            m_tree->DumpBranch();
+    });
+    QMenu* saveList = m_treeNodeMenu->addMenu(QStringLiteral("Save List"));
+    AddCommand(saveList, cmd::SAVE_LIST_XML, QStringLiteral("XML"));
 }
 
 void MainWindow::AddViewAndHelp(Frame frame)

@@ -43,7 +43,9 @@ class ItemListView;
 
 namespace app {
 
+class ItemListPane;
 class RecentFileList;
+class TreeViewPane;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -98,6 +100,11 @@ public:
     const std::vector<QMenu*>& FrameMenus(Frame frame) const { return m_menus[frame]; }
     // The action of a command in the frame's menus; null when it has none.
     QAction* FindCommand(Frame frame, int id) const;
+    // The package tree and the item list of the Editor frame.
+    TreeViewPane* Tree() const;
+    ItemListPane* ItemList() const;
+    // The popup of the tree's nodes but the root (menu 116).
+    QMenu* TreeNodeMenu() const { return m_treeNodeMenu; }
 
     platform::LRESULT HandleMessage(platform::Message& message);
 
@@ -114,6 +121,7 @@ private:
     QAction* AddCommand(QMenu* menu, int id, const QString& text);
     void BuildEditorMenus();
     void BuildToolMenus();
+    void BuildTreeMenu();
     void AddViewAndHelp(Frame frame);
     void FillRecentFiles(QMenu* menu);
     void ShowAbout();
@@ -131,6 +139,9 @@ private:
     QPointer<QWidget> m_itemList;
     ItemListView* m_itemListView = nullptr;
     QPointer<QWidget> m_itemTree;
+    QPointer<TreeViewPane> m_tree;
+    QPointer<ItemListPane> m_list;
+    QMenu* m_treeNodeMenu = nullptr;
     std::array<QLabel*, kPaneCount> m_panes{};
     QProgressBar* m_progressBar = nullptr;
     std::vector<QAction*> m_exitActions;

@@ -50,8 +50,24 @@ bool PackItemTemp::Rename(const std::string& name)
 
 bool PackItemTemp::SelectWithSavePrompt(ItemListView& list)
 {
+    switch (AskToSave(list)) {
+    case SaveAnswer::Keep: return false;
+    case SaveAnswer::Saved: return true; // the caller loads the selection
+    case SaveAnswer::Nothing:
+    case SaveAnswer::Dropped: break;
+    }
+    return LoadSelection(list);
+}
+
+bool PackItemTemp::OfferSave(ItemListView& list)
+{
+    return AskToSave(list) != SaveAnswer::Keep;
+}
+
+PackItemTemp::SaveAnswer PackItemTemp::AskToSave(ItemListView& list)
+{
     if (!HasPendingEdit() || IsTrashed())
-        return LoadSelection(list);
+        return SaveAnswer::Nothing;
     // Only an explicit No drops the edit: Escape, closing the box, or a question that could not
     // be asked keeps it (and the selection does not move on).
     const int answer = platform::ShowMessageBox(CUtil::LoadString(IDS_SAVE_CHANGE_QUESTION),
@@ -59,14 +75,14 @@ bool PackItemTemp::SelectWithSavePrompt(ItemListView& list)
     if (answer == platform::IDYES) {
         // A save that failed keeps the edit: the user was told why, and the edit is not lost.
         if (!m_package->SaveCurrentItem(list, *this))
-            return false;
+            return SaveAnswer::Keep;
         Reset();
-        return true;
+        return SaveAnswer::Saved;
     }
     if (answer != platform::IDNO)
-        return false;
+        return SaveAnswer::Keep;
     SetDirty(false);
     list.RedrawRow(GetRow());
     Reset();
-    return LoadSelection(list);
+    return SaveAnswer::Dropped;
 }

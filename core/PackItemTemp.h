@@ -30,7 +30,14 @@ public:
     // closed box) keeps it (false). Without a pending edit (or for an item in the trash can)
     // the selection is loaded.
     bool SelectWithSavePrompt(ItemListView& list);
+    // The question of SelectWithSavePrompt, before the current item is emptied for another
+    // reason (another node of the tree, another package): true when the item may go (nothing
+    // pending, saved, or the user said No), false when the edit stays.
+    bool OfferSave(ItemListView& list);
 
 private:
+    enum class SaveAnswer { Nothing, Keep, Saved, Dropped };
+    SaveAnswer AskToSave(ItemListView& list);
+
     PackFile* m_package = nullptr;
 };

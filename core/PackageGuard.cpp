@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/WindowRegistry.h"
+
 PackageGuard::WalkLease::WalkLease(WalkLease&& other) noexcept : m_guard(std::exchange(other.m_guard, nullptr)) {}
 
 PackageGuard::WalkLease::~WalkLease()
@@ -21,16 +23,50 @@ PackageGuard::ChangePermit::~ChangePermit()
         m_guard->EndChange();
 }
 
+PackageGuard::WalkTicket::WalkTicket(WalkTicket&& other) noexcept : m_guard(std::exchange(other.m_guard, nullptr)) {}
+
+PackageGuard::WalkTicket::~WalkTicket()
+{
+    if (m_guard)
+        m_guard->WithdrawWalk();
+}
+
+PackageGuard::WalkLease PackageGuard::WalkTicket::Begin()
+{
+    PackageGuard* guard = std::exchange(m_guard, nullptr);
+    return guard->StartReservedWalk();
+}
+
 PackageGuard::WalkLease PackageGuard::BeginWalk()
 {
-    std::unique_lock lock(m_mutex);
+    return ReserveWalk().Begin();
+}
+
+PackageGuard::WalkTicket PackageGuard::ReserveWalk()
+{
+    std::lock_guard lock(m_mutex);
     // Counted while it waits, so that no new permit slips in ahead of it: the user would
     // otherwise see a command run on rows that are about to be replaced.
     ++m_waitingWalks;
+    return WalkTicket(*this);
+}
+
+PackageGuard::WalkLease PackageGuard::StartReservedWalk()
+{
+    std::unique_lock lock(m_mutex);
     m_released.wait(lock, [this] { return !m_walking && m_permits == 0; });
     --m_waitingWalks;
     m_walking = true;
     return WalkLease(*this);
+}
+
+void PackageGuard::WithdrawWalk()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        --m_waitingWalks;
+    }
+    m_released.notify_all();
 }
 
 PackageGuard::ChangePermit PackageGuard::TryChange()
@@ -40,6 +76,14 @@ PackageGuard::ChangePermit PackageGuard::TryChange()
         return ChangePermit(nullptr);
     ++m_permits;
     return ChangePermit(this);
+}
+
+PackageGuard::ChangePermit PackageGuard::TryChangeOrTell()
+{
+    auto permit = TryChange();
+    if (!permit)
+        CUtil::PostStatusText(kBusyText);
+    return permit;
 }
 
 bool PackageGuard::IsWalking() const

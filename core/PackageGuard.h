@@ -29,9 +29,27 @@ public:
         PackageGuard* m_guard;
     };
 
+    // A walk announced by the thread that starts a worker, before the worker runs: from then on
+    // permits are refused, so no command slips in between the start and the walk. The worker
+    // turns it into a lease; a ticket dropped unused withdraws the walk.
+    class WalkTicket {
+    public:
+        WalkTicket(WalkTicket&& other) noexcept;
+        WalkTicket& operator=(WalkTicket&&) = delete;
+        ~WalkTicket();
+        // Waits until no permit is held and no other walk is on; once only.
+        [[nodiscard]] WalkLease Begin();
+
+    private:
+        friend class PackageGuard;
+        explicit WalkTicket(PackageGuard& guard) : m_guard(&guard) {}
+        PackageGuard* m_guard;
+    };
+
     // An empty permit is a refusal.
     class ChangePermit {
     public:
+        ChangePermit() : m_guard(nullptr) {} // a refusal
         ChangePermit(ChangePermit&& other) noexcept;
         ChangePermit& operator=(ChangePermit&&) = delete;
         ~ChangePermit();
@@ -49,11 +67,17 @@ public:
 
     // Waits until no permit is held and no other walk is on.
     [[nodiscard]] WalkLease BeginWalk();
+    // Never waits; may be called while the caller holds a permit.
+    [[nodiscard]] WalkTicket ReserveWalk();
     // Never waits.
     [[nodiscard]] ChangePermit TryChange();
+    // TryChange for a command the user chose: a refusal puts kBusyText on the status line.
+    [[nodiscard]] ChangePermit TryChangeOrTell();
     bool IsWalking() const;
 
 private:
+    WalkLease StartReservedWalk();
+    void WithdrawWalk();
     void EndWalk();
     void EndChange();
 

@@ -11,10 +11,12 @@
 
 class TaskProgress {
 public:
-    TaskProgress(bool enabled, unsigned message, std::uint64_t total)
+    // announced: the caller has posted the start already (before it knew the total).
+    TaskProgress(bool enabled, unsigned message, std::uint64_t total, bool announced = false)
         : m_enabled(enabled), m_message(message), m_step(std::max<std::uint64_t>(total / 100, 1))
     {
-        Post(platform::PROGRESS_START);
+        if (!announced)
+            Post(platform::PROGRESS_START);
     }
     void Advance(std::uint64_t position)
     {

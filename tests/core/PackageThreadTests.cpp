@@ -110,6 +110,32 @@ TEST(PackageGuardTest, ASecondWalkBeginsOnlyWhenTheFirstHasEnded)
     EXPECT_TRUE(guard.TryChange());
 }
 
+TEST(PackageGuardTest, AReservedWalkRefusesPermitsFromTheStarterOnEvenBeforeTheWorkerRuns)
+{
+    PackageGuard guard;
+    // The starter holds a permit of its own while it reserves: reserving never waits.
+    auto starterPermit = guard.TryChange();
+    ASSERT_TRUE(starterPermit);
+    auto ticket = guard.ReserveWalk();
+    EXPECT_FALSE(guard.TryChange()) << "a command chosen right after the start";
+    std::latch walking(1);
+    std::latch finish(1);
+    std::thread worker([&, ticket = std::move(ticket)]() mutable {
+        const auto lease = ticket.Begin(); // waits for the starter's permit
+        walking.count_down();
+        finish.wait();
+    });
+    { auto released = std::move(starterPermit); }
+    walking.wait();
+    EXPECT_FALSE(guard.TryChange());
+    finish.count_down();
+    worker.join();
+    EXPECT_TRUE(guard.TryChange());
+
+    { auto unused = guard.ReserveWalk(); }
+    EXPECT_TRUE(guard.TryChange()) << "a ticket dropped unused withdraws its walk";
+}
+
 TEST(PackageGuardTest, AWalkThatThrowsReleasesItsLease)
 {
     PackageGuard guard;

@@ -1,0 +1,107 @@
+#include "app/PackTreeTasks.h"
+
+#include <unordered_set>
+
+#include "core/DbpfFormat.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "core/TaskProgress.h"
+#include "core/TaskStop.h"
+#include "platform/ThreadLauncher.h"
+
+namespace app {
+namespace {
+
+// A task also stops when the program closes: nobody waits for its result any more.
+bool Stopped(const TaskStop& stop)
+{
+    return stop.StopRequested() || platform::IsShuttingDown();
+}
+
+void PostStart(bool progress)
+{
+    if (progress)
+        CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_BLOCKING_PROGRESS,
+                                platform::PackProgress(platform::PROGRESS_START));
+}
+
+} // namespace
+
+TreeLoadResult LoadPackageTask(PackFile& package, const std::string& path, const TaskStop& stop, bool progress)
+{
+    TreeLoadResult result;
+    PostStart(progress);
+    if (!package.OpenPackageWithFix(path, false) || !package.IsPackageValid())
+        return result;
+    if (Stopped(stop)) {
+        package.Close();
+        result.end = TaskEnd::Cancelled;
+        return result;
+    }
+    const auto index = package.GetIndexBuffer();
+    TaskProgress walk(progress, platform::UWM_BLOCKING_PROGRESS, index.size(), true);
+    std::unordered_set<std::uint32_t> seen;
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, 0, 0, 0);
+    tagBASICITEMSTRUCT entry;
+    while (package.FindNextEntry(cursor, entry)) {
+        if (Stopped(stop)) {
+            package.Close();
+            result.end = TaskEnd::Cancelled;
+            result.groups.clear();
+            return result;
+        }
+        walk.Advance(cursor.position);
+        if (seen.insert(entry.group).second)
+            result.groups.push_back(entry.group);
+    }
+    result.entryCount = package.GetItemCount();
+    result.semiGlobalGroup = package.GetSemiGlobalGroup();
+    result.objectName = package.GetObjectName();
+    result.headerRows = package.FillHeaderList();
+    result.end = TaskEnd::Done;
+    return result;
+}
+
+ListFillResult FillListTask(PackFile& package, const std::string& path, FillLevel level, std::uint32_t type,
+                            std::uint32_t group, const TaskStop& stop, bool progress)
+{
+    ListFillResult result;
+    result.level = level;
+    PostStart(progress);
+    package.ClearItems();
+    if ((!package.IsPackageValid() || package.GetPath() != path) && !package.OpenPackage(path, false))
+        return result;
+    if (level == FillLevel::Group) {
+        package.CountTypesOfGroup(group);
+        for (const tagTREETYPENUMBERSTRUCT& count : package.GetTypeCounts())
+            result.typeCounts.emplace_back(count.type, count.count);
+    } else {
+        tagINDEXSEARCHSTRUCT cursor;
+        InitIndexSearch(cursor, 0, type, group, 0);
+        TaskProgress walk(progress, platform::UWM_BLOCKING_PROGRESS, package.GetIndexBuffer().size(), true);
+        while (!Stopped(stop)) {
+            auto item = package.NextItem(cursor);
+            if (!item)
+                break;
+            walk.Advance(cursor.position);
+            item->SetRow(package.GetRowCount());
+            package.AddItem(std::move(item));
+        }
+        if (!Stopped(stop))
+            package.AppendTrashedRows(type, group);
+    }
+    if (Stopped(stop)) {
+        // The rows go (a trashed row into the package's trash can); the package stays open,
+        // and a later choice of a node fills the list again.
+        package.ClearItems();
+        result.end = TaskEnd::Cancelled;
+        result.typeCounts.clear();
+        return result;
+    }
+    result.rowCount = package.GetRowCount();
+    result.end = TaskEnd::Done;
+    return result;
+}
+
+} // namespace app

@@ -80,6 +80,7 @@ ListFillResult FillListTask(PackFile& package, const std::string& path, FillLeve
         tagINDEXSEARCHSTRUCT cursor;
         InitIndexSearch(cursor, 0, type, group, 0);
         TaskProgress walk(progress, platform::UWM_BLOCKING_PROGRESS, package.GetIndexBuffer().size(), true);
+        const PackFile::ReadAheadScope readAhead(package);
         while (!Stopped(stop)) {
             auto item = package.NextItem(cursor);
             if (!item)

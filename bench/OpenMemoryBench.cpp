@@ -10,10 +10,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/ProcessMemory.h"
 #include "bench/SyntheticPackage.h"
 #include "core/PackFile.h"
 
@@ -60,14 +60,7 @@ std::string SparsePackage(const QTemporaryDir& folder)
     return path;
 }
 
-std::int64_t PeakResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6));
-    return -1;
-}
+using benchsupport::PeakResidentKilobytes;
 
 void BM_OpenSparsePackagePeakMemory(benchmark::State& state)
 {

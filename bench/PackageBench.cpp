@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/IndexWalk.h"
 #include "core/PackFile.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
@@ -36,20 +37,10 @@ void BM_OpenIndex(benchmark::State& state)
 {
     const std::string& path = SyntheticPackage();
     for (auto _ : state) {
-        PackFile package;
-        package.DisableProgress();
-        if (!package.OpenPackage(path, false)) {
+        if (!benchsupport::OpenAndWalkIndex(path, 0x7F000007)) {
             state.SkipWithError("the synthetic package did not open");
             return;
         }
-        tagINDEXSEARCHSTRUCT cursor;
-        InitIndexSearch(cursor, 0, 0, 0, 0);
-        tagBASICITEMSTRUCT entry;
-        std::uint32_t walked = 0;
-        while (package.FindNextEntry(cursor, entry))
-            ++walked;
-        package.CountTypesOfGroup(0x7F000007);
-        benchmark::DoNotOptimize(walked);
     }
     state.SetItemsProcessed(state.iterations() * kEntries);
 }

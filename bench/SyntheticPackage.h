@@ -12,9 +12,16 @@
 
 namespace benchsupport {
 
-// count items of itemSize bytes each (type BHAV, group 0x7F000001, instances from 0x1000),
-// the index of 24-byte entries ending the file. False when the file cannot be written.
-inline bool WriteSyntheticPackage(const std::string& path, std::uint32_t count, std::uint32_t itemSize)
+struct EntryKey {
+    std::uint32_t type;
+    std::uint32_t group;
+};
+
+// count items of itemSize bytes each (type and group from keyOf, by default BHAV in group
+// 0x7F000001; instances from 0x1000), the index of 24-byte entries ending the file. False
+// when the file cannot be written.
+inline bool WriteSyntheticPackage(const std::string& path, std::uint32_t count, std::uint32_t itemSize,
+                                  EntryKey (*keyOf)(std::uint32_t) = nullptr)
 {
     auto put = [](std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
         std::memcpy(bytes.data() + at, &value, 4);
@@ -31,8 +38,9 @@ inline bool WriteSyntheticPackage(const std::string& path, std::uint32_t count, 
     put(header, 0x3C, 2);
     std::vector<std::uint8_t> index(std::size_t{count} * 24, 0);
     for (std::uint32_t i = 0; i < count; ++i) {
-        put(index, std::size_t{i} * 24, 0x42484156);
-        put(index, std::size_t{i} * 24 + 4, 0x7F000001);
+        const EntryKey key = keyOf ? keyOf(i) : EntryKey{0x42484156, 0x7F000001};
+        put(index, std::size_t{i} * 24, key.type);
+        put(index, std::size_t{i} * 24 + 4, key.group);
         put(index, std::size_t{i} * 24 + 8, 0x1000 + i);
         put(index, std::size_t{i} * 24 + 16, static_cast<std::uint32_t>(96 + std::uint64_t{i} * itemSize));
         put(index, std::size_t{i} * 24 + 20, itemSize);

@@ -107,13 +107,10 @@ std::optional<std::vector<std::uint8_t>> CFilePack::ReadAt(std::uint64_t offset,
 
 bool CFilePack::ReadInto(std::uint64_t offset, std::span<std::uint8_t> bytes) const
 {
-    // The size from the handle, not QFile::size(), which updates the file's cached details:
-    // workers and the GUI thread read one package through one handle at the same time.
-    struct stat status {};
-    if (!m_file.isOpen() || ::fstat(m_file.handle(), &status) != 0 ||
-        static_cast<std::uint64_t>(status.st_size) < offset + bytes.size())
-        return false;
-    return fileio::ReadFully(m_file.handle(), offset, bytes);
+    // Straight to the handle: QFile's own size and position are cached details that workers
+    // and the GUI thread, reading one package at the same time, would race on. A file that
+    // ends before the bytes gives a short read, and false.
+    return m_file.isOpen() && fileio::ReadFully(m_file.handle(), offset, bytes);
 }
 
 std::optional<std::int64_t> CFilePack::GetLastWriteTime()

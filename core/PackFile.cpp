@@ -258,6 +258,12 @@ bool PackFile::VerifyItemEntry(const PackItem& item)
 
 void PackFile::ResetHeader()
 {
+    {
+        // The window holds bytes of the file that is being let go.
+        std::lock_guard lock(m_windowMutex);
+        m_window.bytes.clear();
+        m_window.offset = 0;
+    }
     m_rawHeader.clear();
     FreeDataArea();
     m_rawIndex.clear();
@@ -518,6 +524,7 @@ int PackFile::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_
     InitIndexSearch(cursor, start, type, group, instance);
     if (useDataArea)
         LoadDataArea();
+    const ReadAheadScope readAhead(*this);
     TaskProgress progress(m_progress, platform::UWM_BLOCKING_PROGRESS, m_rawIndex.size());
     for (;;) {
         auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); });
@@ -624,8 +631,44 @@ bool PackFile::UnpackBuffer(std::vector<std::uint8_t>* block, std::uint32_t& out
     return unpacked;
 }
 
+namespace {
+// The read-ahead block; only items of at most a quarter of it go through the window.
+constexpr std::uint64_t kReadAheadBlock = 1u << 20;
+} // namespace
+
+PackFile::ReadAheadScope::ReadAheadScope(const PackFile& package) : m_package(package)
+{
+    std::lock_guard lock(m_package.m_windowMutex);
+    ++m_package.m_window.scopes;
+}
+
+PackFile::ReadAheadScope::~ReadAheadScope()
+{
+    std::lock_guard lock(m_package.m_windowMutex);
+    if (--m_package.m_window.scopes == 0)
+        m_package.m_window = ReadWindow{};
+}
+
 std::optional<std::vector<std::uint8_t>> PackFile::ReadFileBytes(std::uint32_t offset, std::uint32_t size) const
 {
+    if (size <= kReadAheadBlock / 4) {
+        std::lock_guard lock(m_windowMutex);
+        if (m_window.scopes > 0) {
+            const std::uint64_t end = std::uint64_t{offset} + size;
+            if (offset < m_window.offset || end > m_window.offset + m_window.bytes.size()) {
+                // A block from the item on, as far as the file went when it was opened.
+                const std::uint64_t block = std::min(kReadAheadBlock, m_fileSize > offset ? m_fileSize - offset : 0);
+                m_window.bytes.resize(static_cast<std::size_t>(block));
+                m_window.offset = offset;
+                if (block < size || !m_reader.ReadInto(offset, m_window.bytes))
+                    m_window.bytes.clear(); // the item is read alone, and fails alone
+            }
+            if (offset >= m_window.offset && end <= m_window.offset + m_window.bytes.size()) {
+                const auto first = m_window.bytes.begin() + static_cast<std::ptrdiff_t>(offset - m_window.offset);
+                return std::vector<std::uint8_t>(first, first + size);
+            }
+        }
+    }
     return m_reader.ReadAt(offset, size);
 }
 

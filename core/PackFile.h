@@ -260,6 +260,19 @@ public:
 
     // size bytes at offset of the package file; none when they are not all there.
     std::optional<std::vector<std::uint8_t>> ReadFileBytes(std::uint32_t offset, std::uint32_t size) const;
+    // While one is held, small reads of item bytes are served from a window of the file read
+    // a block at a time: a walk that loads many small items then reads the file in a few large
+    // reads instead of one per item. The window goes with the scope.
+    class ReadAheadScope {
+    public:
+        explicit ReadAheadScope(const PackFile& package);
+        ~ReadAheadScope();
+        ReadAheadScope(const ReadAheadScope&) = delete;
+        ReadAheadScope& operator=(const ReadAheadScope&) = delete;
+
+    private:
+        const PackFile& m_package;
+    };
     bool ReadFileInto(std::uint64_t offset, std::span<std::uint8_t> bytes) const { return m_reader.ReadInto(offset, bytes); }
     // The system's handle of the package file, open read-only while the package is open.
     int GetFileHandle() const { return m_reader.Handle(); }
@@ -331,6 +344,13 @@ private:
 
     // First index position of each (type, group, instance), built at the first exact look-up.
     mutable std::mutex m_lookupMutex;
+    struct ReadWindow {
+        int scopes = 0;
+        std::uint64_t offset = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    mutable std::mutex m_windowMutex;
+    mutable ReadWindow m_window;
     mutable std::unordered_map<Key, std::uint32_t, KeyHash> m_firstPosition;
     mutable bool m_lookupBuilt = false;
 };

@@ -661,6 +661,36 @@ TEST_F(PackFileItems, TheDataAreaGivesTheSameBytesAsTheFile)
     package.FreeDataArea();
 }
 
+TEST_F(PackFileItems, AWalkReadingAheadGivesEachItemItsOwnBytesAcrossBlockEdges)
+{
+    // More than a read-ahead block of small items, with one item too large for the window in
+    // the middle, so that windows are read again at item and block edges.
+    PackageBuilder builder;
+    std::vector<Bytes> expected;
+    for (std::uint32_t i = 0; i < 48; ++i) {
+        Bytes bytes = Count(i == 20 ? 300000 : 30011, static_cast<std::uint8_t>(i * 5));
+        builder.Add(0x1, 0x1, i, bytes);
+        expected.push_back(std::move(bytes));
+    }
+    const std::string path = Write(builder);
+    PackFile package;
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 48);
+    for (int row = 0; row < 48; ++row)
+        ASSERT_EQ(DataOf(*package.GetItemAt(row)), expected[static_cast<std::size_t>(row)]) << "row " << row;
+    // Every other item: the walk skips ahead inside and past windows.
+    ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 48);
+    {
+        const PackFile::ReadAheadScope readAhead(package);
+        tagINDEXSEARCHSTRUCT cursor;
+        InitIndexSearch(cursor, 0, 0x1, 0x1, 0);
+        for (std::uint32_t i = 0; auto item = package.NextItem(cursor); ++i)
+            if (i % 2 == 1)
+                EXPECT_EQ(DataOf(*item), expected[i]) << "item " << i;
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
 TEST_F(PackFileItems, UnpackBufferDecodesABlockReadOutsideAnItem)
 {
     const Bytes plain = Count(300, 4);

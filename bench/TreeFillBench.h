@@ -1,0 +1,124 @@
+#pragma once
+// The package of the item list's figures: 200,000 entries of 32-byte items, half of them of
+// one type in one group, and the main window driven as the user drives it: open the package
+// in the tree, choose that group, then that type.
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/MainWindow.h"
+#include "app/RecentFiles.h"
+#include "app/TreeViewPane.h"
+#include "bench/SyntheticPackage.h"
+#include "platform/Profile.h"
+
+namespace benchsupport {
+
+inline constexpr std::uint32_t kFillEntries = 200000;
+inline constexpr std::uint32_t kFillItemSize = 32;
+inline constexpr std::uint32_t kFillType = 0x42484156;
+inline constexpr std::uint32_t kFillGroup = 0x7F000001;
+inline constexpr std::uint32_t kFillListed = kFillEntries / 2;
+
+// Every other entry is the listed type in the listed group; the rest spread over four types
+// in forty groups.
+inline EntryKey FillKey(std::uint32_t i)
+{
+    if (i % 2 == 0)
+        return {kFillType, kFillGroup};
+    return {0x53545223 + (i % 4), 0x7F000100 + (i % 40)};
+}
+
+inline const std::string& FillPackage()
+{
+    static QTemporaryDir folder;
+    static const std::string path = [] {
+        const std::string file = folder.filePath("fill.package").toStdString();
+        return WriteSyntheticPackage(file, kFillEntries, kFillItemSize, &FillKey) ? file : std::string();
+    }();
+    return path;
+}
+
+inline QApplication& OffscreenApplication()
+{
+    static int argc = 1;
+    static char name[] = "morvek_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv); // lives for the process
+    }
+    return *qApp;
+}
+
+// Runs the GUI thread until done() holds; false after a minute without.
+inline bool RunUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// The node of the listed group (under its category); null when the tree has none.
+inline QTreeWidgetItem* FillGroupNode(const QTreeWidget& tree)
+{
+    const QTreeWidgetItem* root = tree.topLevelItem(0);
+    for (int c = 0; root && c < root->childCount(); ++c)
+        for (int g = 0; g < root->child(c)->childCount(); ++g)
+            if (app::TreeViewPane::NodeData(root->child(c)->child(g)) == kFillGroup)
+                return root->child(c)->child(g);
+    return nullptr;
+}
+
+inline QTreeWidgetItem* FillTypeNode(const QTreeWidgetItem* group)
+{
+    for (int t = 0; group && t < group->childCount(); ++t)
+        if (app::TreeViewPane::NodeData(group->child(t)) == kFillType)
+            return group->child(t);
+    return nullptr;
+}
+
+// The main window, shown offscreen with a profile of its own, over the fill package.
+struct FillWindow {
+    FillWindow() : ready(Prepare(profile)), window(recent)
+    {
+        window.resize(1200, 800);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    bool Ready() const { return ready; }
+    // Opens the package in the tree and waits for the tree.
+    bool LoadTree()
+    {
+        app::TreeViewPane& tree = *window.Tree();
+        return tree.LoadPackage(FillPackage()) &&
+               RunUntil([&] { return !tree.IsTaskRunning() && FillGroupNode(tree); });
+    }
+
+    static bool Prepare(const QTemporaryDir& profile)
+    {
+        OffscreenApplication();
+        platform::SetProfileFolder(profile.path().toStdString());
+        return !FillPackage().empty();
+    }
+
+    QTemporaryDir profile;
+    bool ready;
+    app::RecentFileList recent;
+    app::MainWindow window;
+};
+
+} // namespace benchsupport

@@ -13,6 +13,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/ChildFrame.h"
+#include "app/ItemHexaView.h"
 #include "app/ItemListPane.h"
 #include "app/TreeViewPane.h"
 #include "app/CommandIds.h"
@@ -49,6 +50,7 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     // belongs to the package.
     m_package.SetCurrentItem(&m_current);
     m_current.SetPackFile(&m_package);
+    m_hexa.SetItem(&m_current);
     m_caption = Text(IDS_FRAME_TITLE);
     setWindowTitle(m_caption);
     // The item list is the frame's own: it draws the package's rows and holds the selection
@@ -60,6 +62,8 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
             m_tree = tree;
             return tree;
         }
+        if (viewClass == ViewClass::ItemHexaView)
+            return new ItemHexaView(m_hexa);
         if (viewClass != ViewClass::ListView)
             return MakePane(viewClass, id, extra);
         auto* list = new ItemListPane(m_package, m_current);
@@ -79,6 +83,7 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     BuildTreeMenu();
     if (m_tree) {
         m_tree->SetItemList(m_list);
+        m_tree->SetHexa(&m_hexa);
         m_tree->SetContextMenus(m_menus[FRAME_EDITOR].front(), m_treeNodeMenu);
     }
     if (m_list)
@@ -197,6 +202,7 @@ void MainWindow::ResetEditorPanes()
     const auto emptyPage = platform::PackIndex(3);
     CUtil::SendMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_TABS), platform::UWM_TAB_SELECT, emptyPage.wParam,
                             emptyPage.lParam);
+    m_hexa.Clear();
     for (const std::uint16_t pane : {platform::IDW_ITEM_VIEW_TITLE, platform::IDW_ITEM_TREE_VIEW,
                                      platform::IDW_ITEM_RESOURCE_VIEW, platform::IDW_RESOURCE_EDIT})
         CUtil::PostMessageToWnd(CUtil::GetWnd(pane), platform::UWM_CLEAR_VIEW);
@@ -236,6 +242,7 @@ bool MainWindow::OnItemSelected()
     const std::uint32_t type = m_current.GetType();
     if (m_itemList)
         m_itemList->setFocus();
+    m_hexa.ShowItem();
     for (const std::uint16_t pane : InformationPanes())
         CUtil::PostMessageToWnd(CUtil::GetWnd(pane), platform::UWM_SHOW_ITEM, platform::PackShowItem({0, 0}));
 

@@ -12,8 +12,10 @@
 
 #include <array>
 
+#include "app/PackHexa.h"
 #include "app/ProgressState.h"
 #include "core/PackFile.h"
+#include "core/PackItemBasket.h"
 #include "core/PackItemTemp.h"
 #include "platform/Message.h"
 #include "resources/PackNodeBCON.h"
@@ -57,6 +59,8 @@ public:
 
     PackFile& Package() { return m_package; }
     PackItemTemp& CurrentItem() { return m_current; }
+    PackHexa& Hexa() { return m_hexa; }
+    PackItemBasket& Basket() { return m_basket; }
     // One decoder per resource type the panes edit, each bound to the current item by its pane.
     struct Decoders {
         PackNodeBCON bcon;
@@ -128,6 +132,8 @@ private:
 
     PackFile m_package;
     PackItemTemp m_current;
+    PackHexa m_hexa;
+    PackItemBasket m_basket;
     PackSys m_labels;
     Decoders m_decoders;
     PackItem* m_facialItem = nullptr;

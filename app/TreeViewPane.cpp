@@ -9,6 +9,7 @@
 
 #include "app/ImageLists.h"
 #include "app/ItemListPane.h"
+#include "app/PackHexa.h"
 #include "app/PackTree.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
@@ -154,6 +155,8 @@ PackageGuard::ChangePermit TreeViewPane::LetCurrentItemGo()
     if (m_list && !m_current.OfferSave(*m_list))
         return {};
     m_current.Clear();
+    if (m_hexa)
+        m_hexa->Clear();
     return permit;
 }
 

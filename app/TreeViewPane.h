@@ -32,6 +32,7 @@ class QtWindowTarget;
 namespace app {
 
 class ItemListPane;
+class PackHexa;
 
 class TreeViewPane : public QTreeWidget, public PaneView {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
     ~TreeViewPane() override;
 
     void SetItemList(ItemListPane* list) { m_list = list; }
+    // The hex view is emptied with the current item.
+    void SetHexa(PackHexa* hexa) { m_hexa = hexa; }
     // root: the popup of the root node (the File menu); node: that of every other node.
     void SetContextMenus(QMenu* root, QMenu* node);
     // The rows of the package header pane, when one is there to take them.
@@ -100,6 +103,7 @@ private:
     PackFile& m_package;
     PackItemTemp& m_current;
     QPointer<ItemListPane> m_list;
+    PackHexa* m_hexa = nullptr;
     QPointer<QMenu> m_rootMenu;
     QPointer<QMenu> m_nodeMenu;
     HeaderRowsSink m_headerRows;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/CUtilFormat.h"
+#include "core/CUtilName.h"
 #include "core/CUtilNumber.h"
 #include "core/LittleEndian.h"
 
@@ -102,15 +103,37 @@ std::vector<std::uint8_t> CopyBufferBytes(tagBUFFERSTRUCT& buffer, std::uint32_t
     return copy;
 }
 
+namespace {
+// A stored text ends at its first zero byte, if it has one.
+std::string StoredText(const std::uint8_t* first, std::size_t count)
+{
+    const std::uint8_t* end = std::find(first, first + count, std::uint8_t{0});
+    return CUtil::Utf8ToAnsi(std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(end - first)));
+}
+} // namespace
+
 std::string ReadBufferString(tagBUFFERSTRUCT& buffer)
 {
     const std::uint32_t start = buffer.position;
     const std::uint32_t length = ReadBufferDword(buffer);
     std::string text;
     if (Take(buffer, length))
-        text.assign(reinterpret_cast<const char*>(buffer.data.data()) + buffer.position, length);
+        text = StoredText(buffer.data.data() + buffer.position, length);
     buffer.position = start;
     return text;
+}
+
+std::optional<std::string> ReadLengthPrefixedString(std::span<const std::uint8_t> bytes, std::size_t position,
+                                                    std::uint32_t& length)
+{
+    length = 0;
+    const auto count = le::Read<std::uint32_t>(bytes, position);
+    if (!count)
+        return std::nullopt;
+    length = *count;
+    if (!le::Fits(bytes.size(), std::uint64_t{position} + 4, length))
+        return std::nullopt;
+    return StoredText(bytes.data() + position + 4, length);
 }
 
 namespace {

@@ -46,8 +46,13 @@ std::uint64_t ReadBufferQword(tagBUFFERSTRUCT& buffer);
 bool ReadBufferBytes(tagBUFFERSTRUCT& buffer, std::span<std::uint8_t> destination);
 // The next count bytes; empty (and the error recorded) when they are not all there.
 std::vector<std::uint8_t> CopyBufferBytes(tagBUFFERSTRUCT& buffer, std::uint32_t count);
-// The text stored as a 32-bit byte count and that many bytes; the position does not move.
+// The text stored as a 32-bit byte count and that many bytes (up to the first zero byte among
+// them); the position does not move.
 std::string ReadBufferString(tagBUFFERSTRUCT& buffer);
+// The same text at position of bytes: length gets the count n when the count is there; none
+// when the count or its n bytes run past the end. The caller moves on by 4 + n.
+std::optional<std::string> ReadLengthPrefixedString(std::span<const std::uint8_t> bytes, std::size_t position,
+                                                    std::uint32_t& length);
 
 // "0x%02X", "0x%04X", "0x%08X" and "0x%016llX" of the next value; empty when it is not there.
 std::string FormatBufferByte(tagBUFFERSTRUCT& buffer);

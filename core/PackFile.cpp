@@ -445,13 +445,18 @@ void PackFile::NameItem(PackItem& item) const
 
 std::unique_ptr<PackItem> PackFile::NextItem(tagINDEXSEARCHSTRUCT& cursor)
 {
-    return RunGuarded([&]() -> std::unique_ptr<PackItem> {
-        auto item = CreateItemFromEntry(cursor);
-        if (!item || !item->LoadItemData(*this))
-            return nullptr;
-        NameItem(*item);
-        return item;
-    });
+    auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); });
+    if (!item || !LoadAndNameItem(*item))
+        return nullptr;
+    return item;
+}
+
+bool PackFile::LoadAndNameItem(PackItem& item)
+{
+    if (!RunGuarded([&] { return item.LoadItemData(*this); }))
+        return false;
+    NameItem(item);
+    return true;
 }
 
 std::optional<std::uint32_t> PackFile::FirstPositionOf(const Key& key) const

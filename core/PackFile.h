@@ -129,6 +129,16 @@ public:
     // a fill of the rows through NextItem. LoadAllItems does it itself.
     void AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance = 0);
 
+    // The selected list rows with the package rows their column 6 names; rows that name no
+    // row of the package are left out.
+    std::vector<std::pair<int, int>> SelectedRows(const ItemListView& list) const;
+    // A new key for a copy of item: the instance after the highest of its type and group in
+    // the package and its trash can, or the lowest free one when the highest is 0xFFFFFFFF;
+    // none when every instance is taken. whenNone: the instance when there is none of them
+    // (by default the item's own).
+    std::optional<std::uint32_t> FreeInstance(const PackItem& item,
+                                              std::optional<std::uint32_t> whenNone = std::nullopt) const;
+
     // Index walks and look-ups. An entry is read only when it lies wholly inside the index.
     bool FindNextEntry(tagINDEXSEARCHSTRUCT& cursor, tagBASICITEMSTRUCT& entry) const
     {
@@ -137,6 +147,9 @@ public:
     }
     std::unique_ptr<PackItem> CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cursor) const;
     std::unique_ptr<PackItem> NextItem(tagINDEXSEARCHSTRUCT& cursor);
+    // The item's bytes loaded (decompressed when unpacking) and its name read from them;
+    // false when they cannot be loaded.
+    bool LoadAndNameItem(PackItem& item);
     std::unique_ptr<PackItem> FindItem(std::uint32_t start, std::uint32_t type, std::uint32_t group,
                                        std::uint32_t instance);
     bool EntryExists(std::uint32_t type, std::uint32_t start, std::uint32_t group, std::uint32_t instance,
@@ -290,14 +303,10 @@ private:
     bool CanRewriteItemInPlace(const PackItem& item);
     // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
     static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
-    // The selected list rows with the package rows their column 6 names; rows that name no
-    // row of the package are left out.
-    std::vector<std::pair<int, int>> SelectedRows(const ItemListView& list) const;
     // Rows move (a sort, the trash can emptied): the current item follows the row it is a
     // copy of to its new number, and is emptied when that row is gone.
     const PackItem* CurrentItemRow() const;
     void FollowCurrentItem(const PackItem* row);
-    std::optional<std::uint32_t> FreeInstance(const PackItem& item) const;
     // IsPackageValid, and when the file is gone since it was opened, the user is told.
     bool IsStillThere();
     // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the

@@ -267,7 +267,7 @@ void PackFile::EmptyTrashcan(ItemListView& list)
     list.SetItemCount(GetRowCount());
 }
 
-std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item) const
+std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::optional<std::uint32_t> whenNone) const
 {
     const std::uint32_t type = item.GetType();
     const std::uint32_t group = item.GetGroup();
@@ -284,7 +284,7 @@ std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item) const
             if (row->GetType() == type && row->GetGroup() == group)
                 used.push_back(row->GetInstance());
     if (used.empty())
-        return item.GetInstance();
+        return whenNone.value_or(item.GetInstance());
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
     if (used.back() != 0xFFFFFFFFu)

@@ -1,6 +1,10 @@
 #include "core/PackResource.h"
 
 #include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/PackItem.h"
+#include "core/PackNames.h"
+#include "res/StringIds.h"
 #include "core/CUtilPrompt.h"
 #include "core/GuardedBlock.h"
 #include "core/PackageRewriter.h"
@@ -23,4 +27,37 @@ std::string PackResource::SaveBufferAs(std::span<const std::uint8_t> bytes, cons
         writer.Commit();
     });
     return written ? path : std::string();
+}
+
+std::vector<std::pair<std::string, std::string>> PackResource::ItemProperties(const PackItem& item)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (!item.HasData())
+        return rows;
+    const auto names = GetPackNameSource();
+    const std::string typeName =
+        (names ? names->GetTypeName(item.GetType()) : std::nullopt).value_or(CUtil::LoadString(IDS_UNKNOWN_TYPE));
+    const std::string groupName = (names ? names->GetGroupName(item.GetSemiGlobalGroup()) : std::nullopt)
+                                      .value_or(CUtil::LoadString(IDS_UNKNOWN_GROUP));
+    const std::string byte = CUtil::LoadString(IDS_PROPERTY_BYTE);
+    auto sized = [&](std::uint32_t size) { return CUtil::FormatText("0x%X (%u) ", size, size) + byte; };
+    auto both = [](std::uint32_t value) { return CUtil::FormatText("0x%X (%u)", value, value); };
+    auto hex = [](std::uint32_t value) { return CUtil::FormatText("0x%08X", value); };
+    const std::pair<int, std::string> values[] = {
+        {497, item.GetName()},
+        {492, item.GetFileName()},
+        {491, CUtil::LoadString(item.IsCompressed() ? IDS_PROPERTY_YES : IDS_PROPERTY_NO)},
+        {502, CUtil::FormatText("0x%08X (%s)", item.GetType(), typeName)},
+        {493, hex(item.GetGroup())},
+        {494, hex(item.GetInstance())},
+        {495, hex(item.GetInstanceHigh())},
+        {501, sized(item.GetStoredSize())},
+        {503, sized(item.GetSize())},
+        {499, both(item.GetOffset())},
+        {496, both(item.GetOffsetInIndex())},
+        {500, CUtil::FormatText("0x%08X (%s)", item.GetSemiGlobalGroup(), groupName)},
+    };
+    for (const auto& [label, value] : values)
+        rows.emplace_back(CUtil::LoadString(label), value);
+    return rows;
 }

@@ -86,6 +86,11 @@ enum : int {
     IDS_SPLITTED_EXTENSION = 232,
     IDS_UNKNOWN_GROUP = 234,
     IDS_UNKNOWN_TYPE = 238,
+    IDS_BASKET_PUT = 587,          // "%d items were put into the basket."
+    IDS_BASKET_GOT = 588,          // "%d items were copied from the basket."
+    IDS_PROPERTY_BYTE = 490,       // "Byte"
+    IDS_PROPERTY_YES = 504,        // "Yes"
+    IDS_PROPERTY_NO = 498,         // "No"
     IDS_UNK = 243,                 // "UNK"
     IDS_CANT_ACCESS_FILE = 432,
     IDS_VIRTUAL_FUNCTION_ERROR = 444,

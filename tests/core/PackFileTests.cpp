@@ -664,12 +664,13 @@ TEST_F(PackFileItems, TheDataAreaGivesTheSameBytesAsTheFile)
 TEST_F(PackFileItems, AWalkReadingAheadGivesEachItemItsOwnBytesAcrossBlockEdges)
 {
     // More than a read-ahead block of small items, with one item too large for the window in
-    // the middle, so that windows are read again at item and block edges.
+    // the middle, so that windows are read again at item and block edges; every other item is
+    // of another type, so that a walk of one type skips inside and past windows.
     PackageBuilder builder;
     std::vector<Bytes> expected;
     for (std::uint32_t i = 0; i < 48; ++i) {
         Bytes bytes = Count(i == 20 ? 300000 : 30011, static_cast<std::uint8_t>(i * 5));
-        builder.Add(0x1, 0x1, i, bytes);
+        builder.Add(i % 2 == 0 ? 0x1 : 0x2, 0x1, i, bytes);
         expected.push_back(std::move(bytes));
     }
     const std::string path = Write(builder);
@@ -678,16 +679,9 @@ TEST_F(PackFileItems, AWalkReadingAheadGivesEachItemItsOwnBytesAcrossBlockEdges)
     ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 48);
     for (int row = 0; row < 48; ++row)
         ASSERT_EQ(DataOf(*package.GetItemAt(row)), expected[static_cast<std::size_t>(row)]) << "row " << row;
-    // Every other item: the walk skips ahead inside and past windows.
-    ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 48);
-    {
-        const PackFile::ReadAheadScope readAhead(package);
-        tagINDEXSEARCHSTRUCT cursor;
-        InitIndexSearch(cursor, 0, 0x1, 0x1, 0);
-        for (std::uint32_t i = 0; auto item = package.NextItem(cursor); ++i)
-            if (i % 2 == 1)
-                EXPECT_EQ(DataOf(*item), expected[i]) << "item " << i;
-    }
+    ASSERT_EQ(package.LoadAllItems(0, 0x2, 0, 0, false), 24);
+    for (int row = 0; row < 24; ++row)
+        ASSERT_EQ(DataOf(*package.GetItemAt(row)), expected[static_cast<std::size_t>(row * 2 + 1)]) << "row " << row;
     EXPECT_TRUE(port.Boxes().empty());
 }
 

@@ -1,0 +1,83 @@
+#include "core/PackItemBasket.h"
+
+#include "core/CUtilFormat.h"
+#include "core/ItemListView.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
+
+namespace {
+
+// One basket for the whole program, on the GUI thread only.
+std::vector<std::unique_ptr<PackItem>>& Basket()
+{
+    static std::vector<std::unique_ptr<PackItem>> items;
+    return items;
+}
+
+} // namespace
+
+PackItemBasket::~PackItemBasket()
+{
+    Flush();
+}
+
+int PackItemBasket::Put(const ItemListView& list, const PackFile& package)
+{
+    int put = 0;
+    if (package.IsPackageValid()) {
+        for (const auto& [listRow, row] : package.SelectedRows(list)) {
+            auto copy = std::make_unique<PackItem>();
+            copy->CopyFrom(*package.GetItemAt(row));
+            copy->SetSizes(copy->GetSize(), copy->GetSize());
+            Basket().push_back(std::move(copy));
+            ++put;
+        }
+    }
+    platform::ShowMessageBox(CUtil::LoadFormat(IDS_BASKET_PUT, put), platform::MB_OK);
+    return put;
+}
+
+int PackItemBasket::Get(PackFile& package)
+{
+    if (Basket().empty())
+        return 0;
+    int appended = 0;
+    if (package.IsPackageValid()) {
+        for (const auto& item : Basket()) {
+            if (!item->HasData())
+                continue;
+            // A free key of its own: the next instance of its type and group, never one that
+            // is taken (the last instance does not wrap around to a used one).
+            const auto instance = package.FreeInstance(*item, 1);
+            if (!instance)
+                continue;
+            item->SetInstance(*instance);
+            if (package.AppendItem(*item, true))
+                ++appended;
+        }
+    }
+    platform::ShowMessageBox(CUtil::LoadFormat(IDS_BASKET_GOT, appended), platform::MB_OK);
+    if (const std::string path = package.GetPath(); !path.empty())
+        CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_OPEN_PACKAGE, 0, path);
+    return appended;
+}
+
+void PackItemBasket::Flush()
+{
+    Basket().clear();
+}
+
+std::size_t PackItemBasket::GetCount() const
+{
+    return Basket().size();
+}
+
+const std::vector<std::unique_ptr<PackItem>>& PackItemBasket::Items() const
+{
+    return Basket();
+}

@@ -9,7 +9,9 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QShortcut>
 #include <QStatusTipEvent>
+#include <QToolBar>
 
 #include "app/AboutDialog.h"
 #include "app/ChildFrame.h"
@@ -78,9 +80,14 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     m_frames->addWidget(m_tool);
     setCentralWidget(m_frames);
     BuildStatusBar();
+    // The main toolbar's buttons come with the toolbars; the View menu already shows and hides it.
+    m_toolbar = addToolBar(QStringLiteral("Standard"));
+    m_toolbar->setObjectName(QStringLiteral("MainToolBar"));
     BuildEditorMenus();
     BuildToolMenus();
     BuildTreeMenu();
+    BuildAccelerators();
+    setAcceptDrops(true);
     if (m_tree) {
         m_tree->SetItemList(m_list);
         m_tree->SetHexa(&m_hexa);
@@ -89,6 +96,7 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     if (m_list)
         m_list->SetContextMenu(m_menus[FRAME_EDITOR][1]);
     ShowFrame(FRAME_EDITOR);
+    UpdateCommandStates();
     resize(1000, 700);
 }
 
@@ -173,6 +181,8 @@ platform::LRESULT MainWindow::OnProgress(int code, bool blocking)
                 control->setEnabled(enable);
     }
     EnableExit();
+    if (code == platform::PROGRESS_CANCELLED || !(code >= 0 && code <= 99))
+        UpdateCommandStates();
     return result;
 }
 
@@ -267,17 +277,17 @@ bool MainWindow::OnItemSelected()
 QMenu* MainWindow::AddMenu(Frame frame, const QString& title)
 {
     auto* menu = new QMenu(title, this);
+    // The states are fresh whenever a menu opens, too.
+    connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandStates);
     m_menus[frame].push_back(menu);
     return menu;
 }
 
-// Commands whose handlers are not built are shown, disabled, so the menus already hold every
-// entry the user will find there.
 QAction* MainWindow::AddCommand(QMenu* menu, int id, const QString& text)
 {
     QAction* action = menu->addAction(text);
     action->setProperty(kCommandProperty, id);
-    action->setEnabled(false);
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     return action;
 }
 
@@ -372,15 +382,19 @@ void MainWindow::BuildTreeMenu()
 void MainWindow::AddViewAndHelp(Frame frame)
 {
     QMenu* view = AddMenu(frame, QStringLiteral("&View"));
-    AddCommand(view, cmd::VIEW_TOOLBAR, QStringLiteral("Toolbar (&T)"));
+    QAction* toolbar = view->addAction(QStringLiteral("Toolbar (&T)"));
+    toolbar->setProperty(kCommandProperty, cmd::VIEW_TOOLBAR);
+    toolbar->setCheckable(true);
+    toolbar->setChecked(true);
+    connect(toolbar, &QAction::toggled, m_toolbar, &QWidget::setVisible);
     QAction* status = view->addAction(QStringLiteral("Status Bar (&S)"));
     status->setProperty(kCommandProperty, cmd::VIEW_STATUS_BAR);
     status->setCheckable(true);
     status->setChecked(true);
     connect(status, &QAction::toggled, statusBar(), &QWidget::setVisible);
     view->addSeparator();
-    AddCommand(view, cmd::VIEW_EDITOR, QStringLiteral("Editor"));
-    AddCommand(view, cmd::VIEW_TOOL, QStringLiteral("Tool"));
+    AddCommand(view, cmd::VIEW_EDITOR, QStringLiteral("Editor"))->setCheckable(true);
+    AddCommand(view, cmd::VIEW_TOOL, QStringLiteral("Tool"))->setCheckable(true);
     QMenu* help = AddMenu(frame, QStringLiteral("&Help"));
     QAction* about = help->addAction(QStringLiteral("About Morvek (&A)"), this, &MainWindow::ShowAbout);
     about->setProperty(kCommandProperty, cmd::APP_ABOUT);
@@ -420,6 +434,10 @@ void MainWindow::ShowFrame(Frame frame)
     menuBar()->clear();
     for (QMenu* menu : m_menus[frame])
         menuBar()->addMenu(menu);
+    // The Editor frame's keys work only while it is shown.
+    for (const auto& [command, shortcut] : m_accelerators)
+        shortcut->setEnabled(frame == FRAME_EDITOR);
+    UpdateCommandStates();
 }
 
 bool MainWindow::FramesBuilt() const
@@ -432,19 +450,27 @@ MainWindow::Frame MainWindow::CurrentFrame() const
     return m_frames->currentIndex() == FRAME_TOOL ? FRAME_TOOL : FRAME_EDITOR;
 }
 
-QAction* MainWindow::FindCommand(Frame frame, int id) const
+std::vector<QAction*> MainWindow::CommandActions(std::vector<QMenu*> menus)
 {
-    std::vector<QMenu*> pending(m_menus[frame].begin(), m_menus[frame].end());
-    while (!pending.empty()) {
-        QMenu* menu = pending.back();
-        pending.pop_back();
+    std::vector<QAction*> actions;
+    while (!menus.empty()) {
+        QMenu* menu = menus.back();
+        menus.pop_back();
         for (QAction* action : menu->actions()) {
             if (action->menu())
-                pending.push_back(action->menu());
-            else if (action->property(kCommandProperty).toInt() == id)
-                return action;
+                menus.push_back(action->menu());
+            else if (action->property(kCommandProperty).isValid())
+                actions.push_back(action);
         }
     }
+    return actions;
+}
+
+QAction* MainWindow::FindCommand(Frame frame, int id) const
+{
+    for (QAction* action : CommandActions(m_menus[frame]))
+        if (action->property(kCommandProperty).toInt() == id)
+            return action;
     return nullptr;
 }
 
@@ -504,6 +530,8 @@ platform::LRESULT MainWindow::HandleMessage(platform::Message& message)
         return 0;
     }
     case UWM_GET_CURRENT_ITEM: return reinterpret_cast<LRESULT>(&m_current);
+    case UWM_OPEN_PACKAGE: OpenPackageAt(CUtil::TakeMessageText(message)); return 1;
+    case UWM_FILE_OPEN: RunCommand(cmd::FILE_OPEN); return 1;
     default: return 0;
     }
 }

@@ -33,7 +33,12 @@
 #include "resources/PackNodeXML.h"
 #include "resources/PackSys.h"
 
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
+class QShortcut;
+class QToolBar;
 
 namespace app {
 class ChildFrame;
@@ -112,8 +117,27 @@ public:
 
     platform::LRESULT HandleMessage(platform::Message& message);
 
+    // ---- Commands (their handlers are in MainWindowCommands.cpp). ----
+    // Runs a command of the menus, the popups or the keys.
+    void RunCommand(int id);
+    // The menu entries' enabled and checked states, from the package, the basket and the frame.
+    void UpdateCommandStates();
+    // File "Close": false, with nothing closed, when a walk is on or the user keeps an edit.
+    bool ClosePackage();
+    // Closes the package and opens the one at path (UWM_OPEN_PACKAGE).
+    bool OpenPackageAt(const std::string& path);
+    // The files of a drop, in drop order.
+    void DropFiles(const std::vector<std::string>& paths);
+    // The main toolbar; its buttons come with the toolbars.
+    QToolBar* MainToolBar() const { return m_toolbar; }
+    // The Editor frame's keys, by command.
+    QShortcut* Accelerator(int command) const;
+
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildStatusBar();
@@ -129,6 +153,18 @@ private:
     void AddViewAndHelp(Frame frame);
     void FillRecentFiles(QMenu* menu);
     void ShowAbout();
+    void BuildAccelerators();
+    void ClearViews();
+    bool ReleaseCurrentItem();
+    void SplitItem();
+    void SaveItem();
+    void FocusPane(bool next);
+    void ShowFrameCommand(Frame frame);
+    // A command whose dialog or engine is not in this version says so.
+    static void ShowNotAvailable(const char* what);
+    std::vector<QAction*> AllCommandActions() const;
+    // The actions with a command id in the menus and their submenus.
+    static std::vector<QAction*> CommandActions(std::vector<QMenu*> menus);
 
     PackFile m_package;
     PackItemTemp m_current;
@@ -157,6 +193,8 @@ private:
     ChildFrame* m_editor = nullptr;
     ChildFrame* m_tool = nullptr;
     std::vector<QMenu*> m_menus[2];
+    QToolBar* m_toolbar = nullptr;
+    std::vector<std::pair<int, QShortcut*>> m_accelerators;
 };
 
 } // namespace app

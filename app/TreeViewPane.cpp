@@ -13,6 +13,7 @@
 #include "app/PackTree.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
+#include "core/CUtilPrompt.h"
 #include "core/PackDumper.h"
 #include "core/PackFile.h"
 #include "core/PackItemTemp.h"
@@ -178,6 +179,14 @@ bool TreeViewPane::LoadPackage(const std::string& path)
         return result;
     });
     return true;
+}
+
+std::string TreeViewPane::OpenWithDialog()
+{
+    std::string path;
+    CUtil::PromptFilePath(CUtil::LoadString(IDS_PACKAGE_EXTENSION), path, CUtil::LoadString(IDS_PACKAGE_FILE), true);
+    LoadPackage(path);
+    return path;
 }
 
 void TreeViewPane::StopTask()

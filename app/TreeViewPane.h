@@ -55,6 +55,12 @@ public:
     // Closes the package and loads path on a worker. False, with the reason on the status
     // line, when a walk runs, the user keeps a pending edit, or there is no such file.
     bool LoadPackage(const std::string& path);
+    // File "Open": asks for a package, then clears as LoadPackage does whatever the answer,
+    // and loads the chosen file. The chosen path, empty after Cancel.
+    std::string OpenWithDialog();
+    // A permit to change the package, the current item emptied (a pending edit offered for
+    // saving first); a refusal when a walk runs or the user keeps the edit.
+    PackageGuard::ChangePermit LetCurrentItemGo();
     // Asks the running walk to stop; it then reports "Task Canceled".
     void StopTask();
     bool IsTaskRunning() const;
@@ -85,9 +91,6 @@ private:
     struct TaskBoard;
     class ResultPayload;
 
-    // A permit to change the package, the current item emptied (a pending edit offered for
-    // saving first); a refusal when a walk runs or the user keeps the edit.
-    PackageGuard::ChangePermit LetCurrentItemGo();
     void OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     bool OnSelChanged(QTreeWidgetItem* node);
     void StartFill(QTreeWidgetItem* node, FillLevel level, std::uint32_t type, std::uint32_t group);

@@ -86,6 +86,7 @@ enum : int {
     IDS_SPLITTED_EXTENSION = 232,
     IDS_UNKNOWN_GROUP = 234,
     IDS_UNKNOWN_TYPE = 238,
+    IDS_NOT_SPLITTABLE = 541,      // "This item type isn't splittable at the moment"
     IDS_BASKET_PUT = 587,          // "%d items were put into the basket."
     IDS_BASKET_GOT = 588,          // "%d items were copied from the basket."
     IDS_PROPERTY_BYTE = 490,       // "Byte"

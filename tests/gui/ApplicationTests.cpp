@@ -185,7 +185,10 @@ TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
     QAction* save = window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::ITEM_SAVE);
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->text(), "Save (&S)\tCtrl+S");
-    EXPECT_FALSE(save->isEnabled()) << "a command without its handler is shown disabled";
+    EXPECT_TRUE(save->isEnabled());
+    const QAction* print = window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::FILE_PRINT);
+    ASSERT_NE(print, nullptr);
+    EXPECT_FALSE(print->isEnabled()) << "Print is shown and never enabled";
     EXPECT_EQ(window->FindCommand(app::MainWindow::FRAME_EDITOR, 121), nullptr) << "Test1 is taken out";
     EXPECT_EQ(window->menuBar()->actions().size(), 7);
 

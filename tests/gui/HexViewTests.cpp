@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -268,7 +269,8 @@ TEST_F(HexViewTest, TheHexaPaneOfTheMainWindowShowsTheSelectedItemAndIsPictured)
     ASSERT_TRUE(package.OpenPackage(path, false));
     ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 1);
     window.ItemList()->SetItemCount(1);
-    window.ItemList()->selectRow(0);
+    window.ItemList()->selectionModel()->select(window.ItemList()->Model().index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(window.OnItemSelected());
     app::HexDumpView* view = window.Hexa().View();
     ASSERT_NE(view, nullptr);

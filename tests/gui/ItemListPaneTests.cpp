@@ -160,7 +160,8 @@ TEST_F(ItemListPaneTest, TheMainWindowsListIsThisListAndFeedsTheDispatch)
     ASSERT_EQ(frame.LoadAllItems(0, 0, 0, 0, false), 3);
     CUtil::RegisterWnd(IDW_LIST_VIEW, targets[IDW_ITEM_VIEW_TITLE]); // a list pane is there
     list->SetItemCount(frame.GetRowCount());
-    list->selectRow(2);
+    list->selectionModel()->select(list->Model().index(2, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(window.OnItemSelected());
     EXPECT_EQ(window.CurrentItem().GetRow(), 2);
     EXPECT_EQ(window.CurrentItem().GetInstance(), 0x1002u);

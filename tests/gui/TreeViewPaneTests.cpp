@@ -35,6 +35,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "platform/gui/QtWindowTarget.h"
+#include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/TestApplication.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
@@ -68,11 +69,11 @@ QStringList ChildTexts(const QTreeWidgetItem* node)
     return texts;
 }
 
-class TreeViewPaneTest : public testsupport::GuiProfileTest {
+class TreeViewPaneTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        GuiProfileTest::SetUp();
+        MainWindowTest::SetUp();
         path = Path("tree.package");
         ASSERT_TRUE(PackageBuilder()
                         .Add(kBhav, kGlobal, 0x1001, Named("Main"))
@@ -82,51 +83,7 @@ protected:
                         .Add(kBhav, 0x7F000001, 0x1004, Named("Alpha"))
                         .Add(kStr, 0x7F000002, 0x81, Named("Labels"))
                         .WriteTo(path));
-        window = std::make_unique<app::MainWindow>(recent);
-        frameTarget = std::make_shared<QtWindowTarget>(window.get(), [this](Message& message) {
-            if (message.Id() == UWM_BLOCKING_PROGRESS) {
-                std::lock_guard lock(codesMutex);
-                codes.push_back(UnpackProgress(message.WParam()));
-            }
-            return window->HandleMessage(message);
-        });
-        CUtil::RegisterWnd(IDW_MAIN_FRAME, frameTarget);
-        tree = window->Tree();
-        list = window->ItemList();
-        ASSERT_NE(tree, nullptr);
-        ASSERT_NE(list, nullptr);
     }
-    void TearDown() override
-    {
-        window.reset();
-        frameTarget.reset();
-        GuiProfileTest::TearDown();
-    }
-
-    // Runs the GUI thread until the walk has ended and the main frame has heard the end.
-    void WaitForTask()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((tree->IsTaskRunning() || window->Progress().IsBusy()) && std::chrono::steady_clock::now() < deadline) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(tree->IsTaskRunning());
-        ASSERT_FALSE(window->Progress().IsBusy());
-    }
-    void Load(const std::string& file)
-    {
-        ASSERT_TRUE(tree->LoadPackage(file));
-        WaitForTask();
-    }
-    void Choose(QTreeWidgetItem* node)
-    {
-        ASSERT_NE(node, nullptr);
-        tree->setCurrentItem(node);
-        WaitForTask();
-    }
-    QTreeWidgetItem* Root() const { return tree->topLevelItem(0); }
     QTreeWidgetItem* UnknownCategory() const
     {
         for (int i = 0; Root() && i < Root()->childCount(); ++i)
@@ -134,20 +91,8 @@ protected:
                 return Root()->child(i);
         return nullptr;
     }
-    std::vector<int> Codes()
-    {
-        std::lock_guard lock(codesMutex);
-        return codes;
-    }
 
     std::string path;
-    app::RecentFileList recent;
-    std::unique_ptr<app::MainWindow> window;
-    std::shared_ptr<QtWindowTarget> frameTarget;
-    app::TreeViewPane* tree = nullptr;
-    app::ItemListPane* list = nullptr;
-    std::mutex codesMutex;
-    std::vector<int> codes;
 };
 
 TEST_F(TreeViewPaneTest, BeforeAnyPackageTheTreeShowsOnlyAllItems)
@@ -235,8 +180,7 @@ TEST_F(TreeViewPaneTest, ARowOfTheFilledListBecomesTheCurrentItem)
     Load(path);
     Choose(UnknownCategory()->child(0));
     Choose(UnknownCategory()->child(0)->child(0));
-    list->selectRow(1);
-    QCoreApplication::processEvents(); // the selection is posted to the main frame
+    SelectRow(1);
     EXPECT_EQ(window->CurrentItem().GetRow(), 1);
     EXPECT_EQ(window->CurrentItem().GetInstance(), 0x1002u);
 }
@@ -272,8 +216,7 @@ TEST_F(TreeViewPaneTest, AStoppedFillEmptiesTheListButKeepsThePackageAndItsTrash
     QTreeWidgetItem* group = UnknownCategory()->child(0);
     Choose(group);
     Choose(group->child(0));
-    list->selectRow(0);
-    QCoreApplication::processEvents();
+    SelectRow(0);
     window->Package().DeleteSelected(*list);
     ASSERT_TRUE(window->Package().GetItemAt(0)->IsTrashed());
     {
@@ -323,8 +266,7 @@ TEST_F(TreeViewPaneTest, ATreeClickOffersToSaveAPendingEditAndCancelKeepsEveryth
     Choose(group);
     QTreeWidgetItem* type = group->child(0);
     Choose(type);
-    list->selectRow(0);
-    QCoreApplication::processEvents();
+    SelectRow(0);
     PackItemTemp& current = window->CurrentItem();
     ASSERT_EQ(current.GetRow(), 0);
     current.SetDirty(true);
@@ -472,8 +414,7 @@ TEST_F(TreeViewPaneTest, ARealPackageFillsTreeAndListAndIsPictured)
     EXPECT_EQ(list->Model().rowCount(), expected);
     EXPECT_TRUE(type->text(0).endsWith(QStringLiteral(" (%1)").arg(expected)));
     if (list->Model().rowCount() > 0)
-        list->selectRow(0);
-    QCoreApplication::processEvents();
+        SelectRow(0);
 
     window->resize(1200, 800);
     window->show();

@@ -1,0 +1,349 @@
+// The main frame's commands: the File, Item, Basket, View and Tool menus, the Editor frame's
+// keys, the three ways a package is opened (File "Open", UWM_OPEN_PACKAGE, a drop) and the
+// closing of a package. Each command that reads or changes the package holds a change permit
+// while it runs, so none runs while a walk loads the package.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QShortcut>
+#include <QToolBar>
+#include <QUrl>
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/FrameCommands.h"
+#include "app/ItemListPane.h"
+#include "app/ListUtilities.h"
+#include "app/MainWindow.h"
+#include "app/TreeViewPane.h"
+#include "core/CUtilFormat.h"
+#include "core/CUtilNumber.h"
+#include "core/DbpfFormat.h"
+#include "core/PackageGuard.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kCommandProperty = "morvekCommand";
+
+void PostClearView(std::uint16_t pane)
+{
+    CUtil::PostMessageToWnd(CUtil::GetWnd(pane), platform::UWM_CLEAR_VIEW);
+}
+
+void PostTabSelect(std::uint16_t tabs, int page)
+{
+    const auto index = platform::PackIndex(page);
+    CUtil::PostMessageToWnd(CUtil::GetWnd(tabs), platform::UWM_TAB_SELECT, index.wParam, index.lParam);
+}
+
+} // namespace
+
+void MainWindow::ShowNotAvailable(const char* what)
+{
+    platform::ShowMessageBox(std::string(what) + " is not available in this version of Morvek.",
+                             platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+void MainWindow::BuildAccelerators()
+{
+    for (const KeyBinding& key : EditorAccelerators()) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key.keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int command = key.command;
+        connect(shortcut, &QShortcut::activated, this, [this, command] {
+            if (command == kNextPane || command == kPreviousPane)
+                FocusPane(command == kNextPane);
+            else
+                RunCommand(command);
+        });
+        m_accelerators.emplace_back(command, shortcut);
+    }
+}
+
+QShortcut* MainWindow::Accelerator(int command) const
+{
+    for (const auto& [id, shortcut] : m_accelerators)
+        if (id == command)
+            return shortcut;
+    return nullptr;
+}
+
+// F6 and Shift+F6: the next or previous pane of the Editor frame that is shown, round.
+void MainWindow::FocusPane(bool next)
+{
+    std::vector<QWidget*> panes;
+    for (QWidget* view : m_editor->Views())
+        if (view->isVisible() && view->focusPolicy() != Qt::NoFocus)
+            panes.push_back(view);
+    if (panes.empty())
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    std::size_t at = panes.size();
+    for (std::size_t i = 0; i < panes.size(); ++i)
+        if (focused && (focused == panes[i] || panes[i]->isAncestorOf(focused)))
+            at = i;
+    std::size_t target = 0;
+    if (at == panes.size())
+        target = next ? 0 : panes.size() - 1;
+    else
+        target = next ? (at + 1) % panes.size() : (at + panes.size() - 1) % panes.size();
+    panes[target]->setFocus(Qt::ShortcutFocusReason);
+}
+
+std::vector<QAction*> MainWindow::AllCommandActions() const
+{
+    std::vector<QMenu*> menus;
+    for (const auto& frameMenus : m_menus)
+        menus.insert(menus.end(), frameMenus.begin(), frameMenus.end());
+    if (m_treeNodeMenu)
+        menus.push_back(m_treeNodeMenu);
+    return CommandActions(std::move(menus));
+}
+
+void MainWindow::UpdateCommandStates()
+{
+    CommandContext context;
+    context.basketCount = m_basket.GetCount();
+    context.editorShown = CurrentFrame() == FRAME_EDITOR;
+    {
+        // The package is not looked at while a walk loads it: the states stay as they were.
+        const auto permit = m_package.Guard().TryChange();
+        if (!permit)
+            return;
+        context.packageValid = m_package.IsPackageValid();
+    }
+    for (QAction* action : AllCommandActions()) {
+        const int id = action->property(kCommandProperty).toInt();
+        // Exit follows the tasks, the recent files their list, the two switches their bars.
+        if (id == cmd::APP_EXIT || id == cmd::APP_ABOUT || id == cmd::VIEW_TOOLBAR || id == cmd::VIEW_STATUS_BAR ||
+            id == cmd::RECENT_FILES_EMPTY || (id >= cmd::RECENT_FILE_FIRST && id < cmd::RECENT_FILE_FIRST + 16))
+            continue;
+        action->setEnabled(CommandEnabled(id, context));
+        if (const auto checked = CommandChecked(id, context))
+            action->setChecked(*checked);
+    }
+}
+
+bool MainWindow::ReleaseCurrentItem()
+{
+    if (m_tree)
+        return static_cast<bool>(m_tree->LetCurrentItemGo());
+    return static_cast<bool>(m_package.Guard().TryChangeOrTell());
+}
+
+void MainWindow::ClearViews()
+{
+    m_package.Close();
+    m_current.Clear();
+    for (const std::uint16_t pane : {platform::IDW_LIST_VIEW, platform::IDW_TREE_VIEW, platform::IDW_RESOURCE_FILE_VIEW})
+        PostClearView(pane);
+    // The empty plugin page, the hex view and the item panes, as before another item.
+    ResetEditorPanes();
+}
+
+bool MainWindow::ClosePackage()
+{
+    // The edit of the current item is offered for saving before the package goes.
+    if (!ReleaseCurrentItem())
+        return false;
+    const auto permit = m_package.Guard().TryChangeOrTell();
+    if (!permit)
+        return false;
+    UpdateTitle(QString());
+    m_currentPath.clear();
+    ClearViews();
+    PostTabSelect(platform::IDW_EDITOR_TABS, 0);
+    PostTabSelect(platform::IDW_PLUGIN_TABS, 3);
+    PostTabSelect(platform::IDW_BHAV_TABS, 0);
+    PostTabSelect(platform::IDW_RESOURCE_TABS, 0);
+    UpdateCommandStates();
+    return true;
+}
+
+bool MainWindow::OpenPackageAt(const std::string& path)
+{
+    if (!ClosePackage())
+        return false;
+    return m_tree && m_tree->LoadPackage(path);
+}
+
+void MainWindow::DropFiles(const std::vector<std::string>& paths)
+{
+    for (const DropStep& step : PlanDrop(paths)) {
+        if (step.action == DropAction::OpenPackage) {
+            OpenPackageAt(step.path);
+            continue;
+        }
+        const auto permit = m_package.Guard().TryChangeOrTell();
+        if (permit && m_package.IsPackageValid() && m_list)
+            m_package.AddItemFromFile(*m_list, step.path);
+    }
+    UpdateCommandStates();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    event->acceptProposedAction();
+    DropFiles(paths);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // A pending edit is offered for saving before the program ends; Cancel keeps it open.
+    const auto permit = m_package.Guard().TryChange();
+    if (permit && m_list && !m_current.OfferSave(*m_list)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::SaveItem()
+{
+    if (!m_list)
+        return;
+    // The flag goes only with a save that was written: a failed one keeps the edit to retry.
+    if (m_package.SaveCurrentItem(*m_list, m_current))
+        m_current.SetDirty(false);
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_SELECTED);
+}
+
+void MainWindow::SplitItem()
+{
+    if (!m_list)
+        return;
+    const auto first = m_list->FirstSelectedRow();
+    if (!first)
+        return;
+    const std::uint32_t type = CUtil::HexToUInt(m_list->CellText(*first, 1));
+    if (!m_current.LoadSelection(*m_list))
+        return;
+    PackNode* node = nullptr;
+    switch (SplitDecoderFor(type)) {
+    case SplitDecoder::BHAV: node = &m_decoders.bhav; break;
+    case SplitDecoder::STR: node = &m_decoders.str; break;
+    case SplitDecoder::BCON: node = &m_decoders.bcon; break;
+    case SplitDecoder::NREF: node = &m_decoders.nref; break;
+    case SplitDecoder::TRCN: node = &m_decoders.trcn; break;
+    case SplitDecoder::TPRP: node = &m_decoders.tprp; break;
+    case SplitDecoder::CATS: node = &m_decoders.cats; break;
+    case SplitDecoder::CPF: node = &m_decoders.cpf; break;
+    case SplitDecoder::GLOB: node = &m_decoders.glob; break;
+    case SplitDecoder::OBJf: node = &m_decoders.objf; break;
+    case SplitDecoder::OBJD: node = &m_decoders.objd; break;
+    case SplitDecoder::None: break;
+    }
+    if (!node) {
+        platform::ShowMessageBox(CUtil::LoadString(IDS_NOT_SPLITTABLE), platform::MB_OK);
+        return;
+    }
+    node->LoadNode(&m_current);
+    node->SavePiecesAs();
+}
+
+void MainWindow::ShowFrameCommand(Frame frame)
+{
+    ShowFrame(frame);
+    if (m_toolbar)
+        m_toolbar->setEnabled(frame == FRAME_EDITOR);
+}
+
+void MainWindow::RunCommand(int id)
+{
+    // Commands that need no package.
+    switch (id) {
+    case cmd::VIEW_EDITOR: ShowFrameCommand(FRAME_EDITOR); return;
+    case cmd::VIEW_TOOL: ShowFrameCommand(FRAME_TOOL); return;
+    case cmd::BASKET_FLUSH:
+        m_basket.Flush();
+        UpdateCommandStates();
+        return;
+    case cmd::TOOL_SORT_BHAV: ShowNotAvailable("Sort BHAV"); return;
+    case cmd::TOOL_FORMAT_BHAV: ShowNotAvailable("Format BHAV"); return;
+    case cmd::TOOL_FIX_CLST: ShowNotAvailable("Fix CLST"); return;
+    case cmd::TOOL_SEARCH_BHAV: ShowNotAvailable("Search BHAV"); return;
+    case cmd::TOOL_SEARCH_OBJECT: ShowNotAvailable("Search Object"); return;
+    case cmd::TOOL_DECLONE: ShowNotAvailable("Declone"); return;
+    case cmd::TOOL_PACKER: ShowNotAvailable("Packer"); return;
+    case cmd::TOOL_FIX_PACKAGE: ShowNotAvailable("Fix Package"); return;
+    case cmd::TOOL_OPTION: ShowNotAvailable("The options dialog"); return;
+    case cmd::FILE_FIX_CLST: ShowNotAvailable("Fix CLST"); return;
+    case cmd::FILE_ZIP: ShowNotAvailable("Zip"); return;
+    case cmd::FILE_PRINT: return;
+    case cmd::FILE_CLOSE: ClosePackage(); return;
+    case cmd::FILE_OPEN:
+        if (ClosePackage() && m_tree)
+            m_tree->OpenWithDialog();
+        return;
+    case cmd::FILE_NEW: {
+        if (!ReleaseCurrentItem())
+            return;
+        const auto permit = m_package.Guard().TryChangeOrTell();
+        if (!permit)
+            return;
+        ClearViews();
+        m_package.NewPackage();
+        UpdateCommandStates();
+        return;
+    }
+    default: break;
+    }
+
+    // Commands on the package and the list: never while a walk loads the package.
+    const auto permit = m_package.Guard().TryChangeOrTell();
+    if (!permit || !m_list)
+        return;
+    ItemListPane& list = *m_list;
+    switch (id) {
+    case cmd::FILE_APPEND: m_package.AppendPackage(); break;
+    case cmd::FILE_SAVE_AS: m_package.SaveAs(false); break;
+    case cmd::FILE_SAVE_COPY_AS: m_package.SaveAs(true); break;
+    case cmd::FILE_BACKUP: m_package.BackupFile(); break;
+    case cmd::FILE_SPLIT: m_package.SplitPackage(); break;
+    case cmd::SAVE_LIST_XML:
+        if (m_package.IsPackageValid())
+            m_package.SaveItemListXml();
+        break;
+    case cmd::ITEM_ADD: m_package.AddItemFromFile(list, std::string()); break;
+    case cmd::ITEM_DELETE: m_package.DeleteSelected(list); break;
+    case cmd::ITEM_EMPTY_TRASH: m_package.EmptyTrashcan(list); break;
+    case cmd::ITEM_INSERT_COPY: m_package.InsertCopies(list); break;
+    case cmd::ITEM_RESTORE: m_package.RestoreSelected(list); break;
+    case cmd::ITEM_EXTRACT_XML: m_package.ExtractSelectedSimPE(list); break;
+    case cmd::ITEM_EXTRACT_HEX:
+    case cmd::ITEM_EXTRACT_ARRAY:
+        if (m_current.LoadSelection(list))
+            ShowNotAvailable("The array writer");
+        break;
+    case cmd::ITEM_SPLIT: SplitItem(); break;
+    case cmd::SAVE_LIST: CUtil::SaveListToText(); break;
+    case cmd::ITEM_SAVE: SaveItem(); break;
+    case cmd::ITEM_DUMP: m_package.DumpSelected(list); break;
+    case cmd::BASKET_PUT: m_basket.Put(list, m_package); break;
+    case cmd::BASKET_GET: m_basket.Get(m_package); break;
+    default: break;
+    }
+    UpdateCommandStates();
+}
+
+} // namespace app

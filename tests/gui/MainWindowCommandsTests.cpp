@@ -1,0 +1,387 @@
+// The main frame's commands with packages on disk: opening, closing, new, save and save as,
+// the item commands, merge, drops, the basket's states, the View switches, the Editor frame's
+// keys, the save offered before a package goes, and a command refused while a walk runs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/FrameCommands.h"
+#include "app/FrameWidgets.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "core/PackageRewriter.h"
+#include "platform/MessageBox.h"
+#include "tests/gui/MainWindowFixture.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestBytes.h"
+
+namespace {
+
+using namespace platform;
+using testsupport::Count;
+using testsupport::PackageBuilder;
+namespace cmd = app::cmd;
+
+constexpr std::uint32_t kBhav = 0x42484156;
+constexpr std::uint32_t kStr = 0x53545223;
+constexpr std::uint32_t kGroup = 0x7F000001;
+
+std::vector<std::uint8_t> Named(const std::string& name, std::uint8_t tail)
+{
+    std::vector<std::uint8_t> bytes(name.begin(), name.end());
+    bytes.resize(64, 0);
+    bytes.push_back(tail);
+    return bytes;
+}
+
+// Every entry of the package file as read afresh: (type, group, instance).
+std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> Keys(const std::string& path)
+{
+    PackFile package;
+    package.DisableProgress();
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> keys;
+    if (!package.OpenPackage(path, false))
+        return keys;
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, 0, 0, 0);
+    tagBASICITEMSTRUCT entry;
+    while (package.FindNextEntry(cursor, entry))
+        keys.emplace_back(entry.type, entry.group, entry.instance);
+    return keys;
+}
+
+class MainWindowCommandsTest : public testsupport::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        path = Path("work.package");
+        ASSERT_TRUE(PackageBuilder()
+                        .Add(kBhav, kGroup, 0x1001, Named("Alpha", 1))
+                        .Add(kBhav, kGroup, 0x1002, Named("Bravo", 2))
+                        .Add(kStr, 0x7F000002, 0x80, Named("Labels", 3))
+                        .WriteTo(path));
+        other = Path("other.package");
+        ASSERT_TRUE(PackageBuilder().Add(kBhav, 0x7F000009, 0x1, Named("Other", 4)).WriteTo(other));
+    }
+    // The package open, its BHAVs listed and the first row the current item.
+    void OpenAndSelectFirstBhav()
+    {
+        Load(path);
+        ListType(kGroup, kBhav);
+        ASSERT_EQ(list->Model().rowCount(), 2);
+        SelectRow(0);
+        ASSERT_EQ(window->CurrentItem().GetRow(), 0);
+    }
+    QAction* Command(int id) const { return window->FindCommand(app::MainWindow::FRAME_EDITOR, id); }
+    void Run(int id)
+    {
+        window->RunCommand(id);
+        WaitForTask();
+    }
+
+    testsupport::ScriptedInteraction port;
+    std::string path;
+    std::string other;
+};
+
+TEST_F(MainWindowCommandsTest, OpenAsksForAPackageAndLoadsItAndCloseEmptiesEverything)
+{
+    port.AnswerFile(path);
+    Run(cmd::FILE_OPEN);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->text(0).toStdString(), path);
+    EXPECT_TRUE(window->windowTitle().endsWith(QString::fromStdString(path)));
+    ListType(kGroup, kBhav);
+    ASSERT_EQ(list->Model().rowCount(), 2);
+
+    app::TabWindow* tabs = window->GetChildFrame(app::MainWindow::FRAME_EDITOR)->FindTabWindow(IDW_EDITOR_TABS);
+    tabs->SelectTab(1);
+    Run(cmd::FILE_CLOSE);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(list->Model().rowCount(), 0);
+    EXPECT_FALSE(window->Package().IsOpenAndRead());
+    EXPECT_EQ(window->windowTitle(), "Morvek - ");
+    EXPECT_EQ(tabs->CurrentPage(), 0);
+
+    // With nothing open, Close still resets the title; Open's Cancel leaves nothing open.
+    window->UpdateTitle("x");
+    Run(cmd::FILE_CLOSE);
+    EXPECT_EQ(window->windowTitle(), "Morvek - ");
+    port.CancelFile();
+    Run(cmd::FILE_OPEN);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+}
+
+TEST_F(MainWindowCommandsTest, NewWritesTheTemplateAndOpensItThroughTheMainFrame)
+{
+    Load(path);
+    const std::string fresh = Path("fresh.package");
+    port.AnswerFile(fresh);
+    window->RunCommand(cmd::FILE_NEW);
+    EXPECT_FALSE(window->Package().IsOpenAndRead()) << "the package is let go first";
+    QCoreApplication::processEvents(); // UWM_OPEN_PACKAGE and UWM_SET_CURRENT_PATH
+    WaitForTask();
+    ASSERT_TRUE(std::filesystem::exists(fresh));
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->text(0).toStdString(), fresh);
+    EXPECT_FALSE(Keys(fresh).empty());
+}
+
+TEST_F(MainWindowCommandsTest, SaveWritesThePendingEditAndAFailedSaveKeepsIt)
+{
+    OpenAndSelectFirstBhav();
+    PackItemTemp& current = window->CurrentItem();
+    ASSERT_TRUE(current.Rename("Renamed"));
+    ASSERT_TRUE(current.IsDirty());
+
+    const auto before = testsupport::ReadAll(path);
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; });
+    Run(cmd::ITEM_SAVE);
+    PackageRewriter::SetFaultHookForTests({});
+    EXPECT_TRUE(current.IsDirty()) << "the edit stays after a failed save";
+    EXPECT_EQ(testsupport::ReadAll(path), before);
+
+    Run(cmd::ITEM_SAVE);
+    EXPECT_FALSE(current.IsDirty());
+    PackFile check;
+    ASSERT_TRUE(check.OpenPackage(path, false));
+    const auto saved = check.FindItem(0, kBhav, kGroup, 0x1001);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->GetName(), "Renamed");
+
+    // An unchanged item: nothing written, the flag stays clear.
+    const auto after = testsupport::ReadAll(path);
+    Run(cmd::ITEM_SAVE);
+    EXPECT_EQ(testsupport::ReadAll(path), after);
+    EXPECT_FALSE(current.IsDirty());
+}
+
+TEST_F(MainWindowCommandsTest, SaveAsWritesACopyAndOpensIt)
+{
+    Load(path);
+    const std::string copy = Path("copy.package");
+    port.AnswerFile(copy);
+    window->RunCommand(cmd::FILE_SAVE_AS);
+    QCoreApplication::processEvents();
+    WaitForTask();
+    EXPECT_EQ(testsupport::ReadAll(copy), testsupport::ReadAll(path));
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->text(0).toStdString(), copy);
+}
+
+TEST_F(MainWindowCommandsTest, DeleteRestoreAndInsertCopyWorkOnTheSelectedRows)
+{
+    OpenAndSelectFirstBhav();
+    Run(cmd::ITEM_DELETE);
+    EXPECT_TRUE(window->Package().GetItemAt(0)->IsTrashed());
+    EXPECT_EQ(Keys(path).size(), 2u) << "gone from the file, kept in the trash can";
+    Run(cmd::ITEM_RESTORE);
+    EXPECT_FALSE(window->Package().GetItemAt(0)->IsTrashed());
+    EXPECT_EQ(Keys(path).size(), 3u);
+
+    SelectRow(1);
+    Run(cmd::ITEM_INSERT_COPY);
+    const auto keys = Keys(path);
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys.back(), std::make_tuple(kBhav, kGroup, 0x1003u)) << "a copy under the next free instance";
+    EXPECT_EQ(list->Model().rowCount(), 3);
+}
+
+TEST_F(MainWindowCommandsTest, SplitOffersTheDecodersPiecesOrSaysTheTypeIsNotSplittable)
+{
+    const std::string odd = Path("odd.package");
+    ASSERT_TRUE(PackageBuilder().Add(0x12345678, kGroup, 0x1, Count(40)).WriteTo(odd));
+    Load(odd);
+    ListType(kGroup, 0x12345678);
+    SelectRow(0);
+    Run(cmd::ITEM_SPLIT);
+    ASSERT_FALSE(port.Boxes().empty());
+    EXPECT_EQ(port.Boxes().back().text, "This item type isn't splittable at the moment");
+    EXPECT_EQ(port.Boxes().back().type, MB_OK);
+}
+
+TEST_F(MainWindowCommandsTest, AppendMergesAnotherPackageIntoANewOneAndOpensIt)
+{
+    Load(path);
+    const std::string merged = Path("merged.package");
+    port.AnswerFile(other);
+    port.AnswerFile(merged);
+    window->RunCommand(cmd::FILE_APPEND);
+    QCoreApplication::processEvents();
+    WaitForTask();
+    EXPECT_EQ(Keys(merged).size(), 4u);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->text(0).toStdString(), merged);
+}
+
+TEST_F(MainWindowCommandsTest, ADropAddsTheDescribedItemThenOpensTheFirstPackage)
+{
+    // A description of an item, written as an exchange file.
+    const std::string folder = Path("exchange");
+    std::filesystem::create_directories(folder);
+    {
+        PackFile source;
+        source.DisableProgress();
+        ASSERT_TRUE(source.OpenPackage(other, false));
+        const auto item = source.FindItem(0, kBhav, 0x7F000009, 0x1);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->ExportSimPE(false, folder));
+    }
+    std::string description;
+    for (const auto& file : std::filesystem::directory_iterator(folder))
+        if (file.path().extension() == ".xml")
+            description = file.path().string();
+    ASSERT_FALSE(description.empty());
+
+    Load(path);
+    const std::string upper = Path("UPPER.PACKAGE");
+    std::filesystem::copy_file(other, upper);
+    window->DropFiles({description, upper, path});
+    WaitForTask();
+    EXPECT_EQ(Keys(path).size(), 4u) << "the item went into the package open before";
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->text(0).toStdString(), upper) << "capitals open too; the later package is not looked at";
+}
+
+TEST_F(MainWindowCommandsTest, TheBasketEntriesFollowThePackageAndTheBasket)
+{
+    EXPECT_FALSE(Command(cmd::BASKET_PUT)->isEnabled());
+    Load(path);
+    EXPECT_TRUE(Command(cmd::BASKET_PUT)->isEnabled()) << "with or without selected rows";
+    EXPECT_FALSE(Command(cmd::BASKET_GET)->isEnabled());
+    EXPECT_FALSE(Command(cmd::BASKET_FLUSH)->isEnabled());
+    ListType(kGroup, kBhav);
+    SelectRow(0);
+    Run(cmd::BASKET_PUT);
+    EXPECT_TRUE(Command(cmd::BASKET_PUT)->isEnabled());
+    EXPECT_TRUE(Command(cmd::BASKET_GET)->isEnabled());
+    EXPECT_TRUE(Command(cmd::BASKET_FLUSH)->isEnabled());
+    Run(cmd::BASKET_FLUSH);
+    EXPECT_FALSE(Command(cmd::BASKET_GET)->isEnabled());
+    EXPECT_FALSE(Command(cmd::BASKET_FLUSH)->isEnabled());
+    EXPECT_FALSE(Command(cmd::FILE_PRINT)->isEnabled());
+}
+
+TEST_F(MainWindowCommandsTest, TheViewSwitchesShowTheFramesAndTheBars)
+{
+    QAction* editor = Command(cmd::VIEW_EDITOR);
+    QAction* tool = Command(cmd::VIEW_TOOL);
+    EXPECT_TRUE(editor->isChecked());
+    EXPECT_FALSE(tool->isChecked());
+    window->RunCommand(cmd::VIEW_TOOL);
+    EXPECT_EQ(window->CurrentFrame(), app::MainWindow::FRAME_TOOL);
+    EXPECT_TRUE(tool->isChecked());
+    EXPECT_FALSE(editor->isChecked());
+    EXPECT_FALSE(window->MainToolBar()->isEnabled());
+    window->RunCommand(cmd::VIEW_EDITOR);
+    EXPECT_EQ(window->CurrentFrame(), app::MainWindow::FRAME_EDITOR);
+    EXPECT_TRUE(window->MainToolBar()->isEnabled());
+
+    window->show();
+    QAction* toolbar = Command(cmd::VIEW_TOOLBAR);
+    QAction* status = Command(cmd::VIEW_STATUS_BAR);
+    ASSERT_TRUE(toolbar && status);
+    toolbar->trigger();
+    EXPECT_FALSE(window->MainToolBar()->isVisible());
+    toolbar->trigger();
+    EXPECT_TRUE(window->MainToolBar()->isVisible());
+    status->trigger();
+    EXPECT_FALSE(window->statusBar()->isVisible());
+}
+
+TEST_F(MainWindowCommandsTest, EveryKeyWorksWhileTheEditorIsShownAndNoneWhileTheToolIs)
+{
+    window->show();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    for (const app::KeyBinding& key : app::EditorAccelerators()) {
+        QShortcut* shortcut = window->Accelerator(key.command);
+        ASSERT_NE(shortcut, nullptr) << key.keys;
+        QSignalSpy spy(shortcut, &QShortcut::activated);
+        const QKeySequence sequence(QString::fromLatin1(key.keys));
+        // With no package open only Open asks something: its file chooser is cancelled.
+        if (key.command == cmd::FILE_OPEN)
+            port.CancelFile();
+        QTest::keySequence(window.get(), sequence);
+        EXPECT_EQ(spy.count(), 1) << key.keys << " in the Editor frame";
+        window->ShowFrame(app::MainWindow::FRAME_TOOL);
+        QTest::keySequence(window.get(), sequence);
+        EXPECT_EQ(spy.count(), 1) << key.keys << " in the Tool frame";
+        window->ShowFrame(app::MainWindow::FRAME_EDITOR);
+    }
+    EXPECT_EQ(port.FileChoices().size(), 1u) << "Ctrl+O opened the file chooser, once";
+    // The keys are let go, so that no later test sees them held.
+    for (const Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control})
+        QTest::keyRelease(window.get(), modifier);
+}
+
+TEST_F(MainWindowCommandsTest, CtrlSSavesAndCtrlNDoesNothing)
+{
+    OpenAndSelectFirstBhav();
+    window->show();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->CurrentItem().Rename("Keyed"));
+    QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+S")));
+    WaitForTask();
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_TRUE(port.FileChoices().empty()) << "no New dialog";
+}
+
+TEST_F(MainWindowCommandsTest, APendingEditIsOfferedBeforeOpenAndCancelKeepsThePackage)
+{
+    OpenAndSelectFirstBhav();
+    ASSERT_TRUE(window->CurrentItem().Rename("Pending"));
+    port.AnswerBox(IDCANCEL);
+    window->RunCommand(cmd::FILE_OPEN);
+    EXPECT_TRUE(window->CurrentItem().IsDirty());
+    EXPECT_TRUE(window->Package().IsOpenAndRead()) << "nothing closed";
+    EXPECT_TRUE(port.FileChoices().empty());
+
+    port.AnswerBox(IDYES);
+    port.AnswerFile(other);
+    Run(cmd::FILE_OPEN);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->text(0).toStdString(), other);
+    PackFile check;
+    ASSERT_TRUE(check.OpenPackage(path, false));
+    EXPECT_EQ(check.FindItem(0, kBhav, kGroup, 0x1001)->GetName(), "Pending") << "saved as asked";
+    const auto boxes = port.Boxes();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Would you like to save the change?");
+}
+
+TEST_F(MainWindowCommandsTest, ACommandIsRefusedWhileAWalkLoadsThePackage)
+{
+    OpenAndSelectFirstBhav();
+    const auto keysBefore = Keys(path);
+    {
+        auto command = window->Package().Guard().TryChange(); // holds the new load at its start
+        ASSERT_TRUE(tree->LoadPackage(other));
+        window->RunCommand(cmd::ITEM_DELETE);
+        window->RunCommand(cmd::FILE_CLOSE);
+        window->RunCommand(cmd::BASKET_PUT);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->PaneText(0).toStdString(), PackageGuard::kBusyText);
+    }
+    WaitForTask();
+    EXPECT_EQ(Keys(path), keysBefore);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->text(0).toStdString(), other) << "the load that was on its way ran whole";
+}
+
+} // namespace

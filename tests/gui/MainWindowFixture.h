@@ -1,0 +1,121 @@
+#pragma once
+// A test of the main window as the program has it: the window registered as the main frame
+// (its progress codes recorded on the way), its tree and list, and waits that run the GUI
+// thread until a walk of the tree has ended.
+
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ItemListPane.h"
+#include "app/MainWindow.h"
+#include "app/RecentFiles.h"
+#include "app/TreeViewPane.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "platform/gui/QtWindowTarget.h"
+#include "tests/gui/TestApplication.h"
+
+namespace testsupport {
+
+class MainWindowTest : public GuiProfileTest {
+protected:
+    void SetUp() override
+    {
+        GuiProfileTest::SetUp();
+        window = std::make_unique<app::MainWindow>(recent);
+        frameTarget = std::make_shared<platform::QtWindowTarget>(window.get(), [this](platform::Message& message) {
+            if (message.Id() == platform::UWM_BLOCKING_PROGRESS) {
+                std::lock_guard lock(codesMutex);
+                codes.push_back(platform::UnpackProgress(message.WParam()));
+            }
+            return window->HandleMessage(message);
+        });
+        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frameTarget);
+        tree = window->Tree();
+        list = window->ItemList();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(list, nullptr);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        frameTarget.reset();
+        GuiProfileTest::TearDown();
+    }
+
+    // Runs the GUI thread until the walk has ended and the main frame has heard the end.
+    void WaitForTask()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((tree->IsTaskRunning() || window->Progress().IsBusy()) && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(tree->IsTaskRunning());
+        ASSERT_FALSE(window->Progress().IsBusy());
+    }
+    void Load(const std::string& file)
+    {
+        ASSERT_TRUE(tree->LoadPackage(file));
+        WaitForTask();
+    }
+    void Choose(QTreeWidgetItem* node)
+    {
+        ASSERT_NE(node, nullptr);
+        tree->setCurrentItem(node);
+        WaitForTask();
+    }
+    QTreeWidgetItem* Root() const { return tree->topLevelItem(0); }
+    // The node of the group under its category; null when the tree has none.
+    QTreeWidgetItem* GroupNode(std::uint32_t group) const
+    {
+        for (int c = 0; Root() && c < Root()->childCount(); ++c)
+            for (int g = 0; g < Root()->child(c)->childCount(); ++g)
+                if (app::TreeViewPane::NodeData(Root()->child(c)->child(g)) == group)
+                    return Root()->child(c)->child(g);
+        return nullptr;
+    }
+    // Chooses the group, then its type, so that the list shows that type's rows.
+    void ListType(std::uint32_t group, std::uint32_t type)
+    {
+        QTreeWidgetItem* node = GroupNode(group);
+        ASSERT_NE(node, nullptr);
+        Choose(node);
+        for (int t = 0; t < node->childCount(); ++t)
+            if (app::TreeViewPane::NodeData(node->child(t)) == type)
+                return Choose(node->child(t));
+        FAIL() << "no such type node";
+    }
+    // Selects the row as a click would, whatever modifier keys an earlier test left pressed.
+    void SelectRow(int row)
+    {
+        list->selectionModel()->select(list->Model().index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCoreApplication::processEvents(); // the main frame hears of the selection
+    }
+    std::vector<int> Codes()
+    {
+        std::lock_guard lock(codesMutex);
+        return codes;
+    }
+
+    app::RecentFileList recent;
+    std::unique_ptr<app::MainWindow> window;
+    std::shared_ptr<platform::QtWindowTarget> frameTarget;
+    app::TreeViewPane* tree = nullptr;
+    app::ItemListPane* list = nullptr;
+    std::mutex codesMutex;
+    std::vector<int> codes;
+};
+
+} // namespace testsupport

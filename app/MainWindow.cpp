@@ -382,16 +382,21 @@ void MainWindow::BuildTreeMenu()
 void MainWindow::AddViewAndHelp(Frame frame)
 {
     QMenu* view = AddMenu(frame, QStringLiteral("&View"));
-    QAction* toolbar = view->addAction(QStringLiteral("Toolbar (&T)"));
-    toolbar->setProperty(kCommandProperty, cmd::VIEW_TOOLBAR);
-    toolbar->setCheckable(true);
-    toolbar->setChecked(true);
-    connect(toolbar, &QAction::toggled, m_toolbar, &QWidget::setVisible);
-    QAction* status = view->addAction(QStringLiteral("Status Bar (&S)"));
-    status->setProperty(kCommandProperty, cmd::VIEW_STATUS_BAR);
-    status->setCheckable(true);
-    status->setChecked(true);
-    connect(status, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    // Both frames' View menus switch the same bars: each switch shows the bar's state.
+    auto addSwitch = [&](const QString& text, int id, QWidget* bar) {
+        QAction* toggle = view->addAction(text);
+        toggle->setProperty(kCommandProperty, id);
+        toggle->setCheckable(true);
+        toggle->setChecked(true);
+        connect(toggle, &QAction::toggled, this, [this, id, bar](bool shown) {
+            bar->setVisible(shown);
+            for (const Frame each : {FRAME_EDITOR, FRAME_TOOL})
+                if (QAction* other = FindCommand(each, id); other && other->isChecked() != shown)
+                    other->setChecked(shown);
+        });
+    };
+    addSwitch(QStringLiteral("Toolbar (&T)"), cmd::VIEW_TOOLBAR, m_toolbar);
+    addSwitch(QStringLiteral("Status Bar (&S)"), cmd::VIEW_STATUS_BAR, statusBar());
     view->addSeparator();
     AddCommand(view, cmd::VIEW_EDITOR, QStringLiteral("Editor"))->setCheckable(true);
     AddCommand(view, cmd::VIEW_TOOL, QStringLiteral("Tool"))->setCheckable(true);

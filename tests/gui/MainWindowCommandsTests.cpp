@@ -300,6 +300,24 @@ TEST_F(MainWindowCommandsTest, TheViewSwitchesShowTheFramesAndTheBars)
     EXPECT_TRUE(window->MainToolBar()->isVisible());
     status->trigger();
     EXPECT_FALSE(window->statusBar()->isVisible());
+    EXPECT_FALSE(window->FindCommand(app::MainWindow::FRAME_TOOL, cmd::VIEW_STATUS_BAR)->isChecked())
+        << "the Tool frame's switch shows the same bar";
+    window->FindCommand(app::MainWindow::FRAME_TOOL, cmd::VIEW_STATUS_BAR)->trigger();
+    EXPECT_TRUE(window->statusBar()->isVisible());
+    EXPECT_TRUE(status->isChecked());
+}
+
+TEST_F(MainWindowCommandsTest, ClosingTheWindowOffersThePendingEditAndCancelKeepsItOpen)
+{
+    OpenAndSelectFirstBhav();
+    window->show();
+    ASSERT_TRUE(window->CurrentItem().Rename("Unsaved"));
+    port.AnswerBox(IDCANCEL);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->CurrentItem().IsDirty());
+    port.AnswerBox(IDNO);
+    EXPECT_TRUE(window->close());
 }
 
 TEST_F(MainWindowCommandsTest, EveryKeyWorksWhileTheEditorIsShownAndNoneWhileTheToolIs)

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,9 @@ class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
+class PackDumper;
 class QShortcut;
+class QTimer;
 class QToolBar;
 
 namespace app {
@@ -132,6 +135,14 @@ public:
     QToolBar* MainToolBar() const { return m_toolbar; }
     // The Editor frame's keys, by command.
     QShortcut* Accelerator(int command) const;
+    // A long tool on a worker thread: returns once the worker has taken the routine (and the
+    // object it runs on); false when no worker could be started.
+    static bool RunOnThread(std::function<void()> routine);
+    static bool RunFixerOnThread(std::unique_ptr<PackDumper> fixer);
+    // When the file exists: File "Close", then the package at path is opened again.
+    bool ReopenPackage(const std::string& path);
+    // File "Fix CLST": the open package's CLST rebuilt on this thread, then the package reopened.
+    void FixOpenPackageClst();
 
 protected:
     bool event(QEvent* event) override;
@@ -194,6 +205,8 @@ private:
     ChildFrame* m_tool = nullptr;
     std::vector<QMenu*> m_menus[2];
     QToolBar* m_toolbar = nullptr;
+    // Set while the window waits for a writing task before it closes.
+    QTimer* m_closeWhenIdle = nullptr;
     std::vector<std::pair<int, QShortcut*>> m_accelerators;
 };
 

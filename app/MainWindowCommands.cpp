@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -20,7 +21,10 @@
 #include "app/ListUtilities.h"
 #include "app/MainWindow.h"
 #include "app/TreeViewPane.h"
+#include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
+#include "core/FileWriteClaim.h"
+#include "core/PackDumper.h"
 #include "core/CUtilNumber.h"
 #include "core/DbpfFormat.h"
 #include "core/PackageGuard.h"
@@ -29,6 +33,8 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "res/StringIds.h"
+#include "tools/PackFileHelper.h"
+#include "tools/WorkerLaunch.h"
 
 namespace app {
 namespace {
@@ -209,6 +215,25 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A task that rewrites a file is let finish: the window closes when it has. Walks that only
+    // read are told to stop.
+    if (FileWriteClaim::AnyClaimed()) {
+        event->ignore();
+        if (m_tree)
+            m_tree->StopTask();
+        SetPaneText(0, QString::fromUtf8("Waiting for the running task to finish\u2026"));
+        if (!m_closeWhenIdle) {
+            m_closeWhenIdle = new QTimer(this);
+            connect(m_closeWhenIdle, &QTimer::timeout, this, [this] {
+                if (FileWriteClaim::AnyClaimed())
+                    return;
+                m_closeWhenIdle->stop();
+                close();
+            });
+            m_closeWhenIdle->start(100);
+        }
+        return;
+    }
     // A pending edit is offered for saving before the program ends; Cancel keeps it open.
     const auto permit = m_package.Guard().TryChange();
     if (permit && m_list && !m_current.OfferSave(*m_list)) {
@@ -261,6 +286,39 @@ void MainWindow::SplitItem()
     node->SavePiecesAs();
 }
 
+bool MainWindow::RunOnThread(std::function<void()> routine)
+{
+    return ::RunOnThread(std::move(routine));
+}
+
+bool MainWindow::RunFixerOnThread(std::unique_ptr<PackDumper> fixer)
+{
+    return ::RunOnThread(std::move(fixer), &PackDumper::RunBatchFixer);
+}
+
+bool MainWindow::ReopenPackage(const std::string& path)
+{
+    return CUtil::FileExists(path) && OpenPackageAt(path);
+}
+
+void MainWindow::FixOpenPackageClst()
+{
+    std::string path;
+    {
+        const auto permit = m_package.Guard().TryChangeOrTell();
+        if (!permit)
+            return;
+        path = m_package.GetPath();
+        if (path.empty() || !CUtil::FileExists(path))
+            return;
+        const auto claim = FileWriteClaim::Claim(path);
+        if (!claim)
+            return;
+        PackFileHelper::FixClst(path, false);
+    }
+    ReopenPackage(path);
+}
+
 void MainWindow::ShowFrameCommand(Frame frame)
 {
     ShowFrame(frame);
@@ -280,14 +338,14 @@ void MainWindow::RunCommand(int id)
         return;
     case cmd::TOOL_SORT_BHAV: ShowNotAvailable("Sort BHAV"); return;
     case cmd::TOOL_FORMAT_BHAV: ShowNotAvailable("Format BHAV"); return;
-    case cmd::TOOL_FIX_CLST: ShowNotAvailable("Fix CLST"); return;
+    case cmd::TOOL_FIX_CLST: RunOnThread([] { PackFileHelper::FixClstTool(); }); return;
     case cmd::TOOL_SEARCH_BHAV: ShowNotAvailable("Search BHAV"); return;
     case cmd::TOOL_SEARCH_OBJECT: ShowNotAvailable("Search Object"); return;
     case cmd::TOOL_DECLONE: ShowNotAvailable("Declone"); return;
     case cmd::TOOL_PACKER: ShowNotAvailable("Packer"); return;
-    case cmd::TOOL_FIX_PACKAGE: ShowNotAvailable("Fix Package"); return;
+    case cmd::TOOL_FIX_PACKAGE: RunFixerOnThread(std::make_unique<PackDumper>()); return;
     case cmd::TOOL_OPTION: ShowNotAvailable("The options dialog"); return;
-    case cmd::FILE_FIX_CLST: ShowNotAvailable("Fix CLST"); return;
+    case cmd::FILE_FIX_CLST: FixOpenPackageClst(); return;
     case cmd::FILE_ZIP: ShowNotAvailable("Zip"); return;
     case cmd::FILE_PRINT: return;
     case cmd::FILE_CLOSE: ClosePackage(); return;
@@ -309,10 +367,15 @@ void MainWindow::RunCommand(int id)
     default: break;
     }
 
-    // Commands on the package and the list: never while a walk loads the package.
+    // Commands on the package and the list: never while a walk loads the package, nor while a
+    // tool rewrites its file.
     const auto permit = m_package.Guard().TryChangeOrTell();
     if (!permit || !m_list)
         return;
+    if (const std::string path = m_package.GetPath(); !path.empty() && FileWriteClaim::IsClaimed(path)) {
+        CUtil::PostStatusText(CUtil::FormatText(FileWriteClaim::kBusyText, path));
+        return;
+    }
     ItemListPane& list = *m_list;
     switch (id) {
     case cmd::FILE_APPEND: m_package.AppendPackage(); break;

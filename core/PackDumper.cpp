@@ -14,6 +14,7 @@
 #include "core/CUtilFormat.h"
 #include "core/CUtilPrompt.h"
 #include "core/DbpfFormat.h"
+#include "core/FileWriteClaim.h"
 #include "core/PackFile.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
@@ -123,12 +124,16 @@ std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backu
             return flags | PACKFIX_NOT_FIXED;
     }
 
-    PackFile package;
-    package.DisableUnpack(); // compressed items are written back as they are stored
-    package.DisableProgress();
     // A package that cannot be read whole is not written: what was not read would be lost.
     // Nothing was fixed then, which the caller must hear rather than a list of repairs.
     const std::uint32_t failed = flags | PACKFIX_NOT_FIXED | PACKFIX_FAILED;
+    // Not while another task rewrites the same file (the user is told).
+    const auto claim = FileWriteClaim::Claim(path);
+    if (!claim)
+        return failed;
+    PackFile package;
+    package.DisableUnpack(); // compressed items are written back as they are stored
+    package.DisableProgress();
     if (!package.OpenPackage(path, false) || !package.IsPackageValid())
         return failed;
     if (package.LoadAllItems(0, 0, 0, 0, false) <= 0 || !package.IsLoadComplete()) {

@@ -14,6 +14,7 @@
 #include "core/ComposedPackage.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
+#include "core/CUtilPrompt.h"
 #include "core/DbpfFormat.h"
 #include "core/GuardedBlock.h"
 #include "core/LittleEndian.h"
@@ -28,6 +29,7 @@
 #include "platform/WindowRegistry.h"
 #include "res/StringIds.h"
 #include "resources/PackNodeCLST.h"
+#include "tools/WorkerLaunch.h"
 
 namespace {
 
@@ -458,6 +460,16 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
         platform::ShowMessageBox(CUtil::FormatText("Found %u packed items and added them to CLST.", count),
                                  platform::MB_OK);
     return count;
+}
+
+void PackFileHelper::FixClstTool()
+{
+    std::string path;
+    if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_PACKAGE_EXTENSION), path, CUtil::LoadString(IDS_PACKAGE_FILE), true))
+        return;
+    const auto claim = FileWriteClaim::Claim(path);
+    if (claim)
+        FixClst(path, true);
 }
 
 void InstallClstRebuilder()

@@ -19,6 +19,9 @@ public:
     // rewrite failed (which is reported). Opens its own package objects: a caller that shows
     // the file reopens it.
     static std::uint32_t FixClst(const std::string& path, bool showMessage);
+    // Tool "Fix CLST": asks for a package, then rebuilds its CLST and says how many entries it
+    // wrote. A package that another task is rewriting is refused, and the user told.
+    static void FixClstTool();
 };
 
 // Makes PackFile's whole writes and merges rebuild the CLST of what they write, and its

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FileWriteClaim.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackageRewriter.h"
@@ -163,6 +164,49 @@ TEST_F(FixClstTest, ANewDirectoryOfTheCompressedItemsInIndexOrderIsAppended)
     }
     EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{"Found 3 packed items and added them to CLST.", platform::MB_OK},
                                                    {"Found 3 packed items and added them to CLST.", platform::MB_OK}}));
+}
+
+TEST_F(FixClstTest, TheToolAsksForThePackageAndRefusesOneThatATaskIsWriting)
+{
+    const std::string path = Write(Mixed(2), "tool.package");
+    const Bytes before = ReadWholeFile(path);
+    port.CancelFile();
+    PackFileHelper::FixClstTool();
+    EXPECT_EQ(ReadWholeFile(path), before) << "cancelled";
+
+    {
+        const auto busy = FileWriteClaim::Claim(path);
+        ASSERT_TRUE(busy);
+        port.AnswerFile(path);
+        PackFileHelper::FixClstTool();
+        EXPECT_EQ(ReadWholeFile(path), before) << "another task writes it";
+        ASSERT_FALSE(port.Boxes().empty());
+        EXPECT_EQ(port.Boxes().back().text, "Another task is writing " + path + ". Try again when it is done.");
+    }
+    port.AnswerFile(path);
+    PackFileHelper::FixClstTool();
+    ASSERT_FALSE(port.Boxes().empty());
+    EXPECT_EQ(port.Boxes().back(), (ShownBox{"Found 3 packed items and added them to CLST.", platform::MB_OK}));
+    EXPECT_EQ(FileView(path).entries.size(), 7u);
+    const auto choices = port.FileChoices();
+    ASSERT_EQ(choices.size(), 3u);
+    EXPECT_TRUE(choices[0].open);
+    EXPECT_EQ(choices[0].filter, "Package File(*.package)|*.package|All Files(*.*)|*.*||");
+}
+
+TEST_F(FixClstTest, AFailedBackupIsToldAndTheRebuildGoesOn)
+{
+    // The backup's name adds "_<date and time>.bak", which passes the longest name a folder can
+    // hold: no copy can be made, not even by root.
+    const std::string file = std::string(240, 'c') + ".package";
+    const std::string path = Write(Mixed(2), file);
+    EXPECT_EQ(PackFileHelper::FixClst(path, false), 3u);
+    // The copy tells its own error first, then the rebuild warns and goes on.
+    const auto boxes = port.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].type, platform::MB_ICONERROR);
+    EXPECT_EQ(boxes[1], (ShownBox{"Warning: Cannot back up " + path + ".", platform::MB_OK}));
+    EXPECT_EQ(FileView(path).entries.size(), 7u);
 }
 
 TEST_F(FixClstTest, EveryOldDirectoryIsReplacedInOneRewrite)

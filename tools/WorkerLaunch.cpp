@@ -1,0 +1,51 @@
+#include "tools/WorkerLaunch.h"
+
+#include <system_error>
+#include <utility>
+
+#include "core/CSeException.h"
+#include "core/GuardedBlock.h"
+#include "platform/ThreadLauncher.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+
+void StartEvent::Signal()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_set = true;
+    }
+    m_signalled.notify_all();
+}
+
+void StartEvent::Wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_signalled.wait(lock, [this] { return m_set; });
+}
+
+int ThreadStartRoutine(tagTHREADSTARTSTRUCT* start)
+{
+    TranslateStructuredException();
+    std::function<void()> routine(std::move(start->routine));
+    start->startEvent->Signal(); // from here on the record may be gone
+    const bool finished = RunGuarded([&] { routine(); });
+    if (!finished)
+        CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_TASK_PROGRESS,
+                                platform::PackProgress(platform::PROGRESS_END));
+    return 0;
+}
+
+bool RunOnThread(std::function<void()> routine)
+{
+    StartEvent started;
+    tagTHREADSTARTSTRUCT start{&started, std::move(routine)};
+    try {
+        platform::ThreadLauncher::Instance().Launch([record = &start] { ThreadStartRoutine(record); });
+    } catch (const std::system_error&) {
+        return false; // no thread: nothing waits for one
+    }
+    started.Wait();
+    return true;
+}

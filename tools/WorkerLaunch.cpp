@@ -12,17 +12,18 @@
 
 void StartEvent::Signal()
 {
+    const std::shared_ptr<State> state = m_state; // taken before the starter may go
     {
-        std::lock_guard lock(m_mutex);
-        m_set = true;
+        std::lock_guard lock(state->mutex);
+        state->set = true;
     }
-    m_signalled.notify_all();
+    state->signalled.notify_all();
 }
 
 void StartEvent::Wait()
 {
-    std::unique_lock lock(m_mutex);
-    m_signalled.wait(lock, [this] { return m_set; });
+    std::unique_lock lock(m_state->mutex);
+    m_state->signalled.wait(lock, [this] { return m_state->set; });
 }
 
 int ThreadStartRoutine(tagTHREADSTARTSTRUCT* start)

@@ -4,8 +4,8 @@
 // returns; the worker runs the routine inside the guarded block, so a failure is reported in a
 // box and ends only that worker. The worker owns the tool object the routine runs on.
 
-#include <condition_variable>
 #include <functional>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,16 +13,21 @@
 
 #include "core/FileWriteClaim.h"
 
-// The start event: set once by the worker, waited for by the starter.
+// The start event: set once by the worker, waited for by the starter. The worker signals
+// through a share of its state of its own, so the starter may leave (and the event go) while
+// the worker is still inside Signal.
 class StartEvent {
 public:
     void Signal();
     void Wait();
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_signalled;
-    bool m_set = false;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable signalled;
+        bool set = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // The start record; valid only until the worker has signalled the start event.

@@ -143,6 +143,8 @@ public:
     bool ReopenPackage(const std::string& path);
     // File "Fix CLST": the open package's CLST rebuilt on this thread, then the package reopened.
     void FixOpenPackageClst();
+    // File "Zip": the open package's file into an archive, on a worker.
+    void StartZip();
 
 protected:
     bool event(QEvent* event) override;

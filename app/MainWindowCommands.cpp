@@ -25,6 +25,7 @@
 #include "core/CUtilFormat.h"
 #include "core/FileWriteClaim.h"
 #include "core/PackDumper.h"
+#include "core/PackZip.h"
 #include "core/CUtilNumber.h"
 #include "core/DbpfFormat.h"
 #include "core/PackageGuard.h"
@@ -319,6 +320,19 @@ void MainWindow::FixOpenPackageClst()
     ReopenPackage(path);
 }
 
+void MainWindow::StartZip()
+{
+    // The worker gets the path: it must not read the package, which this thread owns.
+    std::string path;
+    {
+        const auto permit = m_package.Guard().TryChangeOrTell();
+        if (!permit || !m_package.IsPackageValid())
+            return;
+        path = m_package.GetPath();
+    }
+    RunOnThread([path] { PackZip::ZipThreadProc(path); });
+}
+
 void MainWindow::ShowFrameCommand(Frame frame)
 {
     ShowFrame(frame);
@@ -346,7 +360,7 @@ void MainWindow::RunCommand(int id)
     case cmd::TOOL_FIX_PACKAGE: RunFixerOnThread(std::make_unique<PackDumper>()); return;
     case cmd::TOOL_OPTION: ShowNotAvailable("The options dialog"); return;
     case cmd::FILE_FIX_CLST: FixOpenPackageClst(); return;
-    case cmd::FILE_ZIP: ShowNotAvailable("Zip"); return;
+    case cmd::FILE_ZIP: StartZip(); return;
     case cmd::FILE_PRINT: return;
     case cmd::FILE_CLOSE: ClosePackage(); return;
     case cmd::FILE_OPEN:

@@ -217,7 +217,8 @@ bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
     std::vector<std::uint8_t> entry;
     tagBASICITEMSTRUCT indexEntry = GetRawEntry();
     indexEntry.offset = GetOffset();
-    indexEntry.size = GetSize();
+    // The length of the bytes written beside it (a packed item's are its packed bytes).
+    indexEntry.size = static_cast<std::uint32_t>(GetData().size());
     dbpf::AppendEntry(entry, indexEntry);
 
     // The three files belong together: all are written, or none changes.

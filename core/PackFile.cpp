@@ -248,7 +248,12 @@ bool PackFile::VerifyItemEntry(const PackItem& item)
     const std::uint32_t position = item.GetOffsetInIndex();
     if (std::uint64_t{position} + entrySize <= m_rawIndex.size()) {
         const tagBASICITEMSTRUCT entry = EntryAt(position);
-        if (entry.offset == item.GetOffset() && entry.size == item.GetStoredSize())
+        // A packed item's stored size is that of its new block; the file still holds the old
+        // one, so its key stands in for the size.
+        const bool sameSize = item.IsPacked() ? entry.type == item.GetType() && entry.group == item.GetGroup() &&
+                                                    entry.instance == item.GetInstance()
+                                              : entry.size == item.GetStoredSize();
+        if (entry.offset == item.GetOffset() && sameSize)
             return true;
     }
     platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED),

@@ -29,6 +29,13 @@
 
 namespace {
 
+// An item whose bytes were just written, n of them: plain bytes are now stored as they are;
+// packed bytes keep their plain size beside the stored one.
+void KeepSizesOfWritten(PackItem& item, std::uint32_t n)
+{
+    item.SetSizes(item.IsPacked() ? item.GetSize() : n, n);
+}
+
 platform::SharedValue<PackFile::ClstRebuilder>& Rebuilder()
 {
     static platform::SharedValue<PackFile::ClstRebuilder> rebuilder;
@@ -203,7 +210,7 @@ bool PackFile::AppendItem(PackItem& item, bool addRow)
         // Only now that the file holds it does the item say so: a failed append leaves it
         // as it was, still to be written.
         FollowRewrite(plan, placed, 1);
-        item.SetSizes(n, n);
+        KeepSizesOfWritten(item, n);
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
         item.SetFileName(path);
@@ -271,7 +278,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const bool rowFollows = updateRow && row >= 0 && row < GetRowCount();
         if (rowFollows)
             FollowRewrite(plan, placed, 1);
-        item.SetSizes(n, n);
+        KeepSizesOfWritten(item, n);
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
         item.SetDirty(false);
@@ -374,11 +381,14 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
             continue;
         ++written;
         item.SetOffset(static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size()));
-        const std::uint32_t length = item.IsPacked() ? item.GetStoredSize() : item.GetSize();
-        item.SetSizes(length, length);
-        const auto bytes = item.GetData().first(std::min<std::size_t>(length, item.GetData().size()));
+        // The bytes held are what is written, packed or not, and the entry says their length.
+        const auto bytes = item.GetData();
+        const auto length = static_cast<std::uint32_t>(bytes.size());
+        KeepSizesOfWritten(item, length);
         data.insert(data.end(), bytes.begin(), bytes.end());
-        dbpf::AppendEntry(index, item.GetRawEntry());
+        tagBASICITEMSTRUCT entry = item.GetRawEntry();
+        entry.size = length;
+        dbpf::AppendEntry(index, entry);
     }
     package.SetHeaderIndexOffset(static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size()));
     package.SetHeaderIndexSize(static_cast<std::uint32_t>(index.size()));

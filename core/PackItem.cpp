@@ -17,9 +17,8 @@ void PackItem::Clear()
 
 void PackItem::CopyFrom(const PackItem& source)
 {
-    const bool packed = m_packed;
+    // The packed flag goes along: a copy of packed bytes must be written as they are.
     *this = source;
-    m_packed = packed;
 }
 
 PackItem& PackItem::SetType(std::uint32_t type)
@@ -70,6 +69,16 @@ void PackItem::SetSizes(std::uint32_t size, std::uint32_t storedSize)
     m_entry.size = size;
     m_storedSize = storedSize;
     m_compressed = size != storedSize;
+}
+
+void PackItem::TakePackedData(std::vector<std::uint8_t> packed, std::uint32_t plainSize)
+{
+    m_data = std::move(packed);
+    m_size = plainSize;
+    m_entry.size = plainSize;
+    m_storedSize = static_cast<std::uint32_t>(m_data.size());
+    m_compressed = true;
+    m_packed = true;
 }
 
 void PackItem::FreeData()

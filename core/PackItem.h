@@ -41,7 +41,7 @@ public:
     PackItem& operator=(const PackItem&) = default;
 
     void Clear();
-    // Copies everything but the packed flag; the data only when the source holds some.
+    // Copies everything, the packed flag and the bytes held included.
     void CopyFrom(const PackItem& source);
 
     int GetRow() const { return m_row; }
@@ -86,6 +86,9 @@ public:
     void SetData(std::vector<std::uint8_t> data, std::uint32_t storedSize);
     // Changes the sizes of the bytes held (and the compressed flag) without new bytes.
     void SetSizes(std::uint32_t size, std::uint32_t storedSize);
+    // Takes the compressed form of its bytes: they are stored as they are (packed), the stored
+    // size is their length, the size and the entry's size stay the plain length.
+    void TakePackedData(std::vector<std::uint8_t> packed, std::uint32_t plainSize);
     // Drops the bytes; the sizes stay.
     void FreeData();
     // Starts afresh from a description: its fields, and a copy of its bytes when it has some

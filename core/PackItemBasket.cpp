@@ -33,7 +33,10 @@ int PackItemBasket::Put(const ItemListView& list, const PackFile& package)
         for (const auto& [listRow, row] : package.SelectedRows(list)) {
             auto copy = std::make_unique<PackItem>();
             copy->CopyFrom(*package.GetItemAt(row));
-            copy->SetSizes(copy->GetSize(), copy->GetSize());
+            // Plain bytes are stored as they are from now on; packed ones stay packed.
+            if (!copy->IsPacked())
+                copy->SetSizes(static_cast<std::uint32_t>(copy->GetData().size()),
+                               static_cast<std::uint32_t>(copy->GetData().size()));
             Basket().push_back(std::move(copy));
             ++put;
         }

@@ -382,6 +382,50 @@ std::vector<std::uint8_t> WidenRecords(const std::vector<std::uint8_t>& bytes)
 // nothing. A package that widens its index from 20-byte entries gets 20-byte records. A
 // package without a directory gets none: the CLST rebuild is the tool that makes one. A
 // directory the writer itself writes is the user's: only its records are widened.
+// A package without a directory that gets compressed bytes from an in-place write gets one in
+// the same write: it names every item that will be stored compressed, the written ones with
+// their new bytes. Writes of plain bytes leave such a package as it is.
+void AddDirectoryForCompressedWrites(RewritePlan& plan)
+{
+    const auto& entries = plan.Entries();
+    auto compressedEdit = [](const ItemEdit& edit) -> std::optional<ClstEntry> {
+        if (edit.kind == ItemEdit::Kind::Remove || edit.entry.type == clst::kType)
+            return std::nullopt;
+        const auto unpacked = UnpackedSizeOfStored(edit.bytes, edit.bytes.size());
+        if (!unpacked)
+            return std::nullopt;
+        const tagBASICITEMSTRUCT& e = edit.entry;
+        return ClstEntry{e.type, e.group, e.instance, e.instanceHigh, *unpacked};
+    };
+    if (std::none_of(plan.Edits().begin(), plan.Edits().end(),
+                     [&](const ItemEdit& edit) { return compressedEdit(edit).has_value(); }))
+        return;
+    const ByteReader read = [&plan](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+        return plan.Package().ReadFileInto(offset, bytes);
+    };
+    std::vector<ClstEntry> records;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (const ItemEdit* edit = plan.EditOf(static_cast<std::uint32_t>(i * kEntry))) {
+            if (const auto record = compressedEdit(*edit))
+                records.push_back(*record);
+        } else if (const auto record = CompressedEntry(read, entries[i])) {
+            records.push_back(*record);
+        }
+    }
+    for (const ItemEdit& edit : plan.Edits())
+        if (edit.kind == ItemEdit::Kind::Append)
+            if (const auto record = compressedEdit(edit))
+                records.push_back(*record);
+    std::vector<std::uint8_t> directory = DirectoryBytes(records);
+    if (directory.empty())
+        return;
+    tagBASICITEMSTRUCT entry{};
+    entry.type = clst::kType;
+    entry.group = clst::kGroup;
+    entry.instance = clst::kInstance;
+    plan.Add({ItemEdit::Kind::Append, 0, entry, std::move(directory)});
+}
+
 void KeepClstInStep(RewritePlan& plan)
 {
     const auto& entries = plan.Entries();
@@ -399,6 +443,10 @@ void KeepClstInStep(RewritePlan& plan)
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].type == clst::kType && !plan.EditOf(static_cast<std::uint32_t>(i * kEntry)))
             directories.push_back(static_cast<std::uint32_t>(i * kEntry));
+    if (directories.empty() && !userDirectory) {
+        AddDirectoryForCompressedWrites(plan);
+        return;
+    }
     for (const std::uint32_t position : directories) {
         const tagBASICITEMSTRUCT& e = entries[position / kEntry];
         std::optional<std::vector<std::uint8_t>> bytes =

@@ -243,7 +243,7 @@ TEST(PackItem, CopyFromAnItemWithoutDataLeavesNoData)
     EXPECT_EQ(copy.GetFileName(), "/p.package");
     EXPECT_TRUE(copy.IsDirty());
     EXPECT_TRUE(copy.IsTrashed());
-    EXPECT_FALSE(copy.IsPacked()) << "the packed flag is not copied";
+    EXPECT_TRUE(copy.IsPacked()) << "the packed flag travels with a copy";
 
     PackItem withData = ItemWith(Count(6, 40));
     copy.CopyFrom(withData);

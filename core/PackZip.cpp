@@ -1,0 +1,99 @@
+#include "core/PackZip.h"
+
+#include <zip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/CUtilName.h"
+#include "core/CUtilPrompt.h"
+#include "platform/MessageBox.h"
+#include "platform/ModuleIds.h"
+#include "res/StringIds.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ZipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+std::string ArchiveErrorText(zip_t* archive)
+{
+    return zip_error_strerror(zip_get_error(archive));
+}
+
+} // namespace
+
+std::string ZipModule::ZipFile(const std::string& zipPath, const std::string& filePath,
+                               const std::string& nameInside) const
+{
+    // Written beside the archive's place under a name of its own, then put in place whole.
+    const std::string temporary = zipPath + ".tmp-zip";
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    int code = 0;
+    zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive)
+        return "Cannot write " + zipPath + ": " + ZipErrorText(code) + ".";
+    std::string failure;
+    zip_source_t* source = zip_source_file(archive, filePath.c_str(), 0, -1); // -1: to the file's end
+    if (!source) {
+        failure = ArchiveErrorText(archive);
+    } else if (zip_file_add(archive, nameInside.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        failure = ArchiveErrorText(archive);
+        zip_source_free(source);
+    }
+    if (!failure.empty()) {
+        zip_discard(archive);
+        fs::remove(temporary, ignored);
+        return "Cannot zip " + filePath + ": " + failure + ".";
+    }
+    if (zip_close(archive) != 0) {
+        failure = ArchiveErrorText(archive);
+        zip_discard(archive);
+        fs::remove(temporary, ignored);
+        return "Cannot write " + zipPath + ": " + failure + ".";
+    }
+    std::error_code error;
+    fs::rename(temporary, zipPath, error);
+    if (error) {
+        fs::remove(temporary, ignored);
+        return "Cannot write " + zipPath + ": " + error.message() + ".";
+    }
+    return {};
+}
+
+int PackZip::ZipThreadProc(const std::string& packagePath)
+{
+    if (!CUtil::LoadModule(ZipModule::kFileName, platform::MODID_ZIP))
+        return 1;
+    struct Free {
+        ~Free() { CUtil::FreeModule(platform::MODID_ZIP); }
+    } freeModule;
+    const auto zipper = CUtil::GetModule<ZipModule>(platform::MODID_ZIP);
+    if (!zipper || packagePath.empty() || !CUtil::FileExists(packagePath))
+        return 1;
+    std::string zipPath;
+    if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_ZIP_EXTENSION), zipPath, CUtil::LoadString(IDS_ZIP_FILE), false))
+        return 1;
+    zipPath = CUtil::SanitizeFileNameInPath(zipPath, false);
+    const std::string nameInside = fs::path(packagePath).filename().string();
+    const std::string failure = zipper->ZipFile(zipPath, packagePath, nameInside);
+    if (!failure.empty()) {
+        platform::ShowMessageBox(failure, platform::MB_ICONERROR);
+        return 1;
+    }
+    platform::ShowMessageBox(CUtil::LoadFormat(IDS_ZIP_COMPLETED, zipPath), platform::MB_OK);
+    return 1;
+}

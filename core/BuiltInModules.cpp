@@ -4,10 +4,12 @@
 
 #include "core/Md5Module.h"
 #include "core/PackZip.h"
+#include "core/RefPackEncoder.h"
 
 void RegisterBuiltInModules()
 {
     auto& registry = platform::HandleRegistry::Instance();
     registry.RegisterFactory(Md5Module::kFileName, [] { return std::make_shared<Md5Module>(); });
     registry.RegisterFactory(ZipModule::kFileName, [] { return std::make_shared<ZipModule>(); });
+    registry.RegisterFactory(CompressionModule::kFileName, [] { return std::make_shared<RefPackCompression>(); });
 }

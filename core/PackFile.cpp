@@ -661,10 +661,19 @@ PackFile::ReadAheadScope::~ReadAheadScope()
 
 std::optional<std::vector<std::uint8_t>> PackFile::ReadFileBytes(std::uint32_t offset, std::uint32_t size) const
 {
+    std::vector<std::uint8_t> bytes(size);
+    if (!ReadItemBytes(offset, bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+bool PackFile::ReadItemBytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const
+{
+    const std::size_t size = bytes.size();
     if (size <= kReadAheadBlock / 4) {
         std::lock_guard lock(m_windowMutex);
         if (m_window.scopes > 0) {
-            const std::uint64_t end = std::uint64_t{offset} + size;
+            const std::uint64_t end = offset + size;
             if (offset < m_window.offset || end > m_window.offset + m_window.bytes.size()) {
                 // A block from the item on, as far as the file went when it was opened.
                 const std::uint64_t block = std::min(kReadAheadBlock, m_fileSize > offset ? m_fileSize - offset : 0);
@@ -674,12 +683,12 @@ std::optional<std::vector<std::uint8_t>> PackFile::ReadFileBytes(std::uint32_t o
                     m_window.bytes.clear(); // the item is read alone, and fails alone
             }
             if (offset >= m_window.offset && end <= m_window.offset + m_window.bytes.size()) {
-                const auto first = m_window.bytes.begin() + static_cast<std::ptrdiff_t>(offset - m_window.offset);
-                return std::vector<std::uint8_t>(first, first + size);
+                std::memcpy(bytes.data(), m_window.bytes.data() + (offset - m_window.offset), size);
+                return true;
             }
         }
     }
-    return m_reader.ReadAt(offset, size);
+    return m_reader.ReadInto(offset, bytes);
 }
 
 // ---- the item list and the header list ----
@@ -807,47 +816,50 @@ bool PackItem::LoadItemData(PackFile& package)
 {
     const std::uint32_t size = GetSize();
     const std::uint32_t offset = GetOffset();
-    std::optional<std::vector<std::uint8_t>> bytes;
+    // Made without zeroing: each way below fills it whole or the load fails.
+    ItemBytes bytes;
+    bool read = false;
     const auto area = package.GetDataArea();
     const std::uint64_t areaStart = package.GetHeaderSize();
     if (area && offset >= areaStart && std::uint64_t{offset} + size <= areaStart + area->size()) {
         const auto first = area->begin() + static_cast<std::ptrdiff_t>(offset - areaStart);
-        bytes.emplace(first, first + size);
+        bytes.assign(first, first + size);
+        read = true;
     } else if (GetFileName() == package.GetPath()) {
         // Checked against the file's real size before anything is allocated.
         if (std::uint64_t{offset} + size > package.GetFileSize())
             return false;
-        bytes = package.ReadFileBytes(offset, size);
-        if (!bytes)
+        bytes.resize(size);
+        read = package.ReadItemBytes(offset, bytes);
+        if (!read)
             ReportReadError(package.GetPath(), errno);
     } else {
         // A file that cannot be opened is a failed load, not a message.
         QFile other(QString::fromStdString(GetFileName()));
         if (other.open(QIODevice::ReadOnly) && std::uint64_t{offset} + size <= static_cast<std::uint64_t>(other.size()) &&
             other.seek(offset)) {
-            std::vector<std::uint8_t> read(size);
-            if (size == 0 || other.read(reinterpret_cast<char*>(read.data()), size) == static_cast<qint64>(size))
-                bytes = std::move(read);
-            else
+            bytes.resize(size);
+            read = size == 0 || other.read(reinterpret_cast<char*>(bytes.data()), size) == static_cast<qint64>(size);
+            if (!read)
                 ReportReadError(GetFileName(), errno);
         }
     }
-    if (!bytes)
+    if (!read)
         return false;
 
     SetCompressed(false);
-    const bool compressed = IsRefPackCompressed(*bytes);
+    const bool compressed = IsRefPackCompressed(bytes);
     if (!compressed || !package.IsUnpacking()) {
-        SetData(std::move(*bytes), size);
+        TakeData(std::move(bytes), size);
         SetCompressed(compressed);
         return true;
     }
-    auto decoded = DecompressRefPack(*bytes, RefPackUnpackedSize(*bytes));
-    if (!decoded) {
+    ItemBytes decoded;
+    if (!DecompressRefPackInto(bytes, RefPackUnpackedSize(bytes), decoded)) {
         FreeData();
         return false;
     }
-    SetData(std::move(*decoded), size);
+    TakeData(std::move(decoded), size);
     SetCompressed(true);
     return true;
 }

@@ -28,26 +28,6 @@ class RewritePlan;
 class ComposedPackage;
 struct PlacedEdit;
 
-// Leaves new elements uninitialised, for buffers that a read fills at once.
-template <typename T>
-struct DefaultInitAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = DefaultInitAllocator<U>;
-    };
-    using std::allocator<T>::allocator;
-    template <typename U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
 class PackFile {
 public:
     // The check-and-fix offered when a package opens from the tree: (path, backup, ask) ->
@@ -273,6 +253,9 @@ public:
 
     // size bytes at offset of the package file; none when they are not all there.
     std::optional<std::vector<std::uint8_t>> ReadFileBytes(std::uint32_t offset, std::uint32_t size) const;
+    // Fills bytes from offset of the package file, through the read-ahead window when one is
+    // held; false when they are not all there.
+    bool ReadItemBytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
     // While one is held, small reads of item bytes are served from a window of the file read
     // a block at a time: a walk that loads many small items then reads the file in a few large
     // reads instead of one per item. The window goes with the scope.
@@ -330,7 +313,7 @@ private:
     mutable std::mutex m_dataAreaMutex;
     std::shared_ptr<const std::vector<std::uint8_t>> m_dataArea;
     // Read straight from the file: not zeroed first.
-    std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> m_rawIndex;
+    ItemBytes m_rawIndex;
     DbpfHeader m_header;
     struct FileStamp {
         std::int64_t lastWrite = 0; // nanoseconds since the epoch

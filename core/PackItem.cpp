@@ -59,6 +59,12 @@ PackItem& PackItem::SetOffset(std::uint32_t offset)
 
 void PackItem::SetData(std::vector<std::uint8_t> data, std::uint32_t storedSize)
 {
+    m_data.assign(data.begin(), data.end());
+    SetSizes(static_cast<std::uint32_t>(m_data.size()), storedSize);
+}
+
+void PackItem::TakeData(ItemBytes data, std::uint32_t storedSize)
+{
     m_data = std::move(data);
     SetSizes(static_cast<std::uint32_t>(m_data.size()), storedSize);
 }
@@ -73,7 +79,7 @@ void PackItem::SetSizes(std::uint32_t size, std::uint32_t storedSize)
 
 void PackItem::TakePackedData(std::vector<std::uint8_t> packed, std::uint32_t plainSize)
 {
-    m_data = std::move(packed);
+    m_data.assign(packed.begin(), packed.end());
     m_size = plainSize;
     m_entry.size = plainSize;
     m_storedSize = static_cast<std::uint32_t>(m_data.size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/DbpfFormat.h"
+#include "core/ItemBytes.h"
 
 class PackFile;
 
@@ -84,6 +85,8 @@ public:
     // Takes the bytes: size and the entry's size become their length; compressed becomes
     // whether that differs from the stored size.
     void SetData(std::vector<std::uint8_t> data, std::uint32_t storedSize);
+    // The same, taking a block made without zeroing it first.
+    void TakeData(ItemBytes data, std::uint32_t storedSize);
     // Changes the sizes of the bytes held (and the compressed flag) without new bytes.
     void SetSizes(std::uint32_t size, std::uint32_t storedSize);
     // Takes the compressed form of its bytes: they are stored as they are (packed), the stored
@@ -132,7 +135,7 @@ private:
     std::uint32_t m_semiGlobalGroup = 0;
     bool m_compressed = false;
     tagBASICITEMSTRUCT m_entry;
-    std::vector<std::uint8_t> m_data;
+    ItemBytes m_data;
     bool m_dirty = false;
     bool m_trashed = false;
     bool m_packed = false;

@@ -190,6 +190,15 @@ std::optional<std::vector<std::uint8_t>> DecompressRefPack(std::span<const std::
     return output;
 }
 
+bool DecompressRefPackInto(std::span<const std::uint8_t> block, std::uint32_t expectedSize, ItemBytes& output)
+{
+    output.resize(expectedSize);
+    if (DecodeRefPack(block, output))
+        return true;
+    output.clear();
+    return false;
+}
+
 bool UnpackBlock(std::vector<std::uint8_t>& block, bool unpack, std::uint32_t& outSize)
 {
     if (block.empty()) {

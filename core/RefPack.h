@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+#include "core/ItemBytes.h"
+
 inline constexpr std::size_t kRefPackHeaderSize = 9;
 
 // The detection rule: at least 10 bytes, the first 32-bit value equal to the length, then
@@ -28,6 +30,10 @@ bool DecodeRefPack(std::span<const std::uint8_t> block, std::span<std::uint8_t> 
 // The decoded bytes, allocated once at the expected size; none when the stream is malformed.
 std::optional<std::vector<std::uint8_t>> DecompressRefPack(std::span<const std::uint8_t> block,
                                                            std::uint32_t expectedSize);
+
+// The same into an item's block, made at the expected size without zeroing it first (the
+// decode writes every byte); false, with the block emptied, when the stream is malformed.
+bool DecompressRefPackInto(std::span<const std::uint8_t> block, std::uint32_t expectedSize, ItemBytes& output);
 
 // The decoding step of reading an item's bytes. outSize becomes the unpacked size of a
 // compressed block, else the block's size. With unpack on, a compressed block is replaced

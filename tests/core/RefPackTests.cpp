@@ -64,6 +64,17 @@ TEST(RefPackDecode, OneLiteralThenACopyAtDistanceOneGivesTheByteFourTimes)
     EXPECT_EQ(DecompressRefPack(block, 4), (Bytes{0xAB, 0xAB, 0xAB, 0xAB}));
 }
 
+TEST(RefPackDecode, AnItemsBlockIsFilledWholeOrEmptied)
+{
+    // The block is made without zeroing: a stream that does not fill it must not be kept.
+    const RefPackWriter good = RefPackWriter().LiteralRun(Count(8, 3)).ShortCopy({}, 6, 8).Stop({1, 2});
+    ItemBytes output = {9, 9, 9};
+    ASSERT_TRUE(DecompressRefPackInto(good.Block(), 16, output));
+    EXPECT_EQ(Bytes(output.begin(), output.end()), good.Plain());
+    EXPECT_FALSE(DecompressRefPackInto(good.Block(20), 20, output)) << "codes short of the stated size";
+    EXPECT_TRUE(output.empty());
+}
+
 TEST(RefPackDecode, HeaderOnlyBlocks)
 {
     const Bytes empty = RefPackWriter().Block(0);

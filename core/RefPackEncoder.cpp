@@ -267,7 +267,7 @@ inline std::uint32_t LiteralCost(int run)
 }
 
 // A copy this long is taken whole at once: shorter ones would hardly do better.
-constexpr std::size_t kTakeWhole = 256;
+constexpr std::size_t kTakeWhole = 32;
 // The stretch parsed at once; copies may reach back before it.
 constexpr std::size_t kStretch = 1 << 15;
 // Of a copy's lengths, the shortest and the longest few are tried; between them a cut rarely

@@ -670,6 +670,8 @@ std::optional<std::vector<std::uint8_t>> PackFile::ReadFileBytes(std::uint32_t o
 bool PackFile::ReadItemBytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const
 {
     const std::size_t size = bytes.size();
+    if (size == 0)
+        return true; // an empty item: no buffer to fill
     if (size <= kReadAheadBlock / 4) {
         std::lock_guard lock(m_windowMutex);
         if (m_window.scopes > 0) {

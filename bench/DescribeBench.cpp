@@ -2,9 +2,11 @@
 // 5,000 trees of 20 instructions whose opcodes follow the mix of the corpus trees (mostly
 // expressions, a quarter tree calls) with every primitive present, data operands of every
 // owner, and calls of local, semi-global and global trees. The package holds the constants,
-// texts and labels that the lines name. One iteration describes the whole package.
+// texts and labels that the lines name. One iteration describes the whole package; the text
+// dump's figure writes it, with the other dumped types, as the "Parser" tab does.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <array>
@@ -27,6 +29,7 @@
 #include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
+#include "tools/PackParser.h"
 
 namespace {
 
@@ -133,7 +136,25 @@ Bytes StrList(int count)
     return MakeStr(0xFFFD, entries, "texts");
 }
 
-bool WriteDescribedPackage(const std::string& path)
+Bytes Objd(int instance)
+{
+    Bytes b = NameField("Object " + std::to_string(instance));
+    for (std::size_t i = 0; i < 216; ++i)
+        b.push_back(static_cast<std::uint8_t>(i + static_cast<std::size_t>(instance)));
+    return b;
+}
+
+Bytes Glob(int instance)
+{
+    const std::string name = "Globals" + std::to_string(instance % 64);
+    Bytes b = NameField("semi global file");
+    b.push_back(static_cast<std::uint8_t>(name.size()));
+    return PutText(b, name);
+}
+
+// The package of the describer's figures, and with extra the other types the text dump writes:
+// 1,000 each of BCON (10 constants), STR# (10 strings), OBJD, GLOB and NREF.
+bool WriteDescribedPackage(const std::string& path, bool extra = false)
 {
     std::mt19937 random(20261214);
     testsupport::PackageBuilder package;
@@ -153,6 +174,21 @@ bool WriteDescribedPackage(const std::string& path)
     for (std::uint32_t set : {0x86u, 0x87u, 0x88u, 0x8Eu, 0x8Fu, 0x95u, 0x96u, 0x97u, 0x118u, 0x12Cu, 0x12Du, 0x12Eu,
                               0x12Fu, 0x130u, 0x132u})
         package.Add(kSTR, kOwnGroup, set, StrList(64));
+    if (extra) {
+        for (int i = 0; i < 1000; ++i) {
+            const auto instance = static_cast<std::uint32_t>(0x4000 + i);
+            Bytes constants = NameField("Tuning " + std::to_string(i));
+            Put16(constants, 10);
+            for (std::uint16_t c = 0; c < 10; ++c)
+                Put16(constants, static_cast<std::uint16_t>(i + c));
+            package.Add(kBCON, kOtherGroup, instance, constants);
+            package.Add(kSTR, kOtherGroup, instance, StrList(10));
+            package.Add(0x4F424A44, kOtherGroup, instance, Objd(i));
+            package.Add(0x474C4F42, kOtherGroup, instance, Glob(i));
+            const std::string name = "Name " + std::to_string(i);
+            package.Add(0x4E524546, kOtherGroup, instance, Bytes(name.begin(), name.end()));
+        }
+    }
     return package.WriteTo(path);
 }
 
@@ -218,5 +254,47 @@ void BM_DescribeAll(benchmark::State& state, bool withLabels)
 }
 BENCHMARK_CAPTURE(BM_DescribeAll, bare, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DescribeAll, labels, true)->Unit(benchmark::kMillisecond);
+
+// The text dump of that package with every type ticked and the operands, written to a file;
+// items are the text's lines (each ending CR LF).
+void BM_TextDump(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    platform::SetProfileFolder(dir.filePath("profile").toStdString());
+    platform::SetDataFolder(dir.filePath("data").toStdString());
+    PackSys::ResetSharedPackages();
+    tables::LoadSemiGlobalLabels();
+    PackMap::BuildNameMaps();
+    bhavtext::InstallBhavDescriber();
+    const std::string path = dir.filePath("dumped.package").toStdString();
+    if (!WriteDescribedPackage(path, true)) {
+        state.SkipWithError("the package could not be written");
+        return;
+    }
+    ParserOptions options{path, dir.filePath("dump.txt").toStdString()};
+    options.bcon = options.bhav = options.ctss = options.glob = options.nref = options.ptbp = options.ttas =
+        options.str = options.objd = true;
+    options.dumpOperands = true;
+    std::int64_t lines = 0;
+    for (auto _ : state) {
+        if (!PackParser(options).Run()) {
+            state.SkipWithError("the dump failed");
+            break;
+        }
+        state.PauseTiming();
+        QFile text(QString::fromStdString(options.textPath));
+        if (text.open(QIODevice::ReadOnly))
+            lines += text.readAll().count("\r\n");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(lines);
+
+    SetBhavDescriber({});
+    PackMap::ReleaseMaps();
+    PackSys::ResetSharedPackages();
+    LookupCache::Clear();
+    platform::SetDataFolder({});
+}
+BENCHMARK(BM_TextDump)->Unit(benchmark::kMillisecond);
 
 } // namespace

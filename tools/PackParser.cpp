@@ -1,0 +1,255 @@
+#include "tools/PackParser.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/CUtilName.h"
+#include "core/FileWriteClaim.h"
+#include "core/GuardedBlock.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "core/PackScanner.h"
+#include "core/PackageRewriter.h"
+#include "platform/HandleRegistry.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
+#include "resources/PackMap.h"
+#include "resources/PackNodeBCON.h"
+#include "resources/PackNodeBHAV.h"
+#include "resources/PackNodeGLOB.h"
+#include "resources/PackNodeNREF.h"
+#include "resources/PackNodeOBJD.h"
+#include "resources/PackNodeSTR.h"
+#include "resources/PackSys.h"
+#include "tools/WorkerLaunch.h"
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+// The first lines of every block: the key, the type's name and the item's name.
+void AppendHeading(PackParser& parser, const PackItem& item)
+{
+    parser.AppendText("###\r\n");
+    parser.AppendText(CUtil::FormatText("# Group = 0x%X, Instance = 0x%X\r\n", item.GetGroup(), item.GetInstance()));
+    parser.AppendText(CUtil::FormatText("# Type = %s\r\n# Name = \"%s\"\r\n", PackMap::FormatTypeName(item.GetType()),
+                                        item.GetName()));
+}
+
+// Items of every type but BHAV are passed over once their package file is gone.
+bool StillThere(const PackItem& item)
+{
+    return item.HasData() && CUtil::FileExists(item.GetFileName());
+}
+
+// The decoder bound to the item, when it has content to dump.
+template <typename Node>
+bool Bind(Node& node, PackItem& item)
+{
+    node.LoadNode(&item);
+    return node.HasContent();
+}
+
+} // namespace
+
+void DumpBconItem(PackItem& item, PackScanner&, PackParser& parser)
+{
+    PackNodeBCON node;
+    if (!StillThere(item) || !Bind(node, item))
+        return;
+    AppendHeading(parser, item);
+    parser.AppendText(kLineEnd);
+    for (int i = 0; i < node.GetConstantCount(); ++i)
+        parser.AppendText("0x" + node.DescribeConstant(i) + kLineEnd);
+    parser.AppendText(kLineEnd);
+}
+
+void DumpBhavItem(PackItem& item, PackScanner&, PackParser& parser)
+{
+    PackNodeBHAV node;
+    if (!item.HasData() || !Bind(node, item))
+        return;
+    AppendHeading(parser, item);
+    parser.AppendText("#\r\n");
+    parser.AppendText(CUtil::FormatText("# Format = %X, Params = %d, Locals = %d\r\n", node.GetFormat(),
+                                        static_cast<int>(node.GetArgCount()), static_cast<int>(node.GetLocalCount())));
+    parser.AppendText(CUtil::FormatText("# Tree type = %X, Header flag = %X, Tree version = %X\r\n\r\n",
+                                        node.GetTreeType(), node.GetHeaderFlag(), node.GetTreeVersion()));
+    for (int i = 0; i < node.GetInstructionCount(); ++i) {
+        parser.AppendText(CUtil::FormatText("%d: %s; true: %X, false: %X", i, node.DescribeInstruction(i),
+                                            node.GetTrueTarget(i), node.GetFalseTarget(i)));
+        std::array<std::uint8_t, 16> operands{};
+        if (parser.DumpOperands() && node.GetOperands(i, operands)) {
+            std::string digits;
+            for (const std::uint8_t byte : operands)
+                digits += CUtil::FormatText("%02X", byte);
+            parser.AppendText(" (" + digits + ")\r\n");
+        } else {
+            parser.AppendText(kLineEnd);
+        }
+    }
+    parser.AppendText(kLineEnd);
+}
+
+void DumpGlobItem(PackItem& item, PackScanner&, PackParser& parser)
+{
+    PackNodeGLOB node;
+    if (!StillThere(item) || !Bind(node, item))
+        return;
+    AppendHeading(parser, item);
+    parser.AppendText(kLineEnd);
+    std::string name;
+    std::string idText;
+    if (node.GetGroupName(name, idText))
+        parser.AppendText("Group = " + name + "\r\nCRC = " + idText + kLineEnd);
+    parser.AppendText(kLineEnd);
+}
+
+void DumpNrefItem(PackItem& item, PackScanner&, PackParser& parser)
+{
+    PackNodeNREF node;
+    if (!StillThere(item) || !Bind(node, item))
+        return;
+    AppendHeading(parser, item);
+    parser.AppendText(kLineEnd);
+    parser.AppendText(CUtil::FormatText("0x%X: %s\r\n", 0, node.GetName()));
+    parser.AppendText(kLineEnd);
+}
+
+void DumpObjdItem(PackItem& item, PackScanner&, PackParser& parser)
+{
+    PackNodeOBJD node;
+    if (!StillThere(item) || !Bind(node, item))
+        return;
+    AppendHeading(parser, item);
+    parser.AppendText(kLineEnd);
+    for (int row = 0; row < 95; ++row) {
+        ObjdFieldText text;
+        std::string description;
+        if (node.DescribeField(row, text, description))
+            parser.AppendText(CUtil::FormatText("0x%s (%s): %s\r\n", text.rowText, text.label, text.value));
+    }
+    parser.AppendText(kLineEnd);
+}
+
+void DumpStrItem(PackItem& item, PackScanner&, PackParser& parser)
+{
+    PackNodeSTR node;
+    if (!StillThere(item) || !Bind(node, item))
+        return;
+    AppendHeading(parser, item);
+    parser.AppendText(kLineEnd);
+    // The language of the label-package settings, asked for each resource.
+    const int language = PackSys().GetLanguage();
+    for (int i = 0; i < node.GetRecordCount(language); ++i) {
+        std::string value;
+        std::string description;
+        node.GetString(language, i, value, description);
+        parser.AppendText(CUtil::FormatText("0x%X: %s\r\n", i, value));
+    }
+    parser.AppendText(kLineEnd);
+}
+
+void PackParser::FlushText()
+{
+    m_file += m_text;
+    m_text.clear();
+}
+
+bool PackParser::Run()
+{
+    ClearText();
+    m_file = kLineEnd; // the file begins with one empty line
+    const std::string& package = m_options.packagePath;
+    if (!CUtil::FileExists(package)) {
+        platform::ShowMessageBox("Cannot dump " + package + ": the file does not exist.", platform::MB_ICONERROR);
+        return false;
+    }
+    {
+        // A file that is no package gives no text at all, and says why (the reader tells).
+        PackFile check;
+        check.DisableProgress();
+        if (!check.OpenPackage(package, false) || !check.IsPackageValid()) {
+            platform::ShowMessageBox("Cannot dump " + package + ": it is not a package.", platform::MB_ICONERROR);
+            return false;
+        }
+    }
+    const auto claim = FileWriteClaim::Claim(m_options.textPath);
+    if (!claim)
+        return false;
+
+    using Dump = void (*)(PackItem&, PackScanner&, PackParser&);
+    const struct {
+        bool wanted;
+        std::uint32_t type;
+        Dump dump;
+    } types[] = {
+        {m_options.bcon, 0x42434F4E, DumpBconItem}, {m_options.bhav, 0x42484156, DumpBhavItem},
+        {m_options.ctss, 0x43545353, DumpStrItem},  {m_options.glob, 0x474C4F42, DumpGlobItem},
+        {m_options.nref, 0x4E524546, DumpNrefItem}, {m_options.objd, 0x4F424A44, DumpObjdItem},
+        {m_options.ptbp, 0x50544250, DumpNrefItem}, {m_options.str, 0x53545223, DumpStrItem},
+        {m_options.ttas, 0x54544173, DumpStrItem},
+    };
+    for (const auto& type : types) {
+        if (!type.wanted)
+            continue;
+        PackScanner scanner;
+        scanner.SetCallbacks([this, dump = type.dump](PackItem& item, PackScanner& by,
+                                                      std::uint32_t) { dump(item, by, *this); },
+                             [this](PackScanner&, std::uint32_t) { FlushText(); }, 0);
+        scanner.Run(type.type, package);
+    }
+    ClearText();
+
+    // Written whole beside its place and then put there, or not at all.
+    const bool written = RunFileGuarded([&] {
+        PackageRewriter writer(m_options.textPath);
+        writer.SetOutcomeText("The text file was not written.");
+        writer.AddBytes(std::vector<std::uint8_t>(m_file.begin(), m_file.end()));
+        writer.Commit();
+    });
+    m_file.clear();
+    if (!written)
+        return false;
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_RESET);
+    platform::ShowMessageBox(CUtil::LoadString(IDS_TASK_COMPLETED), platform::MB_OK);
+    return true;
+}
+
+namespace {
+std::atomic<bool> g_dumpRunning{false};
+} // namespace
+
+bool StartParserThread(const ParserOptions& options)
+{
+    if (g_dumpRunning.exchange(true)) {
+        platform::ShowMessageBox("A dump is running already. Try again when it is done.", platform::MB_ICONWARNING);
+        return false;
+    }
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_CLEAR);
+    const bool started = RunOnThread([options] {
+        struct Done {
+            ~Done() { g_dumpRunning = false; }
+        } done;
+        PackParser(options).Run();
+    });
+    if (!started)
+        g_dumpRunning = false;
+    return started;
+}
+
+void RunExternalParser(const ParserOptions& options)
+{
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_CLEAR);
+    if (!CUtil::FileExists(options.packagePath) || !CUtil::GetWnd(platform::IDW_MAIN_FRAME))
+        return;
+    // The library is not part of this system: asking for it shows why nothing happens.
+    CUtil::LoadParserLibrary();
+}

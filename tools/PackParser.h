@@ -1,0 +1,63 @@
+#pragma once
+// The package text dump of the Tool frame's "Parser" tab: the chosen resource types of a
+// package file as a plain text file, one block per resource (constants with their values,
+// strings of the current language, OBJD fields, the group link of a GLOB, name references, and
+// BHAV trees as numbered English instruction lines with their goto targets). The file appears
+// only when it is complete; a failure is told, never reported as done.
+
+#include <string>
+#include <string_view>
+
+class PackItem;
+class PackScanner;
+
+// What the Parser tab gives a dump.
+struct ParserOptions {
+    std::string packagePath;
+    std::string textPath;
+    bool bcon = false;
+    bool bhav = false;
+    bool ctss = false;
+    bool glob = false;
+    bool nref = false;
+    bool ptbp = false;
+    bool ttas = false;
+    bool str = false;
+    bool objd = false;
+    bool dumpOperands = false;
+};
+
+class PackParser {
+public:
+    explicit PackParser(ParserOptions options) : m_options(std::move(options)) {}
+
+    void ClearText() { m_text.clear(); }
+    void AppendText(std::string_view text) { m_text.append(text); }
+    // The text collected for one type joins the file's text; the collected text is emptied.
+    void FlushText();
+    bool DumpOperands() const { return m_options.dumpOperands; }
+
+    // The whole dump; true when the text file was written whole ("Task completed." is shown).
+    bool Run();
+
+private:
+    ParserOptions m_options;
+    std::string m_text;
+    std::string m_file;
+};
+
+// The "Scan" button without the external parser: the tool status pane is cleared and the dump
+// runs on a worker. One dump at a time: false, and the user told, while one runs.
+bool StartParserThread(const ParserOptions& options);
+
+// The "Scan" button with "Parse using disaSim2": the external parser library cannot be had on
+// this system; its load failure is shown and nothing else happens.
+void RunExternalParser(const ParserOptions& options);
+
+// The dump lines of one resource, as the scan hands it over (exposed for the tests).
+void DumpBconItem(PackItem& item, PackScanner& scanner, PackParser& parser);
+void DumpBhavItem(PackItem& item, PackScanner& scanner, PackParser& parser);
+void DumpGlobItem(PackItem& item, PackScanner& scanner, PackParser& parser);
+void DumpNrefItem(PackItem& item, PackScanner& scanner, PackParser& parser);
+void DumpObjdItem(PackItem& item, PackScanner& scanner, PackParser& parser);
+void DumpStrItem(PackItem& item, PackScanner& scanner, PackParser& parser);

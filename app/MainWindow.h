@@ -168,7 +168,9 @@ private:
     void ShowAbout();
     void BuildAccelerators();
     void ClearViews();
-    bool ReleaseCurrentItem();
+    // A permit to change the package, the current item let go (its pending edit offered for
+    // saving first); a refusal when a walk runs or the user keeps the edit.
+    PackageGuard::ChangePermit ReleaseCurrentItem();
     void SplitItem();
     void SaveItem();
     void FocusPane(bool next);

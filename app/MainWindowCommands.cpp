@@ -141,11 +141,11 @@ void MainWindow::UpdateCommandStates()
     }
 }
 
-bool MainWindow::ReleaseCurrentItem()
+PackageGuard::ChangePermit MainWindow::ReleaseCurrentItem()
 {
     if (m_tree)
-        return static_cast<bool>(m_tree->LetCurrentItemGo());
-    return static_cast<bool>(m_package.Guard().TryChangeOrTell());
+        return m_tree->LetCurrentItemGo();
+    return m_package.Guard().TryChangeOrTell();
 }
 
 void MainWindow::ClearViews()
@@ -161,9 +161,7 @@ void MainWindow::ClearViews()
 bool MainWindow::ClosePackage()
 {
     // The edit of the current item is offered for saving before the package goes.
-    if (!ReleaseCurrentItem())
-        return false;
-    const auto permit = m_package.Guard().TryChangeOrTell();
+    const auto permit = ReleaseCurrentItem();
     if (!permit)
         return false;
     UpdateTitle(QString());
@@ -368,9 +366,7 @@ void MainWindow::RunCommand(int id)
             m_tree->OpenWithDialog();
         return;
     case cmd::FILE_NEW: {
-        if (!ReleaseCurrentItem())
-            return;
-        const auto permit = m_package.Guard().TryChangeOrTell();
+        const auto permit = ReleaseCurrentItem();
         if (!permit)
             return;
         ClearViews();

@@ -21,8 +21,7 @@ bool Stopped(const TaskStop& stop)
 void PostStart(bool progress)
 {
     if (progress)
-        CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_BLOCKING_PROGRESS,
-                                platform::PackProgress(platform::PROGRESS_START));
+        PostProgress(platform::UWM_BLOCKING_PROGRESS, platform::PROGRESS_START);
 }
 
 } // namespace

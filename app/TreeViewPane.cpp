@@ -17,6 +17,7 @@
 #include "core/PackDumper.h"
 #include "core/PackFile.h"
 #include "core/PackItemTemp.h"
+#include "core/TaskProgress.h"
 #include "core/TaskStop.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"
@@ -40,12 +41,6 @@ public:
         return text(0).compare(other.text(0), Qt::CaseInsensitive) < 0;
     }
 };
-
-void PostMainFrameProgress(int code)
-{
-    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_BLOCKING_PROGRESS,
-                            platform::PackProgress(code));
-}
 
 } // namespace
 
@@ -222,7 +217,7 @@ void TreeViewPane::Launch(std::function<std::unique_ptr<ResultPayload>(const Tas
             // the list and File "Exit" are enabled again.
             struct EndReport {
                 int code = platform::PROGRESS_END;
-                ~EndReport() { PostMainFrameProgress(code); }
+                ~EndReport() { PostProgress(platform::UWM_BLOCKING_PROGRESS, code); }
             } report;
             std::unique_ptr<ResultPayload> result;
             {

@@ -16,6 +16,7 @@
 #include "core/DbpfFormat.h"
 #include "core/FileWriteClaim.h"
 #include "core/PackFile.h"
+#include "core/TaskProgress.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
@@ -65,8 +66,7 @@ std::optional<std::vector<std::string>> ListPackages(const std::string& folder)
 
 void PostTaskProgress(int code)
 {
-    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_TASK_PROGRESS,
-                            platform::PackProgress(code));
+    PostProgress(platform::UWM_TASK_PROGRESS, code);
 }
 
 } // namespace

@@ -9,6 +9,12 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 
+// One progress code (UWM_TASK_PROGRESS or UWM_BLOCKING_PROGRESS) posted to the main frame.
+inline void PostProgress(unsigned message, int code)
+{
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), message, platform::PackProgress(code));
+}
+
 class TaskProgress {
 public:
     // announced: the caller has posted the start already (before it knew the total).
@@ -31,7 +37,7 @@ private:
     void Post(int code) const
     {
         if (m_enabled)
-            CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), m_message, platform::PackProgress(code));
+            PostProgress(m_message, code);
     }
     bool m_enabled;
     unsigned m_message;

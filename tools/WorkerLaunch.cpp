@@ -5,6 +5,7 @@
 
 #include "core/CSeException.h"
 #include "core/GuardedBlock.h"
+#include "core/TaskProgress.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -33,8 +34,7 @@ int ThreadStartRoutine(tagTHREADSTARTSTRUCT* start)
     start->startEvent->Signal(); // from here on the record may be gone
     const bool finished = RunGuarded([&] { routine(); });
     if (!finished)
-        CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_TASK_PROGRESS,
-                                platform::PackProgress(platform::PROGRESS_END));
+        PostProgress(platform::UWM_TASK_PROGRESS, platform::PROGRESS_END);
     return 0;
 }
 

@@ -16,6 +16,8 @@ inline constexpr int TOOL_SORT_BHAV = 929, TOOL_FORMAT_BHAV = 930, TOOL_FIX_CLST
                      TOOL_OPTION = 928;
 inline constexpr int VIEW_TOOLBAR = 59392, VIEW_STATUS_BAR = 59393, VIEW_EDITOR = 146, VIEW_TOOL = 147;
 inline constexpr int APP_ABOUT = 57664;
+// The list panes' popup (menu 635): "Save List" as the Item menu has it.
+inline constexpr int LIST_SAVE_LIST = 746;
 // The package tree's popup (menu 116).
 inline constexpr int TREE_DUMP = 742;
 

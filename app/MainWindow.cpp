@@ -16,6 +16,7 @@
 #include "app/AboutDialog.h"
 #include "app/ChildFrame.h"
 #include "app/ItemHexaView.h"
+#include "app/ItemInfoPanes.h"
 #include "app/ItemListPane.h"
 #include "app/TreeViewPane.h"
 #include "app/CommandIds.h"
@@ -64,8 +65,15 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
             m_tree = tree;
             return tree;
         }
-        if (viewClass == ViewClass::ItemHexaView)
-            return new ItemHexaView(m_hexa);
+        switch (viewClass) {
+        case ViewClass::ItemHexaView: return new ItemHexaView(m_hexa);
+        case ViewClass::ItemViewTitle: return new ItemViewTitle(m_current);
+        case ViewClass::ItemResourceView: return new ItemResourceView(m_current);
+        case ViewClass::ResourceEdit: return new ResourceEdit(m_current);
+        case ViewClass::ResourceFileView: return m_headerPane = new ResourceFileView;
+        case ViewClass::ItemView: return m_defaultList = new ItemView;
+        default: break;
+        }
         if (viewClass != ViewClass::ListView)
             return MakePane(viewClass, id, extra);
         auto* list = new ItemListPane(m_package, m_current);
@@ -86,6 +94,7 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     BuildEditorMenus();
     BuildToolMenus();
     BuildTreeMenu();
+    BuildListMenu();
     BuildAccelerators();
     setAcceptDrops(true);
     if (m_tree) {
@@ -95,6 +104,13 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     }
     if (m_list)
         m_list->SetContextMenu(m_menus[FRAME_EDITOR][1]);
+    if (m_tree && m_headerPane)
+        m_tree->SetHeaderRowsSink([pane = QPointer<ResourceFileView>(m_headerPane)](const auto& rows) {
+            if (pane)
+                pane->FillHeader(rows);
+        });
+    if (m_defaultList)
+        m_defaultList->SetContextMenu(m_listMenu);
     ShowFrame(FRAME_EDITOR);
     UpdateCommandStates();
     resize(1000, 700);
@@ -377,6 +393,12 @@ void MainWindow::BuildTreeMenu()
     });
     QMenu* saveList = m_treeNodeMenu->addMenu(QStringLiteral("Save List"));
     AddCommand(saveList, cmd::SAVE_LIST_XML, QStringLiteral("XML"));
+}
+
+void MainWindow::BuildListMenu()
+{
+    m_listMenu = new QMenu(this);
+    AddCommand(m_listMenu, cmd::LIST_SAVE_LIST, QStringLiteral("Save List (&T)"));
 }
 
 void MainWindow::AddViewAndHelp(Frame frame)

@@ -54,7 +54,9 @@ class ItemListView;
 namespace app {
 
 class ItemListPane;
+class ItemView;
 class RecentFileList;
+class ResourceFileView;
 class TreeViewPane;
 
 class MainWindow : public QMainWindow {
@@ -117,6 +119,8 @@ public:
     ItemListPane* ItemList() const;
     // The popup of the tree's nodes but the root (menu 116).
     QMenu* TreeNodeMenu() const { return m_treeNodeMenu; }
+    // The popup of the list panes (menu 635).
+    QMenu* ListMenu() const { return m_listMenu; }
 
     platform::LRESULT HandleMessage(platform::Message& message);
 
@@ -163,6 +167,7 @@ private:
     void BuildEditorMenus();
     void BuildToolMenus();
     void BuildTreeMenu();
+    void BuildListMenu();
     void AddViewAndHelp(Frame frame);
     void FillRecentFiles(QMenu* menu);
     void ShowAbout();
@@ -199,6 +204,9 @@ private:
     QPointer<TreeViewPane> m_tree;
     QPointer<ItemListPane> m_list;
     QMenu* m_treeNodeMenu = nullptr;
+    QMenu* m_listMenu = nullptr;
+    QPointer<ResourceFileView> m_headerPane;
+    QPointer<ItemView> m_defaultList;
     std::array<QLabel*, kPaneCount> m_panes{};
     QProgressBar* m_progressBar = nullptr;
     std::vector<QAction*> m_exitActions;

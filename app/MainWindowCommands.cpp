@@ -409,7 +409,8 @@ void MainWindow::RunCommand(int id)
             ShowNotAvailable("The array writer");
         break;
     case cmd::ITEM_SPLIT: SplitItem(); break;
-    case cmd::SAVE_LIST: CUtil::SaveListToText(); break;
+    case cmd::SAVE_LIST:
+    case cmd::LIST_SAVE_LIST: CUtil::SaveListToText(); break;
     case cmd::ITEM_SAVE: SaveItem(); break;
     case cmd::ITEM_DUMP: m_package.DumpSelected(list); break;
     case cmd::BASKET_PUT: m_basket.Put(list, m_package); break;

@@ -47,6 +47,8 @@ enum : int {
     IDS_FRAME_TITLE = 100,         // "Morvek"
     IDS_TASK_CANCELED = 482,       // "Task Canceled"
     IDS_STATUS_READY = 57345,      // "Ready"
+    IDS_STATUS_LINE = 214,         // "Ln %d"
+    IDS_STATUS_COLUMN = 216,       // "Col %d"
     IDS_INDICATOR_EXT = 59136,     // "EXT"
     IDS_INDICATOR_CAPS = 59137,    // "CAP"
     IDS_INDICATOR_NUM = 59138,     // "NUM"

@@ -106,8 +106,9 @@ TEST_F(WorkerCommandsTest, ToolFixClstAsksOnAWorkerAndTellsTheCount)
     const auto [compressed, listed] = CompressedAndListed(path);
     EXPECT_EQ(listed, compressed);
     const auto boxes = port.Boxes();
-    if (!boxes.empty()) // a real package whose directory was already right is left alone, silently
+    if (!boxes.empty()) { // a real package whose directory was already right is left alone, silently
         EXPECT_EQ(boxes.back().text, "Found " + std::to_string(compressed) + " packed items and added them to CLST.");
+    }
     EXPECT_EQ(port.FileChoices().size(), 1u);
 }
 

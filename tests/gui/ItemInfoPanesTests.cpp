@@ -26,6 +26,7 @@
 #include "app/WindowTextSource.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilName.h"
+#include "core/PackDumper.h"
 #include "platform/MessageBox.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/support/PackageBuilder.h"
@@ -306,6 +307,11 @@ TEST_F(ItemInfoPanesTest, TheHeaderPaneShowsTheRowsOfTheLastLoad)
         std::uint32_t minor;
         const char* indexSize;
     };
+    // The program offers to rewrite a 20-byte index when it opens one; here it is shown as it is.
+    PackFile::SetPackageFixer({});
+    struct Reinstall {
+        ~Reinstall() { InstallPackageFixer(); }
+    } reinstall;
     for (const Case c : {Case{1, "0x00000014"}, Case{2, "0x00000018"}}) {
         SCOPED_TRACE(c.minor);
         const std::string file = Path("index" + std::to_string(c.minor) + ".package");

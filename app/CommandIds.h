@@ -3,6 +3,9 @@
 
 namespace app::cmd {
 
+// The property of a menu or toolbar action that holds its command id.
+inline constexpr const char* kCommandProperty = "morvekCommand";
+
 inline constexpr int FILE_NEW = 795, FILE_OPEN = 142, FILE_APPEND = 733, FILE_SAVE_AS = 734, FILE_SAVE_COPY_AS = 739,
                      FILE_BACKUP = 935, FILE_SPLIT = 144, FILE_ZIP = 799, FILE_FIX_CLST = 2042, SAVE_LIST_XML = 791,
                      FILE_CLOSE = 138, FILE_PRINT = 57607, APP_EXIT = 57665, RECENT_FILE_FIRST = 57616,

@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include <QAbstractEventDispatcher>
+
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,6 +17,8 @@
 
 #include "app/AboutDialog.h"
 #include "app/ChildFrame.h"
+#include "app/CommandBars.h"
+#include "app/ToolbarResources.h"
 #include "app/ItemHexaView.h"
 #include "app/ItemInfoPanes.h"
 #include "app/ItemListPane.h"
@@ -29,12 +33,11 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "platform/gui/QtWindowTarget.h"
 #include "res/StringIds.h"
 
 namespace app {
 namespace {
-
-constexpr const char* kCommandProperty = "morvekCommand";
 
 QString Text(int id)
 {
@@ -88,14 +91,18 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     m_frames->addWidget(m_tool);
     setCentralWidget(m_frames);
     BuildStatusBar();
-    // The main toolbar's buttons come with the toolbars; the View menu already shows and hides it.
-    m_toolbar = addToolBar(QStringLiteral("Standard"));
-    m_toolbar->setObjectName(QStringLiteral("MainToolBar"));
+    BuildBars();
     BuildEditorMenus();
     BuildToolMenus();
     BuildTreeMenu();
     BuildListMenu();
     BuildAccelerators();
+    for (QAction* action : AllCommandActions())
+        SetPrompt(action);
+    // The states of the commands are brought up to date whenever the program falls idle, so
+    // the buttons follow the package and the selection without a menu being opened.
+    if (auto* loop = QAbstractEventDispatcher::instance())
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &MainWindow::UpdateCommandStates);
     setAcceptDrops(true);
     if (m_tree) {
         m_tree->SetItemList(m_list);
@@ -290,6 +297,41 @@ bool MainWindow::OnItemSelected()
     return true;
 }
 
+void MainWindow::BuildBars()
+{
+    m_menuBar = new CMenuBar(this);
+    setMenuBar(m_menuBar);
+    // Toolbar 101 first: an item whose command is on both shows the main toolbar's image.
+    m_menuBar->LoadMenuImages(kMainToolbar);
+    m_menuBar->LoadMenuImages(kListToolbar);
+    const CommandSink run = [this](int command) { RunCommand(command); };
+    m_listToolBar = new CListToolBar(this);
+    m_listToolBar->LoadBar(kListToolbar, run);
+    addToolBar(m_listToolBar);
+    addToolBarBreak();
+    auto* mainBar = new CAlphaToolBar(this);
+    mainBar->LoadBar(kMainToolbar, run);
+    addToolBar(mainBar);
+    m_toolbar = mainBar;
+    const std::pair<std::uint16_t, QWidget*> bars[] = {
+        {platform::IDW_MENU_BAR, m_menuBar}, {platform::IDW_LIST_TOOLBAR, m_listToolBar}, {platform::IDW_ALPHA_IMAGE_LIST, mainBar}};
+    for (const auto& [id, bar] : bars) {
+        auto target = std::make_shared<platform::QtWindowTarget>(bar, [this, bar = bar](platform::Message& message) {
+            return bar == m_menuBar ? m_menuBar->HandleMessage(message) : platform::LRESULT{0};
+        });
+        m_barTargets.push_back(target);
+        CUtil::RegisterWnd(id, target);
+    }
+}
+
+// The status bar's prompt for the command, from the first part of its string.
+void MainWindow::SetPrompt(QAction* action)
+{
+    const CommandText text = LoadCommandText(CommandOf(action));
+    if (!text.prompt.empty())
+        action->setStatusTip(QString::fromStdString(text.prompt));
+}
+
 QMenu* MainWindow::AddMenu(Frame frame, const QString& title)
 {
     auto* menu = new QMenu(title, this);
@@ -302,7 +344,7 @@ QMenu* MainWindow::AddMenu(Frame frame, const QString& title)
 QAction* MainWindow::AddCommand(QMenu* menu, int id, const QString& text)
 {
     QAction* action = menu->addAction(text);
-    action->setProperty(kCommandProperty, id);
+    action->setProperty(cmd::kCommandProperty, id);
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     return action;
 }
@@ -331,7 +373,7 @@ void MainWindow::BuildEditorMenus()
     FillRecentFiles(recent);
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("Exit (&X)"), this, &QWidget::close);
-    exit->setProperty(kCommandProperty, cmd::APP_EXIT);
+    exit->setProperty(cmd::kCommandProperty, cmd::APP_EXIT);
     m_exitActions.push_back(exit);
 
     QMenu* item = AddMenu(FRAME_EDITOR, QStringLiteral("&Item"));
@@ -377,7 +419,7 @@ void MainWindow::BuildToolMenus()
 {
     QMenu* file = AddMenu(FRAME_TOOL, QStringLiteral("&File"));
     QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    exit->setProperty(kCommandProperty, cmd::APP_EXIT);
+    exit->setProperty(cmd::kCommandProperty, cmd::APP_EXIT);
     m_exitActions.push_back(exit);
     AddViewAndHelp(FRAME_TOOL);
 }
@@ -386,7 +428,7 @@ void MainWindow::BuildTreeMenu()
 {
     m_treeNodeMenu = new QMenu(this);
     QAction* dump = m_treeNodeMenu->addAction(QStringLiteral("Dump (&D)"));
-    dump->setProperty(kCommandProperty, cmd::TREE_DUMP);
+    dump->setProperty(cmd::kCommandProperty, cmd::TREE_DUMP);
     connect(dump, &QAction::triggered, this, [this] {
         if (m_tree)
             m_tree->DumpBranch();
@@ -407,7 +449,7 @@ void MainWindow::AddViewAndHelp(Frame frame)
     // Both frames' View menus switch the same bars: each switch shows the bar's state.
     auto addSwitch = [&](const QString& text, int id, QWidget* bar) {
         QAction* toggle = view->addAction(text);
-        toggle->setProperty(kCommandProperty, id);
+        toggle->setProperty(cmd::kCommandProperty, id);
         toggle->setCheckable(true);
         toggle->setChecked(true);
         connect(toggle, &QAction::toggled, this, [this, id, bar](bool shown) {
@@ -424,7 +466,7 @@ void MainWindow::AddViewAndHelp(Frame frame)
     AddCommand(view, cmd::VIEW_TOOL, QStringLiteral("Tool"))->setCheckable(true);
     QMenu* help = AddMenu(frame, QStringLiteral("&Help"));
     QAction* about = help->addAction(QStringLiteral("About Morvek (&A)"), this, &MainWindow::ShowAbout);
-    about->setProperty(kCommandProperty, cmd::APP_ABOUT);
+    about->setProperty(cmd::kCommandProperty, cmd::APP_ABOUT);
 }
 
 void MainWindow::FillRecentFiles(QMenu* menu)
@@ -437,17 +479,17 @@ void MainWindow::FillRecentFiles(QMenu* menu)
             continue;
         any = true;
         QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(path)));
-        entry->setProperty(kCommandProperty, cmd::RECENT_FILE_FIRST + i);
+        entry->setProperty(cmd::kCommandProperty, cmd::RECENT_FILE_FIRST + i);
         connect(entry, &QAction::triggered, this, [this, i] { m_recentFiles.Open(i); });
     }
     if (!any) {
         QAction* placeholder = menu->addAction(QStringLiteral("Recent File"));
-        placeholder->setProperty(kCommandProperty, cmd::RECENT_FILE_FIRST);
+        placeholder->setProperty(cmd::kCommandProperty, cmd::RECENT_FILE_FIRST);
         placeholder->setEnabled(false);
     }
     menu->addSeparator();
     QAction* empty = menu->addAction(QStringLiteral("Empty"));
-    empty->setProperty(kCommandProperty, cmd::RECENT_FILES_EMPTY);
+    empty->setProperty(cmd::kCommandProperty, cmd::RECENT_FILES_EMPTY);
     connect(empty, &QAction::triggered, this, [this] {
         m_recentFiles.Clear();
         m_recentFiles.Save();
@@ -458,9 +500,7 @@ void MainWindow::ShowFrame(Frame frame)
 {
     m_frames->setCurrentIndex(frame);
     // The menu bar shows the active frame's menus; the menus stay the window's.
-    menuBar()->clear();
-    for (QMenu* menu : m_menus[frame])
-        menuBar()->addMenu(menu);
+    m_menuBar->SetMenu(m_menus[frame]);
     // The Editor frame's keys work only while it is shown.
     for (const auto& [command, shortcut] : m_accelerators)
         shortcut->setEnabled(frame == FRAME_EDITOR);
@@ -477,26 +517,10 @@ MainWindow::Frame MainWindow::CurrentFrame() const
     return m_frames->currentIndex() == FRAME_TOOL ? FRAME_TOOL : FRAME_EDITOR;
 }
 
-std::vector<QAction*> MainWindow::CommandActions(std::vector<QMenu*> menus)
-{
-    std::vector<QAction*> actions;
-    while (!menus.empty()) {
-        QMenu* menu = menus.back();
-        menus.pop_back();
-        for (QAction* action : menu->actions()) {
-            if (action->menu())
-                menus.push_back(action->menu());
-            else if (action->property(kCommandProperty).isValid())
-                actions.push_back(action);
-        }
-    }
-    return actions;
-}
-
 QAction* MainWindow::FindCommand(Frame frame, int id) const
 {
-    for (QAction* action : CommandActions(m_menus[frame]))
-        if (action->property(kCommandProperty).toInt() == id)
+    for (QAction* action : CommandActionsOf(m_menus[frame]))
+        if (action->property(cmd::kCommandProperty).toInt() == id)
             return action;
     return nullptr;
 }

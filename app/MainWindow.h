@@ -13,12 +13,14 @@
 
 #include <array>
 
+#include "app/CommandBars.h"
 #include "app/PackHexa.h"
 #include "app/ProgressState.h"
 #include "core/PackFile.h"
 #include "core/PackItemBasket.h"
 #include "core/PackItemTemp.h"
 #include "platform/Message.h"
+#include "platform/MessageTarget.h"
 #include "resources/PackNodeBCON.h"
 #include "resources/PackNodeBHAV.h"
 #include "resources/PackNodeCATS.h"
@@ -135,8 +137,10 @@ public:
     bool OpenPackageAt(const std::string& path);
     // The files of a drop, in drop order.
     void DropFiles(const std::vector<std::string>& paths);
-    // The main toolbar; its buttons come with the toolbars.
-    QToolBar* MainToolBar() const { return m_toolbar; }
+    // The menu bar, the main toolbar (101) and the list toolbar (108).
+    CMenuBar* MenuBar() const { return m_menuBar; }
+    CAlphaToolBar* MainToolBar() const { return m_toolbar; }
+    CListToolBar* ListToolBar() const { return m_listToolBar; }
     // The Editor frame's keys, by command.
     QShortcut* Accelerator(int command) const;
     // A long tool on a worker thread: returns once the worker has taken the routine (and the
@@ -158,6 +162,8 @@ protected:
 
 private:
     void BuildStatusBar();
+    void BuildBars();
+    static void SetPrompt(QAction* action);
     void SetPaneText(int pane, const QString& text);
     platform::LRESULT OnProgress(int code, bool blocking);
     void EnsureProgressBar();
@@ -183,8 +189,6 @@ private:
     // A command whose dialog or engine is not in this version says so.
     static void ShowNotAvailable(const char* what);
     std::vector<QAction*> AllCommandActions() const;
-    // The actions with a command id in the menus and their submenus.
-    static std::vector<QAction*> CommandActions(std::vector<QMenu*> menus);
 
     PackFile m_package;
     PackItemTemp m_current;
@@ -216,7 +220,10 @@ private:
     ChildFrame* m_editor = nullptr;
     ChildFrame* m_tool = nullptr;
     std::vector<QMenu*> m_menus[2];
-    QToolBar* m_toolbar = nullptr;
+    CMenuBar* m_menuBar = nullptr;
+    QPointer<CAlphaToolBar> m_toolbar;
+    QPointer<CListToolBar> m_listToolBar;
+    std::vector<std::shared_ptr<platform::MessageTarget>> m_barTargets;
     // Set while the window waits for a writing task before it closes.
     QTimer* m_closeWhenIdle = nullptr;
     std::vector<std::pair<int, QShortcut*>> m_accelerators;

@@ -27,6 +27,7 @@
 #include "core/PackDumper.h"
 #include "core/PackZip.h"
 #include "core/CUtilNumber.h"
+#include "app/CommandBars.h"
 #include "core/DbpfFormat.h"
 #include "core/PackageGuard.h"
 #include "platform/MessageBox.h"
@@ -40,7 +41,6 @@
 namespace app {
 namespace {
 
-constexpr const char* kCommandProperty = "morvekCommand";
 
 void PostClearView(std::uint16_t pane)
 {
@@ -112,9 +112,15 @@ std::vector<QAction*> MainWindow::AllCommandActions() const
     std::vector<QMenu*> menus;
     for (const auto& frameMenus : m_menus)
         menus.insert(menus.end(), frameMenus.begin(), frameMenus.end());
-    if (m_treeNodeMenu)
-        menus.push_back(m_treeNodeMenu);
-    return CommandActions(std::move(menus));
+    for (QMenu* popup : {m_treeNodeMenu, m_listMenu})
+        if (popup)
+            menus.push_back(popup);
+    std::vector<QAction*> actions = CommandActionsOf(std::move(menus));
+    const CommandToolBar* bars[] = {m_listToolBar.data(), m_toolbar.data()};
+    for (const CommandToolBar* bar : bars)
+        if (bar)
+            actions.insert(actions.end(), bar->CommandButtons().begin(), bar->CommandButtons().end());
+    return actions;
 }
 
 void MainWindow::UpdateCommandStates()
@@ -130,7 +136,7 @@ void MainWindow::UpdateCommandStates()
         context.packageValid = m_package.IsPackageValid();
     }
     for (QAction* action : AllCommandActions()) {
-        const int id = action->property(kCommandProperty).toInt();
+        const int id = action->property(cmd::kCommandProperty).toInt();
         // Exit follows the tasks, the recent files their list, the two switches their bars.
         if (id == cmd::APP_EXIT || id == cmd::APP_ABOUT || id == cmd::VIEW_TOOLBAR || id == cmd::VIEW_STATUS_BAR ||
             id == cmd::RECENT_FILES_EMPTY || (id >= cmd::RECENT_FILE_FIRST && id < cmd::RECENT_FILE_FIRST + 16))
@@ -344,6 +350,7 @@ void MainWindow::RunCommand(int id)
     switch (id) {
     case cmd::VIEW_EDITOR: ShowFrameCommand(FRAME_EDITOR); return;
     case cmd::VIEW_TOOL: ShowFrameCommand(FRAME_TOOL); return;
+    case cmd::APP_ABOUT: ShowAbout(); return;
     case cmd::BASKET_FLUSH:
         m_basket.Flush();
         UpdateCommandStates();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/AlphaImageList.h"
 #include "core/CUtilFormat.h"
 
 // Q_INIT_RESOURCE cannot be used inside a namespace. The images live in a static library, whose
@@ -59,9 +60,12 @@ std::vector<TabInfo> LoadTabs(const TabStripResource& strip)
         if (command == 0)
             continue;
         const int image = static_cast<int>(tabs.size());
+        // The hot and disabled looks are derived as the toolbars' are.
+        CAlphaImageList images;
+        images.Create(strip.imageWidth, strip.imageHeight, 1, 1);
+        images.LoadAlphaBitmap(QImage(QStringLiteral(":/tabs/%1-%2.png").arg(strip.id).arg(image)));
         // The whole string is the caption: a tab has no tooltip part to split off.
-        tabs.push_back({QString::fromStdString(CUtil::LoadString(command)),
-                        QIcon(QStringLiteral(":/tabs/%1-%2.png").arg(strip.id).arg(image))});
+        tabs.push_back({QString::fromStdString(CUtil::LoadString(command)), images.Icon(0)});
     }
     return tabs;
 }

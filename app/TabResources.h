@@ -8,14 +8,12 @@
 #include <QIcon>
 #include <QString>
 
+#include "app/ToolbarResources.h"
+
 namespace app {
 
-struct TabStripResource {
-    int id = 0;
-    int imageWidth = 0;
-    int imageHeight = 0;
-    std::vector<int> buttons; // command ids; 0 is a separator, which makes no tab
-};
+// A strip is described as a toolbar is; a separator makes no tab.
+using TabStripResource = ToolbarResource;
 
 // nullptr for an id that names no strip.
 const TabStripResource* FindTabStrip(int toolbarId);

@@ -71,11 +71,6 @@ void RedrawCurrentRow(const PackItemTemp& current)
                             platform::PackIndex(current.GetRow()));
 }
 
-void PostPaneText(platform::WPARAM pane, const std::string& text)
-{
-    CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_TEXT, pane, text);
-}
-
 // A field's typing limit that leaves a text the program sets whole, as the exchange's loading
 // side installs it.
 void LimitTyping(QLineEdit* edit, int limit)
@@ -292,21 +287,17 @@ ItemView::ItemView(QWidget* parent)
     m_list->setObjectName(QStringLiteral("DefaultList"));
     m_list->setIconSize(QSize(18, 16));
     FillingLayout(this, m_list);
-    m_list->viewport()->installEventFilter(this);
-    connect(m_list, &QAbstractItemView::clicked, this, [](const QModelIndex& index) {
-        PostPaneText(2, CUtil::LoadFormat(IDS_STATUS_LINE, index.row()));
-        PostPaneText(3, CUtil::LoadFormat(IDS_STATUS_COLUMN, index.column()));
-    });
+    KeepColumnsFilling(m_list);
+    connect(m_list, &QAbstractItemView::clicked, this,
+            [](const QModelIndex& index) { PostCellPosition(index.row(), index.column()); });
     // Only rows that turn selected are told; a row change names no column.
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [](const QItemSelection& selected, const QItemSelection&) {
                 std::set<int> rows;
                 for (const QModelIndex& index : selected.indexes())
                     rows.insert(index.row());
-                for (const int row : rows) {
-                    PostPaneText(2, CUtil::LoadFormat(IDS_STATUS_LINE, row));
-                    PostPaneText(3, CUtil::LoadFormat(IDS_STATUS_COLUMN, 0));
-                }
+                for (const int row : rows)
+                    PostCellPosition(row, 0);
             });
     m_ownTarget = ControlTarget(m_list);
     m_registered = std::make_shared<ListWindowTarget>(m_ownTarget, *m_list);
@@ -323,29 +314,8 @@ void ItemView::RegisterAsPrintingList()
 // The list passes its right clicks (and the menu key) on to the pane.
 void ItemView::contextMenuEvent(QContextMenuEvent* event)
 {
-    RegisterAsPrintingList();
-    if (m_contextMenu)
-        m_contextMenu->popup(event->globalPos());
+    OpenListPopup(m_registered, m_contextMenu, event->globalPos());
     event->accept();
-}
-
-bool ItemView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
-        WidenLastColumn();
-    return QWidget::eventFilter(watched, event);
-}
-
-// The columns fill the list when it grows; a narrower list keeps them as they are.
-void ItemView::WidenLastColumn()
-{
-    const QHeaderView* header = m_list->horizontalHeader();
-    int sum = 0;
-    for (int column = 0; column < header->count(); ++column)
-        sum += header->sectionSize(column);
-    const int width = m_list->viewport()->width();
-    if (sum < width)
-        m_list->setColumnWidth(3, m_list->columnWidth(3) + width - sum);
 }
 
 platform::LRESULT ItemView::HandleMessage(platform::Message&)

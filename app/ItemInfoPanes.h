@@ -134,11 +134,9 @@ public:
     platform::LRESULT HandleMessage(platform::Message& message) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void WidenLastColumn();
 
     ReportList* m_list;
     QPointer<QMenu> m_contextMenu;

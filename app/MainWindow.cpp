@@ -21,6 +21,7 @@
 #include "app/ToolbarResources.h"
 #include "app/ItemHexaView.h"
 #include "app/ItemInfoPanes.h"
+#include "app/RecordListPanes.h"
 #include "app/ItemListPane.h"
 #include "app/TreeViewPane.h"
 #include "app/CommandIds.h"
@@ -75,6 +76,12 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
         case ViewClass::ResourceEdit: return new ResourceEdit(m_current);
         case ViewClass::ResourceFileView: return m_headerPane = new ResourceFileView;
         case ViewClass::ItemView: return m_defaultList = new ItemView;
+        case ViewClass::PluginStrView: return m_recordLists[0] = new PluginStrView(RecordContext());
+        case ViewClass::PluginOBJDList: return m_recordLists[1] = new PluginOBJDList(RecordContext());
+        case ViewClass::EditBoxView: return new EditBoxView;
+        case ViewClass::PluginOBJDEdit: return new PluginOBJDEdit;
+        case ViewClass::PluginEmptyForm:
+        case ViewClass::PluginOBJDCategory: return new EmptyFormPane(QString::fromStdString(ViewClassName(viewClass)));
         default: break;
         }
         if (viewClass != ViewClass::ListView)
@@ -118,6 +125,9 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
         });
     if (m_defaultList)
         m_defaultList->SetContextMenu(m_listMenu);
+    for (CPluginView* records : m_recordLists)
+        if (records)
+            records->SetContextMenu(m_listMenu);
     ShowFrame(FRAME_EDITOR);
     UpdateCommandStates();
     resize(1000, 700);
@@ -295,6 +305,16 @@ bool MainWindow::OnItemSelected()
         m_decoders.ttab.ExtractPieces();
     }
     return true;
+}
+
+RecordPaneContext MainWindow::RecordContext()
+{
+    RecordPaneContext context;
+    context.current = &m_current;
+    context.decoders = {&m_decoders.str,  &m_decoders.tprp, &m_decoders.trcn, &m_decoders.bcon,
+                        &m_decoders.nref, &m_decoders.cats, &m_decoders.objd};
+    context.itemList = [this] { return m_itemListView; };
+    return context;
 }
 
 void MainWindow::BuildBars()

@@ -56,7 +56,9 @@ class ItemListView;
 namespace app {
 
 class ItemListPane;
+class CPluginView;
 class ItemView;
+struct RecordPaneContext;
 class RecentFileList;
 class ResourceFileView;
 class TreeViewPane;
@@ -163,6 +165,7 @@ protected:
 private:
     void BuildStatusBar();
     void BuildBars();
+    RecordPaneContext RecordContext();
     static void SetPrompt(QAction* action);
     void SetPaneText(int pane, const QString& text);
     platform::LRESULT OnProgress(int code, bool blocking);
@@ -211,6 +214,8 @@ private:
     QMenu* m_listMenu = nullptr;
     QPointer<ResourceFileView> m_headerPane;
     QPointer<ItemView> m_defaultList;
+    // The STR# page's list and the OBJD "Data" list.
+    std::array<QPointer<CPluginView>, 2> m_recordLists;
     std::array<QLabel*, kPaneCount> m_panes{};
     QProgressBar* m_progressBar = nullptr;
     std::vector<QAction*> m_exitActions;

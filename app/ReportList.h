@@ -5,13 +5,38 @@
 
 #include <QTableWidget>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/ListSource.h"
 
+class QMenu;
+class QPoint;
+class QTableView;
+
+namespace platform {
+class MessageTarget;
+}
+
 namespace app {
+
+// The look of the program's report lists: whole rows selected (several at once), the
+// selection as visible without the focus as with it, texts on one line, no row numbers,
+// headers that can be dragged, titles on the left.
+void SetReportStyle(QTableView* list);
+
+// "Ln %d" with the row in status pane 2 and "Col %d" with the column in pane 3.
+void PostCellPosition(int row, int column);
+
+// Keeps a list's columns filling it: whenever the list's area grows past the sum of the
+// column widths, the last column takes the difference; a narrower list keeps its columns.
+void KeepColumnsFilling(QTableView* list);
+
+// A list pane's right click: the list becomes the one "Save List" writes (registered as the
+// printing list), then the popup, if any, opens at the point.
+void OpenListPopup(const std::shared_ptr<platform::MessageTarget>& list, QMenu* popup, const QPoint& at);
 
 class ReportList : public QTableWidget, public ListSource {
     Q_OBJECT

@@ -164,6 +164,19 @@ constexpr bool UnpackEnable(LPARAM lParam)
     return lParam != 0;
 }
 
+// UWM_GET_LANGUAGE_COMBO (sent): the result is the answering pane's language combo, or 0 when
+// it has none. Both panes live as long as the program, so the pointer stays good.
+template <typename T>
+LRESULT PackPointerResult(T* pointer)
+{
+    return reinterpret_cast<LRESULT>(pointer);
+}
+template <typename T>
+T* UnpackPointerResult(LRESULT result)
+{
+    return reinterpret_cast<T*>(result);
+}
+
 // Every pair gives back what it packed, negative values included.
 static_assert(UnpackProgress(PackProgress(PROGRESS_CANCELLED).wParam) == PROGRESS_CANCELLED);
 static_assert(UnpackCell(PackCell({-1, 7}).wParam, PackCell({-1, 7}).lParam).row == -1);

@@ -92,7 +92,12 @@ bool PostText(const WindowPtr& window, unsigned message, const std::string& text
 
 bool PostStatusText(const std::string& text)
 {
-    return PostMessageText(GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_TEXT, 0, text);
+    return PostStatusText(0, text);
+}
+
+bool PostStatusText(platform::WPARAM pane, const std::string& text)
+{
+    return PostMessageText(GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_TEXT, pane, text);
 }
 
 std::string TakeMessageText(platform::Message& message)

@@ -57,6 +57,8 @@ bool PostText(const WindowPtr& window, unsigned message, const std::string& text
 
 // Shows the text in the first pane of the main frame's status bar (UWM_STATUS_TEXT).
 bool PostStatusText(const std::string& text);
+// The same in pane 0 to 3.
+bool PostStatusText(platform::WPARAM pane, const std::string& text);
 
 // The receiver's side: takes the text over from the message (empty when it carries none).
 std::string TakeMessageText(platform::Message& message);

@@ -16,6 +16,7 @@
 
 #include "app/Application.h"
 #include "app/ChildFrame.h"
+#include "app/RecordListPanes.h"
 #include "app/FrameWidgets.h"
 #include "app/LayoutDescription.h"
 #include "app/MainWindow.h"
@@ -261,9 +262,14 @@ TEST_F(FramesTest, StartUpSelectsTheFirstPagesAndPairsThePartners)
     EXPECT_TRUE(editor->FindTabWindow(106)->IsStripShown());
 
     std::map<int, int> partners;
-    for (QWidget* view : editor->Views())
+    for (QWidget* view : editor->Views()) {
         if (auto* pane = dynamic_cast<StandInPane*>(view))
             partners[pane->Id()] = pane->Partner();
+        else if (auto* records = dynamic_cast<app::CPluginView*>(view))
+            partners[records->ListId() == platform::IDW_STR_LIST_CTRL ? 631 : 723] = records->PartnerId();
+        else if (auto* editorPane = dynamic_cast<app::RecordPartnerPane*>(view))
+            partners[dynamic_cast<app::EditBoxView*>(view) ? 546 : 724] = editorPane->PartnerId();
+    }
     const std::vector<std::pair<int, int>> pairs = {{631, 546}, {723, 724}, {727, 728}, {813, 815}};
     for (const auto& [list, edit] : pairs) {
         EXPECT_EQ(partners[list], edit);

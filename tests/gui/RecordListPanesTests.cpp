@@ -1,0 +1,354 @@
+// The record lists of the plugin pages and their partner editors, in the main window as the
+// program builds it, on real items: an STR# in many languages and an OBJD.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/FrameWidgets.h"
+#include "app/RecordListPanes.h"
+#include "core/CUtilFormat.h"
+#include "resources/PackNodeSTR.h"
+#include "tests/gui/MainWindowFixture.h"
+#include "tests/support/ScriptedInteraction.h"
+
+namespace {
+
+using namespace platform;
+namespace cmd = app::cmd;
+
+constexpr std::uint32_t kSTR = 0x53545223, kOBJD = 0x4F424A44, kStringsGroup = 0xFEEDF00D;
+
+class RecordListPanesTest : public testsupport::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        const char* corpus = std::getenv("MORVEK_CORPUS");
+        if (!corpus)
+            GTEST_SKIP() << "MORVEK_CORPUS is not set";
+        m_corpus = corpus;
+        strings = window->findChild<app::PluginStrView*>();
+        objd = window->findChild<app::PluginOBJDList*>();
+        editor = window->findChild<app::EditBoxView*>();
+        objdEditor = window->findChild<app::PluginOBJDEdit*>();
+        ASSERT_TRUE(strings && objd && editor && objdEditor);
+        app::PostInitialLayoutState(); // pairs each list with its partner, as start-up does
+        Settle();
+        ASSERT_EQ(editor->PartnerId(), IDW_PLUGIN_STR_VIEW);
+    }
+    // A copy of a corpus package, loaded.
+    std::string Open(const std::string& name)
+    {
+        const std::string copy = Path(name);
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(m_corpus + "/" + name), QString::fromStdString(copy)));
+        QFile(QString::fromStdString(copy)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Load(copy);
+        return copy;
+    }
+    // Lists the type of the group and shows its item of that instance.
+    void Show(std::uint32_t group, std::uint32_t type, std::uint32_t instance)
+    {
+        ListType(group, type);
+        for (int row = 0; row < list->Model().rowCount(); ++row)
+            if (list->CellText(row, 3) == CUtil::FormatText("0x%08X", instance)) {
+                SelectRow(row);
+                Settle();
+                return;
+            }
+        FAIL() << "no such item";
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    void Click(app::CPluginView& pane, int row, int column)
+    {
+        QTableView* table = pane.List();
+        table->resize(900, 600);
+        const QRect cell = table->visualRect(pane.Table().index(row, column));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        Settle();
+    }
+    std::string CellEditText(const app::RecordPartnerPane& pane) const { return pane.CellText(); }
+    // The first item of the type (and group and instance, 0 for any) as the file now holds it.
+    static bool Saved(const std::string& path, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                      PackItem& item)
+    {
+        PackFile reread;
+        reread.DisableProgress();
+        if (!reread.OpenPackage(path, false) || reread.LoadAllItems(0, type, group, instance, false) <= 0)
+            return false;
+        item = *reread.GetItemAt(0);
+        return true;
+    }
+    PackItemTemp& Current() { return window->CurrentItem(); }
+    std::vector<std::uint8_t> CurrentBytes() { return {Current().GetData().begin(), Current().GetData().end()}; }
+
+    std::string m_corpus;
+    app::PluginStrView* strings = nullptr;
+    app::PluginOBJDList* objd = nullptr;
+    app::EditBoxView* editor = nullptr;
+    app::PluginOBJDEdit* objdEditor = nullptr;
+};
+
+TEST_F(RecordListPanesTest, AnStrInManyLanguagesShowsItsEnglishRowsAndEveryLanguageInTheCombo)
+{
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    EXPECT_EQ(strings->CurrentType(), kSTR);
+    EXPECT_EQ(strings->Table().RowCount(), 146) << "language 1's strings";
+    std::vector<QString> titles;
+    for (int column = 0; column < strings->Table().columnCount(); ++column)
+        titles.push_back(strings->Table().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    EXPECT_EQ(titles, (std::vector<QString>{"Node", "Text", "Comment"}));
+    EXPECT_EQ(strings->CellText(10, 0), "A");
+
+    QComboBox* combo = editor->LanguageCombo();
+    ASSERT_EQ(combo->count(), 45);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(combo->itemText(1), "English US (146)");
+    EXPECT_EQ(combo->itemText(13), "Russian (77)");
+    EXPECT_EQ(combo->itemText(0), "Default (0)");
+    EXPECT_EQ(combo->itemText(44), "Vietnamese (0)");
+    for (const int control : {app::kAddButton, app::kDeleteButton, app::kClearCommentsButton, app::kDefaultOnlyButton})
+        EXPECT_TRUE(editor->Button(control)->isEnabled()) << control;
+    EXPECT_TRUE(combo->isEnabled());
+
+    // A right click makes this list the one "Save List" writes.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), strings->List()->viewport()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(strings->List()->viewport(), &menu);
+    const auto printing = std::dynamic_pointer_cast<ListSource>(CUtil::GetWnd(IDW_PRINTING_LIST));
+    ASSERT_NE(printing, nullptr);
+    EXPECT_EQ(printing->ListId(), IDW_STR_LIST_CTRL);
+    EXPECT_EQ(printing->RowCount(), 146);
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+
+    // Another language from the combo: its own rows, each with the English text as its tip.
+    combo->setCurrentIndex(13);
+    emit combo->activated(13);
+    Settle();
+    EXPECT_EQ(strings->Table().RowCount(), 77);
+    const QString tip = strings->Table().data(strings->Table().index(0, 1), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith('"')) << tip.toStdString();
+}
+
+TEST_F(RecordListPanesTest, SelectingACellTellsThePartnerItsTextAndTheRowsSummary)
+{
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    Click(*strings, 4, 1);
+    EXPECT_EQ(window->PaneText(2), "Ln 4");
+    EXPECT_EQ(window->PaneText(3), "Col 1");
+    EXPECT_EQ(strings->SelectedRow(), 4);
+    EXPECT_EQ(strings->SelectedColumn(), 1);
+    EXPECT_EQ(CellEditText(*editor), strings->CellText(4, 1));
+    const std::string summary =
+        "4:\r\n\r\n" + strings->CellText(4, 1) + "\r\n\r\n" + strings->CellText(4, 2) + "\r\n\r\n";
+    EXPECT_EQ(editor->DescriptionText(),
+              QString::fromStdString(summary).replace("\r\n", "\n").toStdString());
+}
+
+TEST_F(RecordListPanesTest, AnEditInThePartnerIsStoredAndSurvivesASaveByteForByte)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string path = Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    ASSERT_FALSE(Current().IsDirty());
+    Click(*strings, 2, 1);
+    auto* cell = editor->findChild<QPlainTextEdit*>(QStringLiteral("CellText"));
+    ASSERT_NE(cell, nullptr);
+    cell->selectAll();
+    QTest::keyClicks(cell, "Edited text");
+    editor->ApplyButton()->click();
+    Settle();
+    EXPECT_EQ(strings->CellText(2, 1), "Edited text");
+    EXPECT_TRUE(Current().IsDirty());
+    const std::vector<std::uint8_t> edited = CurrentBytes();
+
+    window->RunCommand(cmd::ITEM_SAVE);
+    Settle();
+    PackItem saved;
+    ASSERT_TRUE(Saved(path, kSTR, kStringsGroup, 0xDC, saved));
+    EXPECT_EQ(std::vector<std::uint8_t>(saved.GetData().begin(), saved.GetData().end()), edited);
+    PackNodeSTR decoder;
+    decoder.LoadNode(&saved);
+    std::string value, description;
+    ASSERT_TRUE(decoder.GetString(1, 2, value, description));
+    EXPECT_EQ(value, "Edited text");
+}
+
+TEST_F(RecordListPanesTest, AddAndDeleteChangeTheRecordsAndTheLanguageCount)
+{
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    editor->Button(app::kAddButton)->click();
+    Settle();
+    EXPECT_EQ(strings->Table().RowCount(), 147);
+    EXPECT_EQ(editor->LanguageCombo()->itemText(1), "English US (147)");
+    EXPECT_EQ(strings->CellText(146, 1), "");
+    EXPECT_TRUE(Current().IsDirty());
+
+    const std::string third = strings->CellText(3, 1);
+    strings->List()->selectionModel()->select(strings->Table().index(1, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    strings->List()->selectionModel()->select(strings->Table().index(2, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    editor->Button(app::kDeleteButton)->click();
+    Settle();
+    EXPECT_EQ(strings->Table().RowCount(), 145);
+    EXPECT_EQ(strings->CellText(1, 1), third) << "rows 1 and 2 went, row 3 moved up";
+    EXPECT_EQ(editor->LanguageCombo()->itemText(1), "English US (145)");
+}
+
+TEST_F(RecordListPanesTest, TheStrCommandsEmptyTheOtherLanguagesAndTheComments)
+{
+    testsupport::ScriptedInteraction port;
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    editor->Button(app::kDefaultOnlyButton)->click();
+    Settle();
+    EXPECT_EQ(editor->LanguageCombo()->itemText(13), "Russian (0)");
+    EXPECT_EQ(editor->LanguageCombo()->itemText(1), "English US (146)");
+    EXPECT_EQ(editor->LanguageCombo()->currentIndex(), 1);
+    EXPECT_EQ(strings->Table().RowCount(), 146);
+    editor->Button(app::kClearCommentsButton)->click();
+    Settle();
+    for (int row = 0; row < strings->Table().RowCount(); ++row)
+        ASSERT_EQ(strings->CellText(row, 2), "") << row;
+    EXPECT_TRUE(Current().IsDirty());
+    // Saved and shown again: "Default Only" has nothing left to do.
+    window->RunCommand(cmd::ITEM_SAVE);
+    Settle();
+    Show(kStringsGroup, kSTR, 0xDC);
+    EXPECT_FALSE(editor->Button(app::kDefaultOnlyButton)->isEnabled());
+    EXPECT_TRUE(editor->Button(app::kClearCommentsButton)->isEnabled());
+}
+
+TEST_F(RecordListPanesTest, AnObjdShowsItsFieldsAndEditsOnlyTheirValues)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string path = Open("mixed-objects.package");
+    QTreeWidgetItem* found = nullptr;
+    for (int c = 0; Root() && c < Root()->childCount() && !found; ++c)
+        for (int g = 0; g < Root()->child(c)->childCount() && !found; ++g) {
+            QTreeWidgetItem* group = Root()->child(c)->child(g);
+            Choose(group);
+            for (int t = 0; t < group->childCount(); ++t)
+                if (app::TreeViewPane::NodeData(group->child(t)) == kOBJD)
+                    found = group->child(t);
+        }
+    ASSERT_NE(found, nullptr);
+    Choose(found);
+    SelectRow(0);
+    Settle();
+    EXPECT_EQ(objd->CurrentType(), kOBJD);
+    ASSERT_EQ(objd->Table().RowCount(), 95);
+    EXPECT_EQ(objd->Table().columnCount(), 4);
+    const auto editable = [&](int row, int column) {
+        return (objd->Table().flags(objd->Table().index(row, column)) & Qt::ItemIsEditable) != 0;
+    };
+    EXPECT_FALSE(editable(94, 2)) << "the filename";
+    EXPECT_TRUE(editable(10, 2));
+    EXPECT_FALSE(editable(10, 1));
+    EXPECT_FALSE(editable(10, 3));
+
+    Click(*objd, 10, 2);
+    auto* cell = objdEditor->findChild<QLineEdit*>(QStringLiteral("CellText"));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text().toStdString(), objd->CellText(10, 2));
+    const std::vector<std::uint8_t> stored = CurrentBytes();
+    cell->setText(QStringLiteral("2G"));
+    cell->setModified(true);
+    objdEditor->ApplyButton()->click();
+    Settle();
+    EXPECT_EQ(window->PaneText(0), "Please enter a hexadecimal number.");
+    EXPECT_EQ(CurrentBytes(), stored);
+    EXPECT_FALSE(Current().IsDirty());
+    EXPECT_EQ(cell->text(), "2G") << "the refused text stays to be mended";
+    cell->setText(QStringLiteral("2A"));
+    cell->setModified(true);
+    objdEditor->ApplyButton()->click();
+    Settle();
+    EXPECT_TRUE(Current().IsDirty());
+    EXPECT_NE(objd->CellText(10, 2).find("2A"), std::string::npos) << objd->CellText(10, 2);
+
+    const std::vector<std::uint8_t> edited = CurrentBytes();
+    window->RunCommand(cmd::ITEM_SAVE);
+    Settle();
+    PackItem saved;
+    ASSERT_TRUE(Saved(path, kOBJD, 0, 0, saved));
+    EXPECT_EQ(std::vector<std::uint8_t>(saved.GetData().begin(), saved.GetData().end()), edited);
+
+    window->resize(1200, 800);
+    window->show();
+    auto* frame = window->GetChildFrame(app::MainWindow::FRAME_EDITOR);
+    frame->FindTabWindow(IDW_PLUGIN_TABS)->SelectTab(7);
+    frame->FindTabWindow(613)->SelectTab(2);
+    Settle();
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(window->grab().save(artifacts + "/record-list-objd.png"));
+    window->hide();
+}
+
+TEST_F(RecordListPanesTest, ARefusedTextOrARefusingItemChangesNothingAndSaysWhy)
+{
+    testsupport::ScriptedInteraction port;
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    Click(*strings, 2, 1);
+    const std::vector<std::uint8_t> before = CurrentBytes();
+    const std::string shown = strings->CellText(2, 1);
+    Current().SetTrashed(true); // an item in the trash can takes no change
+    CUtil::PostMessageText(CUtil::GetWnd(IDW_PLUGIN_STR_VIEW), UWM_LIST_APPLY_TEXT, 0, "Not kept");
+    Settle();
+    EXPECT_EQ(CurrentBytes(), before);
+    EXPECT_EQ(strings->CellText(2, 1), shown) << "the list shows what the item holds";
+    EXPECT_EQ(window->PaneText(0), "The change was not stored: the item is in the trash can.");
+    EXPECT_FALSE(Current().IsDirty()) << "nothing is left to save";
+    Current().SetTrashed(false);
+
+    // "Apply" after another item is shown, before a row is chosen, goes nowhere.
+    Show(kStringsGroup, kSTR, 0xDC);
+    EXPECT_EQ(strings->SelectedRow(), -1);
+    CUtil::PostMessageText(CUtil::GetWnd(IDW_PLUGIN_STR_VIEW), UWM_LIST_APPLY_TEXT, 0, "Nowhere");
+    Settle();
+    EXPECT_EQ(CurrentBytes(), before);
+}
+
+TEST_F(RecordListPanesTest, PicturesOfBothPanesWithRealItems)
+{
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    window->resize(1200, 800);
+    window->show();
+    auto* plugins = window->GetChildFrame(app::MainWindow::FRAME_EDITOR)->FindTabWindow(IDW_PLUGIN_TABS);
+    ASSERT_NE(plugins, nullptr);
+    plugins->SelectTab(1);
+    Click(*strings, 3, 1);
+    Settle();
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(window->grab().save(artifacts + "/record-list-str.png"));
+    window->hide();
+}
+
+} // namespace

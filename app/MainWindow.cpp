@@ -21,6 +21,7 @@
 #include "app/ToolbarResources.h"
 #include "app/ItemHexaView.h"
 #include "app/ItemInfoPanes.h"
+#include "app/GridPanes.h"
 #include "app/RecordListPanes.h"
 #include "app/ItemListPane.h"
 #include "app/TreeViewPane.h"
@@ -80,6 +81,8 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
         case ViewClass::PluginOBJDList: return m_recordLists[1] = new PluginOBJDList(RecordContext());
         case ViewClass::EditBoxView: return new EditBoxView;
         case ViewClass::PluginOBJDEdit: return new PluginOBJDEdit;
+        case ViewClass::PluginOBJfList: return new PluginOBJfList(m_current, m_decoders.objf);
+        case ViewClass::PluginOBJfEdit: return new PluginOBJfEdit(m_current);
         case ViewClass::PluginEmptyForm:
         case ViewClass::PluginOBJDCategory: return new EmptyFormPane(QString::fromStdString(ViewClassName(viewClass)));
         default: break;

@@ -28,6 +28,7 @@
 #include "core/PackZip.h"
 #include "core/CUtilNumber.h"
 #include "app/CommandBars.h"
+#include "app/WidgetHelpers.h"
 #include "core/DbpfFormat.h"
 #include "core/PackageGuard.h"
 #include "platform/MessageBox.h"
@@ -57,8 +58,7 @@ void PostTabSelect(std::uint16_t tabs, int page)
 
 void MainWindow::ShowNotAvailable(const char* what)
 {
-    platform::ShowMessageBox(std::string(what) + " is not available in this version of Morvek.",
-                             platform::MB_OK | platform::MB_ICONINFORMATION);
+    CUtil::ShowNotAvailable(what);
 }
 
 void MainWindow::BuildAccelerators()

@@ -238,16 +238,20 @@ std::optional<RecordRow> RecordListModel::Row(int row, int columnCount) const
     return texts;
 }
 
+bool StoreIntoItem(PackNode& decoder, PackItem& item, bool dirtyBefore)
+{
+    if (decoder.StoreNode(true, true))
+        return true;
+    // The item kept its bytes: the decoder goes back to them, so the panes show what is
+    // stored, and the item is no more modified than before (the decoder's change marked it).
+    decoder.LoadNode(&item);
+    item.SetDirty(dirtyBefore);
+    return false;
+}
+
 RecordListModel::Outcome RecordListModel::Store()
 {
-    PackNode* decoder = Decoder();
-    if (decoder->StoreNode(true, true))
-        return Outcome::Stored;
-    // The item kept its bytes: the decoder goes back to them, so the list shows what is stored,
-    // and the item is no more modified than before.
-    decoder->LoadNode(&m_current);
-    m_current.SetDirty(m_dirtyBefore);
-    return Outcome::NotStored;
+    return StoreIntoItem(*Decoder(), m_current, m_dirtyBefore) ? Outcome::Stored : Outcome::NotStored;
 }
 
 RecordListModel::Outcome RecordListModel::Commit(int row, int column, const std::string& text, int rowCount)

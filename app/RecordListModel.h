@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+class PackItem;
 class PackItemTemp;
 class PackNode;
 class PackNodeBCON;
@@ -130,6 +131,11 @@ private:
     // Whether the item was modified before the change under way.
     bool m_dirtyBefore = false;
 };
+
+// Stores the decoder's records into its item marked modified (the item list's row redrawn).
+// When the item refuses them (an item in the trash can), the decoder is bound to the item
+// again and the item's modified flag goes back to dirtyBefore: false, and nothing changed.
+bool StoreIntoItem(PackNode& decoder, PackItem& item, bool dirtyBefore);
 
 // A number cell's text read as hexadecimal (see Commit); none when it cannot be.
 std::optional<std::uint32_t> ReadHexCell(std::string_view text, std::uint32_t maximum);

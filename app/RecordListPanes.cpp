@@ -456,8 +456,9 @@ std::vector<RecordColumn> PluginOBJDList::InsertColumns() const
 
 // ---- The partners ----
 
-RecordPartnerPane::RecordPartnerPane(bool multiLine, QWidget* parent)
-    : QWidget(parent), m_description(new QPlainTextEdit), m_apply(new QPushButton(QStringLiteral("Apply")))
+RecordPartnerPane::RecordPartnerPane(bool multiLine, unsigned applyMessage, QWidget* parent)
+    : QWidget(parent), m_buttons(new QHBoxLayout), m_applyMessage(applyMessage), m_description(new QPlainTextEdit),
+      m_apply(new QPushButton(QStringLiteral("Apply")))
 {
     m_description->setReadOnly(true);
     m_description->setObjectName(QStringLiteral("Description"));
@@ -473,11 +474,9 @@ RecordPartnerPane::RecordPartnerPane(bool multiLine, QWidget* parent)
     cell->setObjectName(QStringLiteral("CellText"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_apply);
-    buttons->addStretch(1);
-    buttons->setObjectName(QStringLiteral("Buttons"));
-    layout->addLayout(buttons);
+    m_buttons->addWidget(m_apply);
+    m_buttons->addStretch(1);
+    layout->addLayout(m_buttons);
     layout->addWidget(cell, multiLine ? 1 : 0);
     layout->addWidget(m_description, 2);
     connect(m_apply, &QPushButton::clicked, this, &RecordPartnerPane::Apply);
@@ -532,8 +531,7 @@ void RecordPartnerPane::SendToPartner(unsigned message, platform::WPARAM wParam)
 void RecordPartnerPane::Apply()
 {
     if (m_partnerId != 0)
-        CUtil::PostMessageText(CUtil::GetWnd(static_cast<std::uint32_t>(m_partnerId)), platform::UWM_LIST_APPLY_TEXT,
-                               0, CellText());
+        CUtil::PostMessageText(CUtil::GetWnd(static_cast<std::uint32_t>(m_partnerId)), m_applyMessage, 0, CellText());
 }
 
 platform::LRESULT RecordPartnerPane::HandleMessage(platform::Message& message)
@@ -551,19 +549,18 @@ platform::LRESULT RecordPartnerPane::HandleMessage(platform::Message& message)
 }
 
 EditBoxView::EditBoxView(QWidget* parent)
-    : RecordPartnerPane(true, parent), m_combo(new QComboBox), m_add(new QPushButton(QStringLiteral("Add"))),
+    : RecordPartnerPane(true, platform::UWM_LIST_APPLY_TEXT, parent), m_combo(new QComboBox), m_add(new QPushButton(QStringLiteral("Add"))),
       m_delete(new QPushButton(QStringLiteral("Del"))), m_defaultOnly(new QPushButton(QStringLiteral("Default Only"))),
       m_clearComments(new QPushButton(QStringLiteral("Clr Comments")))
 {
     setObjectName(QStringLiteral("EditBoxView"));
     m_combo->setObjectName(QStringLiteral("Language"));
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    auto* buttons = findChild<QHBoxLayout*>(QStringLiteral("Buttons"));
     int at = 1; // after "Apply"
     for (QWidget* control : {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_delete),
                              static_cast<QWidget*>(m_defaultOnly), static_cast<QWidget*>(m_clearComments),
                              static_cast<QWidget*>(m_combo)})
-        buttons->insertWidget(at++, control);
+        ButtonRow()->insertWidget(at++, control);
     connect(m_add, &QPushButton::clicked, this, [this] { SendToPartner(platform::UWM_LIST_ADD_ROW); });
     connect(m_delete, &QPushButton::clicked, this, [this] { SendToPartner(platform::UWM_LIST_DELETE_ROWS); });
     connect(m_defaultOnly, &QPushButton::clicked, this, [this] { SendToPartner(platform::UWM_LIST_DEFAULT_ONLY); });
@@ -603,7 +600,7 @@ platform::LRESULT EditBoxView::HandleOwnMessage(platform::Message& message)
     }
 }
 
-PluginOBJDEdit::PluginOBJDEdit(QWidget* parent) : RecordPartnerPane(false, parent)
+PluginOBJDEdit::PluginOBJDEdit(QWidget* parent) : RecordPartnerPane(false, platform::UWM_LIST_APPLY_TEXT, parent)
 {
     setObjectName(QStringLiteral("PluginOBJDEdit"));
 }

@@ -7,6 +7,7 @@
 // type's decoder straight into the current item. Also the two empty pages (714, 726).
 
 #include <QAbstractTableModel>
+#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 #include <QWidget>
@@ -24,8 +25,8 @@ class ItemListView;
 class ListWindowTarget;
 class PackItemTemp;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -179,17 +180,22 @@ public:
     platform::LRESULT HandleMessage(platform::Message& message) override;
 
 protected:
-    RecordPartnerPane(bool multiLine, QWidget* parent);
+    // applyMessage: what "Apply" posts with the cell text (the lists' or the grids' message).
+    RecordPartnerPane(bool multiLine, unsigned applyMessage, QWidget* parent);
     void SendToPartner(unsigned message, platform::WPARAM wParam = 0);
+    // The row of buttons above the edits, "Apply" first.
+    QHBoxLayout* ButtonRow() const { return m_buttons; }
+    void SetCellText(const std::string& text);
     // Messages of the subclass; 0 when it has none for the message.
     virtual platform::LRESULT HandleOwnMessage(platform::Message&) { return 0; }
     QWidget* CellEdit() const;
     QPlainTextEdit* DescriptionEdit() const { return m_description; }
 
 private:
-    void SetCellText(const std::string& text);
     void Clear();
 
+    QHBoxLayout* m_buttons;
+    unsigned m_applyMessage;
     QPlainTextEdit* m_cellLines = nullptr; // the multi-line cell edit, or
     QLineEdit* m_cellLine = nullptr;       // the single-line one
     QPlainTextEdit* m_description;

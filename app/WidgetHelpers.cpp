@@ -176,6 +176,12 @@ std::uint32_t GetWindowHex(const QWidget* widget)
     return HexToUInt(text);
 }
 
+void ShowNotAvailable(const char* what)
+{
+    platform::ShowMessageBox(std::string(what) + " is not available in this version of Morvek.",
+                             platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
 std::uint32_t ComboItemValue(const QComboBox* combo, int row)
 {
     if (!combo || row < 0 || row >= combo->count())

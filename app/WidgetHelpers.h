@@ -54,6 +54,9 @@ std::uint32_t GetComboSelData(const QComboBox* combo);
 void ShowComboSelDword(QComboBox* combo);
 void ShowComboSelWord(QComboBox* combo);
 
+// A command whose dialog or engine is not in this version says so in a box.
+void ShowNotAvailable(const char* what);
+
 // The item value of a combo row, read whatever integer type it was stored with; 0 for none.
 std::uint32_t ComboItemValue(const QComboBox* combo, int row);
 

@@ -47,6 +47,7 @@ enum : int {
     IDS_FRAME_TITLE = 100,         // "Morvek"
     IDS_TASK_CANCELED = 482,       // "Task Canceled"
     IDS_STATUS_READY = 57345,      // "Ready"
+    IDS_WIZARD_OPCODE = 430,       // "Wizard: Opcode"
     IDS_STATUS_LINE = 214,         // "Ln %d"
     IDS_STATUS_COLUMN = 216,       // "Col %d"
     IDS_INDICATOR_EXT = 59136,     // "EXT"

@@ -208,8 +208,8 @@ protected:
 TEST_F(CommandBarsTest, TheToolbarsHoldTheirCommandsInOrderWithImagesPromptsAndTooltips)
 {
     app::CAlphaToolBar* main = window->MainToolBar();
-    app::CListToolBar* list = window->ListToolBar();
-    ASSERT_TRUE(main && list);
+    app::CListToolBar* frames = window->ListToolBar();
+    ASSERT_TRUE(main && frames);
     std::vector<int> commands;
     for (const QAction* button : main->CommandButtons())
         commands.push_back(app::CommandOf(button));
@@ -225,11 +225,11 @@ TEST_F(CommandBarsTest, TheToolbarsHoldTheirCommandsInOrderWithImagesPromptsAndT
     EXPECT_EQ(open->statusTip(), "Open a package");
     EXPECT_FALSE(open->icon().isNull());
 
-    ASSERT_EQ(list->CommandButtons().size(), 2u);
-    EXPECT_EQ(list->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    EXPECT_EQ(list->CommandButtons()[0]->text(), "Editor");
-    EXPECT_EQ(list->CommandButtons()[1]->text(), "Tool");
-    EXPECT_EQ(list->CommandButtons()[0]->statusTip(), "Edit Packages");
+    ASSERT_EQ(frames->CommandButtons().size(), 2u);
+    EXPECT_EQ(frames->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(frames->CommandButtons()[0]->text(), "Editor");
+    EXPECT_EQ(frames->CommandButtons()[1]->text(), "Tool");
+    EXPECT_EQ(frames->CommandButtons()[0]->statusTip(), "Edit Packages");
 
     for (const std::uint16_t id : {platform::IDW_MENU_BAR, platform::IDW_LIST_TOOLBAR, platform::IDW_ALPHA_IMAGE_LIST})
         EXPECT_NE(CUtil::GetWnd(id), nullptr) << id;
@@ -346,9 +346,11 @@ TEST_F(CommandBarsTest, EveryEnabledMenuCommandIsReachedFromTheKeyboard)
         ASSERT_NE(popup, nullptr) << title.toStdString();
         ASSERT_EQ(popup, menu->menu()) << title.toStdString();
         const std::set<QAction*> reached = ReachedByKeys(popup);
-        for (QAction* action : app::CommandActionsOf({menu->menu()}))
-            if (action->isEnabled() && action->isVisible())
+        for (QAction* action : app::CommandActionsOf({menu->menu()})) {
+            if (action->isEnabled() && action->isVisible()) {
                 EXPECT_TRUE(reached.count(action)) << title.toStdString() << " > " << action->text().toStdString();
+            }
+        }
         while (QApplication::activePopupWidget())
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     }

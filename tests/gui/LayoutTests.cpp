@@ -16,6 +16,7 @@
 
 #include "app/Application.h"
 #include "app/ChildFrame.h"
+#include "app/GridPanes.h"
 #include "app/RecordListPanes.h"
 #include "app/FrameWidgets.h"
 #include "app/LayoutDescription.h"
@@ -267,8 +268,12 @@ TEST_F(FramesTest, StartUpSelectsTheFirstPagesAndPairsThePartners)
             partners[pane->Id()] = pane->Partner();
         else if (auto* records = dynamic_cast<app::CPluginView*>(view))
             partners[records->ListId() == platform::IDW_STR_LIST_CTRL ? 631 : 723] = records->PartnerId();
+        else if (auto* grid = dynamic_cast<app::PluginOBJfList*>(view))
+            partners[727] = grid->PartnerId();
         else if (auto* editorPane = dynamic_cast<app::RecordPartnerPane*>(view))
-            partners[dynamic_cast<app::EditBoxView*>(view) ? 546 : 724] = editorPane->PartnerId();
+            partners[dynamic_cast<app::EditBoxView*>(view)      ? 546
+                     : dynamic_cast<app::PluginOBJfEdit*>(view) ? 728
+                                                                 : 724] = editorPane->PartnerId();
     }
     const std::vector<std::pair<int, int>> pairs = {{631, 546}, {723, 724}, {727, 728}, {813, 815}};
     for (const auto& [list, edit] : pairs) {

@@ -4,10 +4,12 @@
 // thread until a walk of the tree has ended.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QTreeWidget>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -95,6 +97,32 @@ protected:
             if (app::TreeViewPane::NodeData(node->child(t)) == type)
                 return Choose(node->child(t));
         FAIL() << "no such type node";
+    }
+    // The first type node of that type, choosing each group in turn until one has it; null
+    // when none has.
+    QTreeWidgetItem* FindTypeNode(std::uint32_t type)
+    {
+        for (int c = 0; Root() && c < Root()->childCount(); ++c)
+            for (int g = 0; g < Root()->child(c)->childCount(); ++g) {
+                QTreeWidgetItem* group = Root()->child(c)->child(g);
+                Choose(group);
+                for (int t = 0; t < group->childCount(); ++t)
+                    if (app::TreeViewPane::NodeData(group->child(t)) == type)
+                        return group->child(t);
+            }
+        return nullptr;
+    }
+    // A writable copy of a file of the real package corpus, loaded; empty without the corpus.
+    std::string LoadCorpusCopy(const std::string& name)
+    {
+        const char* corpus = std::getenv("MORVEK_CORPUS");
+        if (!corpus)
+            return {};
+        const std::string copy = Path(name);
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(std::string(corpus) + "/" + name), QString::fromStdString(copy)));
+        QFile(QString::fromStdString(copy)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Load(copy);
+        return copy;
     }
     // Selects the row as a click would, whatever modifier keys an earlier test left pressed.
     void SelectRow(int row)

@@ -52,15 +52,7 @@ protected:
         Settle();
         ASSERT_EQ(editor->PartnerId(), IDW_PLUGIN_STR_VIEW);
     }
-    // A copy of a corpus package, loaded.
-    std::string Open(const std::string& name)
-    {
-        const std::string copy = Path(name);
-        EXPECT_TRUE(QFile::copy(QString::fromStdString(m_corpus + "/" + name), QString::fromStdString(copy)));
-        QFile(QString::fromStdString(copy)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        Load(copy);
-        return copy;
-    }
+    std::string Open(const std::string& name) { return LoadCorpusCopy(name); }
     // Lists the type of the group and shows its item of that instance.
     void Show(std::uint32_t group, std::uint32_t type, std::uint32_t instance)
     {
@@ -246,15 +238,7 @@ TEST_F(RecordListPanesTest, AnObjdShowsItsFieldsAndEditsOnlyTheirValues)
 {
     testsupport::ScriptedInteraction port;
     const std::string path = Open("mixed-objects.package");
-    QTreeWidgetItem* found = nullptr;
-    for (int c = 0; Root() && c < Root()->childCount() && !found; ++c)
-        for (int g = 0; g < Root()->child(c)->childCount() && !found; ++g) {
-            QTreeWidgetItem* group = Root()->child(c)->child(g);
-            Choose(group);
-            for (int t = 0; t < group->childCount(); ++t)
-                if (app::TreeViewPane::NodeData(group->child(t)) == kOBJD)
-                    found = group->child(t);
-        }
+    QTreeWidgetItem* found = FindTypeNode(kOBJD);
     ASSERT_NE(found, nullptr);
     Choose(found);
     SelectRow(0);

@@ -202,8 +202,9 @@ TEST_F(PackParserTest, FailuresAreToldAndLeaveTheOldFileAsItWas)
         EXPECT_FALSE(PackParser(options).Run()) << c.name;
         const auto boxes = port.Boxes();
         ASSERT_GT(boxes.size(), before) << c.name;
-        if (!c.told.empty())
+        if (!c.told.empty()) {
             EXPECT_EQ(boxes.back().text, c.told) << c.name;
+        }
         for (std::size_t i = before; i < boxes.size(); ++i)
             EXPECT_NE(boxes[i].text, "Task completed.") << c.name;
         EXPECT_EQ(Text(text), "an older dump") << c.name;

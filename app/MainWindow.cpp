@@ -23,6 +23,7 @@
 #include "app/ItemInfoPanes.h"
 #include "app/GridPanes.h"
 #include "app/RecordListPanes.h"
+#include "app/SingleResourcePanes.h"
 #include "app/ItemListPane.h"
 #include "app/TreeViewPane.h"
 #include "app/CommandIds.h"
@@ -83,6 +84,13 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
         case ViewClass::PluginOBJDEdit: return new PluginOBJDEdit;
         case ViewClass::PluginOBJfList: return new PluginOBJfList(m_current, m_decoders.objf);
         case ViewClass::PluginOBJfEdit: return new PluginOBJfEdit(m_current);
+        case ViewClass::PluginGlobForm: return new PluginGlobForm(m_current, m_decoders.glob);
+        case ViewClass::PluginXMLForm:
+            return new PluginXMLForm(m_current, m_decoders.cpf, m_decoders.xml,
+                                     [this](PackItem* item) { m_facialItem = item; });
+        case ViewClass::PluginOBJD: return new PluginOBJD(m_current);
+        case ViewClass::PluginCLST: return new PluginCLST(m_current);
+        case ViewClass::PluginImgForm: return new PluginImgForm(m_current);
         case ViewClass::PluginEmptyForm:
         case ViewClass::PluginOBJDCategory: return new EmptyFormPane(QString::fromStdString(ViewClassName(viewClass)));
         default: break;

@@ -1,0 +1,430 @@
+// The panes that show one resource as a whole: the GLOB name, the property tree grid of CPF,
+// XML and facial-structure items, the OBJD GUIDs, the CLST lines and the image page.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/CommandIds.h"
+#include "app/SingleResourcePanes.h"
+#include "core/CUtilFormat.h"
+#include "core/PackDumper.h"
+#include "core/PackItemTemp.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "resources/PackNodeCPF.h"
+#include "resources/PackNodeGLOB.h"
+#include "resources/PackNodeOBJD.h"
+#include "resources/PackNodeXML.h"
+#include "tests/gui/MainWindowFixture.h"
+#include "tests/gui/TestApplication.h"
+#include "tests/resources/DecoderTestSupport.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/RecordingTarget.h"
+#include "tests/support/ScriptedInteraction.h"
+
+namespace {
+
+using namespace platform;
+using decodertest::Bytes;
+using decodertest::Put16;
+using decodertest::Put8;
+using decodertest::Put32;
+using decodertest::PutBytes;
+using decodertest::PutText;
+
+QString Artifacts()
+{
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    return artifacts;
+}
+
+Bytes CorpusRaw(const std::string& name)
+{
+    const char* corpus = std::getenv("MORVEK_CORPUS");
+    if (!corpus)
+        return {};
+    std::ifstream in(std::string(corpus) + "/raw/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A pane on its own, with the current item it shows and the windows it talks to.
+class SinglePaneTest : public testsupport::GuiProfileTest {
+protected:
+    void SetUp() override
+    {
+        GuiProfileTest::SetUp();
+        for (const std::uint16_t id : {IDW_MAIN_FRAME, IDW_PLUGIN_TABS, IDW_LIST_VIEW}) {
+            targets[id] = std::make_shared<testsupport::RecordingTarget>();
+            CUtil::RegisterWnd(id, targets[id]);
+        }
+        targets[IDW_PLUGIN_TABS]->OnSend([this](Message& message) {
+            sentPages.push_back(UnpackIndex(message.LParam()));
+            return LRESULT{1};
+        });
+    }
+    void TearDown() override
+    {
+        for (const auto& [id, target] : targets)
+            CUtil::RegisterWnd(id, nullptr);
+        GuiProfileTest::TearDown();
+    }
+    void Hold(std::uint32_t type, const Bytes& bytes)
+    {
+        current.CopyFrom(*decodertest::ItemWith(type, bytes));
+        current.SetDirty(false);
+    }
+    static void Show(app::PaneView& pane, std::uint32_t type)
+    {
+        Message show(UWM_SHOW_ITEM, PackShowItem({type, 0}).wParam, 0);
+        pane.HandleMessage(show);
+        QCoreApplication::processEvents();
+    }
+    std::vector<int> PostedPages() const
+    {
+        std::vector<int> pages;
+        for (const auto& posted : targets.at(IDW_PLUGIN_TABS)->Posted())
+            if (posted.id == UWM_TAB_SELECT)
+                pages.push_back(UnpackIndex(posted.lParam));
+        return pages;
+    }
+    std::string LastStatus() const
+    {
+        const auto posted = targets.at(IDW_MAIN_FRAME)->Posted();
+        for (auto it = posted.rbegin(); it != posted.rend(); ++it)
+            if (it->id == UWM_STATUS_TEXT)
+                return it->text;
+        return {};
+    }
+
+    PackItemTemp current;
+    std::map<std::uint16_t, std::shared_ptr<testsupport::RecordingTarget>> targets;
+    std::vector<int> sentPages;
+};
+
+// ---- The property tree grid ----
+
+Bytes SmallCpf()
+{
+    Bytes b;
+    Put32(b, cpf::kSignature);
+    Put16(b, 2);
+    Put32(b, 2);
+    Put32(b, cpf::kTypeString);
+    Put32(b, 4);
+    PutText(b, "name");
+    Put32(b, 5);
+    PutText(b, "Bella");
+    Put32(b, cpf::kTypeDword);
+    Put32(b, 4);
+    PutText(b, "guid");
+    Put32(b, 0x0ABCDEF1);
+    return b;
+}
+
+Bytes SmallFace()
+{
+    Bytes b;
+    Put32(b, 1);
+    Put32(b, 1);
+    Put16(Put16(b, 0x0010), 0x0001);
+    Put32(b, 0xAB);
+    Put16(b, 0);
+    Put32(b, 0xCD);
+    Put16(b, 0);
+    return Put32(b, 0xEF);
+}
+
+// "kind text0|text1|text2|text3", children indented under their parents.
+std::vector<std::string> Outline(const QStandardItemModel& model, const QModelIndex& parent = {}, int depth = 0)
+{
+    std::vector<std::string> lines;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        std::string line(static_cast<std::size_t>(depth) * 2, ' ');
+        line += std::to_string(model.index(row, 0, parent).data(app::PluginXMLForm::kKindRole).toInt()) + " ";
+        for (int column = 0; column < 4; ++column)
+            line += (column ? "|" : "") + model.index(row, column, parent).data().toString().toStdString();
+        lines.push_back(line);
+        const auto children = Outline(model, model.index(row, 0, parent), depth + 1);
+        lines.insert(lines.end(), children.begin(), children.end());
+    }
+    return lines;
+}
+
+TEST_F(SinglePaneTest, CpfXmlAndFacialItemsShowAsRowsWithTheirKindsAndChoices)
+{
+    PackNodeCPF cpf;
+    PackNodeXML xml;
+    PackItem* facial = nullptr;
+    app::PluginXMLForm pane(current, cpf, xml, [&](PackItem* item) { facial = item; });
+    EXPECT_NE(CUtil::GetWnd(IDW_XML_GRID), nullptr);
+
+    Hold(0xEBCF3E27, SmallCpf());
+    Show(pane, 0xEBCF3E27);
+    const auto cpfRows = Outline(*pane.Rows());
+    ASSERT_EQ(cpfRows.size(), 3u);
+    EXPECT_EQ(cpfRows[0].substr(0, 2), "1 ") << "a group row";
+    EXPECT_EQ(cpfRows[1].substr(0, 4), "  2 ") << "a value row under it: " << cpfRows[1];
+    EXPECT_NE(cpfRows[1].find("name"), std::string::npos);
+    EXPECT_NE(cpfRows[1].find("Bella"), std::string::npos);
+    const QModelIndex first = pane.Rows()->index(0, 1, pane.Rows()->index(0, 0));
+    EXPECT_FALSE(first.data(app::PluginXMLForm::kChoicesRole).toStringList().isEmpty()) << "the type's choices";
+    EXPECT_EQ(sentPages, (std::vector<int>{5}));
+
+    const std::string text = "<?xml version=\"1.0\"?>\r\n<cGenePool>\r\n"
+                             "  <AnyUint32 type=\"0xEB61E4F7\" key=\"2\">3</AnyUint32>\r\n</cGenePool>\r\n";
+    Hold(0xEBFEE33F, Bytes(text.begin(), text.end()));
+    Show(pane, 0xEBFEE33F);
+    EXPECT_EQ(Outline(*pane.Rows()),
+              (std::vector<std::string>{"1 cGenePool|||", "  2 AnyUint32|0xEB61E4F7 (DWORD)|2|3"}));
+    EXPECT_TRUE(pane.Tree()->isExpanded(pane.Rows()->index(0, 0)));
+
+    Hold(0xCCCEF852, SmallFace());
+    Show(pane, 0xCCCEF852);
+    EXPECT_EQ(facial, &current) << "the frame's facial-structure item is the one shown";
+    const auto faceRows = Outline(*pane.Rows());
+    ASSERT_FALSE(faceRows.empty());
+    EXPECT_NE(std::find_if(faceRows.begin(), faceRows.end(),
+                           [](const std::string& line) { return line.find("0x000000EF") != std::string::npos; }),
+              faceRows.end())
+        << "the data word";
+
+    // The grid is read-only: its menu's Apply is there and does nothing.
+    ASSERT_NE(pane.ContextMenu()->actions().front()->menu(), nullptr);
+    EXPECT_EQ(pane.ContextMenu()->actions().front()->menu()->actions().front()->text(), "Apply (&A)");
+    pane.resize(900, 300);
+    EXPECT_TRUE(pane.grab().save(Artifacts() + "/xml-pane.png"));
+}
+
+// ---- OBJD GUIDs ----
+
+TEST_F(SinglePaneTest, EachGuidTypedIsStoredAndARefusedOneChangesOnlyItself)
+{
+    const Bytes objd = CorpusRaw("OBJD.res");
+    if (objd.empty())
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    Hold(0x4F424A44, objd);
+    app::PluginOBJD pane(current);
+    Show(pane, 0x4F424A44);
+    PackNodeOBJD reader;
+    ObjdGuids stored{};
+    reader.LoadNode(&current);
+    ASSERT_TRUE(reader.GetGuids(stored));
+    EXPECT_EQ(pane.GuidEdit(0)->text().toStdString(), CUtil::FormatText("%08X", stored[5])) << "Original GUID";
+    EXPECT_EQ(pane.GuidEdit(1)->text().toStdString(), CUtil::FormatText("%08X", stored[0])) << "Fallback GUID";
+    EXPECT_FALSE(current.IsDirty());
+
+    struct Case {
+        int edit;
+        const char* typed;
+        std::uint32_t value;
+    };
+    for (const Case c : {Case{0, "0x1234abcd", 0x1234ABCD}, Case{3, "1234ABCD", 0x1234ABCD}}) {
+        pane.GuidEdit(c.edit)->selectAll();
+        QTest::keyClicks(pane.GuidEdit(c.edit), c.typed);
+        EXPECT_EQ(pane.Guid(c.edit), c.value) << c.typed;
+    }
+    EXPECT_EQ(pane.GuidEdit(0)->text(), "0X1234ABCD") << "shown in capitals";
+    reader.LoadNode(&current);
+    ASSERT_TRUE(reader.GetGuids(stored));
+    EXPECT_EQ(stored[5], 0x1234ABCDu) << "Original";
+    EXPECT_EQ(stored[1], 0x1234ABCDu) << "Diagonal selector";
+    EXPECT_TRUE(current.IsDirty());
+
+    const Bytes before(current.GetData().begin(), current.GetData().end());
+    const std::uint32_t fallback = pane.Guid(1);
+    pane.GuidEdit(1)->selectAll();
+    QTest::keyClicks(pane.GuidEdit(1), "zz");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.Guid(1), fallback);
+    EXPECT_EQ(Bytes(current.GetData().begin(), current.GetData().end()), before);
+    EXPECT_EQ(LastStatus(), "Please enter a positive integer.");
+    pane.resize(500, 300);
+    EXPECT_TRUE(pane.grab().save(Artifacts() + "/objd-guids.png"));
+}
+
+// ---- Images ----
+
+QByteArray Encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes;
+}
+
+TEST_F(SinglePaneTest, EveryImageTypeDrawsItsPictureAndADamagedOneIsRefused)
+{
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const char* format : {"png", "jpg", "bmp"})
+        ASSERT_TRUE(formats.contains(format)) << format << " cannot be read here";
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    const std::uint32_t types[] = {0x856DDBAC, 0x2C30E040, 0x2C43CBD4, 0x2C488BCA, 0x8C31125E, 0x8C311262,
+                                   0xAC2950C1, 0xCC30CDF8, 0xCC44B5EC, 0xCC489E46, 0xCC48C51F, 0xEC3126C4,
+                                   0x0C7E9A76, 0x4D533EDD, 0x8C3CE95A, 0x424D505F};
+    app::PluginImgForm pane(current);
+    pane.resize(200, 150);
+    int n = 0;
+    for (const std::uint32_t type : types) {
+        SCOPED_TRACE(type);
+        const char* format = (n++ % 2) ? "jpg" : "png";
+        QByteArray bytes = Encoded(picture, type == 0x424D505F ? "bmp" : format);
+        if (type == 0x424D505F)
+            bytes.prepend(QByteArray(64, 'x'));
+        Hold(type, Bytes(bytes.begin(), bytes.end()));
+        Show(pane, type);
+        ASSERT_FALSE(pane.Image().isNull());
+        EXPECT_EQ(pane.Image().size(), picture.size());
+        const QImage shown = pane.grab().toImage();
+        const QColor middle = shown.pixelColor(shown.rect().center());
+        EXPECT_NEAR(middle.red(), 200, 12) << "drawn stretched over the frame";
+        EXPECT_NEAR(middle.green(), 40, 12);
+    }
+    EXPECT_EQ(PostedPages().size(), 16u);
+    EXPECT_TRUE(pane.grab().save(Artifacts() + "/image-pane.png"));
+
+    const QByteArray png = Encoded(picture, "png");
+    struct Damaged {
+        std::uint32_t type;
+        QByteArray bytes;
+        const char* why;
+    };
+    for (const Damaged& d : {Damaged{0x856DDBAC, png.left(png.size() / 2), "The item's picture cannot be read."},
+                             Damaged{0x856DDBAC, QByteArray(40, '\x7f'), "The item's picture cannot be read."},
+                             Damaged{0x424D505F, QByteArray(64, 'x'),
+                                     "The item is too short to hold a picture after its 64-byte block."},
+                             Damaged{0x424D505F, QByteArray(10, 'x'),
+                                     "The item is too short to hold a picture after its 64-byte block."}}) {
+        Hold(d.type, Bytes(d.bytes.begin(), d.bytes.end()));
+        Show(pane, d.type);
+        EXPECT_TRUE(pane.Image().isNull()) << d.why;
+        EXPECT_EQ(LastStatus(), d.why);
+    }
+    EXPECT_EQ(PostedPages().size(), 20u) << "the page is brought up all the same";
+    Hold(0x12345678, Bytes(png.begin(), png.end()));
+    Show(pane, 0x12345678);
+    EXPECT_TRUE(pane.Image().isNull()) << "not an image type";
+    EXPECT_EQ(PostedPages().size(), 20u);
+}
+
+// ---- Panes in the window: GLOB and CLST ----
+
+class SinglePaneWindowTest : public testsupport::MainWindowTest {
+protected:
+    static void Settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(SinglePaneWindowTest, AGlobNameTypedOrChosenIsStoredAndSurvivesASave)
+{
+    testsupport::ScriptedInteraction port;
+    Bytes glob = decodertest::NameField("Globals");
+    Put8(glob, 15);
+    PutText(glob, "AquariumGlobals");
+    const std::string path = Path("glob.package");
+    ASSERT_TRUE(testsupport::PackageBuilder().Add(0x474C4F42, 0x7F000001, 1, glob).WriteTo(path));
+    Load(path);
+    ListType(0x7F000001, 0x474C4F42);
+    SelectRow(0);
+    Settle();
+    auto* pane = window->findChild<app::PluginGlobForm*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->NameEdit()->text(), "AquariumGlobals");
+    QComboBox* groups = pane->GroupCombo();
+    EXPECT_EQ(groups->itemText(0), "AquariumGlobals");
+    EXPECT_EQ(groups->itemText(groups->count() - 1), "WishingWellGlobals");
+    EXPECT_EQ(groups->findText("Private"), -1);
+    EXPECT_FALSE(window->CurrentItem().IsDirty()) << "showing is no change";
+
+    groups->setCurrentIndex(groups->findText("Custom Group"));
+    pane->ApplyButton()->click();
+    EXPECT_EQ(pane->NameEdit()->text(), "Custom Group");
+    EXPECT_NE(pane->GroupIdEdit()->text(), "0x1C050000") << "the id comes from the name";
+    EXPECT_TRUE(window->CurrentItem().IsDirty());
+
+    pane->NameEdit()->selectAll();
+    QTest::keyClick(pane->NameEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(pane->NameEdit()->text(), "") << "an empty name is not written";
+    QTest::keyClicks(pane->NameEdit(), "Ab");
+    const QString afterA = pane->GroupIdEdit()->text();
+    QTest::keyClicks(pane->NameEdit(), "c");
+    EXPECT_NE(pane->GroupIdEdit()->text(), afterA) << "the id follows every key";
+    const Bytes edited(window->CurrentItem().GetData().begin(), window->CurrentItem().GetData().end());
+
+    window->RunCommand(app::cmd::ITEM_SAVE);
+    Settle();
+    PackFile reread;
+    reread.DisableProgress();
+    ASSERT_TRUE(reread.OpenPackage(path, false));
+    ASSERT_EQ(reread.LoadAllItems(0, 0, 0, 0, false), 1);
+    EXPECT_EQ(Bytes(reread.GetItemAt(0)->GetData().begin(), reread.GetItemAt(0)->GetData().end()), edited);
+    PackNodeGLOB decoder;
+    PackItem copy = *reread.GetItemAt(0);
+    decoder.LoadNode(&copy);
+    std::string name, id;
+    ASSERT_TRUE(decoder.GetGroupName(name, id));
+    EXPECT_EQ(name, "Abc");
+    pane->resize(500, 200);
+    EXPECT_TRUE(pane->grab().save(Artifacts() + "/glob-pane.png"));
+}
+
+TEST_F(SinglePaneWindowTest, AClstShowsALinePerEntryForSixteenAndTwentyByteRecords)
+{
+    if (!std::getenv("MORVEK_CORPUS"))
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    // The old index would be offered a rewrite on opening; here it is shown as it is.
+    PackFile::SetPackageFixer({});
+    struct Reinstall {
+        ~Reinstall() { InstallPackageFixer(); }
+    } reinstall;
+    auto* pane = window->findChild<app::PluginCLST*>();
+    ASSERT_NE(pane, nullptr);
+    struct Case {
+        const char* file;
+        int lines;
+    };
+    for (const Case c : {Case{"index71-compressed.package", 7}, Case{"index72-compressed.package", 1}}) {
+        SCOPED_TRACE(c.file);
+        LoadCorpusCopy(c.file);
+        QTreeWidgetItem* node = FindTypeNode(0xE86B1EEF);
+        ASSERT_NE(node, nullptr);
+        Choose(node);
+        SelectRow(0);
+        Settle();
+        const std::string text = pane->Text();
+        // Each entry is a line ending in a line break.
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.lines) << text;
+        EXPECT_EQ(text.rfind("Type = ", 0), 0u) << text;
+        EXPECT_EQ(pane->TextEdit()->toPlainText().count('\n'), c.lines);
+    }
+    pane->resize(600, 300);
+    EXPECT_TRUE(pane->grab().save(Artifacts() + "/clst-pane.png"));
+    // Any other type empties the text.
+    Message other(UWM_SHOW_ITEM, PackShowItem({0x42484156, 0}).wParam, 0);
+    pane->HandleMessage(other);
+    EXPECT_EQ(pane->Text(), "");
+}
+
+} // namespace

@@ -28,6 +28,7 @@
 #include "core/PackZip.h"
 #include "core/CUtilNumber.h"
 #include "app/CommandBars.h"
+#include "app/OptionDialog.h"
 #include "app/WidgetHelpers.h"
 #include "core/DbpfFormat.h"
 #include "core/PackageGuard.h"
@@ -363,7 +364,12 @@ void MainWindow::RunCommand(int id)
     case cmd::TOOL_DECLONE: ShowNotAvailable("Declone"); return;
     case cmd::TOOL_PACKER: ShowNotAvailable("Packer"); return;
     case cmd::TOOL_FIX_PACKAGE: RunFixerOnThread(std::make_unique<PackDumper>()); return;
-    case cmd::TOOL_OPTION: ShowNotAvailable("The options dialog"); return;
+    case cmd::TOOL_OPTION: {
+        // Modal; its result is not used: only its Apply writes the settings.
+        OptionDlg options(this);
+        options.exec();
+        return;
+    }
     case cmd::FILE_FIX_CLST: FixOpenPackageClst(); return;
     case cmd::FILE_ZIP: StartZip(); return;
     case cmd::FILE_PRINT: return;

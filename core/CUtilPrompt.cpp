@@ -35,6 +35,16 @@ bool PromptOpenFile(const std::string& description, const std::string& extension
     return true;
 }
 
+std::optional<std::string> PromptExistingFile(const std::string& extension, const std::string& description)
+{
+    const auto chosen = platform::ChooseFile(
+        platform::FileChoice{true, MakeFileFilter(description, extension), std::string(), std::string(), kOpenFlags});
+    if (!chosen)
+        return std::nullopt;
+    const bool usable = !chosen->empty() && chosen->size() < PATH_MAX && FileExists(*chosen);
+    return usable ? *chosen : std::string();
+}
+
 bool PromptFilePath(const std::string& extension, std::string& path, const std::string& description, bool open)
 {
     platform::FileChoice choice{open, MakeFileFilter(description, extension), std::string(), std::string(),

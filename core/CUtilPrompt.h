@@ -1,6 +1,7 @@
 #pragma once
 // The file and folder choosers of the program, on the user-interaction port.
 
+#include <optional>
 #include <string>
 
 namespace CUtil {
@@ -13,6 +14,10 @@ bool PromptOpenFile(const std::string& description, const std::string& extension
 // false, with path emptied, after Cancel, for an empty path, a path longer than the system
 // allows, or (opening) a path where no file exists.
 bool PromptFilePath(const std::string& extension, std::string& path, const std::string& description, bool open);
+
+// The open dialog for one existing file: none after Cancel, an empty path when what was chosen
+// is no existing file (or no usable path), else the chosen path.
+std::optional<std::string> PromptExistingFile(const std::string& extension, const std::string& description);
 
 // The folder chooser; true and the chosen folder after OK, path unchanged after Cancel.
 bool PromptFolder(std::string& path);

@@ -238,6 +238,9 @@ PackSys::LabelPackage PackSys::GetLabelPackage(std::uint8_t kind, std::uint32_t 
         slot = PRIVATE;
     else
         return {};
+    // The package follows its setting: a path chosen since the last look-up is opened now, a
+    // cleared one closes the slot (both cheap while the settings are unchanged).
+    OpenShared(slot, ReadSettings().paths[static_cast<std::size_t>(slot)]);
     SharedPackages& shared = Shared();
     const auto s = static_cast<std::size_t>(slot);
     std::unique_lock lock(shared.locks[s]);

@@ -100,6 +100,22 @@ TEST_F(PackSysTest, AMissingFileErasesItsSettingAndAClearedSettingClosesItsPacka
     EXPECT_FALSE(after.GetLabelPackage(0, 0)) << "a package whose setting was cleared is not used on";
 }
 
+TEST_F(PackSysTest, ALongLivedLookUpFollowsTheSettingsChosenSince)
+{
+    const PackSys labels; // made before any label package is chosen, as the frame's is
+    EXPECT_FALSE(labels.GetLabelPackage(PackSys::KIND_LABELS, 0x100));
+    const std::string first = Package("first.package", {0x100});
+    const std::string second = Package("second.package", {0x100});
+    for (const std::string& chosen : {first, second}) {
+        platform::WriteProfileString(kSettings, "Global Label", chosen);
+        const auto package = labels.GetLabelPackage(PackSys::KIND_LABELS, 0x100);
+        ASSERT_TRUE(package) << chosen;
+        EXPECT_EQ(package->GetPath(), chosen);
+    }
+    platform::WriteProfileString(kSettings, "Global Label", "");
+    EXPECT_FALSE(labels.GetLabelPackage(PackSys::KIND_LABELS, 0x100)) << "a cleared setting closes it";
+}
+
 TEST_F(PackSysTest, SwitchesTurnOnlyTheirLookUpsOff)
 {
     platform::WriteProfileInt(kSettings, "NoConst", 1);

@@ -18,6 +18,7 @@
 #include "app/AboutDialog.h"
 #include "app/ChildFrame.h"
 #include "app/CommandBars.h"
+#include "app/ConvertorPanes.h"
 #include "app/ToolbarResources.h"
 #include "app/ItemHexaView.h"
 #include "app/ItemInfoPanes.h"
@@ -91,6 +92,10 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
         case ViewClass::PluginOBJD: return new PluginOBJD(m_current);
         case ViewClass::PluginCLST: return new PluginCLST(m_current);
         case ViewClass::PluginImgForm: return new PluginImgForm(m_current);
+        case ViewClass::Convertor: return m_convertor = new Convertor;
+        case ViewClass::CalcCtrlForm: return new CalcCtrlForm([this] { return m_convertor.data(); });
+        case ViewClass::CalcForm: return new CalcForm;
+        case ViewClass::LogViewer: return new LogViewer;
         case ViewClass::PluginEmptyForm:
         case ViewClass::PluginOBJDCategory: return new EmptyFormPane(QString::fromStdString(ViewClassName(viewClass)));
         default: break;

@@ -57,6 +57,7 @@ namespace app {
 
 class ItemListPane;
 class CPluginView;
+class Convertor;
 class ItemView;
 struct RecordPaneContext;
 class RecentFileList;
@@ -214,6 +215,7 @@ private:
     QMenu* m_listMenu = nullptr;
     QPointer<ResourceFileView> m_headerPane;
     QPointer<ItemView> m_defaultList;
+    QPointer<Convertor> m_convertor;
     // The STR# page's list and the OBJD "Data" list.
     std::array<QPointer<CPluginView>, 2> m_recordLists;
     std::array<QLabel*, kPaneCount> m_panes{};

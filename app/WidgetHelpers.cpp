@@ -32,8 +32,8 @@ std::size_t CharacterCount(const QString& text)
 // limit may still be shortened. The exchange's saving side is what finally refuses it.
 class MaxCharsValidator final : public QValidator {
 public:
-    MaxCharsValidator(int limit, QLineEdit* edit)
-        : QValidator(edit), m_edit(edit), m_limit(limit), m_shown(CharacterCount(edit->text()))
+    MaxCharsValidator(int limit, QLineEdit* edit, bool upperCase = false)
+        : QValidator(edit), m_edit(edit), m_limit(limit), m_upperCase(upperCase), m_shown(CharacterCount(edit->text()))
     {
         // The validator sees the new text only, so the length it grows from is kept here.
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_shown = CharacterCount(text); });
@@ -43,6 +43,8 @@ public:
 
     State validate(QString& input, int& /*pos*/) const override
     {
+        if (m_upperCase)
+            input = input.toUpper();
         const std::size_t count = CharacterCount(input);
         if (m_limit < 0 || count <= static_cast<std::size_t>(m_limit) || !m_edit->isModified() || count <= m_shown)
             return Acceptable;
@@ -52,6 +54,7 @@ public:
 private:
     QLineEdit* m_edit; // the parent, which outlives the validator
     int m_limit;
+    bool m_upperCase;
     std::size_t m_shown;
 };
 
@@ -140,6 +143,12 @@ void DDV_MaxChars(DataExchange& dx, int limit, const QString& text, QLineEdit* e
         const_cast<MaxCharsValidator*>(current)->SetLimit(limit); // the edit hands it out const only
     else
         edit->setValidator(new MaxCharsValidator(limit, edit)); // owned by the edit
+}
+
+void LimitTyping(QLineEdit* edit, int limit, bool upperCase)
+{
+    if (edit)
+        edit->setValidator(new MaxCharsValidator(limit, edit, upperCase)); // owned by the edit
 }
 
 void GetWindowText(const QWidget* widget, std::string& out)

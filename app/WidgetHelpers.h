@@ -40,6 +40,11 @@ void DDX_HexDword(DataExchange& dx, QLineEdit* edit, std::uint32_t& value, int f
 // kept whole.
 void DDV_MaxChars(DataExchange& dx, int limit, const QString& text, QLineEdit* edit);
 
+// The field takes no more than limit characters from the user, typed or pasted (-1: any
+// number), and with upperCase shows their letters in capitals; a longer text that the program
+// sets is kept whole.
+void LimitTyping(QLineEdit* edit, int limit, bool upperCase);
+
 // The text a widget shows: an edit's, a combo's current text, a label's, a button's, a
 // plain widget's title. Empty for none.
 void GetWindowText(const QWidget* widget, std::string& out);

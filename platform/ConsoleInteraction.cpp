@@ -6,7 +6,7 @@ namespace platform {
 
 int ConsoleInteraction::MessageBox(const std::string& text, unsigned type)
 {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", OneLine(text).c_str());
     return DecliningAnswer(type);
 }
 
@@ -27,7 +27,7 @@ std::optional<std::string> ConsoleInteraction::ChooseFolder()
 
 void ConsoleInteraction::ShowResultText(const std::string& caption, const std::string& text)
 {
-    std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
+    std::fprintf(stderr, "%s\n", OneLine(caption + "\n" + text).c_str());
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
-// The port of a program without a window: texts go to the standard error stream and every
-// question gets its declining answer, so nothing is ever done that the user did not agree to.
+// The port of a program without a window: texts go to the standard error stream, each as one
+// line, and every question gets its declining answer, so nothing is ever done that the user
+// did not agree to.
 
 #include "platform/UserInteraction.h"
 

@@ -1,5 +1,7 @@
 #include "platform/UserInteraction.h"
 
+#include <algorithm>
+
 #include "platform/SharedValue.h"
 
 #include "platform/ConsoleInteraction.h"
@@ -24,6 +26,26 @@ std::shared_ptr<UserInteraction> CurrentPort()
 }
 
 } // namespace
+
+std::string OneLine(const std::string& text)
+{
+    std::string line;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        std::string part = text.substr(start, end - start);
+        const auto first = part.find_first_not_of(" \t");
+        const auto last = part.find_last_not_of(" \t");
+        part = first == std::string::npos ? std::string() : part.substr(first, last - first + 1);
+        if (!part.empty()) {
+            if (!line.empty())
+                line += std::string(".:?!").find(line.back()) != std::string::npos ? " " : ": ";
+            line += part;
+        }
+        start = end + 1;
+    }
+    return line;
+}
 
 std::shared_ptr<UserInteraction> SetUserInteraction(std::shared_ptr<UserInteraction> port)
 {

@@ -47,6 +47,10 @@ public:
     virtual void ShowResultText(const std::string& caption, const std::string& text) = 0;
 };
 
+// A message as one line, for a console: its lines without their breaks, blank ones left out,
+// joined by ": " (or a blank after a line that ends a sentence).
+std::string OneLine(const std::string& text);
+
 // Installs the port used from now on and returns the one it replaces; none restores the
 // console port.
 std::shared_ptr<UserInteraction> SetUserInteraction(std::shared_ptr<UserInteraction> port);

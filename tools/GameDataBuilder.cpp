@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,8 @@
 #include "core/PackItem.h"
 #include "core/ResourceTypes.h"
 #include "platform/DataFolder.h"
+#include "platform/MessageBox.h"
+#include "platform/UserInteraction.h"
 #include "resources/NameData.h"
 #include "resources/NameTables.h"
 #include "resources/PackNodeBHAV.h"
@@ -205,21 +209,30 @@ public:
             m_semiGlobalGroups.insert(group.groupId);
     }
 
-    void Read(const std::string& path)
+    // False, with the reason in skipped, for a package that cannot be read.
+    bool Read(const std::string& path)
     {
+        const std::size_t skippedBefore = m_report.skipped.size();
         try {
             ReadPackage(path);
         } catch (const std::exception& error) {
-            m_report.errors.push_back(path + ": cannot be read: " + error.what());
+            Skip(path, std::string("cannot be read: ") + error.what());
         } catch (...) {
-            m_report.errors.push_back(path + ": cannot be read");
+            Skip(path, "cannot be read");
         }
+        return m_report.skipped.size() == skippedBefore;
     }
 
+    std::size_t WithData() const { return m_withData; }
+    std::size_t Copies() const { return m_totalCopies; }
+    std::size_t OwnGroup() const { return m_totalOwnGroup; }
+
 private:
+    void Skip(const std::string& path, const std::string& why) { m_report.skipped.push_back(path + ": " + why); }
+
     void ReadPackage(const std::string& path)
     {
-        auto fail = [&](const std::string& why) { m_report.errors.push_back(path + ": " + why); };
+        auto fail = [&](const std::string& why) { Skip(path, why); };
         // Checked here so that the message says what the file is, without the package
         // model's own warning box.
         if (const auto why = NotAPackage(path)) {
@@ -232,42 +245,56 @@ private:
             fail("cannot be read as a package: its header or its index is damaged");
             return;
         }
+        // What this package adds is kept apart until it is read whole: a package skipped
+        // half-way adds nothing.
+        Collected mine;
         m_used = m_copies = m_ownGroup = 0;
+        bool whole = true;
         for (const std::uint32_t type : {restype::BHAV, restype::OBJD, restype::GLOB, restype::STR}) {
             package.LoadAllItems(0, type, 0, 0, false);
             if (!package.IsLoadComplete()) {
-                fail("cannot be read whole: a resource's bytes are missing or damaged");
-                return;
+                whole = false;
+                break;
             }
             for (int row = 0; row < package.GetRowCount(); ++row)
-                Take(*package.GetItemAt(row), path);
+                Take(*package.GetItemAt(row), path, mine);
             package.ClearItems();
         }
-        if (m_used == 0)
-            fail("holds none of the resources the game data is built from (the semi-global trees of the group "
-                 "list, the global trees 0x100 to 0x621, the OBJD and GLOB of game groups, the global text "
-                 "lists 0x12F and 0x12D)");
-        if (m_copies)
-            m_report.notes.push_back(path + FormatText(": %u resources are left out: a package named earlier "
-                                                       "holds the same type, group and instance",
-                                                       static_cast<std::uint32_t>(m_copies)));
-        if (m_ownGroup)
-            m_report.notes.push_back(path + FormatText(": %u OBJD and GLOB resources of the package's own group "
-                                                       "0xFFFFFFFF are left out: they belong to no game group",
-                                                       static_cast<std::uint32_t>(m_ownGroup)));
+        if (!whole) {
+            fail("cannot be read whole: a resource's bytes are missing or damaged");
+            return;
+        }
+        Merge(std::move(mine));
+        if (m_used != 0)
+            ++m_withData;
+        m_totalCopies += m_copies;
+        m_totalOwnGroup += m_ownGroup;
+    }
+
+    // The package's resources join those of the packages read before it, which come first.
+    void Merge(Collected mine)
+    {
+        m_collected.trees.merge(mine.trees);
+        m_collected.objects.merge(mine.objects);
+        m_collected.links.merge(mine.links);
+        if (!m_collected.runTreeNames)
+            m_collected.runTreeNames = std::move(mine.runTreeNames);
+        if (!m_collected.dialogStrings)
+            m_collected.dialogStrings = std::move(mine.dialogStrings);
     }
 
     template <typename Map>
-    bool IsNew(const Map& map, const Key& key)
+    bool IsNew(const Map& earlier, const Map& map, const Key& key)
     {
         ++m_used;
-        if (!map.contains(key))
+        if (!earlier.contains(key) && !map.contains(key))
             return true;
         ++m_copies;
         return false;
     }
 
-    void Take(PackItem& item, const std::string& path)
+    // Into mine, the package's own resources; m_collected holds those read before.
+    void Take(PackItem& item, const std::string& path, Collected& mine)
     {
         const Key key{item.GetGroup(), item.GetInstance()};
         const auto [group, instance] = key;
@@ -277,10 +304,10 @@ private:
                                 instance <= kLastGlobalTree;
             const bool semiGlobal = m_semiGlobalGroups.contains(group) &&
                                     instance >= tables::kFirstSemiGlobalTree && instance <= kLastSemiGlobalTree;
-            if ((global || semiGlobal) && IsNew(m_collected.trees, key)) {
+            if ((global || semiGlobal) && IsNew(m_collected.trees, mine.trees, key)) {
                 PackNodeBHAV node;
                 node.LoadNode(&item);
-                m_collected.trees.emplace(key, Tree{NameField(item), node.GetArgCount(),
+                mine.trees.emplace(key, Tree{NameField(item), node.GetArgCount(),
                                                     item.GetData().size() >= bhav::kHeaderSize, path});
             }
             break;
@@ -290,15 +317,15 @@ private:
             if (group == dbpf::kGroupLocal) {
                 ++m_ownGroup;
             } else if (item.GetType() == restype::OBJD) {
-                if (IsNew(m_collected.objects, key)) {
+                if (IsNew(m_collected.objects, mine.objects, key)) {
                     PackNodeOBJD node;
                     node.LoadNode(&item);
                     ObjdGuids guids{};
                     const bool hasGuid = node.GetGuids(guids);
-                    m_collected.objects.emplace(
+                    mine.objects.emplace(
                         key, ObjectData{NameField(item), hasGuid ? std::optional(guids[0]) : std::nullopt, path});
                 }
-            } else if (IsNew(m_collected.links, key)) {
+            } else if (IsNew(m_collected.links, mine.links, key)) {
                 PackNodeGLOB node;
                 node.LoadNode(&item);
                 std::string name;
@@ -306,14 +333,16 @@ private:
                 std::optional<std::uint32_t> semiGlobal;
                 if (node.GetGroupName(name, idText) && !name.empty())
                     semiGlobal = gamedata::Hex32(idText);
-                m_collected.links.emplace(key, GroupLink{semiGlobal, path});
+                mine.links.emplace(key, GroupLink{semiGlobal, path});
             }
             break;
         case restype::STR:
             if (group == dbpf::kGroupGlobal && (instance == kRunTreeNameList || instance == kDialogStringList)) {
-                auto& target = instance == kRunTreeNameList ? m_collected.runTreeNames : m_collected.dialogStrings;
+                const auto& earlier =
+                    instance == kRunTreeNameList ? m_collected.runTreeNames : m_collected.dialogStrings;
+                auto& target = instance == kRunTreeNameList ? mine.runTreeNames : mine.dialogStrings;
                 ++m_used;
-                if (target) {
+                if (earlier || target) {
                     ++m_copies;
                     break;
                 }
@@ -337,7 +366,35 @@ private:
     std::size_t m_used = 0;
     std::size_t m_copies = 0;
     std::size_t m_ownGroup = 0;
+    std::size_t m_withData = 0;
+    std::size_t m_totalCopies = 0;
+    std::size_t m_totalOwnGroup = 0;
 };
+
+// While the packages are read, the package model's own messages are kept rather than shown:
+// a package that cannot be read is reported once, in the summary, with its reason.
+class QuietPort final : public platform::UserInteraction {
+public:
+    int MessageBox(const std::string& text, unsigned type) override
+    {
+        messages.push_back(text);
+        return platform::DecliningAnswer(type);
+    }
+    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFile(const platform::FileChoice&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
+    void ShowResultText(const std::string&, const std::string& text) override { messages.push_back(text); }
+
+    std::vector<std::string> messages;
+};
+
+bool IsPackageName(const fs::path& path)
+{
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".package";
+}
 
 std::string TreeProblem(const Tree& tree, std::uint32_t maxArguments)
 {
@@ -625,27 +682,94 @@ void WriteFiles(const std::vector<PendingFile>& files, const std::string& folder
 
 std::string Usage()
 {
-    return "usage: morvek-gamedata [--data-folder DIR] PACKAGE...\n"
-           "Builds the game-data files from the game packages named (the Objects package among them)\n"
-           "and writes them into DIR, by default " +
-           platform::DataFolder() + "\n";
+    return "usage: morvek-gamedata [--data-folder DIR] PATH...\n"
+           "Builds the game-data files from the game packages named, and from every *.package file\n"
+           "below each folder named (the newest game's folder first), and writes them into DIR, by\n"
+           "default " +
+           platform::DataFolder() +
+           "\n"
+           "Exit status: 0 every package read and the files written; 3 files written, but packages\n"
+           "skipped or a file not written; 1 nothing written; 2 a wrong command line.\n";
 }
 
 } // namespace
 
-GameDataBuildReport BuildGameData(const std::vector<std::string>& packages, const std::string& dataFolder)
+std::vector<std::string> ListPackages(const std::vector<std::string>& paths, std::vector<std::string>& skipped)
+{
+    std::vector<std::string> packages;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        // A folder named on the command line is read even when the name is a link to it.
+        if (!fs::is_directory(path, error)) {
+            packages.push_back(path); // read as a package, or skipped with what the file is
+            continue;
+        }
+        std::vector<std::string> found;
+        fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, error);
+        const fs::recursive_directory_iterator end;
+        while (!error && it != end) {
+            // Links to folders are not followed: the iterator does not descend into them, and
+            // they are no package files.
+            const fs::directory_entry& entry = *it;
+            std::error_code kind;
+            if (!entry.is_directory(kind) && entry.is_regular_file(kind) && IsPackageName(entry.path()))
+                found.push_back(entry.path().string());
+            it.increment(error);
+        }
+        if (error)
+            skipped.push_back(path + ": the folder cannot be read whole: " + error.message());
+        std::sort(found.begin(), found.end());
+        packages.insert(packages.end(), found.begin(), found.end());
+    }
+    return packages;
+}
+
+GameDataBuildReport BuildGameData(const std::vector<std::string>& paths, const std::string& dataFolder,
+                                  const BuildProgress& progress)
 {
     GameDataBuildReport report;
-    if (packages.empty()) {
+    if (paths.empty()) {
         report.errors.push_back("No package is named.");
         return report;
     }
+    const std::vector<std::string> packages = ListPackages(paths, report.skipped);
     Collected collected;
-    PackageReader reader(collected, report);
-    for (const std::string& path : packages)
-        reader.Read(path);
-    if (!report.errors.empty()) {
-        report.errors.push_back("Nothing is written.");
+    {
+        PackageReader reader(collected, report);
+        auto quiet = std::make_shared<QuietPort>();
+        const auto previous = platform::SetUserInteraction(quiet);
+        struct Restore {
+            std::shared_ptr<platform::UserInteraction> port;
+            ~Restore() { platform::SetUserInteraction(port); }
+        } restore{previous};
+        for (std::size_t i = 0; i < packages.size(); ++i) {
+            quiet->messages.clear();
+            if (reader.Read(packages[i])) {
+                ++report.packagesRead;
+                // What the package model said of a package it read is kept as a note, on one line.
+                for (const std::string& message : quiet->messages)
+                    report.notes.push_back(packages[i] + ": " + platform::OneLine(message));
+            }
+            if (progress)
+                progress(i + 1, packages.size());
+        }
+        report.packagesWithData = reader.WithData();
+        if (reader.Copies())
+            report.notes.push_back(FormatText("%u resources are left out: a package read earlier holds the same "
+                                              "type, group and instance",
+                                              static_cast<std::uint32_t>(reader.Copies())));
+        if (reader.OwnGroup())
+            report.notes.push_back(FormatText("%u OBJD and GLOB resources of a package's own group 0xFFFFFFFF "
+                                              "are left out: they belong to no game group",
+                                              static_cast<std::uint32_t>(reader.OwnGroup())));
+    }
+    if (report.packagesWithData == 0) {
+        report.errors.push_back(packages.empty() ? "Nothing is written: no package is found."
+                                                 : "Nothing is written: none of the packages read holds the "
+                                                   "resources the game data is built from (the semi-global trees "
+                                                   "of the group list, the global trees 0x100 to 0x621, the OBJD "
+                                                   "and GLOB of game groups, the global text lists 0x12F and "
+                                                   "0x12D).");
         return report;
     }
 
@@ -678,20 +802,21 @@ GameDataBuildReport BuildGameData(const std::vector<std::string>& packages, cons
     return report;
 }
 
-int RunGameDataCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+int RunGameDataCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                       bool showProgress)
 {
     constexpr std::string_view kFolderOption = "--data-folder";
     std::string folder;
-    std::vector<std::string> packages;
+    std::vector<std::string> paths;
     auto usageError = [&](const std::string& why) {
         err << "morvek-gamedata: " << why << "\n" << Usage();
-        return 2;
+        return kExitUsage;
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "-h" || argument == "--help") {
             out << Usage();
-            return 0;
+            return kExitWritten;
         }
         if (argument == kFolderOption || argument.starts_with(std::string(kFolderOption) + "=")) {
             if (argument == kFolderOption && i + 1 < arguments.size())
@@ -703,24 +828,49 @@ int RunGameDataCommand(const std::vector<std::string>& arguments, std::ostream& 
             continue;
         }
         if (argument == "--") {
-            packages.insert(packages.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+            paths.insert(paths.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
             break;
         }
         if (argument.size() > 1 && argument.front() == '-')
             return usageError("unknown option " + argument);
-        packages.push_back(argument);
+        paths.push_back(argument);
     }
-    if (packages.empty())
-        return usageError("name at least one game package");
+    if (paths.empty())
+        return usageError("name at least one game package or folder");
 
-    const GameDataBuildReport report = BuildGameData(packages, folder);
+    // The count on one line, rewritten at most four times a second.
+    auto last = std::chrono::steady_clock::time_point();
+    bool shown = false;
+    BuildProgress progress;
+    if (showProgress)
+        progress = [&](std::size_t done, std::size_t total) {
+            const auto now = std::chrono::steady_clock::now();
+            if (done != total && now - last < std::chrono::milliseconds(250))
+                return;
+            last = now;
+            shown = true;
+            err << "\rReading packages: " << done << " of " << total << std::flush;
+        };
+    const GameDataBuildReport report = BuildGameData(paths, folder, progress);
+    if (shown)
+        err << "\n";
+
     for (const std::string& note : report.notes)
         out << note << "\n";
+    out << FormatText("Read %u packages, %u of them with game data; %u skipped.",
+                      static_cast<std::uint32_t>(report.packagesRead),
+                      static_cast<std::uint32_t>(report.packagesWithData),
+                      static_cast<std::uint32_t>(report.skipped.size()))
+        << "\n";
     for (const std::string& written : report.written)
         out << "Wrote " << written << "\n";
+    for (const std::string& skipped : report.skipped)
+        err << "skipped: " << skipped << "\n";
     for (const std::string& error : report.errors)
         err << "error: " << error << "\n";
-    return report.Succeeded() ? 0 : 1;
+    if (report.written.empty())
+        return kExitNothingWritten;
+    return report.skipped.empty() && report.errors.empty() ? kExitWritten : kExitPartly;
 }
 
 } // namespace gamedatabuild

@@ -94,4 +94,16 @@ TEST(UserInteraction, WithoutAPortQuestionsAreDeclined)
     EXPECT_EQ(AskText({}), std::nullopt);
 }
 
+TEST(UserInteraction, AConsoleShowsEachMessageAsOneLine)
+{
+    struct Case {
+        const char* text;
+        const char* line;
+    };
+    for (const Case c : {Case{"Warning - /games/x.package\r\n\r\nThe index is damaged.", "Warning - /games/x.package: The index is damaged."},
+                         Case{"First sentence.\nSecond one", "First sentence. Second one"},
+                         Case{"  padded  \n\n\n", "padded"}, Case{"", ""}, Case{"one line", "one line"}})
+        EXPECT_EQ(platform::OneLine(c.text), c.line) << c.text;
+}
+
 } // namespace

@@ -200,8 +200,7 @@ TEST_F(GameDataBuilder, WritesFilesFromWhichTheLookUpsNameTheTreesObjectsAndStri
     // data folder are as they were.
     EXPECT_EQ(tables::SemiBHavLabelTables(), installedBefore);
     EXPECT_EQ(platform::DataFolder(), dataFolderBefore);
-    EXPECT_NE(NoteWith(report, {second, "1 resources are left out: a package named earlier"}), "")
-        << Lines(report.notes);
+    EXPECT_NE(NoteWith(report, {"1 resources are left out: a package read earlier"}), "") << Lines(report.notes);
 
     std::map<std::string, std::string> folder = Snapshot(data);
     EXPECT_EQ(folder["wants.tsv"], wants) << "the wants are built from no package";
@@ -322,7 +321,7 @@ TEST_F(GameDataBuilder, LeavesOutAndReportsWhatTheLoadersWouldRefuse)
         {"OBJD 0x41A7 \"Short\" of group 0x7F555555", "left out of object-guids.tsv: it is too short to hold its GUID"},
         {"OBJD 0x41A7 \"Two\\nlines\" of group 0x7F333333", "holds a line break"},
         {"OBJD 0x41A7 \"\\xFF\\xFE\" of group 0x7F444444", "is not UTF-8"},
-        {package, "1 OBJD and GLOB resources of the package's own group 0xFFFFFFFF are left out"},
+        {"1 OBJD and GLOB resources of a package's own group 0xFFFFFFFF are left out"},
         {"list 0x12F", "string 265 is left out: run-tree-names.tsv holds 265 rows"},
         {"list 0x12D", "string 1 is left out", "line break"},
     };
@@ -358,7 +357,7 @@ TEST_F(GameDataBuilder, LeavesOutAndReportsWhatTheLoadersWouldRefuse)
     EXPECT_FALSE(tables::FindGlobalDialogString(1));
 }
 
-TEST_F(GameDataBuilder, BadInputIsNamedAndNothingIsWritten)
+TEST_F(GameDataBuilder, AnUnreadablePackageIsSkippedWithItsReasonAndTheRunGoesOn)
 {
     PackageBuilder good;
     good.Add(kBHAV, kGlobal, 0x100, EmptyBhav("Balloon", 4)).Add(kOBJD, kLampGroup, 0x41A7, Objd("Lamp", 0x11111111));
@@ -366,13 +365,6 @@ TEST_F(GameDataBuilder, BadInputIsNamedAndNothingIsWritten)
 
     const std::string textFile = Path("notes.txt");
     WriteFile(textFile, "These are notes, not a package.\n");
-    PackageBuilder unused; // only what the game data is not built from
-    unused.Add(kTXTR, kLampGroup, 1, Bytes(40, 7))
-        .Add(kBHAV, kLampGroup, 0x1000, EmptyBhav("A private tree", 0))
-        .Add(kBHAV, 0x7F0000AA, 0x2000, EmptyBhav("A group outside the list", 0))
-        .Add(kBHAV, kGlobal, 0x622, EmptyBhav("Past the global trees", 0))
-        .Add(kOBJD, kOwnGroup, 0x41A7, Objd("Mine", 0x66666666))
-        .Add(kSTR, kGlobal, 0x12E, StrList({{1, "An action string"}}));
     PackageBuilder damaged;
     damaged.Add(kBHAV, kGlobal, 0x101, EmptyBhav("Gone", 0)).IndexOffset(0x7FFFFF00);
     PackageBuilder missingBytes;
@@ -381,43 +373,142 @@ TEST_F(GameDataBuilder, BadInputIsNamedAndNothingIsWritten)
     struct Case {
         const char* what;
         std::string path;
-        const char* error;
+        const char* reason;
     };
     const Case cases[] = {
         {"a text file", textFile, "this is not a package file"},
         {"a missing file", Path("missing.package"), "there is no such file"},
-        {"a folder", Path("data"), "this is a folder, not a package file"},
         {"a path through a file", textFile + "/inner.package", "cannot be looked at: Not a directory"},
-        {"a package without the expected resources", Write("unused.package", unused),
-         "holds none of the resources the game data is built from"},
-        {"a package whose index lies past its end", Write("damaged.package", damaged),
-         "cannot be read as a package"},
+        {"a package whose index lies past its end", Write("damaged.package", damaged), "cannot be read as a package"},
         {"a package with an item whose bytes are missing", Write("holes.package", missingBytes),
          "cannot be read whole"},
     };
     const std::string data = Path("data");
-    WriteFile(data + "/global-bhav-names.tsv", "MORVEK-GAMEDATA\t1\tglobal-bhav-names\n0x200\t1\tAn old label\n");
-    WriteFile(data + "/wants.tsv", "MORVEK-GAMEDATA\t1\twants\n");
-    const auto before = Snapshot(data);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const GameDataBuildReport report = BuildGameData({goodPackage, c.path}, data);
-        EXPECT_FALSE(report.Succeeded());
-        EXPECT_TRUE(report.written.empty());
-        ASSERT_FALSE(report.errors.empty());
-        EXPECT_EQ(report.errors.front().rfind(c.path + ": ", 0), 0u) << report.errors.front();
-        EXPECT_NE(report.errors.front().find(c.error), std::string::npos) << report.errors.front();
-        EXPECT_EQ(report.errors.back(), "Nothing is written.");
-        EXPECT_EQ(Snapshot(data), before) << "the old files stay as they were";
+        const GameDataBuildReport report = BuildGameData({c.path, goodPackage}, data);
+        ASSERT_EQ(report.skipped.size(), 1u) << Lines(report.skipped);
+        EXPECT_EQ(report.skipped.front().rfind(c.path + ": ", 0), 0u) << report.skipped.front();
+        EXPECT_NE(report.skipped.front().find(c.reason), std::string::npos) << report.skipped.front();
+        EXPECT_TRUE(report.Succeeded()) << Lines(report.errors);
+        EXPECT_TRUE(m_boxes.Boxes().empty()) << "reported once, in the summary: " << m_boxes.Boxes().front().text;
+        EXPECT_EQ(report.packagesRead, 1u);
+        // Nothing of a package skipped half-way is used: its tree 0x101 is in no file.
+        const std::string names = Snapshot(data)["global-bhav-names.tsv"];
+        EXPECT_NE(names.find("Balloon"), std::string::npos);
+        EXPECT_EQ(names.find("Here"), std::string::npos);
     }
     // A package this user may not read says so (root reads every file: nothing to show there).
     if (::geteuid() != 0) {
+        PackageBuilder unused;
+        unused.Add(kTXTR, kLampGroup, 1, Bytes(40, 7));
         const std::string locked = Write("locked.package", unused);
         fs::permissions(locked, fs::perms::none);
         const GameDataBuildReport report = BuildGameData({goodPackage, locked}, data);
-        ASSERT_FALSE(report.errors.empty());
-        EXPECT_EQ(report.errors.front(), locked + ": cannot be opened: Permission denied");
+        ASSERT_EQ(report.skipped.size(), 1u);
+        EXPECT_EQ(report.skipped.front(), locked + ": cannot be opened: Permission denied");
     }
+}
+
+TEST_F(GameDataBuilder, APackageWithoutTheResourcesIsCountedNotReported)
+{
+    PackageBuilder unused; // only what the game data is not built from
+    unused.Add(kTXTR, kLampGroup, 1, Bytes(40, 7))
+        .Add(kBHAV, kLampGroup, 0x1000, EmptyBhav("A private tree", 0))
+        .Add(kBHAV, 0x7F0000AA, 0x2000, EmptyBhav("A group outside the list", 0))
+        .Add(kBHAV, kGlobal, 0x622, EmptyBhav("Past the global trees", 0))
+        .Add(kSTR, kGlobal, 0x12E, StrList({{1, "An action string"}}));
+    PackageBuilder good;
+    good.Add(kBHAV, kGlobal, 0x100, EmptyBhav("Balloon", 4));
+    const std::string data = Path("data");
+    const GameDataBuildReport report =
+        BuildGameData({Write("unused.package", unused), Write("good.package", good)}, data);
+    EXPECT_TRUE(report.Succeeded()) << Lines(report.errors);
+    EXPECT_TRUE(report.skipped.empty()) << Lines(report.skipped);
+    EXPECT_EQ(report.packagesRead, 2u);
+    EXPECT_EQ(report.packagesWithData, 1u);
+    EXPECT_EQ(NoteWith(report, {"unused.package"}), "") << "not reported one by one: " << Lines(report.notes);
+
+    // Only such packages: nothing is written, and the old files stay.
+    WriteFile(data + "/wants.tsv", "MORVEK-GAMEDATA\t1\twants\n");
+    const auto before = Snapshot(data);
+    const GameDataBuildReport none = BuildGameData({Write("unused2.package", unused)}, data);
+    EXPECT_TRUE(none.written.empty());
+    ASSERT_EQ(none.errors.size(), 1u);
+    EXPECT_NE(none.errors.front().find("none of the packages read holds"), std::string::npos) << none.errors.front();
+    EXPECT_EQ(Snapshot(data), before);
+}
+
+// A game's folders: packages below them, most of them holding nothing of use, one damaged, and
+// a link to a folder that is not followed.
+TEST_F(GameDataBuilder, FoldersAreReadWholeInPathOrderAndTheFirstNamedWins)
+{
+    const fs::path newest = Path("Newest Expansion");
+    const fs::path base = Path("The Sims 2");
+    const fs::path outside = Path("elsewhere");
+    for (const fs::path& folder : {newest / "TSData" / "Res" / "Objects", base / "TSData" / "Res" / "Objects",
+                                   base / "TSData" / "Res" / "UI", outside})
+        fs::create_directories(folder);
+    const auto put = [&](const fs::path& path, const PackageBuilder& package) {
+        ASSERT_TRUE(package.WriteTo(path));
+    };
+    PackageBuilder newer;
+    newer.Add(kBHAV, kGlobal, 0x100, EmptyBhav("Balloon, newer", 4));
+    PackageBuilder older;
+    older.Add(kBHAV, kGlobal, 0x100, EmptyBhav("Balloon, older", 4)).Add(kBHAV, kGlobal, 0x101, EmptyBhav("Kite", 1));
+    PackageBuilder nothing;
+    nothing.Add(kTXTR, kLampGroup, 1, Bytes(40, 7));
+    PackageBuilder damaged;
+    damaged.Add(kBHAV, kGlobal, 0x102, EmptyBhav("Gone", 0)).IndexOffset(0x7FFFFF00);
+    PackageBuilder linked;
+    linked.Add(kBHAV, kGlobal, 0x103, EmptyBhav("Behind a link", 0));
+    put(newest / "TSData" / "Res" / "Objects" / "objects.package", newer);
+    put(base / "TSData" / "Res" / "Objects" / "objects.package", older);
+    for (int i = 0; i < 5; ++i)
+        put(base / "TSData" / "Res" / "UI" / ("ui" + std::to_string(i) + ".package"), nothing);
+    put(base / "TSData" / "Res" / "UI" / "broken.package", damaged);
+    put(outside / "linked.package", linked);
+    fs::create_directory_symlink(outside, base / "TSData" / "Res" / "Link");
+    WriteFile((base / "TSData" / "readme.txt").string(), "not a package");
+
+    const std::string data = Path("data");
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = gamedatabuild::RunGameDataCommand({"--data-folder", data, newest.string(), base.string()}, out,
+                                                         err);
+    EXPECT_EQ(status, gamedatabuild::kExitPartly) << err.str();
+    const std::string names = Snapshot(data)["global-bhav-names.tsv"];
+    EXPECT_NE(names.find("Balloon, newer"), std::string::npos) << "the first-named folder wins";
+    EXPECT_EQ(names.find("Balloon, older"), std::string::npos);
+    EXPECT_NE(names.find("Kite"), std::string::npos) << "what only the older one holds is taken";
+    EXPECT_EQ(names.find("Behind a link"), std::string::npos) << "the link to a folder is not followed";
+    EXPECT_NE(err.str().find("skipped: " + (base / "TSData" / "Res" / "UI" / "broken.package").string() +
+                             ": cannot be read as a package"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(out.str().find("Read 7 packages, 2 of them with game data; 1 skipped."), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("Wrote " + data + "/global-bhav-names.tsv: 2 global trees"), std::string::npos)
+        << out.str();
+
+    // Watched on a terminal, the count of packages read.
+    std::ostringstream watchedOut;
+    std::ostringstream watched;
+    gamedatabuild::RunGameDataCommand({"--data-folder", data, newest.string()}, watchedOut, watched, true);
+    EXPECT_NE(watched.str().find("\rReading packages: 1 of 1\n"), std::string::npos) << watched.str();
+    EXPECT_EQ(err.str().find("Reading packages"), std::string::npos) << "none when nobody watches";
+
+    // A folder with nothing of use writes nothing.
+    const fs::path empty = Path("Empty Game");
+    fs::create_directories(empty / "Sub");
+    put(empty / "Sub" / "a.package", nothing);
+    std::ostringstream out2;
+    std::ostringstream err2;
+    const std::string data2 = Path("data2");
+    EXPECT_EQ(gamedatabuild::RunGameDataCommand({"--data-folder", data2, empty.string()}, out2, err2),
+              gamedatabuild::kExitNothingWritten);
+    EXPECT_FALSE(fs::exists(data2 + "/global-bhav-names.tsv"));
+    EXPECT_NE(err2.str().find("error: Nothing is written"), std::string::npos) << err2.str();
 }
 
 TEST_F(GameDataBuilder, TheCommandSucceedsOnlyWhenItWroteAFileWithoutAnError)
@@ -438,11 +529,11 @@ TEST_F(GameDataBuilder, TheCommandSucceedsOnlyWhenItWroteAFileWithoutAnError)
         std::string err;
     };
     const Case cases[] = {
-        {"no package", {"--data-folder", data}, 2, "", "name at least one game package"},
+        {"no package", {"--data-folder", data}, 2, "", "name at least one game package or folder"},
         {"no folder after the option", {goodPackage, "--data-folder"}, 2, "", "--data-folder needs a folder"},
         {"an unknown option", {"--force", goodPackage}, 2, "", "unknown option --force"},
-        {"a bad package", {"--data-folder=" + data, goodPackage, Path("nothing.package")}, 1, "",
-         "there is no such file"},
+        {"a missing package beside a good one", {"--data-folder=" + data, goodPackage, Path("nothing.package")}, 3,
+         "Wrote ", "skipped: " + Path("nothing.package") + ": there is no such file"},
         {"nothing to write", {"--data-folder", data, incompletePackage}, 1, "CurtainGlobals is left out",
          "Nothing is written"},
         {"a good package", {"--data-folder", data, goodPackage}, 0,
@@ -455,7 +546,8 @@ TEST_F(GameDataBuilder, TheCommandSucceedsOnlyWhenItWroteAFileWithoutAnError)
         EXPECT_EQ(gamedatabuild::RunGameDataCommand(c.arguments, out, err), c.exitCode) << err.str();
         EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
         EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
-        EXPECT_EQ(fs::exists(data + "/global-bhav-names.tsv"), c.exitCode == 0);
+        EXPECT_EQ(fs::exists(data + "/global-bhav-names.tsv"), c.exitCode == 0 || c.exitCode == 3);
+        fs::remove(data + "/global-bhav-names.tsv");
     }
 }
 

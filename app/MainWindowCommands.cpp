@@ -29,6 +29,7 @@
 #include "core/CUtilNumber.h"
 #include "app/CommandBars.h"
 #include "app/OptionDialog.h"
+#include "app/WizardDialogs.h"
 #include "app/WidgetHelpers.h"
 #include "core/DbpfFormat.h"
 #include "core/PackageGuard.h"
@@ -418,8 +419,17 @@ void MainWindow::RunCommand(int id)
     case cmd::ITEM_EXTRACT_XML: m_package.ExtractSelectedSimPE(list); break;
     case cmd::ITEM_EXTRACT_HEX:
     case cmd::ITEM_EXTRACT_ARRAY:
-        if (m_current.LoadSelection(list))
-            ShowNotAvailable("The array writer");
+        if (m_current.LoadSelection(list)) {
+            // The writer only reads the current item's bytes, which stay as they are while it runs.
+            WizardArrayWriter writer(this);
+            const auto bytes = m_current.GetData();
+            writer.members.m_pData = bytes.data();
+            writer.members.m_dwSize =
+                static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), m_current.GetSize()));
+            writer.members.m_bArrayMode = id == cmd::ITEM_EXTRACT_ARRAY ? 1 : 0;
+            writer.Load();
+            writer.exec();
+        }
         break;
     case cmd::ITEM_SPLIT: SplitItem(); break;
     case cmd::SAVE_LIST:

@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "platform/UserInteraction.h"
 #include "platform/gui/GuardedHandler.h"
+#include "platform/gui/GuiThreadCall.h"
 #include "platform/gui/QtUserInteraction.h"
 
 int main(int argc, char** argv)
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     platform::GuardedApplication qtApplication(argc, argv);
     platform::GuardedApplication::setApplicationName(QStringLiteral("Morvek"));
     platform::SetUserInteraction(std::make_shared<platform::QtUserInteraction>());
+    // The program's own dialogs run on this thread, whichever thread asks for them.
+    platform::InstallGuiDialogRunner(&qtApplication);
     int result = 1;
     {
         app::Application application;
@@ -18,6 +21,7 @@ int main(int argc, char** argv)
             result = platform::GuardedApplication::exec();
         application.ExitInstance();
     }
+    platform::SetDialogRunner(nullptr);
     platform::SetUserInteraction(nullptr);
     return result;
 }

@@ -170,10 +170,14 @@ std::optional<std::string> FormatElements(tagBUFFERSTRUCT& buffer, std::uint32_t
         return std::nullopt;
     SetBufferPos(buffer, start);
     const std::vector<std::uint8_t> range = CopyBufferBytes(buffer, end - start + 1);
+    // A last element that the range cuts short is padded with zero bytes inside the element:
+    // nothing past the range is read.
+    std::vector<std::uint8_t> padded = range;
+    padded.resize((range.size() + width - 1) / width * width, 0);
     tagBUFFERSTRUCT elements;
-    InitBuffer(elements, range);
+    InitBuffer(elements, padded);
     std::string text;
-    for (std::size_t at = 0; at + width <= range.size(); at += width) {
+    for (std::size_t at = 0; at + width <= padded.size(); at += width) {
         if (!text.empty())
             text += separator;
         switch (width) {

@@ -64,7 +64,7 @@ std::string FormatBufferHex(tagBUFFERSTRUCT& buffer, std::uint32_t count, bool r
 // Bytes start to end (both included) as values of the type ("BYTE", "WORD", "DWORD",
 // "UINT64", any case) separated by blanks; start or end 0 means the whole block. Empty when
 // end is not inside the block, start is past end, or the type is unknown. A last element
-// that does not fit the range is left out.
+// that the range cuts short is padded with zero bytes (nothing past the range is read).
 std::string FormatBufferValues(tagBUFFERSTRUCT& buffer, std::uint32_t start, std::uint32_t end,
                                std::string_view typeName);
 // The same range as an array definition: "[static ]type name[] = { v, v };" with the types

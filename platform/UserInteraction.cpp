@@ -5,6 +5,7 @@
 #include "platform/SharedValue.h"
 
 #include "platform/ConsoleInteraction.h"
+#include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 
 namespace platform {
@@ -26,6 +27,25 @@ std::shared_ptr<UserInteraction> CurrentPort()
 }
 
 } // namespace
+
+SharedValue<DialogRunner>& InstalledRunner()
+{
+    static SharedValue<DialogRunner> runner;
+    return runner;
+}
+
+int RunDialog(const DialogRun& dialog)
+{
+    const DialogRunner runner = InstalledRunner().Get();
+    if (!dialog || !runner || IsShuttingDown())
+        return IDCANCEL;
+    return runner(dialog);
+}
+
+void SetDialogRunner(DialogRunner runner)
+{
+    InstalledRunner().Set(std::move(runner));
+}
 
 std::string OneLine(const std::string& text)
 {

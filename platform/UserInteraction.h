@@ -7,6 +7,7 @@
 // While the program shuts down every call returns at once with the declining answer, so a
 // worker that asks something then can never hold the exit up.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,16 @@ public:
     // The read-only result text with its caption.
     virtual void ShowResultText(const std::string& caption, const std::string& text) = 0;
 };
+
+// A dialog of the program's own, run modally where windows live whoever asks for it: the
+// caller (a worker thread too) waits for its result, and the dialog's members, set and read by
+// the function, come back with it. IDCANCEL at once, without running it, in a program without
+// windows and while the program shuts down.
+using DialogRun = std::function<int()>;
+int RunDialog(const DialogRun& dialog);
+// The window side installs how dialogs are run; none: they are not run (IDCANCEL).
+using DialogRunner = std::function<int(const DialogRun&)>;
+void SetDialogRunner(DialogRunner runner);
 
 // A message as one line, for a console: its lines without their breaks, blank ones left out,
 // joined by ": " (or a blank after a line that ends a sentence).

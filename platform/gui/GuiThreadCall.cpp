@@ -1,5 +1,10 @@
 #include "platform/gui/GuiThreadCall.h"
 
+#include <QPointer>
+
+#include "platform/MessageBox.h"
+#include "platform/UserInteraction.h"
+
 #include <QThread>
 
 #include <chrono>
@@ -112,6 +117,17 @@ void ReleaseWaitingCalls()
     // Taken once so that no caller is between its look at the switch and its wait.
     { std::lock_guard lock(Board().mutex); }
     Board().changed.notify_all();
+}
+
+void InstallGuiDialogRunner(QObject* context)
+{
+    QPointer<QObject> target(context);
+    SetDialogRunner([target](const DialogRun& dialog) {
+        int result = IDCANCEL;
+        if (!target || !CallOnThreadOf(target.data(), [&] { result = dialog(); }))
+            return IDCANCEL;
+        return result;
+    });
 }
 
 } // namespace platform

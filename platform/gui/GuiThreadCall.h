@@ -17,6 +17,10 @@ namespace platform {
 // use the caller's own objects.
 bool CallOnThreadOf(QObject* context, const std::function<void()>& work);
 
+// Makes platform::RunDialog run its dialogs on context's thread (the GUI thread): at once
+// there, waited for from any other thread, IDCANCEL when the call is given up at shutdown.
+void InstallGuiDialogRunner(QObject* context);
+
 // Wakes the callers that wait, so that they see the shutdown at once.
 void ReleaseWaitingCalls();
 

@@ -156,6 +156,9 @@ public:
     void FixOpenPackageClst();
     // File "Zip": the open package's file into an archive, on a worker.
     void StartZip();
+    // The callers of the current tree among the listed rows, on a worker (the instruction
+    // editor's "Call"); the rows are copied here first, as the list may be refilled meanwhile.
+    bool FindCallers();
 
 protected:
     bool event(QEvent* event) override;

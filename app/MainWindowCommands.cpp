@@ -339,6 +339,19 @@ void MainWindow::StartZip()
     RunOnThread([path] { PackZip::ZipThreadProc(path); });
 }
 
+bool MainWindow::FindCallers()
+{
+    auto snapshot = std::make_shared<PackFileHelper::CallerSnapshot>();
+    {
+        // Not while a walk fills the rows: they would be half there.
+        const auto permit = m_package.Guard().TryChangeOrTell();
+        if (!permit)
+            return false;
+        *snapshot = PackFileHelper::TakeCallerSnapshot(m_package, m_current);
+    }
+    return RunOnThread([snapshot] { PackFileHelper::FindCallerBhav(*snapshot); });
+}
+
 void MainWindow::ShowFrameCommand(Frame frame)
 {
     ShowFrame(frame);
@@ -360,8 +373,8 @@ void MainWindow::RunCommand(int id)
     case cmd::TOOL_SORT_BHAV: ShowNotAvailable("Sort BHAV"); return;
     case cmd::TOOL_FORMAT_BHAV: ShowNotAvailable("Format BHAV"); return;
     case cmd::TOOL_FIX_CLST: RunOnThread([] { PackFileHelper::FixClstTool(); }); return;
-    case cmd::TOOL_SEARCH_BHAV: ShowNotAvailable("Search BHAV"); return;
-    case cmd::TOOL_SEARCH_OBJECT: ShowNotAvailable("Search Object"); return;
+    case cmd::TOOL_SEARCH_BHAV: RunOnThread([] { PackFileHelper::SearchBhav(); }); return;
+    case cmd::TOOL_SEARCH_OBJECT: RunOnThread([] { PackFileHelper::SearchObject(); }); return;
     case cmd::TOOL_DECLONE: ShowNotAvailable("Declone"); return;
     case cmd::TOOL_PACKER: ShowNotAvailable("Packer"); return;
     case cmd::TOOL_FIX_PACKAGE: RunFixerOnThread(std::make_unique<PackDumper>()); return;

@@ -2,8 +2,14 @@
 // The batch operations of the Tool menu. They keep no state in their object: each Tool
 // command makes one and runs one operation on it; the static ones are called directly.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include <string>
+
+class PackFile;
+class PackItem;
 
 class PackFileHelper {
 public:
@@ -22,6 +28,27 @@ public:
     // Tool "Fix CLST": asks for a package, then rebuilds its CLST and says how many entries it
     // wrote. A package that another task is rewriting is refused, and the user told.
     static void FixClstTool();
+
+    // Tool "Search Object" and "Search BHAV": ask for a keyword (and whether to dump what is
+    // found) and a package, then list every OBJD or BHAV whose name holds the keyword, without
+    // regard to case, and offer (or, in dump mode, make) a package of each hit's group. On a
+    // worker thread: the dialogs go through the interaction port.
+    static void SearchObject();
+    static void SearchBhav();
+    static void SearchItemsByName(std::uint32_t type);
+
+    // What the caller search reads of the frame, taken on the GUI thread before the worker
+    // starts: the list's rows may be refilled while the search runs.
+    struct CallerSnapshot {
+        bool packageValid = false;
+        std::size_t rowCount = 0;                  // the rows the list held
+        std::vector<std::unique_ptr<PackItem>> rows; // the BHAV rows among them, with their bytes
+        std::unique_ptr<PackItem> target;           // the current item, when it holds data
+    };
+    static CallerSnapshot TakeCallerSnapshot(PackFile& package, const PackItem& current);
+    // Lists every instruction of the rows that calls the target tree (its instance's low 16
+    // bits as opcode) in a result text, or says "No caller in array.".
+    static void FindCallerBhav(const CallerSnapshot& snapshot);
 };
 
 // Makes PackFile's whole writes and merges rebuild the CLST of what they write, and its

@@ -144,4 +144,40 @@ TEST_F(WorkerCommandsTest, TheWindowWaitsForAWritingWorkerAndClosesWhenItEnds)
     EXPECT_EQ(testsupport::ReadAll(target), bytes);
 }
 
+// The instruction editor's "Call" (its button comes with the BHAV editor): the listed trees
+// that call the current one, searched on a worker over a copy of the rows.
+TEST_F(WorkerCommandsTest, TheCallerSearchRunsOnAWorkerOverTheListedTrees)
+{
+    auto tree = [](const std::string& name, std::uint16_t opcode) {
+        std::vector<std::uint8_t> b(76, 0);
+        std::copy(name.begin(), name.end(), b.begin());
+        b[64] = 0x07;
+        b[65] = 0x80;
+        b[66] = 1;
+        std::vector<std::uint8_t> r(23, 0);
+        r[0] = static_cast<std::uint8_t>(opcode);
+        r[1] = static_cast<std::uint8_t>(opcode >> 8);
+        r[2] = 0xFD;
+        r[3] = 0xFF;
+        r[4] = 0xFC;
+        r[5] = 0xFF;
+        b.insert(b.end(), r.begin(), r.end());
+        return b;
+    };
+    const std::string path = Path("trees.package");
+    ASSERT_TRUE(PackageBuilder()
+                    .Add(0x42484156, 0x7F000001, 0x1000, tree("Main", 0x1001))
+                    .Add(0x42484156, 0x7F000001, 0x1001, tree("Target", 0x0002))
+                    .WriteTo(path));
+    Load(path);
+    ListType(0x7F000001, 0x42484156);
+    SelectRow(1);
+    ASSERT_EQ(window->CurrentItem().GetInstance(), 0x1001u);
+    ASSERT_TRUE(window->FindCallers());
+    platform::ThreadLauncher::Instance().JoinAll();
+    ASSERT_EQ(port.ResultTexts().size(), 1u);
+    EXPECT_EQ(port.ResultTexts()[0].first, "Wizard: Caller BHAV");
+    EXPECT_TRUE(port.ResultTexts()[0].second.ends_with("Callers: 1, Calls: 1")) << port.ResultTexts()[0].second;
+}
+
 } // namespace

@@ -397,10 +397,16 @@ void PluginImgForm::DrawItemImage()
         if (m_current.HasData()) {
             const auto bytes = m_current.GetData();
             m_image = DecodeItemImage(type, bytes);
-            if (m_image.isNull())
+            if (m_image.isNull()) {
                 CUtil::PostStatusText(type == kPictureAfterBlock && bytes.size() <= kPictureBlock
                                           ? "The item is too short to hold a picture after its 64-byte block."
                                           : "The item's picture cannot be read.");
+                m_toldProblem = true;
+            } else if (m_toldProblem) {
+                // The last picture's problem is no longer the one shown.
+                CUtil::PostStatusText(CUtil::LoadString(IDS_STATUS_READY));
+                m_toldProblem = false;
+            }
         }
         SelectPluginPage(kImagePage, false);
     }

@@ -162,6 +162,8 @@ private:
     const PackItemTemp& m_current;
     // Decoded once per item shown, then drawn at every paint.
     QImage m_image;
+    // The status line shows why the last picture could not be drawn.
+    bool m_toldProblem = false;
 };
 
 } // namespace app

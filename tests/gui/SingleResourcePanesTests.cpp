@@ -320,10 +320,14 @@ TEST_F(SinglePaneTest, EveryImageTypeDrawsItsPictureAndADamagedOneIsRefused)
         EXPECT_EQ(LastStatus(), d.why);
     }
     EXPECT_EQ(PostedPages().size(), 20u) << "the page is brought up all the same";
+    Hold(0x856DDBAC, Bytes(png.begin(), png.end()));
+    Show(pane, 0x856DDBAC);
+    EXPECT_FALSE(pane.Image().isNull());
+    EXPECT_EQ(LastStatus(), "Ready") << "the last picture's problem is not left on the status line";
     Hold(0x12345678, Bytes(png.begin(), png.end()));
     Show(pane, 0x12345678);
     EXPECT_TRUE(pane.Image().isNull()) << "not an image type";
-    EXPECT_EQ(PostedPages().size(), 20u);
+    EXPECT_EQ(PostedPages().size(), 21u);
 }
 
 // ---- Panes in the window: GLOB and CLST ----

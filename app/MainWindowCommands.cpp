@@ -375,7 +375,7 @@ void MainWindow::RunCommand(int id)
     case cmd::TOOL_FIX_CLST: RunOnThread([] { PackFileHelper::FixClstTool(); }); return;
     case cmd::TOOL_SEARCH_BHAV: RunOnThread([] { PackFileHelper::SearchBhav(); }); return;
     case cmd::TOOL_SEARCH_OBJECT: RunOnThread([] { PackFileHelper::SearchObject(); }); return;
-    case cmd::TOOL_DECLONE: ShowNotAvailable("Declone"); return;
+    case cmd::TOOL_DECLONE: RunOnThread([] { PackFileHelper::Declone(); }); return;
     case cmd::TOOL_PACKER: ShowNotAvailable("Packer"); return;
     case cmd::TOOL_FIX_PACKAGE: RunFixerOnThread(std::make_unique<PackDumper>()); return;
     case cmd::TOOL_OPTION: {

@@ -247,17 +247,8 @@ bool PackFile::CanRewriteItemInPlace(const PackItem& item)
 
 bool PackFile::DeleteItemFromFile(const PackItem& item)
 {
-    return RunGuarded([&] {
-        const std::string path = m_path;
-        if (!CanRewriteItemInPlace(item))
-            return false;
-        RewritePlan plan(*this);
-        plan.Add({ItemEdit::Kind::Remove, Position24(GetEntrySize(), item.GetOffsetInIndex()), {}, {}});
-        const auto placed = CommitWithClst(plan);
-        FollowRewrite(plan, placed, 1);
-        OpenPackage(path, true);
-        return true;
-    });
+    // An item without bytes names nothing of the file to delete.
+    return item.HasData() && RewriteItems({&item}, {});
 }
 
 bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
@@ -290,6 +281,41 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
             copy->SetDirty(false);
             SetItemAt(row, std::move(copy));
             RedrawRow(row);
+        }
+        OpenPackage(path, true);
+        return true;
+    });
+}
+
+bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved)
+{
+    return RunGuarded([&] {
+        const std::string path = m_path;
+        if (removed.empty() && saved.empty())
+            return false;
+        if (!IsStillThere() || !ReloadIfChanged())
+            return false;
+        for (const PackItem* item : removed)
+            if (!VerifyItemEntry(*item))
+                return false;
+        for (const PackItem* item : saved)
+            if (!item->HasData() || !VerifyItemEntry(*item))
+                return false;
+        RewritePlan plan(*this);
+        for (const PackItem* item : saved)
+            plan.Add({ItemEdit::Kind::Replace, Position24(GetEntrySize(), item->GetOffsetInIndex()), item->GetRawEntry(),
+                      std::vector<std::uint8_t>(item->GetData().begin(), item->GetData().end())});
+        for (const PackItem* item : removed)
+            plan.Add({ItemEdit::Kind::Remove, Position24(GetEntrySize(), item->GetOffsetInIndex()), {}, {}});
+        const auto placed = CommitWithClst(plan);
+
+        FollowRewrite(plan, placed, saved.size() + removed.size());
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            PackItem& item = *saved[i];
+            KeepSizesOfWritten(item, static_cast<std::uint32_t>(item.GetData().size()));
+            item.SetOffset(placed[i].offset);
+            item.SetOffsetInIndex(placed[i].position);
+            item.SetDirty(false);
         }
         OpenPackage(path, true);
         return true;

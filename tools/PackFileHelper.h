@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <optional>
 #include <string>
+#include <vector>
 
 class PackFile;
 class PackItem;
@@ -36,6 +37,22 @@ public:
     static void SearchObject();
     static void SearchBhav();
     static void SearchItemsByName(std::uint32_t type);
+
+    // Tool "Declone": asks for a folder; then, in every package file below it, deletes the
+    // items of the custom group 0x1C050000 and of type XMTO, and in each file that lost one
+    // strips the clone markers from the first STR# 0x85 and 0x88; lists the files changed.
+    static void Declone();
+    // The declone of every "*.package" below folder, in path order, progress posted: the files
+    // changed, in that order; none when the folder cannot be listed.
+    static std::optional<std::vector<std::string>> DecloneFolder(const std::string& folder);
+    // Declones one file in one rewrite; true when it was written.
+    static bool DecloneFile(const std::string& path);
+    // Cleans the language-1 values of a STR# item (the descriptions and the other languages
+    // stay), marking it modified when one changed.
+    static void StripCloneMarkers(PackItem* item);
+    // One value without its clone markers: every "##0x1C050000!", then the 39 characters from
+    // the first "-[" on (or all that is left from there).
+    static std::string StripCloneMarkerText(std::string value);
 
     // What the caller search reads of the frame, taken on the GUI thread before the worker
     // starts: the list's rows may be refilled while the search runs.

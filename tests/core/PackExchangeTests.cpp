@@ -431,11 +431,7 @@ TEST_F(PackExchangeTest, TheItemListOfOneRowStillReportsItsProgress)
     ASSERT_TRUE(package.OpenPackage(path, false));
     port.CancelFile();
     EXPECT_TRUE(package.SaveItemListXml());
-    std::vector<platform::WPARAM> codes;
-    for (const auto& posted : frame->Posted())
-        if (posted.id == platform::UWM_TASK_PROGRESS)
-            codes.push_back(posted.wParam);
-    EXPECT_EQ(codes, (std::vector<platform::WPARAM>{0, 100}));
+    EXPECT_EQ(frame->PostedParams(platform::UWM_TASK_PROGRESS), (std::vector<platform::WPARAM>{0, 100}));
     EXPECT_EQ(FileNames(), (std::set<std::string>{"test.package"}));
 
     PackFile empty;

@@ -1,6 +1,6 @@
 // The main frame's commands that start or wait for workers: Fix CLST from the File menu (on
 // this thread, then the package reopened) and from the Tool menu (on a worker), and the
-// window's close while a worker rewrites a file.
+// window's close while a worker rewrites a file; Declone on a worker.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -110,6 +110,26 @@ TEST_F(WorkerCommandsTest, ToolFixClstAsksOnAWorkerAndTellsTheCount)
         EXPECT_EQ(boxes.back().text, "Found " + std::to_string(compressed) + " packed items and added them to CLST.");
     }
     EXPECT_EQ(port.FileChoices().size(), 1u);
+}
+
+TEST_F(WorkerCommandsTest, ToolDecloneAsksForAFolderOnAWorkerAndReportsTheFilesItChanged)
+{
+    fs::create_directories(Path("clones/sub"));
+    const std::string path = Path("clones/sub/sofa.package");
+    ASSERT_TRUE(PackageBuilder()
+                    .Add(0x4F424A44, 0x1C050000, 0x41A7, Count(60, 3))
+                    .Add(0x4F424A44, 0x7F000001, 0x41A7, Count(60, 4))
+                    .WriteTo(path));
+    port.AnswerFolder(Path("clones"));
+    window->RunCommand(cmd::TOOL_DECLONE);
+    platform::ThreadLauncher::Instance().JoinAll();
+    ASSERT_EQ(port.ResultTexts().size(), 1u);
+    EXPECT_EQ(port.ResultTexts()[0].first, "Wizard: DeCloner");
+    EXPECT_EQ(port.ResultTexts()[0].second, "1: " + path + "\r\nDeCloned 1 files");
+    PackFile package;
+    package.DisableProgress();
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    EXPECT_EQ(package.GetItemCount(), 1u);
 }
 
 TEST_F(WorkerCommandsTest, TheWindowWaitsForAWritingWorkerAndClosesWhenItEnds)

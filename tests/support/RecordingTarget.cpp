@@ -36,4 +36,14 @@ std::vector<PostedMessage> RecordingTarget::Posted() const
     return m_posted;
 }
 
+std::vector<platform::WPARAM> RecordingTarget::PostedParams(unsigned id) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<platform::WPARAM> params;
+    for (const PostedMessage& posted : m_posted)
+        if (posted.id == id)
+            params.push_back(posted.wParam);
+    return params;
+}
+
 } // namespace testsupport

@@ -34,6 +34,8 @@ public:
 
     void OnSend(std::function<platform::LRESULT(platform::Message&)> handler);
     std::vector<PostedMessage> Posted() const;
+    // The wParams of the messages posted with this id, in order.
+    std::vector<platform::WPARAM> PostedParams(unsigned id) const;
 
 private:
     bool m_takeTexts;

@@ -21,9 +21,14 @@ namespace testsupport {
 
 class SmallDisk {
 public:
-    explicit SmallDisk(std::uint64_t bytes)
+    explicit SmallDisk(std::uint64_t bytes) : SmallDisk(bytes, std::string()) {}
+    // Mounted on a folder of the test's own (made when missing), so that it can lie inside a
+    // tree the test walks.
+    SmallDisk(std::uint64_t bytes, const std::string& mountOn)
     {
-        m_path = m_dir.path().toStdString();
+        m_path = mountOn.empty() ? m_dir.path().toStdString() : mountOn;
+        std::error_code made;
+        std::filesystem::create_directories(m_path, made);
         const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
         if (::geteuid() != 0)
             m_why = "mounting a small file system needs root";

@@ -76,14 +76,7 @@ protected:
                         .WriteTo(path));
         return path;
     }
-    std::vector<platform::WPARAM> Progress() const
-    {
-        std::vector<platform::WPARAM> codes;
-        for (const auto& posted : m_frame->Posted())
-            if (posted.id == platform::UWM_TASK_PROGRESS)
-                codes.push_back(posted.wParam);
-        return codes;
-    }
+    std::vector<platform::WPARAM> Progress() const { return m_frame->PostedParams(platform::UWM_TASK_PROGRESS); }
 
     QTemporaryDir m_dir;
     std::shared_ptr<testsupport::RecordingTarget> m_frame = std::make_shared<testsupport::RecordingTarget>();

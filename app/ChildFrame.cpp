@@ -4,6 +4,7 @@
 
 #include "app/FrameWidgets.h"
 #include "app/TabResources.h"
+#include "app/DNAFixerToolView.h"
 #include "app/ToolStatusView.h"
 #include "core/CUtilFormat.h"
 #include "platform/WindowIds.h"
@@ -35,6 +36,8 @@ QWidget* MakePane(ViewClass viewClass, int id, int /*extra*/)
 {
     if (viewClass == ViewClass::ToolStatusView)
         return new ToolStatusView;
+    if (viewClass == ViewClass::DNAFixerToolView)
+        return new DNAFixerToolView;
     return new StandInPane(viewClass, id);
 }
 

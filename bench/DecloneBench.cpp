@@ -2,19 +2,16 @@
 // copying the files that the declone rewrites.
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
-
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/PackageTree.h"
 #include "tests/support/PackageBuilder.h"
 #include "tools/PackFileHelper.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kFolders = 50, kPerFolder = 10, kItems = 200;
@@ -70,85 +67,28 @@ testsupport::PackageBuilder Package(bool clone, std::uint32_t seed)
     return p;
 }
 
-struct CloneTree {
-    QTemporaryDir dir;
-    std::string pristine, work;
-    std::vector<std::string> clones; // relative paths of the packages a declone rewrites
-    std::uint64_t cloneBytes = 0;
-    bool ok = true;
-    CloneTree()
-    {
-        pristine = dir.filePath("pristine").toStdString();
-        work = dir.filePath("work").toStdString();
-        for (int f = 0; f < kFolders && ok; ++f) {
-            const std::string folder = "folder" + std::to_string(f);
-            fs::create_directories(pristine + "/" + folder);
-            for (int k = 0; k < kPerFolder && ok; ++k) {
-                const bool clone = k % 2 == 0;
-                const std::string name = folder + "/p" + std::to_string(k) + ".package";
-                ok = Package(clone, static_cast<std::uint32_t>(f * kPerFolder + k)).WriteTo(pristine + "/" + name);
-                if (clone) {
-                    clones.push_back(name);
-                    cloneBytes += fs::file_size(pristine + "/" + name);
-                }
-            }
-        }
-    }
-    // The working tree as generated: the clones copied back over what the last run wrote.
-    void Restore(bool all)
-    {
-        if (all) {
-            fs::remove_all(work);
-            fs::copy(pristine, work, fs::copy_options::recursive);
-            return;
-        }
-        for (const std::string& name : clones)
-            fs::copy_file(pristine + "/" + name, work + "/" + name, fs::copy_options::overwrite_existing);
-    }
-};
-
-CloneTree& Tree()
+benchsupport::PackageTree& Tree()
 {
-    static CloneTree tree;
+    static benchsupport::PackageTree tree(
+        kFolders, kPerFolder, [](int, int k) { return "p" + std::to_string(k) + ".package"; },
+        [](int f, int k, bool clone) { return Package(clone, static_cast<std::uint32_t>(f * kPerFolder + k)); });
     return tree;
 }
 
 void BM_DecloneFolder(benchmark::State& state)
 {
-    CloneTree& tree = Tree();
-    if (!tree.ok) {
-        state.SkipWithError("cannot write the packages");
-        return;
-    }
     InstallClstRebuilder();
-    tree.Restore(true);
-    for (auto _ : state) {
-        state.PauseTiming();
-        tree.Restore(false);
-        state.ResumeTiming();
-        const auto decloned = PackFileHelper::DecloneFolder(tree.work);
-        if (!decloned || decloned->size() != tree.clones.size())
-            state.SkipWithError("the declone did not rewrite every clone");
-    }
-    state.counters["packages/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kFolders * kPerFolder, benchmark::Counter::kIsRate);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(tree.cloneBytes));
+    benchsupport::TimeOverTree(state, Tree(), 1, [](const std::string& folder) {
+        const auto decloned = PackFileHelper::DecloneFolder(folder);
+        return decloned && decloned->size() == Tree().Changed().size();
+    });
 }
 BENCHMARK(BM_DecloneFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Copying the files that the declone rewrites, as they are: the bytes it writes.
 void BM_DecloneCopyBaseline(benchmark::State& state)
 {
-    CloneTree& tree = Tree();
-    if (!tree.ok) {
-        state.SkipWithError("cannot write the packages");
-        return;
-    }
-    tree.Restore(true);
-    for (auto _ : state)
-        for (const std::string& name : tree.clones)
-            fs::copy_file(tree.pristine + "/" + name, tree.work + "/" + name, fs::copy_options::overwrite_existing);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(tree.cloneBytes));
+    benchsupport::TimeCopyBaseline(state, Tree(), 1);
 }
 BENCHMARK(BM_DecloneCopyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -177,11 +177,13 @@ public:
     bool DeleteItemFromFile(const PackItem& item);
     bool SaveItemInPlace(PackItem& item, bool updateRow);
     // Removes the items named by removed (each an item of this package, checked against its
-    // entry; its bytes are not needed) and writes the changed bytes of saved in place, all in
-    // one rewrite of the file: a batch that changes many items of a package writes it once,
-    // and either every change lands or none. The saved items follow as SaveItemInPlace leaves
-    // them; no row is updated.
-    bool RewriteItems(const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved);
+    // entry; its bytes are not needed), writes the changed bytes of saved in place and appends
+    // appended (its bytes and entry as they are), all in one rewrite of the file: a batch that
+    // changes many items of a package writes it once, and either every change lands or none.
+    // The saved and appended items follow as SaveItemInPlace and AppendItem leave them; no
+    // row is updated or added.
+    bool RewriteItems(const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved,
+                      const std::vector<PackItem*>& appended = {});
     void FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
                           std::uint32_t removedEntry);
     // Writes this package and the other into a new file the user names, and asks the main

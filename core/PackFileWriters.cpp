@@ -287,11 +287,12 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
     });
 }
 
-bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved)
+bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved,
+                            const std::vector<PackItem*>& appended)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (removed.empty() && saved.empty())
+        if (removed.empty() && saved.empty() && appended.empty())
             return false;
         if (!IsStillThere() || !ReloadIfChanged())
             return false;
@@ -301,20 +302,35 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
         for (const PackItem* item : saved)
             if (!item->HasData() || !VerifyItemEntry(*item))
                 return false;
+        for (const PackItem* item : appended)
+            if (!item->HasData())
+                return false;
+        auto bytesOf = [](const PackItem& item) {
+            return std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end());
+        };
+        // Saved first, then appended: placed[i] of the i-th written item.
+        std::vector<PackItem*> written;
         RewritePlan plan(*this);
-        for (const PackItem* item : saved)
+        for (PackItem* item : saved) {
             plan.Add({ItemEdit::Kind::Replace, Position24(GetEntrySize(), item->GetOffsetInIndex()), item->GetRawEntry(),
-                      std::vector<std::uint8_t>(item->GetData().begin(), item->GetData().end())});
+                      bytesOf(*item)});
+            written.push_back(item);
+        }
+        for (PackItem* item : appended) {
+            plan.Add({ItemEdit::Kind::Append, 0, item->GetRawEntry(), bytesOf(*item)});
+            written.push_back(item);
+        }
         for (const PackItem* item : removed)
             plan.Add({ItemEdit::Kind::Remove, Position24(GetEntrySize(), item->GetOffsetInIndex()), {}, {}});
         const auto placed = CommitWithClst(plan);
 
-        FollowRewrite(plan, placed, saved.size() + removed.size());
-        for (std::size_t i = 0; i < saved.size(); ++i) {
-            PackItem& item = *saved[i];
+        FollowRewrite(plan, placed, written.size() + removed.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            PackItem& item = *written[i];
             KeepSizesOfWritten(item, static_cast<std::uint32_t>(item.GetData().size()));
             item.SetOffset(placed[i].offset);
             item.SetOffsetInIndex(placed[i].position);
+            item.SetFileName(path);
             item.SetDirty(false);
         }
         OpenPackage(path, true);

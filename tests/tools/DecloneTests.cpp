@@ -30,6 +30,7 @@
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/tools/FolderToolTest.h"
 #include "tools/PackFileHelper.h"
 
 namespace {
@@ -82,27 +83,8 @@ std::vector<std::string> Values(const Bytes& bytes, int language)
     return values;
 }
 
-class DecloneTest : public ::testing::Test {
+class DecloneTest : public testsupport::FolderToolTest {
 protected:
-    void SetUp() override
-    {
-        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, m_frame);
-        InstallClstRebuilder();
-    }
-    void TearDown() override
-    {
-        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
-        PackFile::SetClstUpdater({});
-        PackFile::SetClstRebuilder({});
-    }
-    std::string Path(const std::string& name) const { return m_dir.filePath(QString::fromStdString(name)).toStdString(); }
-    std::string Write(const std::string& name, const PackageBuilder& package) const
-    {
-        const std::string path = Path(name);
-        fs::create_directories(fs::path(path).parent_path());
-        EXPECT_TRUE(package.WriteTo(path));
-        return path;
-    }
     // An object cloned with its custom-group items, a material override and marked names.
     static PackageBuilder Clone()
     {
@@ -124,10 +106,6 @@ protected:
             .AddCompressed(kBHAV, kObject, 0x2000, Filler(120, 5));
         return p;
     }
-    std::vector<platform::WPARAM> Progress() const { return m_frame->PostedParams(platform::UWM_TASK_PROGRESS); }
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<testsupport::RecordingTarget> m_frame = std::make_shared<testsupport::RecordingTarget>();
 };
 
 TEST(CloneMarkerText, MarkersAreCutAsTheCloneToolLeftThem)

@@ -1,0 +1,151 @@
+#include "tools/ToolDNAFixer.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/CFilePack.h"
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/PackDumper.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "core/TaskProgress.h"
+#include "platform/DiskObject.h"
+#include "platform/MessageBox.h"
+#include "platform/ThreadLauncher.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "resources/PackNodeSTR.h"
+
+namespace {
+
+constexpr std::uint32_t kAgeData = 0xAC598EAC, kFacialStructure = 0xCCCEF852, kCatalogDescription = 0x43545353;
+
+void PostLogLine(const std::string& text)
+{
+    CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_LINE, 0, text);
+}
+
+// Opens the package with its bytes read as stored and no progress of its own, and loads its
+// Facial Structures as rows; true when it is a character file with more than one of them.
+bool OpenCandidate(PackFile& package, const std::string& path)
+{
+    if (!package.OpenPackage(path, false) || !package.IsPackageValid())
+        return false;
+    package.DisableUnpack();
+    package.DisableProgress();
+    return package.EntryExists(kAgeData, 0, 0, 0) && package.LoadAllItems(0, kFacialStructure, 0, 0, false) >= 2 &&
+           package.IsLoadComplete();
+}
+
+// The copy made beside the file before it changes; a copy that fails is reported, and the
+// file is fixed all the same.
+void BackUp(const std::string& path)
+{
+    CFilePack file;
+    // Read-only: a read-write open would make a read-only package writable before anything
+    // was decided.
+    if (!file.OpenFile(path, CFilePack::Mode::ReadOnly) || !file.CopyTo(CUtil::MakeBackupFileName(path)))
+        platform::ShowMessageBox(CUtil::LoadFormat(944, path), platform::MB_ICONERROR);
+}
+
+// ", Sim Name = first last" from the package's first Catalog Description, empty when it
+// cannot be read.
+std::string SimName(const std::string& path)
+{
+    PackFile package;
+    package.DisableProgress();
+    if (!package.OpenPackage(path, false) || !package.IsPackageValid())
+        return {};
+    auto item = package.FindItem(0, kCatalogDescription, 0, 0);
+    if (!item || !item->HasData())
+        return {};
+    PackNodeSTR node;
+    node.LoadNodeIfItem(item.get());
+    if (!node.HasContent())
+        return {};
+    std::string first, last, description;
+    node.GetString(1, 0, first, description);
+    node.GetString(1, 2, last, description);
+    return CUtil::LoadFormat(946, first, last);
+}
+
+} // namespace
+
+bool ToolDNAFixer::FixFile(const std::string& path, int number, std::string& line)
+{
+    if (!CUtil::FileExists(path))
+        return false;
+    {
+        PackFile test;
+        if (!OpenCandidate(test, path))
+            return false;
+        BackUp(path);
+    }
+    if (PackDumper().CheckAndFixPackage(path, false, false) & PACKFIX_NOT_FIXED)
+        return false;
+
+    PackFile work;
+    if (!OpenCandidate(work, path))
+        return false;
+    // The one that stays: the highest instance, the first in row order among equals.
+    PackItem* chosen = nullptr;
+    std::vector<const PackItem*> removed;
+    for (int row = 0; row < work.GetRowCount(); ++row) {
+        PackItem* item = work.GetItemAt(row);
+        if (!item || !item->HasData())
+            continue; // an entry without bytes stays as it is
+        if (!chosen || item->GetInstance() > chosen->GetInstance())
+            chosen = item;
+        removed.push_back(item);
+    }
+    if (!chosen)
+        return false;
+    // It goes from its place and comes back at the end as instance 1, in the same rewrite as
+    // the removal of the others: the Sim never lacks a Facial Structure.
+    PackItem kept;
+    kept.CopyFrom(*chosen);
+    kept.SetInstance(1);
+    // The CLST follows in the same replace (the installed updater), rather than in a second
+    // rewrite of the file with a second backup beside it.
+    if (!work.RewriteItems(removed, {}, {&kept}))
+        return false;
+    work.Close();
+
+    line = CUtil::LoadFormat(945, number, path) + SimName(path);
+    return true;
+}
+
+void ToolDNAFixer::Run()
+{
+    if (m_folder.empty())
+        return;
+    std::vector<std::string> files;
+    if (!CDiskObject().EnumAllFilesWithFilter("*_User*.package", m_folder, files, CDiskObject::kWithSubfolders) ||
+        files.empty())
+        return;
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_CLEAR);
+    TaskProgress progress(true, platform::UWM_TASK_PROGRESS, files.size());
+    int fixed = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // Each file is whole before the next one starts: an exit stops between two files.
+        if (platform::IsShuttingDown())
+            break;
+        progress.Advance(i);
+        std::string line;
+        if (FixFile(files[i], fixed + 1, line)) {
+            ++fixed;
+            PostLogLine(line);
+        }
+    }
+    progress.End();
+    if (fixed != 0) {
+        PostLogLine(CUtil::LoadFormat(947, fixed));
+        platform::ShowMessageBox(CUtil::LoadFormat(948, fixed), platform::MB_OK);
+    } else {
+        PostLogLine(CUtil::LoadString(949));
+        platform::ShowMessageBox(CUtil::LoadString(949), platform::MB_OK);
+    }
+}

@@ -44,6 +44,15 @@
 namespace app {
 namespace {
 
+// The target format of Format BHAV, from the formatter dialog (shown where windows live, from
+// the worker that asks); none after Cancel.
+std::optional<std::uint32_t> AskBhavFormat()
+{
+    WizardFormatter::Members members;
+    if (WizardFormatter::Ask(members) != platform::IDOK)
+        return std::nullopt;
+    return members.m_wFormat;
+}
 
 void PostClearView(std::uint16_t pane)
 {
@@ -371,12 +380,12 @@ void MainWindow::RunCommand(int id)
         UpdateCommandStates();
         return;
     case cmd::TOOL_SORT_BHAV: ShowNotAvailable("Sort BHAV"); return;
-    case cmd::TOOL_FORMAT_BHAV: ShowNotAvailable("Format BHAV"); return;
+    case cmd::TOOL_FORMAT_BHAV: RunOnThread([] { PackFileHelper::FormatBhavTool(AskBhavFormat); }); return;
     case cmd::TOOL_FIX_CLST: RunOnThread([] { PackFileHelper::FixClstTool(); }); return;
     case cmd::TOOL_SEARCH_BHAV: RunOnThread([] { PackFileHelper::SearchBhav(); }); return;
     case cmd::TOOL_SEARCH_OBJECT: RunOnThread([] { PackFileHelper::SearchObject(); }); return;
     case cmd::TOOL_DECLONE: RunOnThread([] { PackFileHelper::Declone(); }); return;
-    case cmd::TOOL_PACKER: ShowNotAvailable("Packer"); return;
+    case cmd::TOOL_PACKER: RunOnThread([] { PackFileHelper::PackItems(); }); return;
     case cmd::TOOL_FIX_PACKAGE: RunFixerOnThread(std::make_unique<PackDumper>()); return;
     case cmd::TOOL_OPTION: {
         // Modal; its result is not used: only its Apply writes the settings.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,18 @@ public:
     static void SearchObject();
     static void SearchBhav();
     static void SearchItemsByName(std::uint32_t type);
+
+    // Tool "Format BHAV": the target format as the user gives it (the formatter dialog of the
+    // GUI), none when the user cancels.
+    using FormatAsker = std::function<std::optional<std::uint32_t>()>;
+    static void FormatBhavTool(const FormatAsker& askFormat);
+    // Brings every BHAV of format 0x8007 to 0x8009 of a package the user picks to the format
+    // (its low 16 bits; any other is refused with a message) and writes the package, every
+    // item uncompressed, to a file the user picks; then says what it found and changed.
+    static void FormatBhav(std::uint32_t format);
+    // Tool "Packer": compresses every item of a package the user picks that is not stored
+    // compressed, tells the sizes and offers to write the result to a file the user picks.
+    static void PackItems();
 
     // Tool "Declone": asks for a folder; then, in every package file below it, deletes the
     // items of the custom group 0x1C050000 and of type XMTO, and in each file that lost one

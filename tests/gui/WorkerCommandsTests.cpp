@@ -16,6 +16,7 @@
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackageRewriter.h"
+#include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/support/Corpus.h"
@@ -130,6 +131,19 @@ TEST_F(WorkerCommandsTest, ToolDecloneAsksForAFolderOnAWorkerAndReportsTheFilesI
     package.DisableProgress();
     ASSERT_TRUE(package.OpenPackage(path, false));
     EXPECT_EQ(package.GetItemCount(), 1u);
+}
+
+TEST_F(WorkerCommandsTest, ToolPackerAndFormatBhavRunOnAWorker)
+{
+    port.CancelFile();
+    window->RunCommand(cmd::TOOL_PACKER);
+    platform::ThreadLauncher::Instance().JoinAll();
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{{"This file doesn't have any item.", platform::MB_OK}}));
+
+    // Without a window to show it in, the formatter ends as cancelled: no file is asked for.
+    window->RunCommand(cmd::TOOL_FORMAT_BHAV);
+    platform::ThreadLauncher::Instance().JoinAll();
+    EXPECT_EQ(port.FileChoices().size(), 1u);
 }
 
 TEST_F(WorkerCommandsTest, TheWindowWaitsForAWritingWorkerAndClosesWhenItEnds)

@@ -1,0 +1,378 @@
+// The Tool menu's "Format BHAV" and "Packer": packages read whole, changed, and written whole
+// to the file the user names, their CLST composed into the same write.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CUtilNumber.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "core/RefPackEncoder.h"
+#include "platform/HandleRegistry.h"
+#include "platform/MessageBox.h"
+#include "platform/ModuleIds.h"
+#include "tests/support/ClstBytes.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/tools/FolderToolTest.h"
+#include "tools/PackFileHelper.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::PackageBuilder;
+
+constexpr std::uint32_t kBHAV = 0x42484156, kSTR = 0x53545223, kOBJD = 0x4F424A44, kGroup = 0x7F000001;
+
+// A tree of the format with three instructions; a 0x8009 tree carries lastHeaderByte as the
+// 77th header byte. Formats 0x8005 and 0x8006 have 21-byte instructions, the others 23.
+Bytes Tree(std::uint16_t format, std::uint8_t lastHeaderByte = 0)
+{
+    Bytes b(format == 0x8009 ? 77 : 76, 0);
+    const std::string name = "Tree " + std::to_string(format);
+    std::copy(name.begin(), name.end(), b.begin());
+    b[64] = static_cast<std::uint8_t>(format);
+    b[65] = static_cast<std::uint8_t>(format >> 8);
+    b[66] = 3;
+    b[69] = 2; // arguments
+    b[70] = 1; // locals
+    b[72] = 0x78;
+    if (format == 0x8009)
+        b[76] = lastHeaderByte;
+    const std::size_t record = format == 0x8005 || format == 0x8006 ? 21 : 23;
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        Bytes r(record, 0);
+        r[0] = static_cast<std::uint8_t>(0x02 + i);
+        r[2] = i == 2 ? 0xFD : static_cast<std::uint8_t>(i + 1);
+        r[4] = 0xFC;
+        for (std::size_t k = 7; k < record; ++k)
+            r[k] = static_cast<std::uint8_t>(k * 3 + i);
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    return b;
+}
+
+// Text that compresses well.
+Bytes Repeated(std::size_t size, char seed)
+{
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i)
+        b[i] = static_cast<std::uint8_t>(seed + (i % 7));
+    return b;
+}
+
+// Every item of the file as the program reads it (decompressed), in index order.
+std::vector<std::pair<std::uint32_t, Bytes>> Items(const std::string& path)
+{
+    PackFile package;
+    package.DisableProgress();
+    std::vector<std::pair<std::uint32_t, Bytes>> items;
+    if (!package.OpenPackage(path, false))
+        return items;
+    const int rows = package.LoadAllItems(0, 0, 0, 0, false);
+    EXPECT_TRUE(package.IsLoadComplete()) << path;
+    for (int row = 0; row < rows; ++row) {
+        const PackItem* item = package.GetItemAt(row);
+        items.emplace_back(item->GetInstance(), Bytes(item->GetData().begin(), item->GetData().end()));
+    }
+    return items;
+}
+
+Bytes ItemBytes(const std::string& path, std::uint32_t type, std::uint32_t instance)
+{
+    PackFile package;
+    package.DisableProgress();
+    if (!package.OpenPackage(path, false))
+        return {};
+    const auto item = package.FindItem(0, type, kGroup, instance);
+    return item ? Bytes(item->GetData().begin(), item->GetData().end()) : Bytes();
+}
+
+class FormatBhavTest : public testsupport::FolderToolTest {
+protected:
+    // Converts source to the format into target, through the tool as the user runs it.
+    std::vector<testsupport::ShownBox> Convert(std::uint32_t format, const std::string& source,
+                                               const std::string& target)
+    {
+        testsupport::ScriptedInteraction port;
+        port.AnswerFile(source);
+        port.AnswerFile(target);
+        PackFileHelper::FormatBhavTool([format] { return std::optional<std::uint32_t>(format); });
+        return port.Boxes();
+    }
+};
+
+TEST_F(FormatBhavTest, EveryPairOfFormatsConvertsAndComesBackByteForByte)
+{
+    const std::uint16_t formats[] = {0x8007, 0x8008, 0x8009};
+    for (const std::uint16_t from : formats) {
+        for (const std::uint16_t to : formats) {
+            if (from == to)
+                continue;
+            const std::string tag = std::to_string(from) + "-" + std::to_string(to);
+            const Bytes original = Tree(from);
+            const std::string source = Write("pairs/" + tag + ".package",
+                                             PackageBuilder().Add(kBHAV, kGroup, 0x1000, original).Add(kSTR, kGroup, 1, Repeated(40, 'a')));
+            const std::string there = Path("pairs/" + tag + "-there.package");
+            const std::string back = Path("pairs/" + tag + "-back.package");
+            EXPECT_EQ(Convert(to, source, there),
+                      (std::vector<testsupport::ShownBox>{
+                          {"Found 1 BHAV.\r\n\r\nFixed: 1\r\nSame format: 0\r\n8000 ~ 8006 format: 0", platform::MB_OK}}))
+                << tag;
+            const Bytes converted = ItemBytes(there, kBHAV, 0x1000);
+            ASSERT_EQ(converted.size(), original.size() + (to == 0x8009) - (from == 0x8009)) << tag;
+            EXPECT_EQ(converted[64] | converted[65] << 8, to) << tag;
+            const std::size_t header = to == 0x8009 ? 77 : 76;
+            EXPECT_TRUE(std::equal(converted.begin() + header, converted.end(),
+                                   original.begin() + (from == 0x8009 ? 77 : 76)))
+                << tag << ": the instructions stay as they are";
+            if (to == 0x8009)
+                EXPECT_EQ(converted[76], 0) << tag;
+            EXPECT_EQ(ItemBytes(there, kSTR, 1), Repeated(40, 'a')) << tag;
+
+            Convert(from, there, back);
+            EXPECT_EQ(ItemBytes(back, kBHAV, 0x1000), original) << tag;
+        }
+    }
+}
+
+TEST_F(FormatBhavTest, LeavingFormat8009DropsItsLastHeaderByte)
+{
+    const Bytes original = Tree(0x8009, 0xAB);
+    const std::string source = Write("last.package", PackageBuilder().Add(kBHAV, kGroup, 0x1000, original));
+    Convert(0x8007, source, Path("last-8007.package"));
+    const Bytes converted = ItemBytes(Path("last-8007.package"), kBHAV, 0x1000);
+    Bytes expected = original;
+    expected.erase(expected.begin() + 76);
+    expected[64] = 0x07;
+    EXPECT_EQ(converted, expected);
+}
+
+TEST_F(FormatBhavTest, TheReportCountsEveryTreeAndTheWrittenPackageHoldsEveryItemUncompressed)
+{
+    // Compressed items in, with their directory: the written file is plain and says so.
+    PackageBuilder p;
+    p.IndexMinorVersion(2)
+        .Add(kBHAV, kGroup, 0x1000, Tree(0x8007))
+        .Add(kBHAV, kGroup, 0x1001, Tree(0x8008))
+        .Add(kBHAV, kGroup, 0x1002, Tree(0x8005))
+        .AddCompressed(kBHAV, kGroup, 0x1003, Tree(0x8009))
+        .AddCompressed(kSTR, kGroup, 1, Repeated(300, 'k'))
+        .Add(clst::kType, clst::kGroup, clst::kInstance,
+             testsupport::ClstDirectoryBytes({{kBHAV, kGroup, 0x1003, 0, 77 + 69}, {kSTR, kGroup, 1, 0, 300}}, 20));
+    const std::string source = Write("mixed.package", p);
+    const std::string target = Path("mixed-8008.package");
+    EXPECT_EQ(Convert(0x18008, source, target),
+              (std::vector<testsupport::ShownBox>{
+                  {"Found 4 BHAV.\r\n\r\nFixed: 2\r\nSame format: 1\r\n8000 ~ 8006 format: 1", platform::MB_OK}}))
+        << "0x18008 is taken as 0x8008";
+    const testsupport::ClstFileView written(target);
+    EXPECT_TRUE(written.Compressed().empty());
+    EXPECT_TRUE(testsupport::DirectoriesTellTheTruth(written));
+    EXPECT_EQ(ItemBytes(target, kSTR, 1), Repeated(300, 'k'));
+    EXPECT_EQ(ItemBytes(target, kBHAV, 0x1002), Tree(0x8005)) << "an older tree is left alone";
+    EXPECT_EQ(ItemBytes(target, kBHAV, 0x1001), Tree(0x8008));
+    const Bytes fromNine = ItemBytes(target, kBHAV, 0x1003);
+    EXPECT_EQ(fromNine.size(), Tree(0x8009).size() - 1);
+    const auto progress = Progress();
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.front(), 0u);
+    EXPECT_EQ(progress.back(), 100u);
+}
+
+TEST_F(FormatBhavTest, NothingToConvertAsksForNoFileAndABadFormatIsRefusedFirst)
+{
+    const std::string same = Write("same.package", PackageBuilder().Add(kBHAV, kGroup, 0x1000, Tree(0x8009))
+                                                       .Add(kBHAV, kGroup, 0x1001, Tree(0x8005)));
+    const Bytes before = testsupport::ReadWholeFile(same);
+    {
+        testsupport::ScriptedInteraction port; // the package only: no output is asked for
+        port.AnswerFile(same);
+        PackFileHelper::FormatBhav(0x8009);
+        EXPECT_TRUE(port.Boxes().empty());
+        EXPECT_EQ(port.FileChoices().size(), 1u);
+    }
+    for (const std::uint32_t format : {0x8006u, 0x800Au, 0x0u}) {
+        testsupport::ScriptedInteraction port;
+        PackFileHelper::FormatBhav(format);
+        EXPECT_EQ(port.Boxes(),
+                  (std::vector<testsupport::ShownBox>{{"Please enter 0x8007, 0x8008, or 0x8009.", platform::MB_OK}}));
+        EXPECT_TRUE(port.FileChoices().empty());
+    }
+    {
+        testsupport::ScriptedInteraction port; // the formatter cancelled: nothing at all
+        PackFileHelper::FormatBhavTool([] { return std::optional<std::uint32_t>(); });
+        EXPECT_TRUE(port.FileChoices().empty());
+    }
+    EXPECT_EQ(testsupport::ReadWholeFile(same), before);
+}
+
+TEST_F(FormatBhavTest, WritingOverTheSourceReplacesItWholeOrNotAtAll)
+{
+    const std::string source = Write("self.package", PackageBuilder().Add(kBHAV, kGroup, 0x1000, Tree(0x8007))
+                                                         .Add(kOBJD, kGroup, 0x41A7, Repeated(500, 'o')));
+    Convert(0x8009, source, source);
+    EXPECT_EQ(ItemBytes(source, kBHAV, 0x1000).size(), Tree(0x8007).size() + 1);
+    EXPECT_EQ(ItemBytes(source, kOBJD, 0x41A7), Repeated(500, 'o'));
+
+    // On a full disk the source stays as it was.
+    testsupport::SmallDisk disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    const std::string onDisk = disk.PathOf("full.package");
+    ASSERT_TRUE(PackageBuilder().Add(kBHAV, kGroup, 0x1000, Tree(0x8007)).Add(kOBJD, kGroup, 1, Repeated(200000, 'f'))
+                    .WriteTo(onDisk));
+    ASSERT_TRUE(disk.LeaveFree(4096));
+    const Bytes before = testsupport::ReadWholeFile(onDisk);
+    const auto boxes = Convert(0x8009, onDisk, onDisk);
+    EXPECT_EQ(testsupport::ReadWholeFile(onDisk), before);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Cannot write " + onDisk + ": No space left on device.", 0), 0u) << boxes[0].text;
+}
+
+TEST_F(FormatBhavTest, CorpusTreesConvertAndComeBack)
+{
+    const auto eight = testsupport::CorpusPath("mixed-objects.package");
+    const auto nine = testsupport::CorpusPath("bhav-8009.package");
+    if (!eight || !nine)
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    struct Case {
+        std::string file;
+        std::uint16_t from, to;
+    };
+    for (const Case& c : {Case{*eight, 0x8007, 0x8009}, Case{*eight, 0x8007, 0x8008}, Case{*nine, 0x8009, 0x8007},
+                          Case{*nine, 0x8009, 0x8008}}) {
+        const std::string tag = fs::path(c.file).stem().string() + "-" + std::to_string(c.to);
+        const std::string there = Path(tag + ".package"), back = Path(tag + "-back.package");
+        Convert(c.to, c.file, there);
+        Convert(c.from, there, back);
+        const auto originals = Items(c.file);
+        const auto converted = Items(there);
+        const auto returned = Items(back);
+        ASSERT_EQ(returned.size(), originals.size()) << tag;
+        ASSERT_EQ(converted.size(), originals.size()) << tag;
+        PackFile reader;
+        reader.DisableProgress();
+        ASSERT_TRUE(reader.OpenPackage(c.file, false));
+        reader.LoadAllItems(0, 0, 0, 0, false);
+        for (std::size_t i = 0; i < originals.size(); ++i) {
+            const bool tree = reader.GetItemAt(static_cast<int>(i))->GetType() == kBHAV;
+            if (tree)
+                EXPECT_EQ(converted[i].second[64] | converted[i].second[65] << 8, c.to) << tag << " row " << i;
+            // A tree leaving 0x8009 loses its 77th header byte: byte for byte where it was 0.
+            const bool lossless = !tree || c.from != 0x8009 || originals[i].second.at(76) == 0;
+            if (lossless)
+                EXPECT_EQ(returned[i].second, originals[i].second) << tag << " row " << i;
+        }
+    }
+}
+
+class PackerTest : public testsupport::FolderToolTest {
+protected:
+    void SetUp() override
+    {
+        FolderToolTest::SetUp();
+        CUtil::SetHandle(platform::MODID_DBPF, std::make_shared<RefPackCompression>());
+    }
+    void TearDown() override
+    {
+        CUtil::FreeModule(platform::MODID_DBPF);
+        FolderToolTest::TearDown();
+    }
+};
+
+TEST_F(PackerTest, APackedPackageHoldsTheSameItemsAndItsDirectoryNamesTheCompressedOnes)
+{
+    PackageBuilder p;
+    p.IndexMinorVersion(2)
+        .Add(kBHAV, kGroup, 0x1000, Repeated(4000, 'b'))
+        .Add(kSTR, kGroup, 1, Repeated(2000, 's'))
+        .AddCompressed(kOBJD, kGroup, 0x41A7, Repeated(600, 'o')) // packed already
+        .Add(kOBJD, kGroup, 0x41A8, Bytes{1, 2, 3})                // too small to gain
+        .AddEntryOnly(kSTR, kGroup, 2, 0, 0)                       // no bytes: left alone
+        .Add(clst::kType, clst::kGroup, clst::kInstance,
+             testsupport::ClstDirectoryBytes({{kOBJD, kGroup, 0x41A7, 0, 600}}, 20));
+    const std::string source = Write("loose.package", p);
+    const auto before = Items(source);
+    const std::string target = Path("packed.package");
+
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(source);
+    port.AnswerBox(platform::IDYES);
+    port.AnswerFile(target);
+    PackFileHelper::PackItems();
+
+    const auto boxes = port.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    const std::string start = "Packed 2 items.\r\n\r\nOriginal file size: " +
+                              CUtil::FormatSize(fs::file_size(source)) + "\r\nPacked file size: ";
+    EXPECT_EQ(boxes[0].text.rfind(start, 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("\r\nFailed to pack: 2 items.\r\nAlready packed: 1 items.\r\n\r\n"
+                                 "Would you like to save as new file?"),
+              std::string::npos)
+        << boxes[0].text;
+
+    // The BHAV and the text list were packed; the small object and the old directory would not
+    // shrink and failed; the directory is rebuilt for what the file stores compressed.
+    const testsupport::ClstFileView packed(target);
+    EXPECT_TRUE(testsupport::DirectoriesTellTheTruth(packed));
+    EXPECT_EQ(packed.Compressed().size(), 3u);
+    std::vector<std::pair<std::uint32_t, Bytes>> kept, now;
+    for (const auto& item : before)
+        if (item.first != clst::kInstance)
+            kept.push_back(item);
+    for (const auto& item : Items(target))
+        if (item.first != clst::kInstance)
+            now.push_back(item);
+    EXPECT_EQ(now, kept) << "every item decompresses to what it was";
+    EXPECT_EQ(Progress().back(), 100u);
+}
+
+TEST_F(PackerTest, NothingToPackOffersNoSaveAndACancelSaysTheFileHasNoItem)
+{
+    const std::string packed = Write("packed.package", PackageBuilder()
+                                                           .AddCompressed(kBHAV, kGroup, 0x1000, Repeated(300, 'b'))
+                                                           .AddCompressed(kSTR, kGroup, 1, Repeated(300, 's')));
+    const Bytes before = testsupport::ReadWholeFile(packed);
+    {
+        testsupport::ScriptedInteraction port;
+        port.AnswerFile(packed);
+        PackFileHelper::PackItems();
+        ASSERT_EQ(port.Boxes().size(), 1u);
+        EXPECT_EQ(port.Boxes()[0].type, platform::MB_OK);
+        EXPECT_EQ(port.Boxes()[0].text.rfind("Packed 0 items.\r\n\r\nOriginal file size: ", 0), 0u);
+        EXPECT_NE(port.Boxes()[0].text.find("\r\nFailed to pack: 0 items.\r\nAlready packed: 2 items."),
+                  std::string::npos);
+        EXPECT_EQ(port.Boxes()[0].text.find("Would you like"), std::string::npos);
+    }
+    {
+        testsupport::ScriptedInteraction port;
+        port.CancelFile();
+        PackFileHelper::PackItems();
+        EXPECT_EQ(port.Boxes(),
+                  (std::vector<testsupport::ShownBox>{{"This file doesn't have any item.", platform::MB_OK}}));
+    }
+    {
+        const std::string loose = Write("loose.package", PackageBuilder().Add(kBHAV, kGroup, 1, Repeated(900, 'x')));
+        const Bytes looseBefore = testsupport::ReadWholeFile(loose);
+        testsupport::ScriptedInteraction port;
+        port.AnswerFile(loose);
+        port.AnswerBox(platform::IDNO);
+        PackFileHelper::PackItems();
+        EXPECT_EQ(testsupport::ReadWholeFile(loose), looseBefore) << "No writes nothing";
+        EXPECT_EQ(port.FileChoices().size(), 1u);
+    }
+    EXPECT_EQ(testsupport::ReadWholeFile(packed), before);
+}
+
+} // namespace

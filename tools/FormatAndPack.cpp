@@ -1,0 +1,148 @@
+// The Tool menu's "Format BHAV" and "Packer": a package the user picks is read whole into a
+// package object of the tool's own, changed there, and written whole to a file the user
+// picks (the source itself included), its CLST composed into the same write.
+#include <cstdint>
+#include <string>
+
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/CUtilNumber.h"
+#include "core/CUtilPrompt.h"
+#include "core/PackDBPF.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "core/TaskProgress.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+#include "res/StringIds.h"
+#include "resources/PackNodeBHAV.h"
+#include "tools/PackFileHelper.h"
+
+namespace {
+
+constexpr std::uint32_t kBHAV = 0x42484156;
+constexpr std::uint16_t kFirstConvertible = 0x8007, kLastConvertible = 0x8009;
+
+bool IsConvertible(std::uint16_t format)
+{
+    return format >= kFirstConvertible && format <= kLastConvertible;
+}
+
+// Asks for an existing package and opens it; false when none is chosen or it is no package.
+bool OpenChosenPackage(PackFile& package)
+{
+    std::string path;
+    return CUtil::PromptFilePath(CUtil::LoadString(IDS_PACKAGE_EXTENSION), path, CUtil::LoadString(IDS_PACKAGE_FILE),
+                                 true) &&
+           CUtil::FileExists(path) && package.OpenPackage(path, false) && package.IsPackageValid();
+}
+
+} // namespace
+
+void PackFileHelper::FormatBhavTool(const FormatAsker& askFormat)
+{
+    if (const auto format = askFormat ? askFormat() : std::nullopt)
+        FormatBhav(*format);
+}
+
+void PackFileHelper::FormatBhav(std::uint32_t format)
+{
+    const auto target = static_cast<std::uint16_t>(format);
+    if (!IsConvertible(target)) {
+        platform::ShowMessageBox("Please enter 0x8007, 0x8008, or 0x8009.", platform::MB_OK);
+        return;
+    }
+    PackFile package;
+    if (!OpenChosenPackage(package))
+        return;
+    // A package that cannot be read whole (the reader has said why) is not written from part
+    // of its items.
+    const int count = package.LoadAllItems(0, 0, 0, 0, false);
+    if (count <= 0 || !package.IsLoadComplete())
+        return;
+
+    TaskProgress progress(true, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(count));
+    unsigned found = 0, fixed = 0, same = 0, other = 0;
+    for (int row = 0; row < count; ++row) {
+        progress.Advance(static_cast<std::uint64_t>(row));
+        PackItem* item = package.GetItemAt(row);
+        if (!item || !item->HasData() || item->GetType() != kBHAV)
+            continue;
+        PackNodeBHAV node;
+        node.LoadNode(item);
+        if (!node.HasContent())
+            continue;
+        ++found;
+        const std::uint16_t now = node.GetFormat();
+        if (now == target) {
+            ++same;
+        } else if (IsConvertible(now) && node.ConvertFormat(target) && node.StoreNode(false, false)) {
+            ++fixed;
+        } else {
+            ++other;
+        }
+    }
+    progress.End();
+    if (fixed == 0)
+        return;
+    const std::string written = PackFile::WritePackage(nullptr, package, true, "");
+    if (!written.empty() && CUtil::FileExists(written))
+        platform::ShowMessageBox(
+            CUtil::FormatText("Found %u BHAV.\r\n\r\nFixed: %u\r\nSame format: %u\r\n8000 ~ 8006 format: %u", found, fixed,
+                              same, other),
+            platform::MB_OK);
+}
+
+void PackFileHelper::PackItems()
+{
+    const std::string noItem = "This file doesn't have any item.";
+    PackFile package;
+    if (!OpenChosenPackage(package)) {
+        platform::ShowMessageBox(noItem, platform::MB_OK);
+        return;
+    }
+    const std::uint64_t startSize = package.GetFileSize();
+    package.DisableUnpack();
+    const int count = package.LoadAllItems(0, 0, 0, 0, false);
+    if (count <= 0) {
+        platform::ShowMessageBox(noItem, platform::MB_OK);
+        return;
+    }
+    if (!package.IsLoadComplete())
+        return;
+
+    TaskProgress progress(true, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(count));
+    unsigned packed = 0, failed = 0, already = 0;
+    for (int row = 0; row < count; ++row) {
+        progress.Advance(static_cast<std::uint64_t>(row));
+        PackItem* item = package.GetItemAt(row);
+        if (!item || !item->HasData())
+            continue;
+        if (item->IsCompressed()) {
+            ++already;
+            continue;
+        }
+        PackDBPF compressor;
+        compressor.Attach(item);
+        if (compressor.Compress())
+            ++packed;
+        else
+            ++failed;
+    }
+    progress.End();
+
+    // The size the package has once written: what the whole write makes of it.
+    const auto image = PackFile::SerializePackage(package);
+    const std::uint64_t packedSize = image ? image->size() : 0;
+    std::string summary = CUtil::FormatText(
+        "Packed %u items.\r\n\r\nOriginal file size: %s\r\nPacked file size: %s\r\nFailed to pack: %u items.\r\n"
+        "Already packed: %u items.",
+        packed, CUtil::FormatSize(startSize), CUtil::FormatSize(packedSize), failed, already);
+    if (packed == 0) {
+        platform::ShowMessageBox(summary, platform::MB_OK);
+        return;
+    }
+    summary += "\r\n\r\nWould you like to save as new file?";
+    if (platform::ShowMessageBox(summary, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
+        PackFile::WritePackage(nullptr, package, true, "");
+}

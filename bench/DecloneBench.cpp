@@ -92,4 +92,11 @@ void BM_DecloneCopyBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_DecloneCopyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same copies made durable, as every write of the tool is before it replaces a file.
+void BM_DecloneSyncedCopyBaseline(benchmark::State& state)
+{
+    benchsupport::TimeCopyBaseline(state, Tree(), 1, true);
+}
+BENCHMARK(BM_DecloneSyncedCopyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace

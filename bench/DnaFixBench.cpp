@@ -68,4 +68,11 @@ void BM_DnaFixCopyBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_DnaFixCopyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same copies made durable, as every write of the tool is before it replaces a file.
+void BM_DnaFixSyncedCopyBaseline(benchmark::State& state)
+{
+    benchsupport::TimeCopyBaseline(state, Tree(), 2, true);
+}
+BENCHMARK(BM_DnaFixSyncedCopyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace

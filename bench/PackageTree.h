@@ -6,6 +6,9 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -70,14 +73,24 @@ public:
             fs::copy_file(m_pristine + "/" + name, m_work + "/" + name, fs::copy_options::overwrite_existing);
     }
     // Copies each changed package copies times over the working tree's copy: what a plain
-    // copy of the bytes the tool writes costs.
-    void CopyChanged(int copies) const
+    // copy of the bytes the tool writes costs; synced, each copy is made durable as the tools'
+    // writes are.
+    void CopyChanged(int copies, bool synced) const
     {
         namespace fs = std::filesystem;
-        for (int c = 0; c < copies; ++c)
-            for (const std::string& name : m_changed)
-                fs::copy_file(m_pristine + "/" + name, m_work + "/" + name + (c ? ".copy" : ""),
-                              fs::copy_options::overwrite_existing);
+        for (int c = 0; c < copies; ++c) {
+            for (const std::string& name : m_changed) {
+                const std::string target = m_work + "/" + name + (c ? ".copy" : "");
+                fs::copy_file(m_pristine + "/" + name, target, fs::copy_options::overwrite_existing);
+                if (synced) {
+                    const int fd = ::open(target.c_str(), O_WRONLY);
+                    if (fd >= 0) {
+                        ::fsync(fd);
+                        ::close(fd);
+                    }
+                }
+            }
+        }
     }
 
 private:
@@ -112,8 +125,9 @@ inline void TimeOverTree(benchmark::State& state, PackageTree& tree, int written
     state.SetBytesProcessed(state.iterations() * written * static_cast<std::int64_t>(tree.ChangedBytes()));
 }
 
-// The baseline of TimeOverTree: each changed package copied written times, as it is.
-inline void TimeCopyBaseline(benchmark::State& state, PackageTree& tree, int written)
+// The baseline of TimeOverTree: each changed package copied written times, as it is (and
+// synced, when asked).
+inline void TimeCopyBaseline(benchmark::State& state, PackageTree& tree, int written, bool synced = false)
 {
     if (!tree.Ok()) {
         state.SkipWithError("cannot write the packages");
@@ -121,7 +135,7 @@ inline void TimeCopyBaseline(benchmark::State& state, PackageTree& tree, int wri
     }
     tree.Restore(true);
     for (auto _ : state)
-        tree.CopyChanged(written);
+        tree.CopyChanged(written, synced);
     state.SetBytesProcessed(state.iterations() * written * static_cast<std::int64_t>(tree.ChangedBytes()));
 }
 

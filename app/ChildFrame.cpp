@@ -5,6 +5,7 @@
 #include "app/FrameWidgets.h"
 #include "app/TabResources.h"
 #include "app/DNAFixerToolView.h"
+#include "app/ToolPanes.h"
 #include "app/ToolStatusView.h"
 #include "core/CUtilFormat.h"
 #include "platform/WindowIds.h"
@@ -36,8 +37,13 @@ QWidget* MakePane(ViewClass viewClass, int id, int /*extra*/)
 {
     if (viewClass == ViewClass::ToolStatusView)
         return new ToolStatusView;
-    if (viewClass == ViewClass::DNAFixerToolView)
-        return new DNAFixerToolView;
+    switch (viewClass) {
+    case ViewClass::DNAFixerToolView: return new DNAFixerToolView;
+    case ViewClass::DumperTool: return new DumperTool;
+    case ViewClass::DicTool: return new DicTool;
+    case ViewClass::ToolParserView: return new ToolParserView;
+    default: break;
+    }
     return new StandInPane(viewClass, id);
 }
 

@@ -45,6 +45,7 @@ inline constexpr unsigned UWM_TOOL_STATUS_TEXT = 1425;       // text: replaces t
 inline constexpr unsigned UWM_TOOL_LOG_LINE = 1426;          // wParam: prefix the time; text: the line
 inline constexpr unsigned UWM_SKIN_TOOL_ENABLE = 1427;       // lParam: enable
 inline constexpr unsigned UWM_DNA_TOOL_ENABLE = 1428;        // lParam: enable
+inline constexpr unsigned UWM_PARSER_TOOL_ENABLE = 1429;     // lParam: enable
 inline constexpr unsigned UWM_DIFF_TOOL_ENABLE = 1524;       // lParam: enable
 inline constexpr unsigned UWM_TAB_SELECT = 2024;             // lParam: page index
 inline constexpr unsigned UWM_TAB_SHOW_STRIP = 2025;
@@ -155,7 +156,7 @@ constexpr ParserProgressParams UnpackParserProgress(WPARAM wParam, LPARAM lParam
     return {static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam)};
 }
 
-// UWM_SKIN_TOOL_ENABLE, UWM_DNA_TOOL_ENABLE, UWM_DIFF_TOOL_ENABLE: lParam whether the tool is enabled.
+// UWM_SKIN_TOOL_ENABLE, UWM_DNA_TOOL_ENABLE, UWM_PARSER_TOOL_ENABLE, UWM_DIFF_TOOL_ENABLE: lParam whether the tool is enabled.
 constexpr MessageParams PackEnable(bool enable)
 {
     return {0, enable ? 1 : 0};

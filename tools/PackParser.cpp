@@ -235,8 +235,14 @@ bool StartParserThread(const ParserOptions& options)
     }
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_CLEAR);
     const bool started = RunOnThread([options] {
+        // The Parser tab's "Scan" waits for the dump: it is offered again however the dump ends.
         struct Done {
-            ~Done() { g_dumpRunning = false; }
+            ~Done()
+            {
+                g_dumpRunning = false;
+                CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_TOOL_PARSER_VIEW), platform::UWM_PARSER_TOOL_ENABLE,
+                                        platform::PackEnable(true));
+            }
         } done;
         PackParser(options).Run();
     });

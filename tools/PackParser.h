@@ -47,7 +47,8 @@ private:
 };
 
 // The "Scan" button without the external parser: the tool status pane is cleared and the dump
-// runs on a worker. One dump at a time: false, and the user told, while one runs.
+// runs on a worker. One dump at a time: false, and the user told, while one runs. When the
+// dump ends, UWM_PARSER_TOOL_ENABLE is posted to the Parser tab.
 bool StartParserThread(const ParserOptions& options);
 
 // The "Scan" button with "Parse using disaSim2": the external parser library cannot be had on

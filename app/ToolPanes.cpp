@@ -1,0 +1,336 @@
+#include "app/ToolPanes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/ListUtilities.h"
+#include "app/WidgetHelpers.h"
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/CUtilNumber.h"
+#include "core/CUtilPrompt.h"
+#include "core/PackDumper.h"
+#include "platform/WindowMessages.h"
+#include "res/StringIds.h"
+#include "resources/PackMap.h"
+#include "tools/PackParser.h"
+#include "tools/WorkerLaunch.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kFilterLimit = 9;
+constexpr int kPathLimit = 260;
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string Text(const QLineEdit* edit)
+{
+    return edit->text().toStdString();
+}
+
+QLineEdit* LimitedEdit(const QString& text, int limit, const char* name)
+{
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(QString::fromLatin1(name));
+    CUtil::LimitTyping(edit, limit, false);
+    return edit;
+}
+
+QPushButton* Button(const QString& text, const char* name)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+// Reading the controls: a text longer than its edit's limit (set other than by typing) is
+// refused with the warning, and the handler stops.
+bool WithinLimits(std::initializer_list<std::pair<QLineEdit*, int>> edits)
+{
+    CUtil::DataExchange dx;
+    dx.saving = true;
+    for (const auto& [edit, limit] : edits) {
+        CUtil::DDV_MaxChars(dx, limit, edit->text(), edit);
+        if (dx.failed)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- Package Dumper ----
+
+DumperTool::DumperTool(QWidget* parent)
+    : QWidget(parent), m_group(new QComboBox), m_type(new QComboBox),
+      m_instance(LimitedEdit(QStringLiteral("00000000"), kFilterLimit, "instance")),
+      m_package(LimitedEdit(QString(), kPathLimit, "package")), m_folder(LimitedEdit(QString(), kPathLimit, "folder")),
+      m_browse(Button(QStringLiteral("Browse"), "browse")), m_dump(Button(QStringLiteral("Dump"), "dump")),
+      m_selectFolder(Button(QStringLiteral("Select Folder"), "selectFolder"))
+{
+    setObjectName(QStringLiteral("DumperTool"));
+    m_group->setObjectName(QStringLiteral("group"));
+    m_type->setObjectName(QStringLiteral("type"));
+    m_group->setEditable(true);
+    m_type->setEditable(true);
+    // The folder dump is not offered: its controls stay as the form creates them.
+    m_folder->setEnabled(false);
+    m_selectFolder->setEnabled(false);
+
+    auto* filter = new QGroupBox(QStringLiteral("Filter"));
+    auto* filterGrid = new QGridLayout(filter);
+    filterGrid->addWidget(new QLabel(QStringLiteral("Group")), 0, 0);
+    filterGrid->addWidget(m_group, 0, 1);
+    filterGrid->addWidget(new QLabel(QStringLiteral("Type")), 1, 0);
+    filterGrid->addWidget(m_type, 1, 1);
+    filterGrid->addWidget(new QLabel(QStringLiteral("Instance")), 2, 0);
+    filterGrid->addWidget(m_instance, 2, 1);
+    filterGrid->setColumnStretch(1, 1);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(filter, 0, 0, 1, 2);
+    grid->addWidget(m_package, 1, 0);
+    grid->addWidget(m_browse, 1, 1);
+    grid->addWidget(m_folder, 2, 0);
+    grid->addWidget(m_selectFolder, 2, 1);
+    grid->addWidget(m_dump, 3, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(4, 1);
+
+    CUtil::FillGroupCombo(m_group);
+    CUtil::FillTypeCombo(m_type);
+    connect(m_group, &QComboBox::activated, this, &DumperTool::OnGroupSelChange);
+    connect(m_type, &QComboBox::activated, this, &DumperTool::OnTypeSelChange);
+    connect(m_browse, &QPushButton::clicked, this, &DumperTool::OnBrowse);
+    connect(m_dump, &QPushButton::clicked, this, &DumperTool::OnDump);
+    connect(m_selectFolder, &QPushButton::clicked, this, &DumperTool::OnSelectFolder);
+}
+
+void DumperTool::OnGroupSelChange()
+{
+    CUtil::ShowComboSelDword(m_group);
+}
+
+void DumperTool::OnTypeSelChange()
+{
+    CUtil::ShowComboSelDword(m_type);
+}
+
+void DumperTool::OnBrowse()
+{
+    std::string path;
+    // Cancel empties the path, as the form always did.
+    if (!CUtil::PromptOpenFile(CUtil::LoadString(IDS_PACKAGE_FILE), CUtil::LoadString(IDS_PACKAGE_EXTENSION), path))
+        path.clear();
+    m_package->setText(Q(path));
+}
+
+void DumperTool::OnDump()
+{
+    if (!WithinLimits({{m_instance, kFilterLimit}, {m_package, kPathLimit}}))
+        return;
+    const std::uint32_t group = CUtil::GetWindowHex(m_group);
+    const std::uint32_t type = CUtil::GetWindowHex(m_type);
+    const std::uint32_t instance = CUtil::HexToUInt(Text(m_instance));
+    const std::string path = Text(m_package);
+    if (path.empty())
+        return;
+    PackDumper().DumpPackage(path, type, group, instance, std::string());
+}
+
+void DumperTool::OnSelectFolder()
+{
+    std::string folder;
+    if (CUtil::PromptFolder(folder))
+        m_folder->setText(Q(folder));
+}
+
+// ---- Map ----
+
+DicTool::DicTool(QWidget* parent) : QWidget(parent), m_resultEdit(new QPlainTextEdit)
+{
+    setObjectName(QStringLiteral("DicTool"));
+    m_resultEdit->setObjectName(QStringLiteral("result"));
+    m_resultEdit->setReadOnly(true);
+    static const char* const kTitles[4] = {"Object ID to Name", "Semi Global Group ID to Name",
+                                           "Group ID to Belonging Semi Global Group",
+                                           "Group ID to Representing Object Name"};
+    auto* layout = new QVBoxLayout(this);
+    for (int s = 0; s < 4; ++s) {
+        auto* box = new QGroupBox(QString::fromLatin1(kTitles[s]));
+        auto* row = new QHBoxLayout(box);
+        m_inputs[s] = LimitedEdit(QStringLiteral("00000000"), kFilterLimit, "input");
+        m_buttons[s] = Button(QStringLiteral("Search"), "search");
+        row->addWidget(m_inputs[s], 1);
+        row->addWidget(m_buttons[s]);
+        layout->addWidget(box);
+        connect(m_buttons[s], &QPushButton::clicked, this, [this, s] { OnSearch(static_cast<Search>(s)); });
+    }
+    layout->addWidget(m_resultEdit, 1);
+}
+
+void DicTool::OnSearch(Search search)
+{
+    QLineEdit* input = m_inputs[search];
+    if (!WithinLimits({{input, kFilterLimit}}))
+        return;
+    const std::uint32_t id = CUtil::HexToUInt(Text(input));
+    std::string result;
+    switch (search) {
+    case ObjectGuid: PackMap::GetObjectName(id, result); break;
+    case SemiGroup: PackMap::GetGroupName(id, result); break;
+    case GroupSemi: {
+        std::uint32_t semiGlobal = 0;
+        PackMap::GetSemiGlobalGroup(id, semiGlobal);
+        std::string name;
+        PackMap::GetGroupName(semiGlobal, name);
+        result = CUtil::FormatText("0x%08X", semiGlobal) + "\r\n" + name;
+        break;
+    }
+    case GroupObject: PackMap::GetGroupObjectName(id, result); break;
+    }
+    m_result = result;
+    m_resultEdit->setPlainText(Q(result).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+// ---- Parser ----
+
+ToolParserView::ToolParserView(QWidget* parent)
+    : QWidget(parent), m_package(new QLineEdit), m_text(new QLineEdit),
+      m_browsePackage(Button(QStringLiteral("Browse"), "browsePackage")),
+      m_browseOutput(Button(QStringLiteral("Browse"), "browseOutput")), m_scan(Button(QStringLiteral("Scan"), "scan"))
+{
+    setObjectName(QStringLiteral("ToolParserView"));
+    m_package->setObjectName(QStringLiteral("package"));
+    m_text->setObjectName(QStringLiteral("text"));
+    static const char* const kLabels[OptionCount] = {"Dump BHAV operands", "BCON", "BHAV", "GLOB", "CTSS", "NREF",
+                                                     "OBJD", "PTBP", "STR#", "TTAs", "Parse using disaSim2"};
+    for (int o = 0; o < OptionCount; ++o) {
+        m_options[o] = new QCheckBox(QString::fromLatin1(kLabels[o]));
+        m_options[o]->setObjectName(QString::fromLatin1(kLabels[o]));
+    }
+    m_options[BHAV]->setChecked(true);
+    m_options[STR]->setChecked(true);
+    // The external parser library is not part of this system: its choice is shown, unticked
+    // and closed, so that every scan runs the program's own dump.
+    m_options[External]->setChecked(false);
+    m_options[External]->setEnabled(false);
+    m_options[External]->setToolTip(
+        QStringLiteral("The disaSim2 parser library is not part of this program; the program's own dump is used."));
+
+    auto* packageBox = new QGroupBox(QStringLiteral("Package file to scan"));
+    auto* packageRow = new QHBoxLayout(packageBox);
+    packageRow->addWidget(m_package, 1);
+    packageRow->addWidget(m_browsePackage);
+    auto* textBox = new QGroupBox(QStringLiteral("Text file to save"));
+    auto* textRow = new QHBoxLayout(textBox);
+    textRow->addWidget(m_text, 1);
+    textRow->addWidget(m_browseOutput);
+    auto* typeBox = new QGroupBox(QStringLiteral("Type"));
+    auto* typeGrid = new QGridLayout(typeBox);
+    for (int o = BCON; o <= TTAs; ++o)
+        typeGrid->addWidget(m_options[o], (o - BCON) / 3, (o - BCON) % 3);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(packageBox, 0, 0, 1, 2);
+    layout->addWidget(textBox, 1, 0, 1, 2);
+    layout->addWidget(typeBox, 2, 0, 3, 1);
+    layout->addWidget(m_options[Operands], 2, 1);
+    layout->addWidget(m_options[External], 3, 1);
+    layout->addWidget(m_scan, 4, 1, Qt::AlignBottom);
+    layout->setColumnStretch(0, 1);
+    layout->setRowStretch(5, 1);
+
+    connect(m_browsePackage, &QPushButton::clicked, this, &ToolParserView::OnBrowsePackage);
+    connect(m_browseOutput, &QPushButton::clicked, this, &ToolParserView::OnBrowseOutput);
+    connect(m_options[External], &QCheckBox::clicked, this, &ToolParserView::OnParseUsingExternal);
+    connect(m_scan, &QPushButton::clicked, this, &ToolParserView::OnScan);
+    EnableOptions(m_options[External]->isChecked());
+}
+
+void ToolParserView::OnBrowsePackage()
+{
+    std::string path;
+    if (CUtil::PromptFilePath(CUtil::LoadString(IDS_PACKAGE_EXTENSION), path, CUtil::LoadString(IDS_PACKAGE_FILE), true) &&
+        !path.empty())
+        m_package->setText(Q(path));
+}
+
+void ToolParserView::OnBrowseOutput()
+{
+    std::string path;
+    if (!CUtil::PromptFilePath("txt", path, CUtil::LoadString(824), false))
+        return;
+    // Only the file-name part is made safe: "/" separates the folders.
+    path = CUtil::SanitizeFileNameInPath(path, false);
+    if (!path.empty())
+        m_text->setText(Q(path));
+}
+
+void ToolParserView::OnParseUsingExternal()
+{
+    EnableOptions(m_options[External]->isChecked());
+}
+
+void ToolParserView::EnableOptions(bool external)
+{
+    for (int o = Operands; o <= TTAs; ++o)
+        m_options[o]->setEnabled(!external);
+}
+
+ParserOptions ToolParserView::Options() const
+{
+    ParserOptions options;
+    options.packagePath = Text(m_package);
+    options.textPath = Text(m_text);
+    auto on = [this](Option o) { return m_options[o]->isChecked(); };
+    options.dumpOperands = on(Operands);
+    options.bcon = on(BCON);
+    options.bhav = on(BHAV);
+    options.glob = on(GLOB);
+    options.ctss = on(CTSS);
+    options.nref = on(NREF);
+    options.objd = on(OBJD);
+    options.ptbp = on(PTBP);
+    options.str = on(STR);
+    options.ttas = on(TTAs);
+    return options;
+}
+
+void ToolParserView::OnScan()
+{
+    m_scan->setEnabled(false);
+    const ParserOptions options = Options();
+    if (m_options[External]->isChecked()) {
+        ::RunOnThread([options] { RunExternalParser(options); });
+        m_scan->setEnabled(true);
+        return;
+    }
+    // "Scan" is offered again when the dump ends (UWM_PARSER_TOOL_ENABLE), so that no second
+    // dump writes the same text file meanwhile.
+    if (!StartParserThread(options))
+        m_scan->setEnabled(true);
+}
+
+platform::LRESULT ToolParserView::HandleMessage(platform::Message& message)
+{
+    if (message.Id() != platform::UWM_PARSER_TOOL_ENABLE)
+        return 0;
+    m_scan->setEnabled(platform::UnpackEnable(message.LParam()));
+    return 1;
+}
+
+} // namespace app

@@ -1,0 +1,112 @@
+#pragma once
+// Three tabs of the Tool frame: the package dumper (resources that pass a group, type and
+// instance filter copied into a new package), the map (look-ups in the name dictionaries) and
+// the parser (chosen resource types of a package dumped as text, on a worker).
+
+#include <QWidget>
+
+#include <array>
+#include <string>
+
+#include "app/PaneView.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+struct ParserOptions;
+
+namespace app {
+
+class DumperTool : public QWidget, public PaneView {
+    Q_OBJECT
+public:
+    explicit DumperTool(QWidget* parent = nullptr);
+    platform::LRESULT HandleMessage(platform::Message&) override { return 0; }
+
+    void OnGroupSelChange();
+    void OnTypeSelChange();
+    void OnBrowse();
+    void OnDump();
+    void OnSelectFolder();
+
+    QComboBox* GroupCombo() const { return m_group; }
+    QComboBox* TypeCombo() const { return m_type; }
+    QLineEdit* InstanceEdit() const { return m_instance; }
+    QLineEdit* PackageEdit() const { return m_package; }
+    QLineEdit* FolderEdit() const { return m_folder; }
+    QPushButton* BrowseButton() const { return m_browse; }
+    QPushButton* DumpButton() const { return m_dump; }
+    QPushButton* SelectFolderButton() const { return m_selectFolder; }
+
+private:
+    QComboBox* m_group;
+    QComboBox* m_type;
+    QLineEdit* m_instance;
+    QLineEdit* m_package;
+    QLineEdit* m_folder;
+    QPushButton* m_browse;
+    QPushButton* m_dump;
+    QPushButton* m_selectFolder;
+};
+
+class DicTool : public QWidget, public PaneView {
+    Q_OBJECT
+public:
+    // The four look-ups, in the order of their group boxes.
+    enum Search { ObjectGuid, SemiGroup, GroupSemi, GroupObject };
+
+    explicit DicTool(QWidget* parent = nullptr);
+    platform::LRESULT HandleMessage(platform::Message&) override { return 0; }
+
+    void OnSearch(Search search);
+
+    QLineEdit* Input(Search search) const { return m_inputs[search]; }
+    QPushButton* SearchButton(Search search) const { return m_buttons[search]; }
+    QPlainTextEdit* ResultEdit() const { return m_resultEdit; }
+    // The last result as the look-up made it ("\r\n" between lines).
+    const std::string& Result() const { return m_result; }
+
+private:
+    std::array<QLineEdit*, 4> m_inputs{};
+    std::array<QPushButton*, 4> m_buttons{};
+    QPlainTextEdit* m_resultEdit;
+    std::string m_result;
+};
+
+class ToolParserView : public QWidget, public PaneView {
+    Q_OBJECT
+public:
+    // The option boxes 852 to 861, then the external parser's 862.
+    enum Option { Operands, BCON, BHAV, GLOB, CTSS, NREF, OBJD, PTBP, STR, TTAs, External, OptionCount };
+
+    explicit ToolParserView(QWidget* parent = nullptr);
+    // UWM_PARSER_TOOL_ENABLE: "Scan" follows lParam (a dump has ended). 1 for it, else 0.
+    platform::LRESULT HandleMessage(platform::Message& message) override;
+
+    void OnBrowsePackage();
+    void OnBrowseOutput();
+    void OnParseUsingExternal();
+    void EnableOptions(bool external);
+    void OnScan();
+    // What a dump takes from the pane, copied here (on the pane's thread) before it starts.
+    ParserOptions Options() const;
+
+    QLineEdit* PackageEdit() const { return m_package; }
+    QLineEdit* TextEdit() const { return m_text; }
+    QPushButton* ScanButton() const { return m_scan; }
+    QPushButton* BrowsePackageButton() const { return m_browsePackage; }
+    QPushButton* BrowseOutputButton() const { return m_browseOutput; }
+    QCheckBox* OptionBox(Option option) const { return m_options[option]; }
+
+private:
+    QLineEdit* m_package;
+    QLineEdit* m_text;
+    QPushButton* m_browsePackage;
+    QPushButton* m_browseOutput;
+    QPushButton* m_scan;
+    std::array<QCheckBox*, OptionCount> m_options{};
+};
+
+} // namespace app

@@ -1,0 +1,210 @@
+// The Tool frame's "Package Dumper", "Map" and "Parser" tabs: their controls to their engines
+// and back.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ToolPanes.h"
+#include "core/PackFile.h"
+#include "platform/MessageBox.h"
+#include "platform/ThreadLauncher.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowRegistry.h"
+#include "resources/PackMap.h"
+#include "tests/gui/MainWindowFixture.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tools/PackParser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::PackageBuilder;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kBHAV = 0x42484156, kSTR = 0x53545223, kOBJD = 0x4F424A44;
+
+void SaveShot(QWidget* pane, const char* name)
+{
+    pane->resize(560, 420);
+    pane->show();
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(pane->grab().save(artifacts + "/" + QString::fromLatin1(name)));
+}
+
+int ItemCount(const std::string& path)
+{
+    PackFile package;
+    package.DisableProgress();
+    return package.OpenPackage(path, false) ? static_cast<int>(package.GetItemCount()) : -1;
+}
+
+class ToolPanesTest : public testsupport::MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        platform::ThreadLauncher::Instance().JoinAll();
+        PackMap::ReleaseMaps();
+        MainWindowTest::TearDown();
+    }
+    template <typename Pane>
+    Pane* Find()
+    {
+        auto* pane = window->findChild<Pane*>();
+        EXPECT_NE(pane, nullptr) << "the Tool frame holds the pane itself";
+        return pane;
+    }
+    std::string Package()
+    {
+        const std::string path = Path("source.package");
+        EXPECT_TRUE(PackageBuilder()
+                        .Add(kBHAV, 0x7F000001, 0x1000, Bytes(90, 1))
+                        .Add(kBHAV, 0x7F000002, 0x1000, Bytes(90, 2))
+                        .Add(kSTR, 0x7F000001, 0x1, Bytes(40, 3))
+                        .Add(kOBJD, 0x7F000001, 0x41A7, Bytes(200, 4))
+                        .WriteTo(path));
+        return path;
+    }
+
+    testsupport::ScriptedInteraction port;
+};
+
+TEST_F(ToolPanesTest, TheDumperCopiesWhatPassesItsFiltersIntoTheFileTheUserNames)
+{
+    auto* dumper = Find<app::DumperTool>();
+    ASSERT_NE(dumper, nullptr);
+    EXPECT_NE(CUtil::GetWnd(platform::IDW_DUMPER_TOOL), nullptr);
+    EXPECT_EQ(dumper->InstanceEdit()->text().toStdString(), "00000000");
+    EXPECT_FALSE(dumper->FolderEdit()->isEnabled());
+    EXPECT_FALSE(dumper->SelectFolderButton()->isEnabled()) << "the folder dump is not offered";
+
+    // Choosing a type's row shows its id in the edit field.
+    const int bhavRow = dumper->TypeCombo()->findData(QVariant::fromValue(kBHAV));
+    ASSERT_GT(bhavRow, 0);
+    dumper->TypeCombo()->setCurrentIndex(bhavRow);
+    dumper->OnTypeSelChange();
+    EXPECT_EQ(dumper->TypeCombo()->currentText().toStdString(), "42484156");
+
+    // Cancel empties the package path.
+    dumper->PackageEdit()->setText(QStringLiteral("/somewhere/else.package"));
+    port.CancelFile();
+    dumper->BrowseButton()->click();
+    EXPECT_TRUE(dumper->PackageEdit()->text().isEmpty());
+    dumper->DumpButton()->click(); // no package: nothing asked, nothing written
+
+    const std::string source = Package();
+    port.AnswerFile(source);
+    dumper->BrowseButton()->click();
+    EXPECT_EQ(dumper->PackageEdit()->text().toStdString(), source);
+
+    // BHAV of group 0x7F000001 (typed), any instance.
+    dumper->GroupCombo()->setEditText(QStringLiteral("7F000001"));
+    port.AnswerFile(Path("bhav.package"));
+    dumper->DumpButton()->click();
+    EXPECT_EQ(ItemCount(Path("bhav.package")), 1);
+
+    // Every filter empty or 0: every resource.
+    dumper->GroupCombo()->setEditText(QString());
+    dumper->TypeCombo()->setEditText(QStringLiteral("0"));
+    dumper->InstanceEdit()->setText(QString());
+    port.AnswerFile(Path("all.package"));
+    dumper->DumpButton()->click();
+    EXPECT_EQ(ItemCount(Path("all.package")), 4);
+
+    // A text longer than the limit, set other than by typing, is refused when read.
+    dumper->InstanceEdit()->setText(QStringLiteral("1234567890"));
+    dumper->DumpButton()->click();
+    ASSERT_FALSE(port.Boxes().empty());
+    EXPECT_EQ(port.Boxes().back().text, "Please enter no more than 9 characters");
+    SaveShot(dumper, "dumper-pane.png");
+}
+
+TEST_F(ToolPanesTest, TheMapLooksUpEachDictionary)
+{
+    auto* map = Find<app::DicTool>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_NE(CUtil::GetWnd(platform::IDW_DIC_TOOL), nullptr);
+    PackMap::BuildNameMaps();
+    using Search = app::DicTool::Search;
+    auto search = [&](Search which, const char* input) {
+        map->Input(which)->setText(QString::fromLatin1(input));
+        map->SearchButton(which)->click();
+        return map->Result();
+    };
+    std::string accessory, group0;
+    PackMap::GetGroupName(0x7FE6EE0D, accessory);
+    PackMap::GetGroupName(0, group0);
+    EXPECT_EQ(search(Search::ObjectGuid, "0D6B4BB9"), "Zits Controller");
+    EXPECT_EQ(search(Search::ObjectGuid, "12345678"), "") << "a GUID not in the dictionary";
+    EXPECT_EQ(search(Search::SemiGroup, "7FE6EE0D"), accessory);
+    EXPECT_EQ(search(Search::SemiGroup, "0000007F"), "Unknown Group");
+    EXPECT_EQ(search(Search::GroupSemi, "7FB95B4F"), "0x7FE6EE0D\r\n" + accessory);
+    EXPECT_EQ(search(Search::GroupSemi, "7F000001"), "0x00000000\r\n" + group0);
+    EXPECT_EQ(search(Search::GroupObject, "7FA516A2"), "Zits Tracker");
+    EXPECT_EQ(search(Search::GroupObject, "7FA516A2 and more"), "Zits Tracker") << "read up to the first non-digit";
+    EXPECT_EQ(map->ResultEdit()->toPlainText().toStdString(), "Zits Tracker");
+
+    search(Search::GroupSemi, "7FB95B4F");
+    EXPECT_EQ(map->ResultEdit()->toPlainText().toStdString(), "0x7FE6EE0D\n" + accessory);
+    SaveShot(map, "map-pane.png");
+}
+
+TEST_F(ToolPanesTest, TheParserCopiesItsChoicesAndScanWaitsForTheDump)
+{
+    auto* parser = Find<app::ToolParserView>();
+    ASSERT_NE(parser, nullptr);
+    EXPECT_NE(CUtil::GetWnd(platform::IDW_TOOL_PARSER_VIEW), nullptr);
+    using Option = app::ToolParserView::Option;
+    EXPECT_FALSE(parser->OptionBox(Option::External)->isChecked());
+    EXPECT_FALSE(parser->OptionBox(Option::External)->isEnabled()) << "the external library is not here";
+    EXPECT_FALSE(parser->OptionBox(Option::External)->toolTip().isEmpty());
+    for (int o = Option::Operands; o <= Option::TTAs; ++o) {
+        EXPECT_TRUE(parser->OptionBox(static_cast<Option>(o))->isEnabled()) << o;
+        EXPECT_EQ(parser->OptionBox(static_cast<Option>(o))->isChecked(), o == Option::BHAV || o == Option::STR) << o;
+    }
+    parser->EnableOptions(true);
+    EXPECT_FALSE(parser->OptionBox(Option::BCON)->isEnabled());
+    parser->EnableOptions(false);
+    EXPECT_TRUE(parser->OptionBox(Option::BCON)->isEnabled());
+
+    const std::string source = Package();
+    port.AnswerFile(source);
+    parser->BrowsePackageButton()->click();
+    EXPECT_EQ(parser->PackageEdit()->text().toStdString(), source);
+    port.AnswerFile(Path("dump?text.txt"));
+    parser->BrowseOutputButton()->click();
+    const std::string text = Path("dump_text.txt");
+    EXPECT_EQ(parser->TextEdit()->text().toStdString(), text) << "the file name made safe";
+
+    parser->OptionBox(Option::OBJD)->setChecked(true);
+    parser->OptionBox(Option::STR)->setChecked(false);
+    const ParserOptions options = parser->Options();
+    EXPECT_EQ(options.packagePath, source);
+    EXPECT_EQ(options.textPath, text);
+    EXPECT_TRUE(options.bhav && options.objd);
+    EXPECT_FALSE(options.str || options.bcon || options.dumpOperands);
+
+    parser->ScanButton()->click();
+    EXPECT_FALSE(parser->ScanButton()->isEnabled()) << "no second dump while one runs";
+    parser->PackageEdit()->setText(QStringLiteral("/changed/meanwhile.package")); // the run took its copy
+    platform::ThreadLauncher::Instance().JoinAll();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(parser->ScanButton()->isEnabled());
+    ASSERT_TRUE(fs::exists(text));
+    EXPECT_GT(fs::file_size(text), 0u);
+    SaveShot(parser, "parser-pane.png");
+}
+
+} // namespace

@@ -42,6 +42,7 @@ QWidget* MakePane(ViewClass viewClass, int id, int /*extra*/)
     case ViewClass::DumperTool: return new DumperTool;
     case ViewClass::DicTool: return new DicTool;
     case ViewClass::ToolParserView: return new ToolParserView;
+    case ViewClass::ToolBHAVDiff: return new ToolBHAVDiff;
     default: break;
     }
     return new StandInPane(viewClass, id);

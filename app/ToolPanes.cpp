@@ -21,6 +21,7 @@
 #include "platform/WindowMessages.h"
 #include "res/StringIds.h"
 #include "resources/PackMap.h"
+#include "tools/PackFileHelper.h"
 #include "tools/PackParser.h"
 #include "tools/WorkerLaunch.h"
 
@@ -331,6 +332,66 @@ platform::LRESULT ToolParserView::HandleMessage(platform::Message& message)
         return 0;
     m_scan->setEnabled(platform::UnpackEnable(message.LParam()));
     return 1;
+}
+
+// ---- BHAV comparison ----
+
+ToolBHAVDiff::ToolBHAVDiff(QWidget* parent)
+    : QWidget(parent), m_group(new QLineEdit(QStringLiteral("0x00000000"))),
+      m_instance(new QLineEdit(QStringLiteral("0x00000000"))), m_pathA(new QLineEdit), m_pathB(new QLineEdit),
+      m_browseA(Button(QStringLiteral("..."), "browseA")), m_browseB(Button(QStringLiteral("..."), "browseB")),
+      m_compare(Button(QStringLiteral("Compare"), "compare"))
+{
+    setObjectName(QStringLiteral("ToolBHAVDiff"));
+    m_group->setObjectName(QStringLiteral("group"));
+    m_instance->setObjectName(QStringLiteral("instance"));
+    m_pathA->setObjectName(QStringLiteral("pathA"));
+    m_pathB->setObjectName(QStringLiteral("pathB"));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_pathA, 0, 0, 1, 4);
+    grid->addWidget(m_browseA, 0, 4);
+    grid->addWidget(m_pathB, 1, 0, 1, 4);
+    grid->addWidget(m_browseB, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Group")), 2, 0);
+    grid->addWidget(m_group, 2, 1);
+    // The field filters by instance; the form labels it "Type" (the type is always BHAV).
+    grid->addWidget(new QLabel(QStringLiteral("Type")), 3, 0);
+    grid->addWidget(m_instance, 3, 1);
+    grid->addWidget(m_compare, 3, 4);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(4, 1);
+
+    connect(m_browseA, &QPushButton::clicked, this, &ToolBHAVDiff::OnBrowseA);
+    connect(m_browseB, &QPushButton::clicked, this, &ToolBHAVDiff::OnBrowseB);
+    connect(m_compare, &QPushButton::clicked, this, &ToolBHAVDiff::OnCompare);
+}
+
+void ToolBHAVDiff::Browse(QLineEdit* path)
+{
+    std::string chosen;
+    // Cancel, or a file that is not there, empties the path.
+    if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_PACKAGE_EXTENSION), chosen, CUtil::LoadString(IDS_PACKAGE_FILE),
+                               true) ||
+        !CUtil::FileExists(chosen))
+        chosen.clear();
+    path->setText(Q(chosen));
+}
+
+void ToolBHAVDiff::OnBrowseA()
+{
+    Browse(m_pathA);
+}
+
+void ToolBHAVDiff::OnBrowseB()
+{
+    Browse(m_pathB);
+}
+
+void ToolBHAVDiff::OnCompare()
+{
+    const PackFileHelper::BhavDiffInput input{Text(m_pathA), Text(m_pathB), Text(m_group), Text(m_instance)};
+    ::RunOnThread([input] { PackFileHelper::DiffBhav(input); });
 }
 
 } // namespace app

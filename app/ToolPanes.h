@@ -109,4 +109,36 @@ private:
     std::array<QCheckBox*, OptionCount> m_options{};
 };
 
+class ToolBHAVDiff : public QWidget, public PaneView {
+    Q_OBJECT
+public:
+    explicit ToolBHAVDiff(QWidget* parent = nullptr);
+    platform::LRESULT HandleMessage(platform::Message&) override { return 0; }
+
+    void OnBrowseA();
+    void OnBrowseB();
+    // Starts the comparison on a worker with the pane's texts as they are now. The pane stays
+    // usable: a second comparison may start while one runs.
+    void OnCompare();
+
+    QLineEdit* GroupEdit() const { return m_group; }
+    QLineEdit* InstanceEdit() const { return m_instance; }
+    QLineEdit* PathAEdit() const { return m_pathA; }
+    QLineEdit* PathBEdit() const { return m_pathB; }
+    QPushButton* BrowseAButton() const { return m_browseA; }
+    QPushButton* BrowseBButton() const { return m_browseB; }
+    QPushButton* CompareButton() const { return m_compare; }
+
+private:
+    void Browse(QLineEdit* path);
+
+    QLineEdit* m_group;
+    QLineEdit* m_instance;
+    QLineEdit* m_pathA;
+    QLineEdit* m_pathB;
+    QPushButton* m_browseA;
+    QPushButton* m_browseB;
+    QPushButton* m_compare;
+};
+
 } // namespace app

@@ -51,6 +51,15 @@ public:
     // compressed, tells the sizes and offers to write the result to a file the user picks.
     static void PackItems();
 
+    // The "Scan File Diff" > "BHAV" tab's comparison: every BHAV of package A that passes the
+    // group and instance filters (hexadecimal texts; 0 matches any) against the first BHAV of
+    // the same instance in package B, reported into the tool status log. The pane's texts are
+    // copied on its own thread before the worker starts.
+    struct BhavDiffInput {
+        std::string pathA, pathB, group, instance;
+    };
+    static void DiffBhav(const BhavDiffInput& input);
+
     // Tool "Declone": asks for a folder; then, in every package file below it, deletes the
     // items of the custom group 0x1C050000 and of type XMTO, and in each file that lost one
     // strips the clone markers from the first STR# 0x85 and 0x88; lists the files changed.

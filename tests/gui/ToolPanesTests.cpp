@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -205,6 +206,44 @@ TEST_F(ToolPanesTest, TheParserCopiesItsChoicesAndScanWaitsForTheDump)
     ASSERT_TRUE(fs::exists(text));
     EXPECT_GT(fs::file_size(text), 0u);
     SaveShot(parser, "parser-pane.png");
+}
+
+TEST_F(ToolPanesTest, TheBhavComparisonTakesItsTextsAndReportsInTheLog)
+{
+    auto* diff = Find<app::ToolBHAVDiff>();
+    ASSERT_NE(diff, nullptr);
+    EXPECT_NE(CUtil::GetWnd(platform::IDW_TOOL_BHAV_DIFF), nullptr);
+    EXPECT_EQ(diff->GroupEdit()->text().toStdString(), "0x00000000");
+    EXPECT_EQ(diff->InstanceEdit()->text().toStdString(), "0x00000000");
+    EXPECT_TRUE(diff->PathAEdit()->text().isEmpty());
+
+    const std::string source = Package();
+    port.AnswerFile(source);
+    diff->BrowseAButton()->click();
+    port.AnswerFile(source);
+    diff->BrowseBButton()->click();
+    EXPECT_EQ(diff->PathBEdit()->text().toStdString(), source);
+    diff->PathBEdit()->setText(QStringLiteral("/stale/choice.package"));
+    port.CancelFile();
+    diff->BrowseBButton()->click();
+    EXPECT_TRUE(diff->PathBEdit()->text().isEmpty()) << "Cancel empties the path";
+    port.AnswerFile(source);
+    diff->BrowseBButton()->click();
+
+    auto* log = window->findChild<QPlainTextEdit*>(QStringLiteral("edit658")); // the tool status log
+    ASSERT_NE(log, nullptr);
+    diff->CompareButton()->click();
+    EXPECT_TRUE(diff->CompareButton()->isEnabled());
+    // The worker clears the log with a sent message, which this thread must serve: wait by
+    // running the event loop, not by joining.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (window->PaneText(0) != "Task completed." && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    platform::ThreadLauncher::Instance().JoinAll();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("0 different BHAV in total."))) << log->toPlainText().toStdString();
+    EXPECT_EQ(window->PaneText(0), "Task completed.");
+    SaveShot(diff, "bhav-diff-pane.png");
 }
 
 } // namespace

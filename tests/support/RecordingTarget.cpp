@@ -36,14 +36,25 @@ std::vector<PostedMessage> RecordingTarget::Posted() const
     return m_posted;
 }
 
-std::vector<platform::WPARAM> RecordingTarget::PostedParams(unsigned id) const
+template <typename Field>
+auto RecordingTarget::Collect(unsigned id, Field PostedMessage::*field) const -> std::vector<Field>
 {
     std::lock_guard lock(m_mutex);
-    std::vector<platform::WPARAM> params;
+    std::vector<Field> values;
     for (const PostedMessage& posted : m_posted)
         if (posted.id == id)
-            params.push_back(posted.wParam);
-    return params;
+            values.push_back(posted.*field);
+    return values;
+}
+
+std::vector<std::string> RecordingTarget::PostedTexts(unsigned id) const
+{
+    return Collect(id, &PostedMessage::text);
+}
+
+std::vector<platform::WPARAM> RecordingTarget::PostedParams(unsigned id) const
+{
+    return Collect(id, &PostedMessage::wParam);
 }
 
 } // namespace testsupport

@@ -36,8 +36,13 @@ public:
     std::vector<PostedMessage> Posted() const;
     // The wParams of the messages posted with this id, in order.
     std::vector<platform::WPARAM> PostedParams(unsigned id) const;
+    // The texts of the messages posted with this id, in order.
+    std::vector<std::string> PostedTexts(unsigned id) const;
 
 private:
+    template <typename Field>
+    auto Collect(unsigned id, Field PostedMessage::*field) const -> std::vector<Field>;
+
     bool m_takeTexts;
     std::atomic<bool> m_exists{true};
     mutable std::mutex m_mutex;

@@ -77,14 +77,7 @@ PackageBuilder Character(const std::vector<Facial>& facials, bool withAge = true
 
 class DnaFixerTest : public testsupport::FolderToolTest {
 protected:
-    std::vector<std::string> LogLines() const
-    {
-        std::vector<std::string> lines;
-        for (const auto& posted : m_log->Posted())
-            if (posted.id == platform::UWM_TOOL_LOG_LINE)
-                lines.push_back(posted.text);
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return m_log->PostedTexts(platform::UWM_TOOL_LOG_LINE); }
     bool LogCleared() const { return !m_log->PostedParams(platform::UWM_TOOL_LOG_CLEAR).empty(); }
     // The files of a folder, its subfolders included, by path.
     std::vector<std::string> Files(const std::string& folder) const

@@ -43,6 +43,7 @@ QWidget* MakePane(ViewClass viewClass, int id, int /*extra*/)
     case ViewClass::DicTool: return new DicTool;
     case ViewClass::ToolParserView: return new ToolParserView;
     case ViewClass::ToolBHAVDiff: return new ToolBHAVDiff;
+    case ViewClass::DiffTool: return new DiffTool;
     default: break;
     }
     return new StandInPane(viewClass, id);

@@ -18,11 +18,13 @@
 #include "core/CUtilNumber.h"
 #include "core/CUtilPrompt.h"
 #include "core/PackDumper.h"
+#include "core/TaskStop.h"
 #include "platform/WindowMessages.h"
 #include "res/StringIds.h"
 #include "resources/PackMap.h"
 #include "tools/PackFileHelper.h"
 #include "tools/PackParser.h"
+#include "tools/ToolDiff.h"
 #include "tools/WorkerLaunch.h"
 
 namespace app {
@@ -31,6 +33,7 @@ namespace {
 
 constexpr int kFilterLimit = 9;
 constexpr int kPathLimit = 260;
+constexpr int kDiffPathLimit = 200;
 
 QString Q(const std::string& text)
 {
@@ -71,6 +74,36 @@ bool WithinLimits(std::initializer_list<std::pair<QLineEdit*, int>> edits)
     return true;
 }
 
+// The "Filter" box of group, type (editable combos, each with an empty first entry) and instance.
+QGroupBox* FilterBox(QComboBox* group, QComboBox* type, QLineEdit* instance)
+{
+    group->setObjectName(QStringLiteral("group"));
+    type->setObjectName(QStringLiteral("type"));
+    group->setEditable(true);
+    type->setEditable(true);
+    CUtil::FillGroupCombo(group);
+    CUtil::FillTypeCombo(type);
+    auto* filter = new QGroupBox(QStringLiteral("Filter"));
+    auto* grid = new QGridLayout(filter);
+    grid->addWidget(new QLabel(QStringLiteral("Group")), 0, 0);
+    grid->addWidget(group, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Type")), 1, 0);
+    grid->addWidget(type, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Instance")), 2, 0);
+    grid->addWidget(instance, 2, 1);
+    grid->setColumnStretch(1, 1);
+    return filter;
+}
+
+// The package the user picks goes into the edit; Cancel empties it, as the forms always did.
+void BrowsePackage(QLineEdit* edit)
+{
+    std::string path;
+    if (!CUtil::PromptOpenFile(CUtil::LoadString(IDS_PACKAGE_FILE), CUtil::LoadString(IDS_PACKAGE_EXTENSION), path))
+        path.clear();
+    edit->setText(Q(path));
+}
+
 } // namespace
 
 // ---- Package Dumper ----
@@ -83,23 +116,11 @@ DumperTool::DumperTool(QWidget* parent)
       m_selectFolder(Button(QStringLiteral("Select Folder"), "selectFolder"))
 {
     setObjectName(QStringLiteral("DumperTool"));
-    m_group->setObjectName(QStringLiteral("group"));
-    m_type->setObjectName(QStringLiteral("type"));
-    m_group->setEditable(true);
-    m_type->setEditable(true);
     // The folder dump is not offered: its controls stay as the form creates them.
     m_folder->setEnabled(false);
     m_selectFolder->setEnabled(false);
 
-    auto* filter = new QGroupBox(QStringLiteral("Filter"));
-    auto* filterGrid = new QGridLayout(filter);
-    filterGrid->addWidget(new QLabel(QStringLiteral("Group")), 0, 0);
-    filterGrid->addWidget(m_group, 0, 1);
-    filterGrid->addWidget(new QLabel(QStringLiteral("Type")), 1, 0);
-    filterGrid->addWidget(m_type, 1, 1);
-    filterGrid->addWidget(new QLabel(QStringLiteral("Instance")), 2, 0);
-    filterGrid->addWidget(m_instance, 2, 1);
-    filterGrid->setColumnStretch(1, 1);
+    auto* filter = FilterBox(m_group, m_type, m_instance);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(filter, 0, 0, 1, 2);
@@ -111,8 +132,6 @@ DumperTool::DumperTool(QWidget* parent)
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(4, 1);
 
-    CUtil::FillGroupCombo(m_group);
-    CUtil::FillTypeCombo(m_type);
     connect(m_group, &QComboBox::activated, this, &DumperTool::OnGroupSelChange);
     connect(m_type, &QComboBox::activated, this, &DumperTool::OnTypeSelChange);
     connect(m_browse, &QPushButton::clicked, this, &DumperTool::OnBrowse);
@@ -132,11 +151,7 @@ void DumperTool::OnTypeSelChange()
 
 void DumperTool::OnBrowse()
 {
-    std::string path;
-    // Cancel empties the path, as the form always did.
-    if (!CUtil::PromptOpenFile(CUtil::LoadString(IDS_PACKAGE_FILE), CUtil::LoadString(IDS_PACKAGE_EXTENSION), path))
-        path.clear();
-    m_package->setText(Q(path));
+    BrowsePackage(m_package);
 }
 
 void DumperTool::OnDump()
@@ -392,6 +407,105 @@ void ToolBHAVDiff::OnCompare()
 {
     const PackFileHelper::BhavDiffInput input{Text(m_pathA), Text(m_pathB), Text(m_group), Text(m_instance)};
     ::RunOnThread([input] { PackFileHelper::DiffBhav(input); });
+}
+
+// ---- Scan File Diff > File ----
+
+DiffTool::DiffTool(QWidget* parent)
+    : QWidget(parent), m_pathA(LimitedEdit(QString(), kDiffPathLimit, "pathA")),
+      m_pathB(LimitedEdit(QString(), kDiffPathLimit, "pathB")), m_browseA(Button(QStringLiteral("Browse"), "browseA")),
+      m_browseB(Button(QStringLiteral("Browse"), "browseB")), m_group(new QComboBox), m_type(new QComboBox),
+      m_instance(LimitedEdit(QStringLiteral("00000000"), kFilterLimit, "instance")),
+      m_compare(Button(QStringLiteral("Compare"), "compare")),
+      m_ignoreMissing(new QCheckBox(QStringLiteral("Ignore Missing Files")))
+{
+    setObjectName(QStringLiteral("DiffTool"));
+    m_ignoreMissing->setObjectName(QStringLiteral("ignoreMissing"));
+    m_ignoreMissing->setChecked(true);
+
+    auto* filter = FilterBox(m_group, m_type, m_instance);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_pathA, 0, 0);
+    grid->addWidget(m_browseA, 0, 1);
+    grid->addWidget(m_pathB, 1, 0);
+    grid->addWidget(m_browseB, 1, 1);
+    grid->addWidget(filter, 2, 0, 1, 2);
+    grid->addWidget(m_ignoreMissing, 3, 0);
+    grid->addWidget(m_compare, 3, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(4, 1);
+
+    connect(m_browseA, &QPushButton::clicked, this, &DiffTool::OnBrowseA);
+    connect(m_browseB, &QPushButton::clicked, this, &DiffTool::OnBrowseB);
+    connect(m_group, &QComboBox::activated, this, &DiffTool::OnGroupSelChange);
+    connect(m_type, &QComboBox::activated, this, &DiffTool::OnTypeSelChange);
+    connect(m_compare, &QPushButton::clicked, this, &DiffTool::OnCompare);
+}
+
+DiffTool::~DiffTool()
+{
+    if (m_runStop)
+        m_runStop->RequestStop();
+}
+
+void DiffTool::OnBrowseA()
+{
+    BrowsePackage(m_pathA);
+}
+
+void DiffTool::OnBrowseB()
+{
+    BrowsePackage(m_pathB);
+}
+
+void DiffTool::OnGroupSelChange()
+{
+    CUtil::ShowComboSelDword(m_group);
+}
+
+void DiffTool::OnTypeSelChange()
+{
+    CUtil::ShowComboSelDword(m_type);
+}
+
+void DiffTool::OnCompare()
+{
+    // A text over its limit (a browsed path can be) is warned of, and the comparison still
+    // runs with it: the limits are the form's, not the file system's.
+    WithinLimits({{m_pathA, kDiffPathLimit}, {m_pathB, kDiffPathLimit}, {m_instance, kFilterLimit}});
+    CToolDiff::Settings settings;
+    settings.pathA = Text(m_pathA);
+    settings.pathB = Text(m_pathB);
+    settings.group = CUtil::GetWindowHex(m_group);
+    settings.type = CUtil::GetWindowHex(m_type);
+    settings.instance = CUtil::HexToUInt(Text(m_instance));
+    settings.ignoreMissing = m_ignoreMissing->isChecked();
+    if (settings.pathA.empty() || settings.pathB.empty())
+        return;
+    // Disabled at once, not only when the worker says so: a second click meanwhile would start
+    // a second run writing into the same log.
+    EnableRunControls(false);
+    if (m_runStop)
+        m_runStop->RequestStop();
+    m_runStop = TaskStop::Make();
+    if (!CToolDiff::Start(std::move(settings), m_runStop))
+        EnableRunControls(true);
+}
+
+void DiffTool::EnableRunControls(bool enable)
+{
+    m_pathA->setEnabled(enable);
+    m_pathB->setEnabled(enable);
+    m_compare->setEnabled(enable);
+}
+
+platform::LRESULT DiffTool::HandleMessage(platform::Message& message)
+{
+    if (message.Id() != platform::UWM_DIFF_TOOL_ENABLE)
+        return 0;
+    EnableRunControls(platform::UnpackEnable(message.LParam()));
+    return 1;
 }
 
 } // namespace app

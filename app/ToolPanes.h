@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "app/PaneView.h"
@@ -16,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 struct ParserOptions;
+class TaskStop;
 
 namespace app {
 
@@ -139,6 +141,48 @@ private:
     QPushButton* m_browseA;
     QPushButton* m_browseB;
     QPushButton* m_compare;
+};
+
+// "Scan File Diff" > "File": the index of package A against that of package B, run on a worker
+// by CToolDiff with the pane's paths, filters and check box copied when Compare is pressed.
+class DiffTool : public QWidget, public PaneView {
+    Q_OBJECT
+public:
+    explicit DiffTool(QWidget* parent = nullptr);
+    // A run still going when the pane goes is asked to stop.
+    ~DiffTool() override;
+    // UWM_DIFF_TOOL_ENABLE: the path edits and Compare follow lParam. 1 for it, else 0.
+    platform::LRESULT HandleMessage(platform::Message& message) override;
+
+    void OnBrowseA();
+    void OnBrowseB();
+    void OnGroupSelChange();
+    void OnTypeSelChange();
+    void OnCompare();
+
+    QLineEdit* PathAEdit() const { return m_pathA; }
+    QLineEdit* PathBEdit() const { return m_pathB; }
+    QPushButton* BrowseAButton() const { return m_browseA; }
+    QPushButton* BrowseBButton() const { return m_browseB; }
+    QComboBox* GroupCombo() const { return m_group; }
+    QComboBox* TypeCombo() const { return m_type; }
+    QLineEdit* InstanceEdit() const { return m_instance; }
+    QPushButton* CompareButton() const { return m_compare; }
+    QCheckBox* IgnoreMissingBox() const { return m_ignoreMissing; }
+
+private:
+    void EnableRunControls(bool enable);
+
+    QLineEdit* m_pathA;
+    QLineEdit* m_pathB;
+    QPushButton* m_browseA;
+    QPushButton* m_browseB;
+    QComboBox* m_group;
+    QComboBox* m_type;
+    QLineEdit* m_instance;
+    QPushButton* m_compare;
+    QCheckBox* m_ignoreMissing;
+    std::shared_ptr<TaskStop> m_runStop;
 };
 
 } // namespace app

@@ -95,14 +95,6 @@ void PackFile::SetPackageFixer(PackageFixer fixer)
     Fixer().Set(std::move(fixer));
 }
 
-std::size_t PackFile::KeyHash::operator()(const Key& k) const noexcept
-{
-    std::uint64_t h = (std::uint64_t{k.type} << 32) ^ k.instance;
-    h ^= std::uint64_t{k.group} * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    return static_cast<std::size_t>(h * 0xBF58476D1CE4E5B9ull);
-}
-
 PackFile::~PackFile()
 {
     Close();
@@ -159,7 +151,7 @@ bool PackFile::OpenSteps(const std::string& path)
     }
     {
         std::lock_guard lock(m_lookupMutex);
-        m_firstPosition.clear();
+        m_firstPosition.Clear();
         m_lookupBuilt = false;
     }
     ReadOwnNames();
@@ -284,7 +276,7 @@ void PackFile::ResetHeader()
     m_header.reserved1 = reserved1;
     m_header.reserved2 = reserved2;
     std::lock_guard lock(m_lookupMutex);
-    m_firstPosition.clear();
+    m_firstPosition.Clear();
     m_lookupBuilt = false;
 }
 
@@ -390,7 +382,7 @@ void PackFile::ClearItems()
             m_trashcan.push_back(std::move(item));
     m_items.clear();
     m_indexRecords.clear();
-    m_keyMap.clear();
+    m_keyMap.Clear();
 }
 
 void PackFile::AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance)
@@ -469,17 +461,19 @@ std::optional<std::uint32_t> PackFile::FirstPositionOf(const Key& key) const
     std::lock_guard lock(m_lookupMutex);
     if (!m_lookupBuilt) {
         const std::uint32_t entrySize = GetEntrySize();
-        m_firstPosition.reserve(m_rawIndex.size() / entrySize);
+        const std::uint32_t ahead = static_cast<std::uint32_t>(KeyTable::kPrefetchDistance) * entrySize;
+        m_firstPosition.Reserve(m_rawIndex.size() / entrySize);
         for (std::uint32_t position = 0; position + entrySize <= m_rawIndex.size(); position += entrySize) {
+            if (position + ahead + entrySize <= m_rawIndex.size()) {
+                const tagBASICITEMSTRUCT next = EntryAt(position + ahead);
+                m_firstPosition.Prefetch({next.type, next.group, next.instance});
+            }
             const tagBASICITEMSTRUCT e = EntryAt(position);
-            m_firstPosition.try_emplace(Key{e.type, e.group, e.instance}, position);
+            m_firstPosition.Put(Key{e.type, e.group, e.instance}, position, true);
         }
         m_lookupBuilt = true;
     }
-    const auto found = m_firstPosition.find(key);
-    if (found == m_firstPosition.end())
-        return std::nullopt;
-    return found->second;
+    return m_firstPosition.Find(key);
 }
 
 std::unique_ptr<PackItem> PackFile::FindItem(std::uint32_t start, std::uint32_t type, std::uint32_t group,
@@ -560,13 +554,25 @@ int PackFile::LoadIndexRecords(std::uint32_t type, std::uint32_t group, std::uin
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, type, group, instance);
     TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, m_rawIndex.size());
+    m_indexRecords.reserve(m_rawIndex.size() / GetEntrySize());
     tagBASICITEMSTRUCT entry;
     while (FindNextEntry(cursor, entry)) {
         m_indexRecords.push_back(entry);
-        if (withKeyMap)
-            m_keyMap[CUtil::FormatText("%08X%08X%08X", entry.type, entry.group, entry.instance)] =
-                m_indexRecords.size() - 1;
         progress.Advance(cursor.position);
+    }
+    if (withKeyMap) {
+        // Built from the records, not during the walk: the keys ahead are then known, and the
+        // table's slots for them are fetched while the ones before are filled.
+        const std::size_t count = m_indexRecords.size();
+        m_keyMap.Reserve(count);
+        for (std::size_t row = 0; row < count; ++row) {
+            if (row + KeyTable::kPrefetchDistance < count) {
+                const tagBASICITEMSTRUCT& ahead = m_indexRecords[row + KeyTable::kPrefetchDistance];
+                m_keyMap.Prefetch({ahead.type, ahead.group, ahead.instance});
+            }
+            const tagBASICITEMSTRUCT& record = m_indexRecords[row];
+            m_keyMap.Put({record.type, record.group, record.instance}, static_cast<std::uint32_t>(row));
+        }
     }
     progress.End();
     return static_cast<int>(m_indexRecords.size());

@@ -17,6 +17,7 @@
 
 #include "core/CFilePack.h"
 #include "core/DbpfFormat.h"
+#include "core/KeyTable.h"
 #include "core/IndexWalk.h"
 #include "core/ListItemData.h"
 #include "core/PackItem.h"
@@ -44,6 +45,9 @@ public:
     void DisableUnpack() { m_unpack = false; }
     void DisableProgress() { m_progress = false; }
     bool IsUnpacking() const { return m_unpack; }
+
+    // An item's key: type, group and instance (the instance-high takes no part).
+    using Key = KeyTable::Key;
 
     // Opening and checking.
     bool OpenPackage(const std::string& path, bool force);
@@ -142,7 +146,8 @@ public:
     bool IsLoadComplete() const { return m_loadComplete; }
     int LoadIndexRecords(std::uint32_t type, std::uint32_t group, std::uint32_t instance, bool withKeyMap);
     const std::vector<tagBASICITEMSTRUCT>& GetIndexRecords() const { return m_indexRecords; }
-    const std::unordered_map<std::string, std::size_t>& GetKeyMap() const { return m_keyMap; }
+    // With the key map: the row of the last record of each key.
+    const KeyTable& GetKeyMap() const { return m_keyMap; }
     bool CountTypesOfGroup(std::uint32_t group);
     const std::vector<tagTREETYPENUMBERSTRUCT>& GetTypeCounts() const { return m_typeCounts; }
     bool LoadDataArea();
@@ -282,14 +287,6 @@ public:
     int GetFileHandle() const { return m_reader.Handle(); }
 
 private:
-    struct Key {
-        std::uint32_t type, group, instance;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const noexcept;
-    };
-
     bool OpenSteps(const std::string& path);
     bool CanRewriteItemInPlace(const PackItem& item);
     // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
@@ -336,7 +333,7 @@ private:
     // Trashed items that are not rows now; each trashed item is either a row or in here.
     std::vector<std::unique_ptr<PackItem>> m_trashcan;
     std::vector<tagBASICITEMSTRUCT> m_indexRecords;
-    std::unordered_map<std::string, std::size_t> m_keyMap;
+    KeyTable m_keyMap;
     PackItemTemp* m_currentItem = nullptr;
     std::vector<tagTREETYPENUMBERSTRUCT> m_typeCounts;
     CFilePack m_reader; // open read-only while the package is open, for item bytes
@@ -351,6 +348,6 @@ private:
     };
     mutable std::mutex m_windowMutex;
     mutable ReadWindow m_window;
-    mutable std::unordered_map<Key, std::uint32_t, KeyHash> m_firstPosition;
+    mutable KeyTable m_firstPosition;
     mutable bool m_lookupBuilt = false;
 };

@@ -112,4 +112,11 @@ enum : int {
     IDS_PRIVATE_TREE_PREFIX = 517, // "[Private 0x%X] "
     IDS_SEMI_TREE_PREFIX = 518,    // "[Semi 0x%X] "
     IDS_UNK_IN_PARENTHESES = 519,  // " (UNK)"
+    IDS_CANT_OPEN_PATH = 190,      // "Can't open %s."
+    IDS_READING_PATH = 191,        // "Reading %s..."
+    IDS_UNTITLED_ITEM = 192,       // "Untitled item"
+    IDS_DIFF_SIZE = 584,           // a size that differs, in the package comparison's report
+    IDS_DIFF_MISSING = 585,        // an entry missing in B, in the package comparison's report
+    IDS_DIFF_TOTALS = 586,         // "\r\nSame: %d, Different: %d"
+    IDS_COMPARING = 610,           // "Comparing..."
 };

@@ -335,7 +335,7 @@ TEST_F(PackFileOpen, CloseEmptiesThePackage)
     EXPECT_FALSE(package.IsPackageValid());
     EXPECT_EQ(package.GetRowCount(), 0);
     EXPECT_TRUE(package.GetIndexRecords().empty());
-    EXPECT_TRUE(package.GetKeyMap().empty());
+    EXPECT_TRUE(package.GetKeyMap().Empty());
     EXPECT_EQ(package.GetPath(), "");
     EXPECT_EQ(package.GetFileSize(), 0u);
     EXPECT_EQ(package.GetHeaderSize(), 0u);
@@ -483,14 +483,13 @@ TEST_F(PackFileWalk, IndexRecordsMapAKeyToItsLaterRecord)
     EXPECT_EQ(package.GetRowCount(), 0) << "the rows are cleared";
     EXPECT_EQ(package.GetIndexRecords(), AsEntries(builder.Entries()));
     const auto& keys = package.GetKeyMap();
-    EXPECT_EQ(keys.size(), 6u);
-    ASSERT_TRUE(keys.contains("0000000A0000000100000001"));
-    EXPECT_EQ(keys.at("0000000A0000000100000001"), 3u);
-    ASSERT_TRUE(keys.contains("0000000C0000000280000000"));
-    EXPECT_EQ(keys.at("0000000C0000000280000000"), 4u);
+    EXPECT_EQ(keys.Size(), 6u);
+    EXPECT_EQ(keys.Find({0xA, 1, 1}), 3u) << "the last record of a repeated key";
+    EXPECT_EQ(keys.Find({0xC, 2, 0x80000000}), 4u);
+    EXPECT_EQ(keys.Find({0xC, 2, 0x80000001}), std::nullopt);
 
     EXPECT_EQ(package.LoadIndexRecords(0xC, 0, 0, false), 3);
-    EXPECT_TRUE(package.GetKeyMap().empty());
+    EXPECT_TRUE(package.GetKeyMap().Empty());
     EXPECT_EQ(package.GetIndexRecords().front().instance, 0x80000000u);
 }
 

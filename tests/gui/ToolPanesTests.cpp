@@ -246,4 +246,52 @@ TEST_F(ToolPanesTest, TheBhavComparisonTakesItsTextsAndReportsInTheLog)
     SaveShot(diff, "bhav-diff-pane.png");
 }
 
+TEST_F(ToolPanesTest, ThePackageComparisonIsDisabledWhileItRunsAndPutsItsReportInTheLog)
+{
+    auto* diff = Find<app::DiffTool>();
+    ASSERT_NE(diff, nullptr);
+    EXPECT_NE(CUtil::GetWnd(platform::IDW_DIFF_TOOL), nullptr);
+    EXPECT_EQ(diff->InstanceEdit()->text().toStdString(), "00000000");
+    EXPECT_TRUE(diff->IgnoreMissingBox()->isChecked());
+    EXPECT_EQ(diff->GroupCombo()->currentText(), QString()) << "the empty first entry";
+    EXPECT_EQ(diff->TypeCombo()->currentText(), QString());
+    EXPECT_EQ(diff->BrowseAButton()->text(), QStringLiteral("Browse"));
+
+    const std::string a = Package();
+    const std::string b = Path("other.package");
+    ASSERT_TRUE(PackageBuilder().Add(kBHAV, 0x7F000001, 0x1000, Bytes(60, 1)).WriteTo(b));
+    port.AnswerFile(a);
+    diff->BrowseAButton()->click();
+    diff->CompareButton()->click();
+    EXPECT_TRUE(diff->CompareButton()->isEnabled()) << "no run without both paths";
+    port.AnswerFile(b);
+    diff->BrowseBButton()->click();
+    EXPECT_EQ(diff->PathBEdit()->text().toStdString(), b);
+
+    auto* log = window->findChild<QPlainTextEdit*>(QStringLiteral("edit658"));
+    ASSERT_NE(log, nullptr);
+    diff->IgnoreMissingBox()->setChecked(false);
+    diff->TypeCombo()->setEditText(QStringLiteral("42484156"));
+    diff->CompareButton()->click();
+    EXPECT_FALSE(diff->CompareButton()->isEnabled());
+    EXPECT_FALSE(diff->PathAEdit()->isEnabled());
+    EXPECT_FALSE(diff->PathBEdit()->isEnabled());
+    EXPECT_TRUE(diff->IgnoreMissingBox()->isEnabled()) << "the filters stay usable";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!diff->CompareButton()->isEnabled() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    platform::ThreadLauncher::Instance().JoinAll();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(diff->PathAEdit()->isEnabled());
+    // Of A's two BHAVs, the one in group 0x7F000001 differs in size and the other is missing;
+    // the STR# and OBJD pass no type filter.
+    const QString report = log->toPlainText();
+    EXPECT_TRUE(report.contains(QStringLiteral("1: 0x42484156-0x7F000001-0x00001000"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Size different (90 / 60 = 0x5A / 0x3C)"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QString::fromStdString("2: 0x42484156-0x7F000002-0x00001000"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QString::fromStdString("Missing in " + b))) << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral("Same: 0, Different: 2"))) << report.toStdString();
+    SaveShot(diff, "package-diff-pane.png");
+}
+
 } // namespace

@@ -193,8 +193,6 @@ private:
     void SaveItem();
     void FocusPane(bool next);
     void ShowFrameCommand(Frame frame);
-    // A command whose dialog or engine is not in this version says so.
-    static void ShowNotAvailable(const char* what);
     std::vector<QAction*> AllCommandActions() const;
 
     PackFile m_package;

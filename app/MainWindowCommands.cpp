@@ -30,6 +30,7 @@
 #include "app/CommandBars.h"
 #include "app/OptionDialog.h"
 #include "app/WizardDialogs.h"
+#include "app/WizardSorter.h"
 #include "app/WidgetHelpers.h"
 #include "core/DbpfFormat.h"
 #include "core/PackageGuard.h"
@@ -66,11 +67,6 @@ void PostTabSelect(std::uint16_t tabs, int page)
 }
 
 } // namespace
-
-void MainWindow::ShowNotAvailable(const char* what)
-{
-    CUtil::ShowNotAvailable(what);
-}
 
 void MainWindow::BuildAccelerators()
 {
@@ -379,7 +375,12 @@ void MainWindow::RunCommand(int id)
         m_basket.Flush();
         UpdateCommandStates();
         return;
-    case cmd::TOOL_SORT_BHAV: ShowNotAvailable("Sort BHAV"); return;
+    case cmd::TOOL_SORT_BHAV: {
+        // Modal; its result is not used. The sort it runs writes a file of the user's choice.
+        WizardSorter sorter(this);
+        sorter.exec();
+        return;
+    }
     case cmd::TOOL_FORMAT_BHAV: RunOnThread([] { PackFileHelper::FormatBhavTool(AskBhavFormat); }); return;
     case cmd::TOOL_FIX_CLST: RunOnThread([] { PackFileHelper::FixClstTool(); }); return;
     case cmd::TOOL_SEARCH_BHAV: RunOnThread([] { PackFileHelper::SearchBhav(); }); return;

@@ -119,4 +119,13 @@ enum : int {
     IDS_DIFF_MISSING = 585,        // an entry missing in B, in the package comparison's report
     IDS_DIFF_TOTALS = 586,         // "\r\nSame: %d, Different: %d"
     IDS_COMPARING = 610,           // "Comparing..."
+    IDS_SORT_NOTHING = 889,        // "There is no item to sort."
+    IDS_SORT_FILE = 890,           // "Sorting BHAV instance... File = %s, Group = %X."
+    IDS_SORT_COUNT = 891,          // the count and range of the group's trees
+    IDS_SORT_CHANGING = 892,       // "Changing 0x%X \"%s\" to 0x%X."
+    IDS_SORT_RETARGET = 893,       // a call retargeted
+    IDS_SORT_MOVED = 894,          // "%d BHAV sorted."
+    IDS_SORT_COMPLETED = 895,      // "Sorting completed."
+    IDS_SORT_START = 897,          // "------ Start sorting ------ "
+    IDS_SORT_ALREADY = 898,        // "This file is already sorted."
 };

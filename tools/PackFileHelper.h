@@ -60,6 +60,12 @@ public:
     };
     static void DiffBhav(const BhavDiffInput& input);
 
+    // The sort dialog's Sort: asks for a package, closes the gaps in the instance numbers of
+    // the group's BHAVs (BhavInstanceSorter), and writes the result where the user says. Its
+    // log lines go to the sort dialog, and UWM_SORTER_DONE however the run ends; nothing
+    // happens when the dialog is not open. The group is the dialog's, read on its thread.
+    static void SortBhav(std::uint32_t group);
+
     // Tool "Declone": asks for a folder; then, in every package file below it, deletes the
     // items of the custom group 0x1C050000 and of type XMTO, and in each file that lost one
     // strips the clone markers from the first STR# 0x85 and 0x88; lists the files changed.

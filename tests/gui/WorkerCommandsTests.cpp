@@ -20,6 +20,7 @@
 #include "platform/ThreadLauncher.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/BhavBytes.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestBytes.h"
@@ -182,22 +183,7 @@ TEST_F(WorkerCommandsTest, TheWindowWaitsForAWritingWorkerAndClosesWhenItEnds)
 // that call the current one, searched on a worker over a copy of the rows.
 TEST_F(WorkerCommandsTest, TheCallerSearchRunsOnAWorkerOverTheListedTrees)
 {
-    auto tree = [](const std::string& name, std::uint16_t opcode) {
-        std::vector<std::uint8_t> b(76, 0);
-        std::copy(name.begin(), name.end(), b.begin());
-        b[64] = 0x07;
-        b[65] = 0x80;
-        b[66] = 1;
-        std::vector<std::uint8_t> r(23, 0);
-        r[0] = static_cast<std::uint8_t>(opcode);
-        r[1] = static_cast<std::uint8_t>(opcode >> 8);
-        r[2] = 0xFD;
-        r[3] = 0xFF;
-        r[4] = 0xFC;
-        r[5] = 0xFF;
-        b.insert(b.end(), r.begin(), r.end());
-        return b;
-    };
+    auto tree = [](const std::string& name, std::uint16_t opcode) { return testsupport::BhavTree(name, {opcode}); };
     const std::string path = Path("trees.package");
     ASSERT_TRUE(PackageBuilder()
                     .Add(0x42484156, 0x7F000001, 0x1000, tree("Main", 0x1001))

@@ -16,6 +16,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "tests/support/BhavBytes.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -32,22 +33,7 @@ constexpr std::uint32_t kBHAV = 0x42484156, kOBJD = 0x4F424A44, kSTR = 0x5354522
 // A tree of format 0x8007 whose instructions have these opcodes (each returning true).
 Bytes Tree(const std::string& name, const std::vector<std::uint16_t>& opcodes)
 {
-    Bytes b(76, 0);
-    std::copy(name.begin(), name.end(), b.begin());
-    b[64] = 0x07;
-    b[65] = 0x80;
-    b[66] = static_cast<std::uint8_t>(opcodes.size());
-    for (const std::uint16_t opcode : opcodes) {
-        Bytes r(23, 0);
-        r[0] = static_cast<std::uint8_t>(opcode);
-        r[1] = static_cast<std::uint8_t>(opcode >> 8);
-        r[2] = 0xFD; // true: return true
-        r[3] = 0xFF;
-        r[4] = 0xFC; // false: return false
-        r[5] = 0xFF;
-        b.insert(b.end(), r.begin(), r.end());
-    }
-    return b;
+    return testsupport::BhavTree(name, opcodes);
 }
 
 Bytes Named(const std::string& name, std::size_t size = 120)

@@ -1,0 +1,340 @@
+// The BHAV instance sorter: which trees move where, which calls follow them, the exact log it
+// writes into the sort dialog, and what it writes to the file the user names.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/CUtilFormat.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "platform/UserInteraction.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "resources/PackNodeBHAV.h"
+#include "tests/support/BhavBytes.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/RecordingTarget.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/tools/FolderToolTest.h"
+#include "tools/BhavSorter.h"
+#include "tools/PackFileHelper.h"
+
+namespace {
+
+using testsupport::BhavTree;
+using testsupport::PackageBuilder;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kBHAV = 0x42484156, kSTR = 0x53545223, kGroup = 0x7F000001, kOther = 0x7F000002;
+
+// The group's trees after a sort: instance -> (name, opcodes).
+struct Tree {
+    std::string name;
+    std::vector<std::uint16_t> opcodes;
+    bool operator==(const Tree&) const = default;
+};
+using Trees = std::multimap<std::uint32_t, Tree>;
+
+Trees TreesOf(PackFile& package, std::uint32_t group)
+{
+    Trees trees;
+    for (int row = 0; row < package.GetItemCount(); ++row) {
+        PackItem* item = package.GetItemAt(row);
+        if (item->GetType() != kBHAV || item->GetGroup() != group)
+            continue;
+        PackNodeBHAV node;
+        node.LoadNode(item);
+        Tree tree{item->GetName(), {}};
+        for (int i = 0; i < node.GetInstructionCount(); ++i)
+            tree.opcodes.push_back(node.GetOpcode(i));
+        trees.emplace(item->GetInstance(), tree);
+    }
+    return trees;
+}
+
+class BhavSorterTest : public testsupport::FolderToolTest {
+protected:
+    void SetUp() override
+    {
+        FolderToolTest::SetUp();
+        CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, m_dialog);
+    }
+    void TearDown() override
+    {
+        CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, nullptr);
+        FolderToolTest::TearDown();
+    }
+    // Sorts the group of the package in memory; the log lines.
+    std::vector<std::string> SortInMemory(const PackageBuilder& builder, std::uint32_t group, int& moved)
+    {
+        const std::string path = Write("in-memory.package", builder);
+        m_package = std::make_unique<PackFile>();
+        EXPECT_TRUE(m_package->OpenPackage(path, false));
+        m_package->LoadAllItems(0, 0, 0, 0, false);
+        std::vector<std::string> lines;
+        moved = BhavInstanceSorter(*m_package, group, [&](const std::string& line) { lines.push_back(line); }).Sort();
+        return lines;
+    }
+    std::vector<std::string> LogLines() const { return m_dialog->PostedTexts(platform::UWM_LOG_LINE); }
+    std::size_t DoneCount() const { return m_dialog->PostedParams(platform::UWM_SORTER_DONE).size(); }
+
+    std::shared_ptr<testsupport::RecordingTarget> m_dialog = std::make_shared<testsupport::RecordingTarget>();
+    std::unique_ptr<PackFile> m_package;
+};
+
+PackageBuilder Group(const std::vector<std::uint32_t>& instances, std::uint32_t group = kGroup)
+{
+    PackageBuilder builder;
+    for (const std::uint32_t instance : instances)
+        builder.Add(kBHAV, group, instance, BhavTree(CUtil::FormatText("T%X", instance), {0x0002}));
+    return builder;
+}
+
+TEST_F(BhavSorterTest, EachGapInAscendingOrderTakesTheHighestTreeNotYetMoved)
+{
+    struct Case {
+        std::vector<std::uint32_t> before;
+        std::map<std::uint32_t, std::string> after; // instance -> the tree now there
+        int moved;
+    };
+    const std::vector<Case> cases = {
+        {{0x1000, 0x1002, 0x1005}, {{0x1000, "T1000"}, {0x1001, "T1005"}, {0x1002, "T1002"}}, 1},
+        {{0x1000, 0x1003, 0x1004}, {{0x1000, "T1000"}, {0x1001, "T1004"}, {0x1002, "T1003"}}, 2},
+        {{0x1000, 0x1001, 0x1002}, {{0x1000, "T1000"}, {0x1001, "T1001"}, {0x1002, "T1002"}}, 0},
+        {{0x1004, 0x1000}, {{0x1000, "T1000"}, {0x1001, "T1004"}}, 1},
+        {{0x1000}, {{0x1000, "T1000"}}, 0},
+        // Strays far above: the highest goes first, and the loop does not walk their range.
+        {{0x1000, 0xFFFFFFFF, 0x11000, 0x1001},
+         {{0x1000, "T1000"}, {0x1001, "T1001"}, {0x1002, "TFFFFFFFF"}, {0x1003, "T11000"}},
+         2},
+        // A tree that can be called is not moved below 0x100, where its number would be a
+        // primitive's; a gap there takes a tree that cannot be called either.
+        {{0x50, 0x60, 0x1000}, {{0x50, "T50"}, {0x51, "T60"}, {0x100, "T1000"}}, 2},
+    };
+    for (const Case& c : cases) {
+        int moved = -1;
+        SortInMemory(Group(c.before), kGroup, moved);
+        std::map<std::uint32_t, std::string> after;
+        for (const auto& [instance, tree] : TreesOf(*m_package, kGroup))
+            after[instance] = tree.name;
+        EXPECT_EQ(after, c.after) << c.before.size() << " trees from 0x" << std::hex << c.before.front();
+        EXPECT_EQ(moved, c.moved);
+    }
+}
+
+TEST_F(BhavSorterTest, EveryCallOfAMovedTreeInTheGroupFollowsItAndNothingElseChanges)
+{
+    PackageBuilder builder;
+    builder.Add(kBHAV, kGroup, 0x1000, BhavTree("Main", {0x1005, 0x0002, 0x1002, 0x1005, 0x1004}));
+    builder.Add(kBHAV, kGroup, 0x1002, BhavTree("Helper", {0x1004}));
+    builder.Add(kBHAV, kGroup, 0x1004, BhavTree("Loop", {0x1004, 0x0100}));
+    builder.Add(kBHAV, kGroup, 0x1005, BhavTree("Last", {0x0004}));
+    builder.Add(kBHAV, kOther, 0x1000, BhavTree("Elsewhere", {0x1005, 0x1004}));
+    builder.Add(kSTR, kGroup, 0x1005, Bytes(30, 1));
+    int moved = 0;
+    const auto lines = SortInMemory(builder, kGroup, moved);
+    EXPECT_EQ(moved, 2);
+    const Trees expected = {
+        {0x1000, {"Main", {0x1001, 0x0002, 0x1002, 0x1001, 0x1003}}},
+        {0x1001, {"Last", {0x0004}}},
+        {0x1002, {"Helper", {0x1003}}},
+        {0x1003, {"Loop", {0x1003, 0x0100}}},
+    };
+    EXPECT_EQ(TreesOf(*m_package, kGroup), expected);
+    EXPECT_EQ(TreesOf(*m_package, kOther), (Trees{{0x1000, {"Elsewhere", {0x1005, 0x1004}}}}))
+        << "another group's calls stay";
+    EXPECT_EQ(m_package->GetItemAt(5)->GetInstance(), 0x1005u) << "another type keeps its instance";
+    const std::vector<std::string> expectedLines = {
+        "BHAV in array count = 4, Lowest instance = 0x1000, Highest instance = 0x1005.",
+        "Changing 0x1005 \"Last\" to 0x1001.",
+        "0x1000 \"Main\": targeting old 0x1005, line 0x0 set to new 0x1001.",
+        "0x1000 \"Main\": targeting old 0x1005, line 0x3 set to new 0x1001.",
+        "Changing 0x1004 \"Loop\" to 0x1003.",
+        "0x1000 \"Main\": targeting old 0x1004, line 0x4 set to new 0x1003.",
+        "0x1002 \"Helper\": targeting old 0x1004, line 0x0 set to new 0x1003.",
+        "0x1003 \"Loop\": targeting old 0x1004, line 0x0 set to new 0x1003.",
+    };
+    EXPECT_EQ(lines, expectedLines);
+}
+
+TEST_F(BhavSorterTest, ACallInATreeOfAnOlderFormatIsRetargetedInItsOwnInstructionSize)
+{
+    // Format 0x8002: 12-byte instructions with byte targets.
+    Bytes old(76, 0);
+    std::copy_n("Old", 3, old.begin());
+    old[64] = 0x02;
+    old[65] = 0x80;
+    old[66] = 3;
+    for (const std::uint16_t opcode : {0x0002, 0x1004, 0x1004}) {
+        Bytes r(12, 0);
+        r[0] = static_cast<std::uint8_t>(opcode);
+        r[1] = static_cast<std::uint8_t>(opcode >> 8);
+        r[2] = 0xFD;
+        r[3] = 0xFC;
+        old.insert(old.end(), r.begin(), r.end());
+    }
+    PackageBuilder builder;
+    builder.Add(kBHAV, kGroup, 0x1000, old);
+    builder.Add(kBHAV, kGroup, 0x1004, BhavTree("Far", {0x0002}));
+    int moved = 0;
+    SortInMemory(builder, kGroup, moved);
+    EXPECT_EQ(TreesOf(*m_package, kGroup),
+              (Trees{{0x1000, {"Old", {0x0002, 0x1001, 0x1001}}}, {0x1001, {"Far", {0x0002}}}}));
+    const auto bytes = m_package->GetItemAt(0)->GetData();
+    EXPECT_EQ(Bytes(bytes.begin() + 88, bytes.end()),
+              (Bytes{0x01, 0x10, 0xFD, 0xFC, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x10, 0xFD, 0xFC, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << "only the opcodes changed";
+}
+
+TEST_F(BhavSorterTest, OpcodesOfOtherNumbersAreNeverRewritten)
+{
+    // Moving the stray 0x11000 must not touch calls of 0x1000 (its low 16 bits), and moving
+    // a tree at 0x60 must not touch the primitive 0x60.
+    PackageBuilder builder;
+    builder.Add(kBHAV, kGroup, 0x50, BhavTree("Low", {0x0060}));
+    builder.Add(kBHAV, kGroup, 0x60, BhavTree("Sixty", {0x0002}));
+    builder.Add(kBHAV, kGroup, 0x1000, BhavTree("Main", {0x1000, 0x0060}));
+    builder.Add(kBHAV, kGroup, 0x11000, BhavTree("Stray", {0x1000}));
+    int moved = 0;
+    const auto lines = SortInMemory(builder, kGroup, moved);
+    const Trees expected = {
+        {0x50, {"Low", {0x0060}}},
+        {0x51, {"Stray", {0x0100}}},
+        {0x52, {"Sixty", {0x0002}}},
+        {0x100, {"Main", {0x0100, 0x0060}}},
+    };
+    EXPECT_EQ(TreesOf(*m_package, kGroup), expected);
+    EXPECT_EQ(moved, 3);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "BHAV in array count = 4, Lowest instance = 0x50, Highest instance = 0x11000.",
+                         "Changing 0x11000 \"Stray\" to 0x51.",
+                         "Changing 0x60 \"Sixty\" to 0x52.",
+                         "Changing 0x1000 \"Main\" to 0x100.",
+                         "0x100 \"Main\": targeting old 0x1000, line 0x0 set to new 0x100.",
+                         "0x51 \"Stray\": targeting old 0x1000, line 0x0 set to new 0x100.",
+                     }));
+}
+
+TEST_F(BhavSorterTest, ARepeatedInstanceKeepsItsEarlierTreeWhereItIsAndTheGroupIsComparedExactly)
+{
+    PackageBuilder builder;
+    builder.Add(kBHAV, kGroup, 0x1003, BhavTree("Earlier", {0x1003}));
+    builder.Add(kBHAV, kGroup, 0x1000, BhavTree("First", {0x1003}));
+    builder.Add(kBHAV, kGroup, 0x1003, BhavTree("Later", {0x0002}));
+    builder.Add(kBHAV, 0, 0x1005, BhavTree("Group zero", {0x0002}));
+    int moved = 0;
+    const auto lines = SortInMemory(builder, kGroup, moved);
+    EXPECT_EQ(lines.front(), "BHAV in array count = 3, Lowest instance = 0x1000, Highest instance = 0x1003.");
+    const Trees expected = {
+        {0x1000, {"First", {0x1001}}},
+        {0x1001, {"Later", {0x0002}}},
+        {0x1003, {"Earlier", {0x1001}}},
+    };
+    EXPECT_EQ(TreesOf(*m_package, kGroup), expected);
+    EXPECT_EQ(TreesOf(*m_package, 0), (Trees{{0x1005, {"Group zero", {0x0002}}}}));
+}
+
+TEST_F(BhavSorterTest, ASortIsWrittenWhereTheUserSaysWithItsLogAndTheSourceUntouched)
+{
+    PackageBuilder builder;
+    // The caller is stored compressed: its call is retargeted in its unpacked bytes.
+    builder.AddCompressed(kBHAV, kGroup, 0x1000, BhavTree("Main", {0x0002, 0x1002, 0x0002, 0x0002}));
+    builder.Add(kBHAV, kGroup, 0x1002, BhavTree("Packed", {0x0002, 0x0003, 0x0002, 0x0003}));
+    builder.Add(kSTR, kGroup, 1, Bytes(40, 7));
+    const std::string source = Write("source.package", builder);
+    const std::string target = Path("sorted.package");
+    const Bytes before = testsupport::ReadWholeFile(source);
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(source);
+    port.AnswerFile(target);
+    PackFileHelper::SortBhav(kGroup);
+
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "------ Start sorting ------ ",
+                              "Sorting BHAV instance... File = " + source + ", Group = 7F000001.",
+                              "BHAV in array count = 2, Lowest instance = 0x1000, Highest instance = 0x1002.",
+                              "Changing 0x1002 \"Packed\" to 0x1001.",
+                              "0x1000 \"Main\": targeting old 0x1002, line 0x1 set to new 0x1001.",
+                              "1 BHAV sorted.",
+                              "Sorting completed.",
+                          }));
+    EXPECT_EQ(DoneCount(), 1u);
+    EXPECT_EQ(testsupport::ReadWholeFile(source), before);
+    PackFile written;
+    ASSERT_TRUE(written.OpenPackage(target, false));
+    ASSERT_EQ(written.LoadAllItems(0, 0, 0, 0, false), 3) << "written plain, with no CLST left naming a packed item";
+    EXPECT_EQ(TreesOf(written, kGroup),
+              (Trees{{0x1000, {"Main", {0x0002, 0x1001, 0x0002, 0x0002}}},
+                     {0x1001, {"Packed", {0x0002, 0x0003, 0x0002, 0x0003}}}}));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(written.GetItemAt(row)->IsCompressed());
+}
+
+TEST_F(BhavSorterTest, NothingToSortOrNothingChosenEndsWithTheDialogToldAndNothingWritten)
+{
+    const std::string sorted = Write("sorted.package", Group({0x1000, 0x1001}));
+    const std::string empty = Write("other-group.package", Group({0x1000, 0x1003}, kOther));
+    {
+        testsupport::ScriptedInteraction port;
+        port.AnswerFile(sorted);
+        PackFileHelper::SortBhav(kGroup);
+        const auto lines = LogLines();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+                  (std::vector<std::string>{
+                      "BHAV in array count = 2, Lowest instance = 0x1000, Highest instance = 0x1001.",
+                      "0 BHAV sorted.", "This file is already sorted."}))
+            << "no save dialog is asked for";
+    }
+    {
+        testsupport::ScriptedInteraction port;
+        port.AnswerFile(empty);
+        PackFileHelper::SortBhav(kGroup);
+        EXPECT_EQ(LogLines().size(), 10u);
+        EXPECT_EQ(LogLines()[7], "BHAV in array count = 0, Lowest instance = 0x0, Highest instance = 0x0.");
+    }
+    {
+        testsupport::ScriptedInteraction port;
+        port.CancelFile();
+        PackFileHelper::SortBhav(kGroup);
+        port.AnswerFile(Path("gone.package"));
+        PackFileHelper::SortBhav(kGroup);
+    }
+    EXPECT_EQ(LogLines().size(), 10u) << "no line when no package was opened";
+    EXPECT_EQ(DoneCount(), 4u);
+    {
+        CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, nullptr);
+        testsupport::ScriptedInteraction port; // asks nothing: any question would fail
+        PackFileHelper::SortBhav(kGroup);
+    }
+    EXPECT_EQ(DoneCount(), 4u);
+}
+
+// A port whose file dialog fails.
+class FailingChooser : public platform::UserInteraction {
+public:
+    int MessageBox(const std::string&, unsigned) override { return platform::IDOK; }
+    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFile(const platform::FileChoice&) override
+    {
+        throw std::runtime_error("the dialog failed");
+    }
+    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
+    void ShowResultText(const std::string&, const std::string&) override {}
+};
+
+TEST_F(BhavSorterTest, TheDialogIsToldTheSortEndedAlsoWhenItEndsByAnException)
+{
+    const auto previous = platform::SetUserInteraction(std::make_shared<FailingChooser>());
+    EXPECT_THROW(PackFileHelper::SortBhav(kGroup), std::runtime_error);
+    platform::SetUserInteraction(previous);
+    EXPECT_EQ(DoneCount(), 1u);
+}
+
+} // namespace

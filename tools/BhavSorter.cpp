@@ -1,0 +1,192 @@
+#include "tools/BhavSorter.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/CUtilPrompt.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "core/TaskProgress.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
+#include "resources/PackNodeBHAV.h"
+#include "tools/PackFileHelper.h"
+
+namespace {
+
+constexpr std::uint32_t kBHAV = 0x42484156;
+
+
+
+// Where a tree is called: the number called, the calling tree (its index in the trees) and
+// the instruction.
+struct CallSite {
+    std::uint16_t opcode;
+    std::size_t tree;
+    int instruction;
+    std::size_t offset; // of the opcode in the tree's bytes
+};
+
+bool ByOpcode(const CallSite& a, const CallSite& b)
+{
+    return a.opcode < b.opcode;
+}
+
+} // namespace
+
+int BhavInstanceSorter::Sort()
+{
+    const int count = m_package.GetItemCount();
+    // Collect: instance -> row, the later row of a repeated instance replacing the earlier.
+    std::map<std::uint32_t, int> instances;
+    std::vector<PackItem*> trees;
+    {
+        TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(count));
+        for (int row = 0; row < count; ++row) {
+            progress.Advance(static_cast<std::uint64_t>(row));
+            PackItem* item = m_package.GetItemAt(row);
+            if (!item || item->GetType() != kBHAV || item->GetGroup() != m_group)
+                continue;
+            // Every tree of the group is a caller, data or not (one without has no calls).
+            trees.push_back(item);
+            if (!item->HasData())
+                continue;
+            const std::uint32_t instance = item->GetInstance();
+            if (m_found == 0) {
+                m_lowest = m_highest = instance;
+            } else if (instance < m_lowest) {
+                m_lowest = instance;
+            } else if (instance > m_highest) {
+                m_highest = instance;
+            }
+            instances[instance] = row;
+            ++m_found;
+        }
+        progress.End();
+    }
+    m_log(CUtil::LoadFormat(IDS_SORT_COUNT, m_found, m_lowest, m_highest));
+    if (m_lowest == m_highest)
+        return 0;
+
+    // Each tree decoded once; its calls of other trees of the group listed by the number
+    // called, each number's calls in tree order and instruction order, as a scan of every
+    // tree per move finds them.
+    std::vector<bool> isTree(0x10000, false);
+    for (const auto& [instance, row] : instances)
+        if (IsCallable(instance))
+            isTree[instance] = true;
+    std::vector<CallSite> calls;
+    for (std::size_t t = 0; t < trees.size(); ++t) {
+        PackNodeBHAV node;
+        node.LoadNode(trees[t]);
+        if (!node.HasContent())
+            continue;
+        // An opcode is the first word of its instruction, which lies where the decoder cut it
+        // from the tree's bytes: a call is retargeted there, and the tree need not be built
+        // again from a decoder kept for it.
+        const std::span<const std::uint8_t> bytes = trees[t]->GetData();
+        const std::size_t first = node.GetHeaderSize(), size = node.GetInstructionSize();
+        const int instructions = node.GetInstructionCount();
+        for (int i = 0; i < instructions; ++i) {
+            const std::uint16_t opcode = node.GetOpcode(i);
+            const std::size_t at = first + static_cast<std::size_t>(i) * size;
+            if (isTree[opcode] && IsCallable(opcode) && at + 2 <= bytes.size() &&
+                (bytes[at] | bytes[at + 1] << 8) == opcode)
+                calls.push_back({opcode, t, i, at});
+        }
+    }
+    std::stable_sort(calls.begin(), calls.end(), ByOpcode);
+
+    // Renumber: each gap, in ascending order, takes the highest tree not yet moved. Only the
+    // numbers that exist are visited: a stray high instance costs nothing.
+    int moved = 0;
+    const std::string changing = CUtil::LoadString(IDS_SORT_CHANGING), retarget = CUtil::LoadString(IDS_SORT_RETARGET);
+    TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, std::uint64_t{m_highest} - m_lowest);
+    for (std::uint64_t n = m_lowest; !instances.empty(); ++n) {
+        auto candidate = std::prev(instances.end());
+        if (candidate->first <= n)
+            break; // no tree above this number is left to move
+        progress.Advance(n - m_lowest);
+        if (instances.contains(static_cast<std::uint32_t>(n)))
+            continue;
+        const auto target = static_cast<std::uint32_t>(n);
+        // A tree that can be called is never moved where no opcode can call it: a gap below
+        // 0x100 takes the highest tree that cannot be called either, or stays.
+        if (IsCallable(candidate->first) && !IsCallable(target)) {
+            candidate = instances.lower_bound(0x100);
+            if (candidate == instances.begin() || std::prev(candidate)->first <= n)
+                continue;
+            --candidate;
+        }
+        const std::uint32_t from = candidate->first;
+        PackItem* item = m_package.GetItemAt(candidate->second);
+        instances.erase(candidate);
+        m_log(CUtil::FormatText(changing, from, item->GetName(), target));
+        item->SetInstance(target);
+        if (IsCallable(from) && IsCallable(target)) {
+            const auto [first, last] =
+                std::equal_range(calls.begin(), calls.end(), CallSite{static_cast<std::uint16_t>(from), 0, 0}, ByOpcode);
+            for (auto site = first; site != last; ++site) {
+                PackItem* caller = trees[site->tree];
+                const std::span<std::uint8_t> bytes = caller->GetMutableData();
+                bytes[site->offset] = static_cast<std::uint8_t>(target);
+                bytes[site->offset + 1] = static_cast<std::uint8_t>(target >> 8);
+                m_log(CUtil::FormatText(retarget, caller->GetInstance(), caller->GetName(), from,
+                                        site->instruction, target));
+            }
+        }
+        ++moved;
+    }
+    progress.End();
+    return moved;
+}
+
+void PackFileHelper::SortBhav(std::uint32_t group)
+{
+    const auto dialog = CUtil::GetWnd(platform::IDW_WIZARD_SORTER);
+    if (!dialog)
+        return;
+    // The dialog gets its buttons back however the run ends, an exception included.
+    struct DoneAtEnd {
+        const CUtil::WindowPtr& dialog;
+        ~DoneAtEnd() { CUtil::PostMessageToWnd(dialog, platform::UWM_SORTER_DONE); }
+    } doneAtEnd{dialog};
+    const auto log = [&dialog](const std::string& line) {
+        CUtil::PostMessageText(dialog, platform::UWM_LOG_LINE, 0, line);
+    };
+
+    std::string path;
+    PackFile package;
+    if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_PACKAGE_EXTENSION), path, CUtil::LoadString(IDS_PACKAGE_FILE),
+                               true) ||
+        !CUtil::FileExists(path) || !package.OpenPackage(path, false) || !package.IsPackageValid())
+        return;
+    const int count = package.LoadAllItems(0, 0, 0, 0, false);
+    log(CUtil::LoadString(IDS_SORT_START));
+    log(CUtil::LoadFormat(IDS_SORT_FILE, package.GetPath(), group));
+    if (count <= 0) {
+        log(CUtil::LoadString(IDS_SORT_NOTHING));
+        return;
+    }
+    // A package whose items cannot all be read (the reader has said why) is not written
+    // from part of them.
+    if (!package.IsLoadComplete())
+        return;
+    const int moved = BhavInstanceSorter(package, group, log).Sort();
+    log(CUtil::LoadFormat(IDS_SORT_MOVED, moved));
+    if (moved == 0) {
+        log(CUtil::LoadString(IDS_SORT_ALREADY));
+        return;
+    }
+    const std::string written = PackFile::WritePackage(nullptr, package, true, "");
+    if (!written.empty() && CUtil::FileExists(written))
+        log(CUtil::LoadString(IDS_SORT_COMPLETED));
+}

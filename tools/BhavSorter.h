@@ -1,0 +1,42 @@
+#pragma once
+// Closing the gaps in the instance numbers of one group's behaviour trees: the highest trees
+// move down into the free numbers, and every call of a moved tree made by a tree of the same
+// group is retargeted to its new number. Works on a package whose items are loaded (and
+// unpacked); the caller writes the result.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class PackFile;
+
+class BhavInstanceSorter {
+public:
+    using LogLine = std::function<void(const std::string& line)>;
+
+    // progress: UWM_TASK_PROGRESS to the main frame for each of the two passes.
+    BhavInstanceSorter(PackFile& package, std::uint32_t group, LogLine log, bool progress = true)
+        : m_package(package), m_group(group), m_log(std::move(log)), m_progress(progress)
+    {
+    }
+
+    // Collects the group's trees (the count and range logged), then renumbers and retargets.
+    // The number of trees moved.
+    int Sort();
+
+    int Found() const { return m_found; }
+    std::uint32_t Lowest() const { return m_lowest; }
+    std::uint32_t Highest() const { return m_highest; }
+
+    // Whether an opcode of this number calls a tree: below 0x100 are primitives, and an
+    // opcode has 16 bits.
+    static bool IsCallable(std::uint32_t instance) { return instance >= 0x100 && instance <= 0xFFFF; }
+
+private:
+    PackFile& m_package;
+    std::uint32_t m_group;
+    LogLine m_log;
+    bool m_progress;
+    int m_found = 0;
+    std::uint32_t m_lowest = 0, m_highest = 0;
+};

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "app/CustomSkinTool.h"
 #include "app/FrameWidgets.h"
 #include "app/TabResources.h"
 #include "app/DNAFixerToolView.h"
@@ -44,6 +45,7 @@ QWidget* MakePane(ViewClass viewClass, int id, int /*extra*/)
     case ViewClass::ToolParserView: return new ToolParserView;
     case ViewClass::ToolBHAVDiff: return new ToolBHAVDiff;
     case ViewClass::DiffTool: return new DiffTool;
+    case ViewClass::CustomSkinTool: return new CustomSkinTool;
     default: break;
     }
     return new StandInPane(viewClass, id);

@@ -8,24 +8,12 @@
 
 #include <utility>
 
+#include "app/WidgetHelpers.h"
 #include "core/CUtilFile.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 
 namespace app {
-
-namespace {
-
-// The tools write Windows line breaks. The document keeps one block per line whatever the
-// break was, so reading the text back gives exactly the lines that were written.
-QString ToEditText(const std::string& text)
-{
-    QString converted = QString::fromStdString(text);
-    converted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return converted;
-}
-
-} // namespace
 
 ToolStatusView::ToolStatusView(QWidget* parent) : QWidget(parent)
 {
@@ -53,9 +41,9 @@ platform::LRESULT ToolStatusView::HandleMessage(platform::Message& message)
     case platform::UWM_TOOL_LOG_LINE: {
         const std::string line = CUtil::TakeMessageText(message);
         if (message.WParam() == 0)
-            AppendText(QStringLiteral("\n") + ToEditText(line));
+            AppendText(QStringLiteral("\n") + CUtil::EditText(line));
         else
-            AppendText(ToEditText(CUtil::FormatNow() + ": " + line));
+            AppendText(CUtil::EditText(CUtil::FormatNow() + ": " + line));
         return 1;
     }
     default:
@@ -79,7 +67,7 @@ QString ToolStatusView::Text() const
 void ToolStatusView::SetStatusText(std::string text)
 {
     m_status = std::move(text);
-    m_edit->setPlainText(ToEditText(m_status));
+    m_edit->setPlainText(CUtil::EditText(m_status));
 }
 
 void ToolStatusView::AppendText(const QString& text)

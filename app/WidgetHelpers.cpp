@@ -185,6 +185,13 @@ std::uint32_t GetWindowHex(const QWidget* widget)
     return HexToUInt(text);
 }
 
+QString EditText(const std::string& text)
+{
+    QString converted = QString::fromStdString(text);
+    converted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return converted;
+}
+
 void ShowNotAvailable(const char* what)
 {
     platform::ShowMessageBox(std::string(what) + " is not available in this version of Morvek.",

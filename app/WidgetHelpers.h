@@ -4,12 +4,13 @@
 // rules of the texts themselves (widths, prefixes, refusals) are core's; this is only the
 // widget side.
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 
 class QComboBox;
 class QLineEdit;
-class QString;
 class QWidget;
 
 namespace CUtil {
@@ -61,6 +62,10 @@ void ShowComboSelWord(QComboBox* combo);
 
 // A command whose dialog or engine is not in this version says so in a box.
 void ShowNotAvailable(const char* what);
+
+// A text of the tools, written with Windows line breaks, as an edit shows it: one "\n" per
+// break, so that reading it back gives exactly the lines that were written.
+QString EditText(const std::string& text);
 
 // The item value of a combo row, read whatever integer type it was stored with; 0 for none.
 std::uint32_t ComboItemValue(const QComboBox* combo, int row);

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "app/WidgetHelpers.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
@@ -134,11 +135,9 @@ platform::LRESULT WizardSorter::HandleMessage(platform::Message& message)
         const std::string text = CUtil::TakeMessageText(message);
         std::string line = message.WParam() == 0 ? CUtil::FormatText(" %s\r\n", text)
                                                  : CUtil::FormatText("  %s: %s", CUtil::FormatNow(), text);
-        QString converted = QString::fromStdString(line);
-        converted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QTextCursor end(m_log->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(converted);
+        end.insertText(CUtil::EditText(line));
         return 1;
     }
     default:

@@ -128,4 +128,22 @@ enum : int {
     IDS_SORT_COMPLETED = 895,      // "Sorting completed."
     IDS_SORT_START = 897,          // "------ Start sorting ------ "
     IDS_SORT_ALREADY = 898,        // "This file is already sorted."
+    IDS_SCANNING_FILE = 145,       // "Scanning %s... (%d/%d)"
+    IDS_SKIN_NO_FILE = 171,
+    IDS_SKIN_CANT_OPEN = 173,
+    IDS_SKIN_NO_ACTION_STRINGS = 175,
+    IDS_SKIN_NO_1008 = 177,
+    IDS_SKIN_COMPLETED = 179,
+    IDS_SKIN_UNKNOWN = 181,        // "Unknown skin"
+    IDS_SKIN_NO_COMMENT = 183,     // "Comment not found"
+    IDS_SKIN_INFO = 185,           // creator description, family, path, size
+    IDS_SKIN_REPLACED = 187,
+    IDS_SKIN_TOO_MANY = 188,
+    IDS_SKIN_OVER_LIMIT = 189,
+    IDS_COMPLETE = 582,            // "Complete"
+    IDS_SKIN_NO_TEXT_FILE = 595,
+    IDS_SKIN_NO_DESCRIPTION = 596,
+    IDS_SKIN_TIMES = 597,          // "Write: %s\r\nInstalled: %s"
+    IDS_SKIN_REGISTERED = 899,
+    IDS_SKIN_DUPLICATES = 900,
 };

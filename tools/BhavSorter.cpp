@@ -133,7 +133,7 @@ int BhavInstanceSorter::Sort()
         item->SetInstance(target);
         if (IsCallable(from) && IsCallable(target)) {
             const auto [first, last] =
-                std::equal_range(calls.begin(), calls.end(), CallSite{static_cast<std::uint16_t>(from), 0, 0}, ByOpcode);
+                std::equal_range(calls.begin(), calls.end(), CallSite{static_cast<std::uint16_t>(from), 0, 0, 0}, ByOpcode);
             for (auto site = first; site != last; ++site) {
                 PackItem* caller = trees[site->tree];
                 const std::span<std::uint8_t> bytes = caller->GetMutableData();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CustomSkinTool.h"
 #include "app/ToolPanes.h"
 #include "core/PackFile.h"
 #include "platform/MessageBox.h"
@@ -292,6 +293,54 @@ TEST_F(ToolPanesTest, ThePackageComparisonIsDisabledWhileItRunsAndPutsItsReportI
     EXPECT_TRUE(report.contains(QString::fromStdString("Missing in " + b))) << report.toStdString();
     EXPECT_TRUE(report.endsWith(QStringLiteral("Same: 0, Different: 2"))) << report.toStdString();
     SaveShot(diff, "package-diff-pane.png");
+}
+
+TEST_F(ToolPanesTest, TheSkintoneScanTakesItsPathsAndIsDisabledUntilTheRunEnds)
+{
+    auto* skin = Find<app::CustomSkinTool>();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_NE(CUtil::GetWnd(platform::IDW_CUSTOM_SKIN_TOOL), nullptr);
+    EXPECT_TRUE(skin->FolderEdit()->text().isEmpty());
+    EXPECT_TRUE(skin->SelectorEdit()->text().isEmpty());
+    EXPECT_FALSE(skin->PromptBox()->isChecked());
+    EXPECT_EQ(skin->PromptBox()->text(), " Prompt for Menu Name");
+
+    const std::string folder = Path("skins");
+    fs::create_directories(folder);
+    port.AnswerFolder(folder);
+    skin->BrowseFolderButton()->click();
+    EXPECT_EQ(skin->FolderEdit()->text().toStdString(), folder);
+    skin->ScanButton()->click();
+    EXPECT_TRUE(skin->ScanButton()->isEnabled()) << "no scan without the selector";
+    port.CancelFolder();
+    skin->BrowseFolderButton()->click();
+    EXPECT_TRUE(skin->FolderEdit()->text().isEmpty()) << "Cancel empties the folder";
+    skin->FolderEdit()->setText(QString::fromStdString(folder));
+
+    // A selector that does not open: the run ends with its message, and the pane comes back.
+    const std::string selector = Path("missing-selector.package");
+    port.AnswerFile(selector);
+    skin->BrowseSelectorButton()->click();
+    EXPECT_EQ(skin->SelectorEdit()->text().toStdString(), selector);
+    skin->ScanButton()->click();
+    EXPECT_FALSE(skin->ScanButton()->isEnabled());
+    EXPECT_FALSE(skin->FolderEdit()->isEnabled());
+    EXPECT_FALSE(skin->SelectorEdit()->isEnabled());
+    EXPECT_TRUE(skin->PromptBox()->isEnabled()) << "the browse buttons and the box stay usable";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!skin->ScanButton()->isEnabled() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    platform::ThreadLauncher::Instance().JoinAll();
+    EXPECT_TRUE(skin->FolderEdit()->isEnabled());
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{{"Can't open skintone selector template file", 0}}));
+
+    // A folder longer than the form takes is refused before anything starts.
+    skin->FolderEdit()->setText(QString(201, QLatin1Char('f')));
+    skin->ScanButton()->click();
+    EXPECT_TRUE(skin->ScanButton()->isEnabled());
+    EXPECT_EQ(port.Boxes().back().text, "Please enter no more than 200 characters");
+    skin->FolderEdit()->setText(QString::fromStdString(folder));
+    SaveShot(skin, "custom-skintone-pane.png");
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -16,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/CustomSkinTool.h"
 #include "app/WizardDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
@@ -286,6 +290,50 @@ TEST_F(WizardDialogsTest, TheArrayWriterShowsItsResultOrSaysTheRangeIsRefused)
     EXPECT_EQ(port.Boxes()[0].text, "Entered value is out of range");
     EXPECT_EQ(port.Boxes()[0].type & platform::MB_ICONERROR, platform::MB_ICONERROR);
     EXPECT_EQ(refused.members.m_strResult, "");
+}
+
+TEST_F(WizardDialogsTest, TheMenuNameDialogEndsWithOkOkForAllOrCancel)
+{
+    app::ToolCSkinDlg::Members members{"Light.../Tan", "Creator: Tan\r\nFamily: 0a1b"};
+    Answer({[](QDialog& dialog) {
+        auto& names = static_cast<app::ToolCSkinDlg&>(dialog);
+        EXPECT_EQ(names.windowTitle(), "Wizard: Enter Action String Menu Name");
+        EXPECT_EQ(names.MenuNameEdit()->text(), "Light.../Tan");
+        EXPECT_EQ(names.InfoEdit()->toPlainText(), "Creator: Tan\nFamily: 0a1b");
+        EXPECT_TRUE(names.InfoEdit()->isReadOnly());
+        names.MenuNameEdit()->setText(QStringLiteral("Tan"));
+        Save(dialog, "skintone-menu-name.png");
+        dialog.accept();
+    }});
+    EXPECT_EQ(app::ToolCSkinDlg::Ask(members), platform::IDOK);
+    EXPECT_EQ(members.m_strMenuName, "Tan");
+
+    Answer({[](QDialog& dialog) {
+        auto& names = static_cast<app::ToolCSkinDlg&>(dialog);
+        names.MenuNameEdit()->setText(QStringLiteral("For all"));
+        names.OkForAllButton()->click();
+    }});
+    std::atomic<int> result{0};
+    std::thread worker([&] { result = app::ToolCSkinDlg::Ask(members); });
+    while (result == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(result, app::ToolCSkinDlg::kOkForAll) << "from the scan's worker";
+    EXPECT_EQ(members.m_strMenuName, "For all");
+
+    for (const bool escape : {false, true}) {
+        Answer({[escape](QDialog& dialog) {
+            static_cast<app::ToolCSkinDlg&>(dialog).MenuNameEdit()->setText(QStringLiteral("dropped"));
+            if (escape) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(&dialog, &key);
+            } else {
+                dialog.reject();
+            }
+        }});
+        EXPECT_EQ(app::ToolCSkinDlg::Ask(members), platform::IDCANCEL);
+        EXPECT_EQ(members.m_strMenuName, "For all") << "Cancel changes nothing";
+    }
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // instruction, reported piece by piece into the tool status log.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -33,11 +33,12 @@ void PostPiece(std::string& report)
     report.clear();
 }
 
-bool SameDigest(const std::string& a, const std::string& b)
+// Equal bytes are what equal digests stand for: comparing the bytes themselves gives the
+// same answer without hashing every tree and instruction, and does not depend on the digest
+// module being there.
+bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::ranges::equal(a, b);
 }
 
 // The filter texts: an optional "0x", then the leading hexadecimal digits; 0 for none.
@@ -110,11 +111,6 @@ bool HasRecord(const PackNodeBHAV& node, int i)
     return node.IsValidRecord(0, i) && !node.GetRecordData(0, i).empty();
 }
 
-std::string RecordDigest(const PackNodeBHAV& node, int i)
-{
-    return CUtil::GetMD5Text(node.GetRecordData(0, i));
-}
-
 // The instruction pieces of one differing pair; the number posted.
 int ReportInstructions(const PackNodeBHAV& a, const PackNodeBHAV& b, const std::string& pathA,
                        const std::string& pathB)
@@ -126,7 +122,7 @@ int ReportInstructions(const PackNodeBHAV& a, const PackNodeBHAV& b, const std::
         if (!HasRecord(a, i))
             continue;
         if (HasRecord(b, i)) {
-            if (SameDigest(RecordDigest(a, i), RecordDigest(b, i)))
+            if (SameBytes(a.GetRecordData(0, i), b.GetRecordData(0, i)))
                 continue;
             const InstructionText left = Describe(a, i);
             const InstructionText right = Describe(b, i);
@@ -201,10 +197,10 @@ void Compare(const PackFileHelper::BhavDiffInput& input)
         const auto itemB = b.FindItem(partner->second, kBHAV, group, itemA->GetInstance());
         if (!itemB)
             continue;
+        if (SameBytes(itemA->GetData(), itemB->GetData()))
+            continue;
         const std::string digestA = CUtil::GetMD5Text(itemA->GetData());
         const std::string digestB = CUtil::GetMD5Text(itemB->GetData());
-        if (SameDigest(digestA, digestB))
-            continue;
         ++differentTrees;
         PackNodeBHAV nodeA, nodeB;
         nodeA.LoadNodeIfItem(itemA.get());

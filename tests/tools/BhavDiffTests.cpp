@@ -166,6 +166,19 @@ TEST_F(BhavDiffTest, AChangedFalseTargetIsTheOnlyDifferenceNamed)
     EXPECT_EQ(pieces[3], kSeparator + "1 different BHAV in total.");
 }
 
+TEST_F(BhavDiffTest, DifferingTreesAreFoundByTheirBytesEvenWithoutTheDigestModule)
+{
+    std::vector<Node> changed = Nodes(3);
+    changed[1].operand = 0x77;
+    const std::string a = Write("a.package", PackageBuilder().Add(kBHAV, kGroup, 0x1000, Tree("Tree", Nodes(3))));
+    const std::string b = Write("b.package", PackageBuilder().Add(kBHAV, kGroup, 0x1000, Tree("Tree", changed)));
+    CUtil::FreeModule(platform::MODID_MD5);
+    const auto pieces = Run(a, b);
+    ASSERT_EQ(pieces.size(), 4u) << "the pair and its one instruction are still reported";
+    EXPECT_EQ(pieces[2], "# 1 different nodes\r\n");
+    EXPECT_EQ(pieces[3], kSeparator + "1 different BHAV in total.");
+}
+
 TEST_F(BhavDiffTest, InstructionsOnOneSideOnlyAndEveryHeaderFieldAreNamed)
 {
     std::vector<Node> longer = Nodes(7);

@@ -100,7 +100,7 @@ void BM_SortBhavDecodeBaseline(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        for (int row = 0; row < package->GetItemCount(); ++row) {
+        for (int row = 0; row < package->GetRowCount(); ++row) {
             PackNodeBHAV node;
             node.LoadNode(package->GetItemAt(row));
             benchmark::DoNotOptimize(node.GetInstructionCount());

@@ -183,14 +183,23 @@ void Compare(const PackFileHelper::BhavDiffInput& input)
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, a.GetIndexSize());
     const auto partners = FirstPositions(b, group);
     int differentTrees = 0;
-    std::uint32_t position = 0;
-    for (auto itemA = a.FindItem(0, kBHAV, group, instance); itemA;
-         itemA = a.FindItem(position, kBHAV, group, instance)) {
-        if (position >= a.GetIndexSize())
-            break;
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, kBHAV, group, instance);
+    tagBASICITEMSTRUCT entry;
+    while (a.FindNextEntry(cursor, entry)) {
+        // The entry's own place, in A's own entry size.
+        const std::uint32_t position = cursor.position - a.GetEntrySize();
         progress.Advance(position);
-        // The place after A's entry, in A's own entry size.
-        position = itemA->GetOffsetInIndex() + a.GetEntrySize();
+        const auto itemA = a.FindItem(position, kBHAV, group, instance);
+        if (!itemA) {
+            // A tree that cannot be read is named and passed over; the trees after it are
+            // still compared.
+            std::string report = CUtil::FormatText("# Group = 0x%X, Instance = 0x%X of %s cannot be read; it is left "
+                                                   "out.\r\n",
+                                                   entry.group, entry.instance, input.pathA);
+            PostPiece(report);
+            continue;
+        }
         const auto partner = partners.find(itemA->GetInstance());
         if (partner == partners.end())
             continue;

@@ -44,7 +44,7 @@ bool ByOpcode(const CallSite& a, const CallSite& b)
 
 int BhavInstanceSorter::Sort()
 {
-    const int count = m_package.GetItemCount();
+    const int count = m_package.GetRowCount();
     // Collect: instance -> row, the later row of a repeated instance replacing the earlier.
     std::map<std::uint32_t, int> instances;
     std::vector<PackItem*> trees;
@@ -176,10 +176,11 @@ void PackFileHelper::SortBhav(std::uint32_t group)
         log(CUtil::LoadString(IDS_SORT_NOTHING));
         return;
     }
-    // A package whose items cannot all be read (the reader has said why) is not written
-    // from part of them.
-    if (!package.IsLoadComplete())
+    // A package whose items cannot all be read is not written from part of them.
+    if (!package.IsLoadComplete()) {
+        log("Not every item of the package can be read, so it is not sorted.");
         return;
+    }
     const int moved = BhavInstanceSorter(package, group, log).Sort();
     log(CUtil::LoadFormat(IDS_SORT_MOVED, moved));
     if (moved == 0) {

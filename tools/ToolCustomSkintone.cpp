@@ -66,7 +66,8 @@ std::vector<std::uint8_t> Instruction(std::uint16_t opcode, std::uint16_t trueTa
 bool LoadActionStrings(PackFile& selector, std::unique_ptr<PackItem>& item, PackNodeSTR& node)
 {
     item = selector.FindItem(0, kSTR, kSelectorGroup, kActionStrings);
-    if (!item) {
+    // An empty set is as good as none: nothing can be added to it.
+    if (!item || !item->HasData()) {
         Box(CUtil::LoadString(IDS_SKIN_NO_ACTION_STRINGS));
         return false;
     }
@@ -131,6 +132,9 @@ void CToolCustomSkintone::Run()
     }
 
     const int accepted = ScanFolder(m_strFolder, std::string());
+    // A scan cut short by the program's exit does not write the part it found.
+    if (platform::IsShuttingDown())
+        return;
     if (accepted <= 0 || m_arrSkintones.empty()) {
         Box(CUtil::LoadString(IDS_SKIN_NO_FILE));
         return;
@@ -154,6 +158,15 @@ void CToolCustomSkintone::Run()
 bool CToolCustomSkintone::RewriteTemplate(PackFile& selector)
 {
     const std::string unchanged = " Nothing was changed.";
+    std::unique_ptr<PackItem> actions;
+    PackNodeSTR node;
+    if (!LoadActionStrings(selector, actions, node))
+        return false;
+    const auto maker = selector.FindItem(0, kBHAV, kSelectorGroup, kMakeActionStrings);
+    if (!maker) {
+        Box(CUtil::LoadString(IDS_SKIN_NO_1008));
+        return false;
+    }
     // The new skin index table: the next text list of the group, which the new tree names by
     // a 16-bit literal.
     const std::uint64_t table = std::uint64_t{selector.GetHighestInstance(kSTR, kSelectorGroup)} + 1;
@@ -169,15 +182,6 @@ bool CToolCustomSkintone::RewriteTemplate(PackFile& selector)
                               "not a private tree's (0x1000 to 0x1FFF).",
                               tree) +
             unchanged);
-        return false;
-    }
-    std::unique_ptr<PackItem> actions;
-    PackNodeSTR node;
-    if (!LoadActionStrings(selector, actions, node))
-        return false;
-    const auto maker = selector.FindItem(0, kBHAV, kSelectorGroup, kMakeActionStrings);
-    if (!maker) {
-        Box(CUtil::LoadString(IDS_SKIN_NO_1008));
         return false;
     }
     if (!UpdateMakeActionStringBhav(*maker, static_cast<std::uint32_t>(tree))) {

@@ -17,6 +17,7 @@
 #include "platform/ModuleIds.h"
 #include "resources/PackNodeBHAV.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/RefPackWriter.h"
 #include "tests/tools/FolderToolTest.h"
 #include "tools/PackFileHelper.h"
 
@@ -177,6 +178,24 @@ TEST_F(BhavDiffTest, DifferingTreesAreFoundByTheirBytesEvenWithoutTheDigestModul
     ASSERT_EQ(pieces.size(), 4u) << "the pair and its one instruction are still reported";
     EXPECT_EQ(pieces[2], "# 1 different nodes\r\n");
     EXPECT_EQ(pieces[3], kSeparator + "1 different BHAV in total.");
+}
+
+TEST_F(BhavDiffTest, ATreeThatCannotBeReadIsNamedAndTheTreesAfterItAreStillCompared)
+{
+    std::vector<Node> changed = Nodes(2);
+    changed[0].trueTarget = 0x0001;
+    // A compressed stream that claims 100 bytes and stops after 8.
+    const Bytes broken = testsupport::RefPackWriter().LiteralRun(Bytes(8, 'a')).Stop().Block(100);
+    const std::string a = Write("a.package", PackageBuilder()
+                                                 .Add(kBHAV, kGroup, 0x1000, broken)
+                                                 .Add(kBHAV, kGroup, 0x1001, Tree("Later", Nodes(2))));
+    const std::string b = Write("b.package", PackageBuilder()
+                                                 .Add(kBHAV, kGroup, 0x1000, Tree("First", Nodes(2)))
+                                                 .Add(kBHAV, kGroup, 0x1001, Tree("Later", changed)));
+    const auto pieces = Run(a, b);
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_EQ(pieces.front(), "# Group = 0x7F000001, Instance = 0x1000 of " + a + " cannot be read; it is left out.\r\n");
+    EXPECT_EQ(pieces.back(), kSeparator + "1 different BHAV in total.") << "the tree after it was compared";
 }
 
 TEST_F(BhavDiffTest, InstructionsOnOneSideOnlyAndEveryHeaderFieldAreNamed)

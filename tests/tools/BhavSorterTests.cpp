@@ -21,6 +21,7 @@
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
+#include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/tools/FolderToolTest.h"
 #include "tools/BhavSorter.h"
@@ -45,7 +46,7 @@ using Trees = std::multimap<std::uint32_t, Tree>;
 Trees TreesOf(PackFile& package, std::uint32_t group)
 {
     Trees trees;
-    for (int row = 0; row < package.GetItemCount(); ++row) {
+    for (int row = 0; row < package.GetRowCount(); ++row) {
         PackItem* item = package.GetItemAt(row);
         if (item->GetType() != kBHAV || item->GetGroup() != group)
             continue;
@@ -193,6 +194,28 @@ TEST_F(BhavSorterTest, ACallInATreeOfAnOlderFormatIsRetargetedInItsOwnInstructio
         << "only the opcodes changed";
 }
 
+TEST_F(BhavSorterTest, EveryLoadedTreeIsSortedWhateverTheHeaderCounts)
+{
+    // The header's entry count is the file's word, not what was loaded: a tree past it is
+    // still a tree of the group, and leaving it out would give two trees one number.
+    for (const std::uint32_t headerCount : {1u, 2u, 9u, 0xFFFFFFFFu}) {
+        PackageBuilder builder;
+        builder.Add(kBHAV, kGroup, 0x1000, BhavTree("First", {0x1002}));
+        builder.Add(kBHAV, kGroup, 0x1002, BhavTree("Far", {0x0002}));
+        builder.Add(kBHAV, kGroup, 0x1001, BhavTree("Past the count", {0x1002}));
+        builder.EntryCount(headerCount);
+        int moved = -1;
+        SortInMemory(builder, kGroup, moved);
+        if (m_package->GetRowCount() != 3)
+            continue; // a header the reader refuses is not sorted at all
+        EXPECT_EQ(moved, 0) << headerCount;
+        EXPECT_EQ(TreesOf(*m_package, kGroup), (Trees{{0x1000, {"First", {0x1002}}},
+                                                      {0x1001, {"Past the count", {0x1002}}},
+                                                      {0x1002, {"Far", {0x0002}}}}))
+            << headerCount;
+    }
+}
+
 TEST_F(BhavSorterTest, OpcodesOfOtherNumbersAreNeverRewritten)
 {
     // Moving the stray 0x11000 must not touch calls of 0x1000 (its low 16 bits), and moving
@@ -314,6 +337,23 @@ TEST_F(BhavSorterTest, NothingToSortOrNothingChosenEndsWithTheDialogToldAndNothi
         PackFileHelper::SortBhav(kGroup);
     }
     EXPECT_EQ(DoneCount(), 4u);
+}
+
+TEST_F(BhavSorterTest, APackageThatCannotBeReadWholeIsNotSortedAndTheLogSaysSo)
+{
+    // A compressed stream that claims 100 bytes and stops after 8.
+    const Bytes broken = testsupport::RefPackWriter().LiteralRun(Bytes(8, 'a')).Stop().Block(100);
+    const std::string source = Write("damaged.package", PackageBuilder()
+                                                            .Add(kBHAV, kGroup, 0x1000, BhavTree("Main", {0x1002}))
+                                                            .Add(kSTR, kGroup, 1, broken)
+                                                            .Add(kBHAV, kGroup, 0x1002, BhavTree("Far", {0x0002})));
+    testsupport::ScriptedInteraction port; // no save dialog may be asked for
+    port.AnswerFile(source);
+    PackFileHelper::SortBhav(kGroup);
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "Not every item of the package can be read, so it is not sorted.");
+    EXPECT_EQ(DoneCount(), 1u);
 }
 
 // A port whose file dialog fails.

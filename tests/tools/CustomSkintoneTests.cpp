@@ -149,7 +149,7 @@ struct WrittenTemplate {
     }
     PackItem* Item(std::uint32_t type, std::uint32_t instance)
     {
-        for (int row = 0; row < package.GetItemCount(); ++row)
+        for (int row = 0; row < package.GetRowCount(); ++row)
             if (PackItem* item = package.GetItemAt(row); item->GetType() == type && item->GetInstance() == instance)
                 return item;
         return nullptr;
@@ -329,10 +329,19 @@ TEST_F(CustomSkintoneTest, ARefusedRunSaysWhyAndLeavesTheTemplateByteIdentical)
     };
     PackageBuilder noActions;
     noActions.Add(kBHAV, kSelector, 0x1008, Maker());
+    PackageBuilder emptyActions;
+    emptyActions.AddEntryOnly(kSTR, kSelector, 0x12E, 96, 0).Add(kBHAV, kSelector, 0x1008, Maker());
+    PackageBuilder noTrees;
+    noTrees.Add(kSTR, kSelector, 0x12E, MakeStr(0xFFFD, Actions(2), "Action Strings"));
     const std::vector<Case> cases = {
         {"no template", std::nullopt, "Can't open skintone selector template file"},
         {"no action strings", noActions,
          "Can't find make action sing file in skintone selector template. Did you modify the package?"},
+        {"empty action strings", emptyActions,
+         "Can't find make action sing file in skintone selector template. Did you modify the package?"},
+        {"no tree at all", noTrees,
+         "Can't find BHAV of predefined instance number (0x1008) in skintone selector template. Did you modify the "
+         "package?"},
         {"255 action strings", Template(Actions(255)),
          "The skintone selector template already holds 255 action strings, more than its pie menu can take. "
          "Searching will be aborted."},

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "app/ReportList.h"
+#include "app/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/ItemListView.h"
 #include "core/PackItemTemp.h"
@@ -37,7 +38,7 @@ constexpr const char* kNotStoredText = "The change was not stored: the item is i
 // Edits show line breaks as their own; the texts keep the ones they came with.
 QString ShownText(const std::string& text)
 {
-    return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return CUtil::EditText(text);
 }
 
 std::string StoredText(const QString& shown, const std::string& original)

@@ -68,7 +68,7 @@ void SelectPluginPage(int page, bool send)
 
 QString Shown(const std::string& text)
 {
-    return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return CUtil::EditText(text);
 }
 
 // The edits of the GUIDs show what is typed in capitals.

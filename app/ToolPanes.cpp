@@ -219,7 +219,7 @@ void DicTool::OnSearch(Search search)
     case GroupObject: PackMap::GetGroupObjectName(id, result); break;
     }
     m_result = result;
-    m_resultEdit->setPlainText(Q(result).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_resultEdit->setPlainText(CUtil::EditText(result));
 }
 
 // ---- Parser ----

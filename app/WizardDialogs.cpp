@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/WidgetHelpers.h"
 #include "core/BufferStruct.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
@@ -75,7 +76,7 @@ WizardQuestion::WizardQuestion(QWidget* parent)
 
 void WizardQuestion::Load()
 {
-    m_prompt->setText(Q(members.m_strPrompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_prompt->setText(CUtil::EditText(members.m_strPrompt));
     m_answer->setText(Q(members.m_strAnswer));
     m_option->setChecked(members.m_bCheck != 0);
     setWindowTitle(Q(members.m_strCaption));
@@ -109,7 +110,7 @@ WizardAnswer::WizardAnswer(QWidget* parent) : QDialog(parent), m_text(new QPlain
 
 void WizardAnswer::Load()
 {
-    m_text->setPlainText(Q(members.m_strText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_text->setPlainText(CUtil::EditText(members.m_strText));
     setWindowTitle(Q(members.m_strCaption));
 }
 

@@ -479,12 +479,23 @@ std::optional<std::uint32_t> PackFile::FirstPositionOf(const Key& key) const
 std::unique_ptr<PackItem> PackFile::FindItem(std::uint32_t start, std::uint32_t type, std::uint32_t group,
                                              std::uint32_t instance)
 {
+    // A full key from the start is an exact look-up: the hash gives the first match's
+    // position, where the walk then picks it up.
+    return FindItemFrom(start, type, group, instance, start == 0 && type && group && instance);
+}
+
+std::unique_ptr<PackItem> PackFile::FindExactItem(std::uint32_t type, std::uint32_t group, std::uint32_t instance)
+{
+    return FindItemFrom(0, type, group, instance, true);
+}
+
+std::unique_ptr<PackItem> PackFile::FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
+                                                 std::uint32_t instance, bool exact)
+{
     return RunGuarded([&]() -> std::unique_ptr<PackItem> {
         tagINDEXSEARCHSTRUCT cursor;
         InitIndexSearch(cursor, start, type, group, instance);
-        // A full key from the start is an exact look-up: the hash gives the first match's
-        // position, where the walk then picks it up.
-        if (start == 0 && type && group && instance) {
+        if (exact) {
             const auto position = FirstPositionOf(Key{type, group, instance});
             if (!position)
                 return nullptr;

@@ -136,6 +136,8 @@ public:
     bool LoadAndNameItem(PackItem& item);
     std::unique_ptr<PackItem> FindItem(std::uint32_t start, std::uint32_t type, std::uint32_t group,
                                        std::uint32_t instance);
+    // The first item whose key is exactly this one: a 0 here is a number, not "any".
+    std::unique_ptr<PackItem> FindExactItem(std::uint32_t type, std::uint32_t group, std::uint32_t instance);
     bool EntryExists(std::uint32_t type, std::uint32_t start, std::uint32_t group, std::uint32_t instance,
                      std::uint32_t offset = 0, std::uint32_t size = 0) const;
     std::uint32_t GetHighestInstance(std::uint32_t type, std::uint32_t group) const;
@@ -303,6 +305,8 @@ private:
     void ReadOwnNames();
     tagBASICITEMSTRUCT EntryAt(std::uint32_t position) const;
     std::optional<std::uint32_t> FirstPositionOf(const Key& key) const;
+    std::unique_ptr<PackItem> FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
+                                           std::uint32_t instance, bool exact);
     void NameItem(PackItem& item) const;
 
     bool m_unpack = true;

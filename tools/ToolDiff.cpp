@@ -32,10 +32,11 @@ void PostStep(const std::string& text, const char* counter)
     CUtil::PostStatusText(3, counter);
 }
 
-// The name of the first item of the key in the package, read from its bytes.
+// The name of the first item of the key in the package, read from its bytes. The key is
+// matched whole: a group or instance of 0 names that item, not the first of any.
 std::string ItemName(PackFile& package, const tagBASICITEMSTRUCT& row)
 {
-    const auto item = package.FindItem(0, row.type, row.group, row.instance);
+    const auto item = package.FindExactItem(row.type, row.group, row.instance);
     return item ? item->GetName() : CUtil::LoadString(IDS_UNTITLED_ITEM);
 }
 

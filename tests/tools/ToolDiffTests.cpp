@@ -179,6 +179,18 @@ TEST_F(ToolDiffTest, AnEntryWhoseBytesDoNotDecodeIsReportedAsUntitled)
     EXPECT_EQ(Compare({a, b, 0, 0, 0, false}), MissingLine(1, kBHAV, kGroup, 0x1000, "Untitled item", b) + Totals(0, 1));
 }
 
+TEST_F(ToolDiffTest, AnEntryOfInstanceOrGroupZeroIsNamedAfterItself)
+{
+    // A 0 in a key is a number here: the entry is not named after the first of any instance.
+    const std::string a = Write("a.package", PackageBuilder()
+                                                 .Add(kBHAV, kGroup, 0x1005, Named("Five", 70))
+                                                 .Add(kBHAV, kGroup, 0, Named("Zero", 70))
+                                                 .Add(kBHAV, 0, 0x1005, Named("Group zero", 70)));
+    const std::string b = Write("b.package", PackageBuilder().Add(kBHAV, kGroup, 0x1005, Named("Five", 70)));
+    EXPECT_EQ(Compare({a, b, 0, 0, 0, false}), MissingLine(1, kBHAV, kGroup, 0, "Zero", b) +
+                                                   MissingLine(2, kBHAV, 0, 0x1005, "Group zero", b) + Totals(1, 2));
+}
+
 TEST_F(ToolDiffTest, APackageThatDoesNotOpenIsNamedAndNoReportFollows)
 {
     const std::string good = Write("good.package", PackageBuilder().Add(kBHAV, kGroup, 0x1000, Bytes(40)));

@@ -18,7 +18,6 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
-#include "res/StringIds.h"
 #include "tools/ToolCustomSkintone.h"
 
 namespace app {
@@ -155,19 +154,13 @@ void CustomSkinTool::OnBrowseFolder()
 
 void CustomSkinTool::OnBrowseSelector()
 {
-    std::string path;
-    if (!CUtil::PromptOpenFile(CUtil::LoadString(IDS_PACKAGE_FILE), CUtil::LoadString(IDS_PACKAGE_EXTENSION), path))
-        path.clear();
-    m_selector->setText(QString::fromStdString(path));
+    CUtil::BrowsePackage(m_selector);
 }
 
 void CustomSkinTool::OnScan()
 {
     // A folder longer than the form takes (a browsed one can be) is refused with the warning.
-    CUtil::DataExchange dx;
-    dx.saving = true;
-    CUtil::DDV_MaxChars(dx, kFolderLimit, m_folder->text(), m_folder);
-    if (dx.failed)
+    if (!CUtil::WithinLimits({{m_folder, kFolderLimit}}))
         return;
     CToolCustomSkintone::Settings settings{m_folder->text().toStdString(), m_selector->text().toStdString(),
                                            m_prompt->isChecked()};

@@ -60,13 +60,8 @@ bool DNAFixerToolView::RunOnThread(std::unique_ptr<ToolDNAFixer> fixer)
     m_start->setEnabled(false);
     std::shared_ptr<ToolDNAFixer> owned(std::move(fixer));
     const bool started = ::RunOnThread([owned] {
-        struct EnableAtEnd {
-            ~EnableAtEnd()
-            {
-                CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_DNA_FIXER_TOOL_VIEW), platform::UWM_DNA_TOOL_ENABLE,
-                                        platform::PackEnable(true));
-            }
-        } enableAtEnd;
+        const CUtil::PostAtScopeEnd enableAtEnd(CUtil::GetWnd(platform::IDW_DNA_FIXER_TOOL_VIEW),
+                                                platform::UWM_DNA_TOOL_ENABLE, platform::PackEnable(true));
         owned->Run();
     });
     if (!started)

@@ -60,20 +60,6 @@ QPushButton* Button(const QString& text, const char* name)
     return button;
 }
 
-// Reading the controls: a text longer than its edit's limit (set other than by typing) is
-// refused with the warning, and the handler stops.
-bool WithinLimits(std::initializer_list<std::pair<QLineEdit*, int>> edits)
-{
-    CUtil::DataExchange dx;
-    dx.saving = true;
-    for (const auto& [edit, limit] : edits) {
-        CUtil::DDV_MaxChars(dx, limit, edit->text(), edit);
-        if (dx.failed)
-            return false;
-    }
-    return true;
-}
-
 // The "Filter" box of group, type (editable combos, each with an empty first entry) and instance.
 QGroupBox* FilterBox(QComboBox* group, QComboBox* type, QLineEdit* instance)
 {
@@ -93,15 +79,6 @@ QGroupBox* FilterBox(QComboBox* group, QComboBox* type, QLineEdit* instance)
     grid->addWidget(instance, 2, 1);
     grid->setColumnStretch(1, 1);
     return filter;
-}
-
-// The package the user picks goes into the edit; Cancel empties it, as the forms always did.
-void BrowsePackage(QLineEdit* edit)
-{
-    std::string path;
-    if (!CUtil::PromptOpenFile(CUtil::LoadString(IDS_PACKAGE_FILE), CUtil::LoadString(IDS_PACKAGE_EXTENSION), path))
-        path.clear();
-    edit->setText(Q(path));
 }
 
 } // namespace
@@ -151,12 +128,12 @@ void DumperTool::OnTypeSelChange()
 
 void DumperTool::OnBrowse()
 {
-    BrowsePackage(m_package);
+    CUtil::BrowsePackage(m_package);
 }
 
 void DumperTool::OnDump()
 {
-    if (!WithinLimits({{m_instance, kFilterLimit}, {m_package, kPathLimit}}))
+    if (!CUtil::WithinLimits({{m_instance, kFilterLimit}, {m_package, kPathLimit}}))
         return;
     const std::uint32_t group = CUtil::GetWindowHex(m_group);
     const std::uint32_t type = CUtil::GetWindowHex(m_type);
@@ -201,7 +178,7 @@ DicTool::DicTool(QWidget* parent) : QWidget(parent), m_resultEdit(new QPlainText
 void DicTool::OnSearch(Search search)
 {
     QLineEdit* input = m_inputs[search];
-    if (!WithinLimits({{input, kFilterLimit}}))
+    if (!CUtil::WithinLimits({{input, kFilterLimit}}))
         return;
     const std::uint32_t id = CUtil::HexToUInt(Text(input));
     std::string result;
@@ -451,12 +428,12 @@ DiffTool::~DiffTool()
 
 void DiffTool::OnBrowseA()
 {
-    BrowsePackage(m_pathA);
+    CUtil::BrowsePackage(m_pathA);
 }
 
 void DiffTool::OnBrowseB()
 {
-    BrowsePackage(m_pathB);
+    CUtil::BrowsePackage(m_pathB);
 }
 
 void DiffTool::OnGroupSelChange()
@@ -473,7 +450,7 @@ void DiffTool::OnCompare()
 {
     // A text over its limit (a browsed path can be) is warned of, and the comparison still
     // runs with it: the limits are the form's, not the file system's.
-    WithinLimits({{m_pathA, kDiffPathLimit}, {m_pathB, kDiffPathLimit}, {m_instance, kFilterLimit}});
+    CUtil::WithinLimits({{m_pathA, kDiffPathLimit}, {m_pathB, kDiffPathLimit}, {m_instance, kFilterLimit}});
     CToolDiff::Settings settings;
     settings.pathA = Text(m_pathA);
     settings.pathB = Text(m_pathB);

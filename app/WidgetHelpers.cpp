@@ -10,7 +10,9 @@
 #include <QTextEdit>
 #include <QValidator>
 
+#include "core/CUtilFormat.h"
 #include "core/CUtilName.h"
+#include "core/CUtilPrompt.h"
 #include "core/CUtilNumber.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
@@ -183,6 +185,26 @@ std::uint32_t GetWindowHex(const QWidget* widget)
     std::string text;
     GetWindowText(widget, text);
     return HexToUInt(text);
+}
+
+bool WithinLimits(std::initializer_list<std::pair<QLineEdit*, int>> edits)
+{
+    DataExchange dx;
+    dx.saving = true;
+    for (const auto& [edit, limit] : edits) {
+        DDV_MaxChars(dx, limit, edit->text(), edit);
+        if (dx.failed)
+            return false;
+    }
+    return true;
+}
+
+void BrowsePackage(QLineEdit* edit)
+{
+    std::string path;
+    if (!PromptOpenFile(LoadString(IDS_PACKAGE_FILE), LoadString(IDS_PACKAGE_EXTENSION), path))
+        path.clear();
+    edit->setText(QString::fromStdString(path));
 }
 
 QString EditText(const std::string& text)

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
 
 class QComboBox;
@@ -40,6 +42,13 @@ void DDX_HexDword(DataExchange& dx, QLineEdit* edit, std::uint32_t& value, int f
 // field takes no more than limit typed characters; a longer text that the program sets is
 // kept whole.
 void DDV_MaxChars(DataExchange& dx, int limit, const QString& text, QLineEdit* edit);
+// Reading a form's edits: the first text longer than its edit's limit (set other than by
+// typing) is refused with the warning, and false tells the handler to stop.
+bool WithinLimits(std::initializer_list<std::pair<QLineEdit*, int>> edits);
+
+// "Browse" for a package: the package the user picks goes into the edit; Cancel empties it,
+// as the forms always did.
+void BrowsePackage(QLineEdit* edit);
 
 // The field takes no more than limit characters from the user, typed or pasted (-1: any
 // number), and with upperCase shows their letters in capitals; a longer text that the program

@@ -50,6 +50,24 @@ platform::LRESULT SendMessageToWnd(const WindowPtr& window, unsigned message, pl
 // The same with parameters made by a message's pack function.
 platform::LRESULT PostMessageToWnd(const WindowPtr& window, unsigned message, platform::MessageParams params);
 
+// Posts the message to the window when the scope ends, however it ends (an exception
+// included): the end notice a window waits for from a worker's run.
+class PostAtScopeEnd {
+public:
+    PostAtScopeEnd(WindowPtr window, unsigned message, platform::MessageParams params = {})
+        : m_window(std::move(window)), m_message(message), m_params(params)
+    {
+    }
+    ~PostAtScopeEnd() { PostMessageToWnd(m_window, m_message, m_params); }
+    PostAtScopeEnd(const PostAtScopeEnd&) = delete;
+    PostAtScopeEnd& operator=(const PostAtScopeEnd&) = delete;
+
+private:
+    WindowPtr m_window;
+    unsigned m_message;
+    platform::MessageParams m_params;
+};
+
 // Posts the message with its own copy of the text. When the message cannot be posted, the
 // copy is freed at once.
 bool PostMessageText(const WindowPtr& window, unsigned message, platform::WPARAM wParam, const std::string& text);

@@ -10,6 +10,7 @@
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilPrompt.h"
+#include "core/LittleEndian.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/TaskProgress.h"
@@ -99,7 +100,7 @@ int BhavInstanceSorter::Sort()
             const std::uint16_t opcode = node.GetOpcode(i);
             const std::size_t at = first + static_cast<std::size_t>(i) * size;
             if (isTree[opcode] && IsCallable(opcode) && at + 2 <= bytes.size() &&
-                (bytes[at] | bytes[at + 1] << 8) == opcode)
+                le::Load16(bytes.data() + at) == opcode)
                 calls.push_back({opcode, t, i, at});
         }
     }
@@ -136,9 +137,7 @@ int BhavInstanceSorter::Sort()
                 std::equal_range(calls.begin(), calls.end(), CallSite{static_cast<std::uint16_t>(from), 0, 0, 0}, ByOpcode);
             for (auto site = first; site != last; ++site) {
                 PackItem* caller = trees[site->tree];
-                const std::span<std::uint8_t> bytes = caller->GetMutableData();
-                bytes[site->offset] = static_cast<std::uint8_t>(target);
-                bytes[site->offset + 1] = static_cast<std::uint8_t>(target >> 8);
+                le::Store16(caller->GetMutableData().data() + site->offset, static_cast<std::uint16_t>(target));
                 m_log(CUtil::FormatText(retarget, caller->GetInstance(), caller->GetName(), from,
                                         site->instruction, target));
             }
@@ -155,10 +154,7 @@ void PackFileHelper::SortBhav(std::uint32_t group)
     if (!dialog)
         return;
     // The dialog gets its buttons back however the run ends, an exception included.
-    struct DoneAtEnd {
-        const CUtil::WindowPtr& dialog;
-        ~DoneAtEnd() { CUtil::PostMessageToWnd(dialog, platform::UWM_SORTER_DONE); }
-    } doneAtEnd{dialog};
+    const CUtil::PostAtScopeEnd doneAtEnd(dialog, platform::UWM_SORTER_DONE);
     const auto log = [&dialog](const std::string& line) {
         CUtil::PostMessageText(dialog, platform::UWM_LOG_LINE, 0, line);
     };

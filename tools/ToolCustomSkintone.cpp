@@ -12,6 +12,7 @@
 #include "core/CUtilFormat.h"
 #include "core/CUtilName.h"
 #include "core/CUtilNumber.h"
+#include "core/LittleEndian.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "platform/MessageBox.h"
@@ -43,20 +44,14 @@ void LogLine(const std::string& line)
     CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_LINE, 0, line);
 }
 
-void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value)
-{
-    bytes[at] = static_cast<std::uint8_t>(value);
-    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 // One 23-byte instruction of formats 0x8007 and 0x8008, node version 0.
 std::vector<std::uint8_t> Instruction(std::uint16_t opcode, std::uint16_t trueTarget, std::uint16_t falseTarget,
                                       const std::vector<std::uint8_t>& operands)
 {
     std::vector<std::uint8_t> bytes(kInstruction, 0);
-    PutWord(bytes, 0, opcode);
-    PutWord(bytes, 2, trueTarget);
-    PutWord(bytes, 4, falseTarget);
+    le::Store16(bytes.data(), opcode);
+    le::Store16(bytes.data() + 2, trueTarget);
+    le::Store16(bytes.data() + 4, falseTarget);
     std::copy(operands.begin(), operands.end(), bytes.begin() + 7);
     return bytes;
 }
@@ -91,13 +86,8 @@ bool CToolCustomSkintone::Start(Settings settings, MenuNamePrompt prompt)
 void CToolCustomSkintone::ThreadProc()
 {
     // The pane is enabled again however the run ends, an exception included.
-    struct EnableAtEnd {
-        ~EnableAtEnd()
-        {
-            CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_CUSTOM_SKIN_TOOL), platform::UWM_SKIN_TOOL_ENABLE,
-                                    platform::PackEnable(true));
-        }
-    } enableAtEnd;
+    const CUtil::PostAtScopeEnd enableAtEnd(CUtil::GetWnd(platform::IDW_CUSTOM_SKIN_TOOL),
+                                            platform::UWM_SKIN_TOOL_ENABLE, platform::PackEnable(true));
     Run();
 }
 
@@ -333,8 +323,8 @@ void CToolCustomSkintone::UpdateSkinIndexTable(PackItem& item) const
     std::vector<std::uint8_t> bytes(82, 0);
     const std::string_view name = "Skin Index Table";
     std::copy(name.begin(), name.end(), bytes.begin());
-    PutWord(bytes, 64, 0xFFFD);
-    PutWord(bytes, 66, 1);
+    le::Store16(bytes.data() + 64, 0xFFFD);
+    le::Store16(bytes.data() + 66, 1);
     bytes[68] = 1;
     const std::string_view value = "Text", description = "Comment";
     std::copy(value.begin(), value.end(), bytes.begin() + 69);
@@ -370,7 +360,7 @@ std::uint16_t CToolCustomSkintone::NewActionStringBhav(PackItem& item, std::uint
     std::vector<std::uint8_t> bytes(kHeader, 0);
     const std::string_view name = "New Bhav";
     std::copy(name.begin(), name.end(), bytes.begin());
-    PutWord(bytes, 64, 0x8007);
+    le::Store16(bytes.data() + 64, 0x8007);
     auto append = [&bytes](const std::vector<std::uint8_t>& instruction) {
         bytes.insert(bytes.end(), instruction.begin(), instruction.end());
     };
@@ -393,7 +383,7 @@ std::uint16_t CToolCustomSkintone::NewActionStringBhav(PackItem& item, std::uint
                            {0, 0, 0, 0, static_cast<std::uint8_t>(x)}));
         ++pairs;
     }
-    PutWord(bytes, 66, static_cast<std::uint16_t>(2 * pairs + 1));
+    le::Store16(bytes.data() + 66, static_cast<std::uint16_t>(2 * pairs + 1));
     const auto size = static_cast<std::uint32_t>(bytes.size());
     item.SetData(std::move(bytes), size);
     item.SetType(kBHAV).SetGroup(kSelectorGroup).SetInstance(instance).SetInstanceHigh(0);
@@ -405,15 +395,15 @@ bool CToolCustomSkintone::UpdateMakeActionStringBhav(PackItem& item, std::uint32
     const std::span<const std::uint8_t> data = item.GetData();
     if (data.size() < kHeader)
         return false;
-    const std::uint16_t format = static_cast<std::uint16_t>(data[64] | data[65] << 8);
-    const std::uint16_t count = static_cast<std::uint16_t>(data[66] | data[67] << 8);
+    const std::uint16_t format = le::Load16(data.data() + 64);
+    const std::uint16_t count = le::Load16(data.data() + 66);
     if ((format != 0x8007 && format != 0x8008) || data.size() != kHeader + kInstruction * count || count == 0xFFFF)
         return false;
     std::vector<std::uint8_t> bytes(data.begin(), data.end());
-    PutWord(bytes, 66, static_cast<std::uint16_t>(count + 1));
+    le::Store16(bytes.data() + 66, static_cast<std::uint16_t>(count + 1));
     // The former last instruction goes on to the call instead of returning.
     if (count != 0)
-        PutWord(bytes, kHeader + 2 + kInstruction * (count - 1u), count);
+        le::Store16(bytes.data() + kHeader + 2 + kInstruction * (count - 1u), count);
     const auto call = Instruction(static_cast<std::uint16_t>(instance), 0xFFFD, 0xFFFC,
                                   {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     bytes.insert(bytes.end(), call.begin(), call.end());

@@ -53,10 +53,7 @@ void CToolDiff::ThreadProc()
     const auto pane = CUtil::GetWnd(platform::IDW_DIFF_TOOL);
     CUtil::PostMessageToWnd(pane, platform::UWM_DIFF_TOOL_ENABLE, platform::PackEnable(false));
     // The pane is enabled again however the run ends, an exception included.
-    struct EnableAtEnd {
-        const CUtil::WindowPtr& pane;
-        ~EnableAtEnd() { CUtil::PostMessageToWnd(pane, platform::UWM_DIFF_TOOL_ENABLE, platform::PackEnable(true)); }
-    } enableAtEnd{pane};
+    const CUtil::PostAtScopeEnd enableAtEnd(pane, platform::UWM_DIFF_TOOL_ENABLE, platform::PackEnable(true));
     Run();
 }
 

@@ -4,25 +4,20 @@
 #include <cstring>
 #include <memory>
 
+#include "core/LittleEndian.h"
+
 namespace {
 
 constexpr std::size_t kMaxCopy = 1028;
 constexpr std::size_t kMaxDistance = 131072;
 constexpr std::size_t kMaxLiteralRun = 112;
 constexpr int kHashBits = 16;
-constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
-// How many earlier places with the same three bytes are tried per position: more finds longer
+// How many earlier places with the same four bytes are tried per position: more finds longer
 // and nearer copies, fewer is faster.
-constexpr int kChainSteps = 24;
-// A copy this long ends the search: a longer one would save little more.
-constexpr std::size_t kLongEnough = 32;
-
-inline std::uint32_t Hash3(const std::uint8_t* p)
-{
-    const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                            (static_cast<std::uint32_t>(p[2]) << 16);
-    return (v * 2654435761u) >> (32 - kHashBits);
-}
+constexpr int kChainSteps = 8;
+// A copy this long ends the search, and the parse takes it whole (no copy starts inside it):
+// a longer one, or a cut inside it, would save little more.
+constexpr std::size_t kLongEnough = 20;
 
 inline std::size_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit)
 {
@@ -54,28 +49,38 @@ constexpr std::size_t kCodeLeast[3] = {3, 4, 5};
 constexpr std::size_t kCodeReach[3] = {1024, 16384, kMaxDistance};
 constexpr std::uint32_t kCodeCost[3] = {2, 3, 4};
 
-// The places seen so far by their first three bytes, newest first, within the copy window.
-// Its tables are kept from one item to the next on the thread, sized to the largest seen.
+// The places seen so far, newest first, within the copy window: chained by their first four
+// bytes, and the newest by its first three (a copy of three bytes pays only in the two-byte
+// code, which the nearest place serves best). Chaining by four skips the many places that
+// share three bytes and no more.
+//
+// The tables are kept on the thread from one input to the next and never cleared between
+// them: each input's places are stored counted from a stamp above every value stored before,
+// so that older values read as absent. Most items are a few hundred bytes; clearing tables
+// for each would cost more than searching them.
 class MatchFinder {
 public:
     MatchFinder(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size)
     {
-        // Small items use a small table: filling a large one would cost more than the search.
         m_bits = 10;
         while (m_bits < kHashBits && (std::size_t{1} << m_bits) < size)
             ++m_bits;
         Tables& tables = ThreadTables();
-        const std::size_t heads = std::size_t{1} << m_bits;
-        if (tables.head.size() < heads)
-            tables.head.resize(heads);
-        std::fill_n(tables.head.begin(), heads, kNoPosition);
         // A power of two, so that a place's slot is a mask away.
         std::size_t window = 1024;
         while (window < std::min(size, kMaxDistance))
             window <<= 1;
-        if (tables.previous.size() < window)
-            tables.previous.resize(window);
-        m_head = tables.head.data();
+        const std::size_t heads = std::size_t{1} << m_bits;
+        if (tables.head.size() < 2 * heads || tables.previous.size() < window ||
+            tables.nextStamp > kMaxStamp - size) {
+            tables.head.assign(std::max(2 * heads, tables.head.size()), 0);
+            tables.previous.assign(std::max(window, tables.previous.size()), 0);
+            tables.nextStamp = 1;
+        }
+        m_stamp = tables.nextStamp;
+        tables.nextStamp += static_cast<std::uint32_t>(size);
+        m_head4 = tables.head.data();
+        m_head3 = m_head4 + tables.head.size() / 2;
         m_previous = tables.previous.data();
         m_mask = window - 1;
     }
@@ -83,11 +88,14 @@ public:
     // Makes every place before `to` known.
     void InsertUpTo(std::size_t to)
     {
-        const std::size_t end = std::min(to, m_size >= 3 ? m_size - 2 : 0);
+        const std::size_t end = std::min(to, m_size >= 4 ? m_size - 3 : 0);
         for (; m_inserted < end; ++m_inserted) {
-            const std::uint32_t h = Hash(m_data + m_inserted);
-            m_previous[m_inserted & m_mask] = m_head[h];
-            m_head[h] = static_cast<std::uint32_t>(m_inserted);
+            const std::uint32_t word = le::Load32(m_data + m_inserted);
+            const std::uint32_t stamped = m_stamp + static_cast<std::uint32_t>(m_inserted);
+            std::uint32_t& head = m_head4[Hash(word)];
+            m_previous[m_inserted & m_mask] = head;
+            head = stamped;
+            m_head3[Hash(word & 0xFFFFFF)] = stamped;
         }
     }
 
@@ -100,27 +108,40 @@ public:
             return found;
         const std::size_t limit = std::min(kMaxCopy, end - at);
         const std::uint8_t* here = m_data + at;
-        std::uint32_t candidate = m_head[Hash(here)];
+        const std::uint32_t word =
+            limit >= 4 ? le::Load32(here) : here[0] | (std::uint32_t{here[1]} << 8) | (std::uint32_t{here[2]} << 16);
+        // Every place with the same four bytes has the same three: when the newest of
+        // those is absent or too far, so is any copy.
+        const std::uint32_t nearest = m_head3[Hash(word & 0xFFFFFF)];
+        const std::uint32_t stampHere = m_stamp + static_cast<std::uint32_t>(at);
+        if (nearest < m_stamp || stampHere - nearest - 1 >= kMaxDistance) // 0 back wraps to far
+            return found;
         std::size_t longest = 2;
-        for (int step = 0; step < kChainSteps && candidate != kNoPosition; ++step) {
-            const std::size_t distance = at - candidate;
-            if (distance > kMaxDistance || distance == 0)
+        const std::size_t nearestLength = MatchLength(here, here - (stampHere - nearest), limit);
+        if (nearestLength >= 3) {
+            Record(found, nearestLength, stampHere - nearest);
+            longest = nearestLength;
+        }
+        if (limit < 4 || longest == limit || longest >= kLongEnough)
+            return found;
+        std::uint32_t candidate = m_head4[Hash(word)];
+        for (int step = 0; step < kChainSteps && candidate >= m_stamp; ++step) {
+            const std::size_t distance = stampHere - candidate;
+            if (distance - 1 >= kMaxDistance)
                 break;
-            const std::uint8_t* there = m_data + candidate;
+            const std::uint8_t* there = here - distance;
             // Places come nearest first: a farther one pays only when it gives a longer copy.
             if (there[longest] == here[longest]) {
                 const std::size_t length = MatchLength(here, there, limit);
-                for (int code = 0; code < 3; ++code)
-                    if (distance <= kCodeReach[code] && length > found.length[code]) {
-                        found.length[code] = length;
-                        found.distance[code] = distance;
-                    }
-                longest = std::max(longest, length);
-                if (length == limit || length >= kLongEnough)
-                    break;
+                if (length > longest) {
+                    Record(found, length, distance);
+                    longest = length;
+                    if (length == limit || length >= kLongEnough)
+                        break;
+                }
             }
-            const std::uint32_t next = m_previous[candidate & m_mask];
-            if (next == kNoPosition || next >= candidate)
+            const std::uint32_t next = m_previous[(candidate - m_stamp) & m_mask];
+            if (next >= candidate) // a slot the window has since given to a newer place
                 break;
             candidate = next;
         }
@@ -128,21 +149,34 @@ public:
     }
 
 private:
+    // Stamps stay below this, so that a place's stamp plus anything added to it fits.
+    static constexpr std::uint32_t kMaxStamp = 0x7FFFFFFFu;
     struct Tables {
         std::vector<std::uint32_t> head;
         std::vector<std::uint32_t> previous;
+        std::uint32_t nextStamp = 1;
     };
     static Tables& ThreadTables()
     {
         thread_local Tables tables;
         return tables;
     }
-    std::uint32_t Hash(const std::uint8_t* p) const { return Hash3(p) >> (kHashBits - m_bits); }
+    std::uint32_t Hash(std::uint32_t v) const { return (v * 2654435761u) >> (32 - m_bits); }
+    static void Record(Candidates& found, std::size_t length, std::size_t distance)
+    {
+        for (int code = 0; code < 3; ++code)
+            if (distance <= kCodeReach[code] && length > found.length[code]) {
+                found.length[code] = length;
+                found.distance[code] = distance;
+            }
+    }
 
     const std::uint8_t* m_data;
     std::size_t m_size;
     int m_bits = kHashBits;
-    std::uint32_t* m_head = nullptr;
+    std::uint32_t m_stamp = 1;
+    std::uint32_t* m_head4 = nullptr;
+    std::uint32_t* m_head3 = nullptr;
     std::uint32_t* m_previous = nullptr;
     std::size_t m_mask = 0;
     std::size_t m_inserted = 0;
@@ -151,10 +185,13 @@ private:
 // Writes the codes; gives up as soon as the block would pass its limit.
 class CodeWriter {
 public:
-    CodeWriter(const std::uint8_t* data, std::size_t limit) : m_data(data), m_limit(limit)
+    CodeWriter(const std::uint8_t* data, std::size_t plainSize, std::size_t limit) : m_data(data)
     {
-        m_out.reserve(std::min<std::size_t>(limit, 1 << 20));
-        m_out.resize(9);
+        // The most the codes can take: every byte a literal, a run code per 112 of them, the
+        // header and the end code.
+        m_out.resize(std::min(limit, plainSize + plainSize / 32 + 32));
+        m_at = m_out.data() + 9;
+        m_end = m_out.data() + m_out.size();
     }
     bool Full() const { return m_full; }
 
@@ -167,8 +204,9 @@ public:
             const std::size_t run = std::min(kMaxLiteralRun, count & ~std::size_t{3});
             if (!Room(1 + run))
                 return;
-            m_out.push_back(static_cast<std::uint8_t>(0xE0 | ((run >> 2) - 1)));
-            m_out.insert(m_out.end(), m_data + pending, m_data + pending + run);
+            *m_at++ = static_cast<std::uint8_t>(0xE0 | ((run >> 2) - 1));
+            std::memcpy(m_at, m_data + pending, run);
+            m_at += run;
             pending += run;
             count -= run;
         }
@@ -181,24 +219,28 @@ public:
         if (length <= 10 && distance <= 1024) {
             if (!Room(2 + literals))
                 return;
-            m_out.push_back(static_cast<std::uint8_t>(((d >> 3) & 0x60) | ((length - 3) << 2) | literals));
-            m_out.push_back(static_cast<std::uint8_t>(d & 0xFF));
+            m_at[0] = static_cast<std::uint8_t>(((d >> 3) & 0x60) | ((length - 3) << 2) | literals);
+            m_at[1] = static_cast<std::uint8_t>(d & 0xFF);
+            m_at += 2;
         } else if (length <= 67 && distance <= 16384) {
             if (!Room(3 + literals))
                 return;
-            m_out.push_back(static_cast<std::uint8_t>(0x80 | (length - 4)));
-            m_out.push_back(static_cast<std::uint8_t>((literals << 6) | (d >> 8)));
-            m_out.push_back(static_cast<std::uint8_t>(d & 0xFF));
+            m_at[0] = static_cast<std::uint8_t>(0x80 | (length - 4));
+            m_at[1] = static_cast<std::uint8_t>((literals << 6) | (d >> 8));
+            m_at[2] = static_cast<std::uint8_t>(d & 0xFF);
+            m_at += 3;
         } else {
             if (!Room(4 + literals))
                 return;
             const std::size_t c = length - 5;
-            m_out.push_back(static_cast<std::uint8_t>(0xC0 | ((d >> 12) & 0x10) | ((c >> 6) & 0x0C) | literals));
-            m_out.push_back(static_cast<std::uint8_t>((d >> 8) & 0xFF));
-            m_out.push_back(static_cast<std::uint8_t>(d & 0xFF));
-            m_out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+            m_at[0] = static_cast<std::uint8_t>(0xC0 | ((d >> 12) & 0x10) | ((c >> 6) & 0x0C) | literals);
+            m_at[1] = static_cast<std::uint8_t>((d >> 8) & 0xFF);
+            m_at[2] = static_cast<std::uint8_t>(d & 0xFF);
+            m_at[3] = static_cast<std::uint8_t>(c & 0xFF);
+            m_at += 4;
         }
-        m_out.insert(m_out.end(), m_data + literalsAt, m_data + literalsAt + literals);
+        for (std::size_t k = 0; k < literals; ++k)
+            *m_at++ = m_data[literalsAt + k];
     }
 
     // The end code with the last 0 to 3 literals; the game's reader stops at it.
@@ -206,12 +248,14 @@ public:
     {
         if (!Room(1 + literals))
             return;
-        m_out.push_back(static_cast<std::uint8_t>(0xFC | literals));
-        m_out.insert(m_out.end(), m_data + literalsAt, m_data + literalsAt + literals);
+        *m_at++ = static_cast<std::uint8_t>(0xFC | literals);
+        for (std::size_t k = 0; k < literals; ++k)
+            *m_at++ = m_data[literalsAt + k];
     }
 
     std::vector<std::uint8_t> Finish(std::size_t plainSize)
     {
+        m_out.resize(static_cast<std::size_t>(m_at - m_out.data()));
         const auto total = static_cast<std::uint32_t>(m_out.size());
         m_out[0] = static_cast<std::uint8_t>(total);
         m_out[1] = static_cast<std::uint8_t>(total >> 8);
@@ -228,14 +272,15 @@ public:
 private:
     bool Room(std::size_t bytes)
     {
-        if (m_out.size() + bytes > m_limit)
+        if (static_cast<std::size_t>(m_end - m_at) < bytes)
             m_full = true;
         return !m_full;
     }
 
     const std::uint8_t* m_data;
-    std::size_t m_limit;
     std::vector<std::uint8_t> m_out;
+    std::uint8_t* m_at = nullptr;
+    std::uint8_t* m_end = nullptr;
     bool m_full = false;
 };
 
@@ -243,79 +288,95 @@ private:
 
 namespace {
 
-// The cheapest codes for a stretch of the bytes, found by going through it once and keeping,
-// for each place, the fewest bytes that reach it and how. A literal costs its byte, and every
-// run of 4 to 112 literals one more; the 0 to 3 literals before a copy ride in its code.
-struct Step {
-    std::uint32_t cost = 0xFFFFFFFFu;
-    std::uint32_t from = 0;     // the place the step starts at
-    std::uint8_t fromRun = 0;   // and the run state there
-    std::uint32_t length = 0;   // 0: a literal
-    std::uint32_t distance = 0;
+// The cheapest codes for a stretch of the bytes, found by going through it once. A literal
+// costs its byte and every run of 4 to 112 literals one more, while the 0 to 3 literals before
+// a copy ride in its code. So the cheapest way to a place is one of: a copy ending there, a
+// copy ending 1, 2 or 3 places before and as many literals, or 4 and more literals (their run
+// code paid). Only the first and the last need keeping per place; the others are read off
+// the copies' costs. A run longer than 112 needs a second code, which this leaves out: such
+// runs are rare where anything compresses.
+constexpr std::uint32_t kUnreached = 0x3FFFFFFFu; // room to add a few costs without overflow
+
+struct Arrival {
+    std::uint32_t byCopy = kUnreached; // the cost with a copy ending here
+    std::uint32_t byRun = kUnreached;  // the cost with 4 or more literals ending here
+    std::uint32_t copy = 0;            // that copy: length, and distance - 1 above 11 bits
 };
 
-// The literals since the last copy, as far as their cost goes: 0 to 3, or 4 and more (their run
-// code is paid). A run longer than 112 needs a second code, which this leaves out: such runs
-// are rare where anything compresses.
-constexpr int kRunStates = 5;
+// Places before the stretch's start, so that looking 4 back needs no test.
+constexpr std::size_t kLead = 4;
 
-// The bytes the next literal adds after `run` literals: its own, and the run's code when it is
-// the 4th.
-inline std::uint32_t LiteralCost(int run)
+// The cheapest way to the place and how many literals end it (0 to 3, or 4 for a run).
+struct Best {
+    std::uint32_t cost;
+    int literals;
+};
+
+inline Best CheapestAt(const Arrival* a)
 {
-    return run == 3 ? 2 : 1;
+    Best best{a->byCopy, 0};
+    for (int k = 1; k <= 3; ++k) {
+        const std::uint32_t cost = a[-k].byCopy + static_cast<std::uint32_t>(k);
+        if (cost < best.cost)
+            best = {cost, k};
+    }
+    if (a->byRun < best.cost)
+        best = {a->byRun, 4};
+    return best;
 }
 
-// A copy this long is taken whole at once: shorter ones would hardly do better.
-constexpr std::size_t kTakeWhole = 32;
+// The cost alone, without branches: the forward pass needs nothing more.
+inline std::uint32_t CheapestCostAt(const Arrival* a)
+{
+    const std::uint32_t afterCopy =
+        std::min(std::min(a->byCopy, a[-1].byCopy + 1), std::min(a[-2].byCopy + 2, a[-3].byCopy + 3));
+    return std::min(afterCopy, a->byRun);
+}
+
 // The stretch parsed at once; copies may reach back before it.
 constexpr std::size_t kStretch = 1 << 15;
 // Of a copy's lengths, the shortest and the longest few are tried; between them a cut rarely
 // lets the next copy start at a better place.
 constexpr std::size_t kLengthsTried = 4;
 
-void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::vector<Step>& steps,
-                  std::vector<Step>& path)
+struct ChosenCopy {
+    std::uint32_t at;     // where it starts, from the stretch's start
+    std::uint32_t length;
+    std::uint32_t distance;
+};
+
+// Fills `copies` with the copies of the cheapest way through the stretch, in order.
+void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::vector<Arrival>& arrivals,
+                  std::vector<ChosenCopy>& copies)
 {
     const std::size_t n = end - begin;
-    steps.assign((n + 1) * kRunStates, Step{});
-    auto at = [&](std::size_t i, int run) -> Step& { return steps[i * kRunStates + static_cast<std::size_t>(run)]; };
-    at(0, 0).cost = 0;
+    arrivals.assign(kLead + n + 1, Arrival{});
+    Arrival* const a = arrivals.data() + kLead;
+    a[0].byCopy = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        // The cheapest way here whatever the run, for the copies that start here.
-        std::uint32_t best = 0xFFFFFFFFu;
-        int bestRun = 0;
-        for (int run = 0; run < kRunStates; ++run) {
-            const Step& here = at(i, run);
-            if (here.cost == 0xFFFFFFFFu)
-                continue;
-            if (here.cost < best) {
-                best = here.cost;
-                bestRun = run;
-            }
-            const int nextRun = std::min(run + 1, kRunStates - 1);
-            const std::uint32_t literal = here.cost + LiteralCost(run);
-            Step& next = at(i + 1, nextRun);
-            if (literal < next.cost)
-                next = {literal, static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(run), 0, 0};
-        }
-        if (best == 0xFFFFFFFFu)
+        // Four literals after a copy, or one more after a run.
+        a[i + 1].byRun = std::min(a[i].byRun + 1, a[static_cast<std::ptrdiff_t>(i) - 3].byCopy + 5);
+        const std::uint32_t best = CheapestCostAt(a + i);
+        if (best >= kUnreached)
             continue;
         finder.InsertUpTo(begin + i);
         const Candidates found = finder.Find(begin + i, end);
+        if (found.length[2] < 3) // the farthest-reaching code sees every copy there is
+            continue;
         std::size_t done = 0; // lengths up to this are reached by a cheaper code already
         for (int code = 0; code < 3; ++code) {
             const std::size_t most = std::min(found.length[code], kCodeMost[code]);
             if (most < kCodeLeast[code] || most <= done)
                 continue;
             const std::uint32_t cost = best + kCodeCost[code];
-            const auto distance = static_cast<std::uint32_t>(found.distance[code]);
+            const auto packedDistance = static_cast<std::uint32_t>(found.distance[code] - 1) << 11;
             const std::size_t first = std::max(kCodeLeast[code], done + 1);
             auto reach = [&](std::size_t length) {
-                Step& to = at(i + length, 0);
-                if (cost < to.cost)
-                    to = {cost, static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(bestRun),
-                          static_cast<std::uint32_t>(length), distance};
+                Arrival& to = a[i + length];
+                if (cost < to.byCopy) {
+                    to.byCopy = cost;
+                    to.copy = packedDistance | static_cast<std::uint32_t>(length);
+                }
             };
             const std::size_t lowEnd = std::min(most, first + kLengthsTried - 1);
             for (std::size_t length = first; length <= lowEnd; ++length)
@@ -325,29 +386,39 @@ void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::
                 reach(length);
             done = most;
         }
-        // A very long copy is taken as it is: the places inside it are not parsed.
-        if (done >= kTakeWhole) {
-            const std::size_t skipTo = i + done;
-            for (std::size_t j = i + 1; j < skipTo; ++j)
-                for (int run = 0; run < kRunStates; ++run)
-                    at(j, run).cost = 0xFFFFFFFFu;
-            finder.InsertUpTo(begin + skipTo - 1);
-            i = skipTo - 1;
+        // A very long copy is taken as it is: no copy starts inside it, and no literal run
+        // goes through it.
+        if (done >= kLongEnough) {
+            finder.InsertUpTo(begin + i + done - 1);
+            i += done - 1;
         }
     }
     // The cheapest way to the end of the stretch, then back along it.
-    int run = 0;
-    for (int r = 1; r < kRunStates; ++r)
-        if (at(n, r).cost < at(n, run).cost)
-            run = r;
-    path.clear();
-    for (std::size_t i = n; i > 0;) {
-        const Step& step = at(i, run);
-        path.push_back(step);
-        i = step.from;
-        run = step.fromRun;
+    copies.clear();
+    std::size_t at = n;
+    int literals = CheapestAt(a + n).literals;
+    while (at > 0) {
+        if (literals == 4) {
+            // Back along the run to the copy before its first four literals.
+            if (a[at].byRun == a[at - 1].byRun + 1) {
+                --at;
+                continue;
+            }
+            at -= 4;
+            literals = 0;
+            continue;
+        }
+        if (literals > 0) {
+            at -= static_cast<std::size_t>(literals);
+            literals = 0;
+            continue;
+        }
+        const std::uint32_t length = a[at].copy & 0x7FF;
+        at -= length;
+        copies.push_back({static_cast<std::uint32_t>(at), length, (a[at + length].copy >> 11) + 1});
+        literals = CheapestAt(a + at).literals;
     }
-    std::reverse(path.begin(), path.end());
+    std::reverse(copies.begin(), copies.end());
 }
 
 } // namespace
@@ -359,23 +430,18 @@ std::optional<std::vector<std::uint8_t>> CompressRefPack(std::span<const std::ui
         return std::nullopt;
     const std::uint8_t* data = plain.data();
     MatchFinder finder(data, n);
-    CodeWriter writer(data, std::min<std::size_t>(maxBlockSize, 0xFFFFFFFFu));
-    thread_local std::vector<Step> steps;
-    thread_local std::vector<Step> path;
+    CodeWriter writer(data, n, std::min<std::size_t>(maxBlockSize, 0xFFFFFFFFu));
+    thread_local std::vector<Arrival> arrivals;
+    thread_local std::vector<ChosenCopy> copies;
     std::size_t pending = 0; // the first literal not yet written
     for (std::size_t begin = 0; begin < n && !writer.Full(); begin += kStretch) {
         const std::size_t end = std::min(n, begin + kStretch);
-        ParseStretch(finder, begin, end, steps, path);
-        std::size_t at = begin;
-        for (const Step& step : path) {
-            if (step.length == 0) {
-                ++at;
-                continue;
-            }
+        ParseStretch(finder, begin, end, arrivals, copies);
+        for (const ChosenCopy& copy : copies) {
+            const std::size_t at = begin + copy.at;
             writer.LiteralsUpTo(pending, at);
-            writer.Copy(pending, at - pending, step.length, step.distance);
-            at += step.length;
-            pending = at;
+            writer.Copy(pending, at - pending, copy.length, copy.distance);
+            pending = at + copy.length;
         }
     }
     if (writer.Full())
@@ -386,6 +452,7 @@ std::optional<std::vector<std::uint8_t>> CompressRefPack(std::span<const std::ui
         return std::nullopt;
     return writer.Finish(n);
 }
+
 
 bool RefPackCompression::CompressPackage(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination,
                                          std::uint32_t& packedSize)

@@ -172,6 +172,23 @@ TEST(RefPackEncode, CompressibleDataShrinks)
     }
 }
 
+// Text of three-byte words, one of 16 each followed by a random byte: a two-byte code carries
+// each word and the byte after it, which saves near a quarter; the rarer four-byte repeats (a
+// word with the same byte after it) alone save far less.
+TEST(RefPackEncode, FindsCopiesOfThreeBytes)
+{
+    std::mt19937 random(5);
+    Bytes plain;
+    while (plain.size() < 30000) {
+        const auto word = static_cast<std::uint8_t>(random() % 16);
+        plain.insert(plain.end(), {static_cast<std::uint8_t>('a' + word), static_cast<std::uint8_t>('A' + word),
+                                   static_cast<std::uint8_t>('0' + word), static_cast<std::uint8_t>(random())});
+    }
+    Bytes block;
+    ASSERT_TRUE(RoundTrips(plain, &block));
+    EXPECT_LE(block.size(), plain.size() * 3 / 4);
+}
+
 // Random bytes do not compress: with one byte less than their size there is no block, or one
 // that is right.
 TEST(RefPackEncode, IncompressibleDataGetsNoBlockOrAValidOneUnderItsSize)
@@ -248,8 +265,9 @@ TEST(RefPackEncodeCorpus, EveryCompressedItemOfTheRealPackagesCompressesAgain)
             stored += item.size();
             again += block.size();
         }
-        // Well over the size the packages store them at would mean matches go unfound.
-        EXPECT_LE(again, stored + stored / 5) << name;
+        // The game's own packing is close to the best these codes allow: more than 1% over it
+        // means copies go unfound (three-byte copies alone are worth about 3%).
+        EXPECT_LE(again, stored + stored / 100) << name << ": " << again << " bytes against " << stored;
     }
 }
 

@@ -256,11 +256,7 @@ public:
     std::vector<std::uint8_t> Finish(std::size_t plainSize)
     {
         m_out.resize(static_cast<std::size_t>(m_at - m_out.data()));
-        const auto total = static_cast<std::uint32_t>(m_out.size());
-        m_out[0] = static_cast<std::uint8_t>(total);
-        m_out[1] = static_cast<std::uint8_t>(total >> 8);
-        m_out[2] = static_cast<std::uint8_t>(total >> 16);
-        m_out[3] = static_cast<std::uint8_t>(total >> 24);
+        le::Store32(m_out.data(), static_cast<std::uint32_t>(m_out.size()));
         m_out[4] = 0x10;
         m_out[5] = 0xFB;
         m_out[6] = static_cast<std::uint8_t>(plainSize >> 16);

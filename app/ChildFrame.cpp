@@ -2,12 +2,12 @@
 
 #include <QVBoxLayout>
 
-#include "app/CustomSkinTool.h"
-#include "app/FrameWidgets.h"
-#include "app/TabResources.h"
-#include "app/DNAFixerToolView.h"
-#include "app/ToolPanes.h"
-#include "app/ToolStatusView.h"
+#include "app/toolframe/CustomSkinTool.h"
+#include "app/layout/FrameWidgets.h"
+#include "app/layout/TabResources.h"
+#include "app/toolframe/DNAFixerToolView.h"
+#include "app/toolframe/ToolPanes.h"
+#include "app/toolframe/ToolStatusView.h"
 #include "core/CUtilFormat.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

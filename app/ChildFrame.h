@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/LayoutDescription.h"
-#include "app/PaneView.h"
+#include "app/layout/LayoutDescription.h"
+#include "app/layout/PaneView.h"
 #include "platform/MessageTarget.h"
 
 namespace app {

@@ -7,7 +7,7 @@
 
 #include "app/CommandIds.h"
 #include "app/FrameCommands.h"
-#include "app/ToolbarResources.h"
+#include "app/layout/ToolbarResources.h"
 #include "core/CUtilFormat.h"
 #include "platform/WindowMessages.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/AlphaImageList.h"
+#include "app/layout/AlphaImageList.h"
 #include "platform/Message.h"
 
 class QMenu;

@@ -14,7 +14,7 @@
 #include <array>
 
 #include "app/CommandBars.h"
-#include "app/PackHexa.h"
+#include "app/browser/PackHexa.h"
 #include "app/ProgressState.h"
 #include "core/PackFile.h"
 #include "core/PackItemBasket.h"

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
-#include "app/ItemListPane.h"
+#include "app/browser/ItemListPane.h"
 #include "app/MainWindow.h"
-#include "app/PackTreeTasks.h"
+#include "app/browser/PackTreeTasks.h"
 #include "app/RecentFiles.h"
-#include "app/TreeViewPane.h"
+#include "app/browser/TreeViewPane.h"
 #include "bench/ProcessMemory.h"
 #include "bench/TreeFillBench.h"
 #include "core/PackFile.h"

@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "app/ItemListPane.h"
+#include "app/browser/ItemListPane.h"
 #include "app/MainWindow.h"
-#include "app/PackTreeTasks.h"
+#include "app/browser/PackTreeTasks.h"
 #include "app/RecentFiles.h"
-#include "app/TreeViewPane.h"
+#include "app/browser/TreeViewPane.h"
 #include "bench/TreeFillBench.h"
 #include "bench/IndexWalk.h"
 #include "core/DbpfFormat.h"

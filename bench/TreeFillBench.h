@@ -15,7 +15,7 @@
 
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
-#include "app/TreeViewPane.h"
+#include "app/browser/TreeViewPane.h"
 #include "bench/SyntheticPackage.h"
 #include "platform/Profile.h"
 

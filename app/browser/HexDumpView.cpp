@@ -1,4 +1,4 @@
-#include "app/HexDumpView.h"
+#include "app/browser/HexDumpView.h"
 
 #include <QFontDatabase>
 #include <QHelpEvent>
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "app/PaneView.h"
+#include "app/layout/PaneView.h"
 #include "core/CUtilFormat.h"
 #include "platform/Message.h"
 #include "platform/WindowMessages.h"

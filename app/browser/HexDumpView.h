@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HexLayout.h"
+#include "app/browser/HexLayout.h"
 
 namespace app {
 

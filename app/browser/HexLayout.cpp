@@ -1,4 +1,4 @@
-#include "app/HexLayout.h"
+#include "app/browser/HexLayout.h"
 
 #include <algorithm>
 

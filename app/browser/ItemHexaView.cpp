@@ -1,8 +1,8 @@
-#include "app/ItemHexaView.h"
+#include "app/browser/ItemHexaView.h"
 
-#include "app/HexDumpView.h"
-#include "app/HexLayout.h"
-#include "app/PackHexa.h"
+#include "app/browser/HexDumpView.h"
+#include "app/browser/HexLayout.h"
+#include "app/browser/PackHexa.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "app/PaneView.h"
+#include "app/layout/PaneView.h"
 
 namespace app {
 

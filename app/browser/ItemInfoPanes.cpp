@@ -1,4 +1,4 @@
-#include "app/ItemInfoPanes.h"
+#include "app/browser/ItemInfoPanes.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -12,10 +12,10 @@
 
 #include <set>
 
-#include "app/ListSource.h"
-#include "app/ReportList.h"
-#include "app/WidgetHelpers.h"
-#include "app/WindowTextSource.h"
+#include "app/widgets/ListSource.h"
+#include "app/widgets/ReportList.h"
+#include "app/widgets/WidgetHelpers.h"
+#include "app/widgets/WindowTextSource.h"
 #include "core/CUtilFormat.h"
 #include "core/PackItemTemp.h"
 #include "core/PackResource.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/PaneView.h"
+#include "app/layout/PaneView.h"
 
 class ListWindowTarget;
 class PackItemTemp;

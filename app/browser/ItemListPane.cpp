@@ -1,4 +1,4 @@
-#include "app/ItemListPane.h"
+#include "app/browser/ItemListPane.h"
 
 #include <QContextMenuEvent>
 #include <QFont>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/ImageLists.h"
+#include "app/layout/ImageLists.h"
 #include "core/CUtilFormat.h"
 #include "core/ListItemData.h"
 #include "core/PackFile.h"

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "app/ListSource.h"
-#include "app/PaneView.h"
+#include "app/widgets/ListSource.h"
+#include "app/layout/PaneView.h"
 #include "core/ItemListView.h"
 #include "core/ListItemData.h"
 

@@ -1,8 +1,8 @@
-#include "app/PackHexa.h"
+#include "app/browser/PackHexa.h"
 
 #include <QWidget>
 
-#include "app/HexDumpView.h"
+#include "app/browser/HexDumpView.h"
 #include "core/PackItem.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"

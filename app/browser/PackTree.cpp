@@ -1,4 +1,4 @@
-#include "app/PackTree.h"
+#include "app/browser/PackTree.h"
 
 #include "core/CUtilFormat.h"
 #include "res/StringIds.h"

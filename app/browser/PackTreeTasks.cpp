@@ -1,4 +1,4 @@
-#include "app/PackTreeTasks.h"
+#include "app/browser/PackTreeTasks.h"
 
 #include <unordered_set>
 

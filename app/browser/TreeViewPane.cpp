@@ -1,4 +1,4 @@
-#include "app/TreeViewPane.h"
+#include "app/browser/TreeViewPane.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -7,10 +7,10 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/ImageLists.h"
-#include "app/ItemListPane.h"
-#include "app/PackHexa.h"
-#include "app/PackTree.h"
+#include "app/layout/ImageLists.h"
+#include "app/browser/ItemListPane.h"
+#include "app/browser/PackHexa.h"
+#include "app/browser/PackTree.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilPrompt.h"

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/PaneView.h"
-#include "app/PackTreeTasks.h"
+#include "app/layout/PaneView.h"
+#include "app/browser/PackTreeTasks.h"
 #include "core/PackageGuard.h"
 
 class PackFile;

@@ -1,4 +1,4 @@
-#include "app/ConvertorModel.h"
+#include "app/editors/ConvertorModel.h"
 
 #include <charconv>
 #include <cmath>

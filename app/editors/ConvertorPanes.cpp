@@ -1,4 +1,4 @@
-#include "app/ConvertorPanes.h"
+#include "app/editors/ConvertorPanes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,7 +14,7 @@
 
 #include <cstdio>
 
-#include "app/WidgetHelpers.h"
+#include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"

@@ -8,8 +8,8 @@
 #include <array>
 #include <functional>
 
-#include "app/ConvertorModel.h"
-#include "app/PaneView.h"
+#include "app/editors/ConvertorModel.h"
+#include "app/layout/PaneView.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "app/GridCells.h"
+#include "app/editors/GridCells.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/GridPanes.h"
+#include "app/editors/GridPanes.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/RecordListModel.h"
-#include "app/ReportList.h"
-#include "app/WidgetHelpers.h"
+#include "app/editors/RecordListModel.h"
+#include "app/widgets/ReportList.h"
+#include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/PackItemTemp.h"
 #include "platform/SharedValue.h"

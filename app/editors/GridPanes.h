@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "app/GridCells.h"
-#include "app/PaneView.h"
-#include "app/RecordListPanes.h"
+#include "app/editors/GridCells.h"
+#include "app/layout/PaneView.h"
+#include "app/editors/RecordListPanes.h"
 
 class PackItemTemp;
 class PackNodeOBJf;

@@ -1,4 +1,4 @@
-#include "app/RecordListModel.h"
+#include "app/editors/RecordListModel.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/RecordListPanes.h"
+#include "app/editors/RecordListPanes.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -13,8 +13,8 @@
 
 #include <set>
 
-#include "app/ReportList.h"
-#include "app/WidgetHelpers.h"
+#include "app/widgets/ReportList.h"
+#include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/ItemListView.h"
 #include "core/PackItemTemp.h"

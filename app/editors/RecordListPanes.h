@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ListSource.h"
-#include "app/PaneView.h"
-#include "app/RecordListModel.h"
+#include "app/widgets/ListSource.h"
+#include "app/layout/PaneView.h"
+#include "app/editors/RecordListModel.h"
 
 class ItemListView;
 class ListWindowTarget;

@@ -1,4 +1,4 @@
-#include "app/SingleResourcePanes.h"
+#include "app/editors/SingleResourcePanes.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <map>
 
-#include "app/RecordListModel.h"
-#include "app/WidgetHelpers.h"
+#include "app/editors/RecordListModel.h"
+#include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
 #include "core/PackFile.h"

@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-#include "app/PaneView.h"
+#include "app/layout/PaneView.h"
 
 class PackItem;
 class PackItemTemp;

@@ -1,4 +1,4 @@
-#include "app/AlphaImageList.h"
+#include "app/layout/AlphaImageList.h"
 
 #include <QPainter>
 

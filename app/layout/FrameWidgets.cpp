@@ -1,9 +1,9 @@
-#include "app/FrameWidgets.h"
+#include "app/layout/FrameWidgets.h"
 
 #include <QResizeEvent>
 #include <QTabBar>
 
-#include "app/TabResources.h"
+#include "app/layout/TabResources.h"
 #include "platform/WindowMessages.h"
 
 namespace app {

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "app/PaneGeometry.h"
-#include "app/PaneView.h"
+#include "app/layout/PaneGeometry.h"
+#include "app/layout/PaneView.h"
 
 class QTabBar;
 

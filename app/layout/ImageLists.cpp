@@ -1,4 +1,4 @@
-#include "app/ImageLists.h"
+#include "app/layout/ImageLists.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "app/LayoutDescription.h"
+#include "app/layout/LayoutDescription.h"
 
 #include <array>
 

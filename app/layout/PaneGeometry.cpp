@@ -1,4 +1,4 @@
-#include "app/PaneGeometry.h"
+#include "app/layout/PaneGeometry.h"
 
 #include <algorithm>
 

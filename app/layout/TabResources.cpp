@@ -1,9 +1,9 @@
-#include "app/TabResources.h"
+#include "app/layout/TabResources.h"
 
 #include <algorithm>
 #include <array>
 
-#include "app/AlphaImageList.h"
+#include "app/layout/AlphaImageList.h"
 #include "core/CUtilFormat.h"
 
 // Q_INIT_RESOURCE cannot be used inside a namespace. The images live in a static library, whose

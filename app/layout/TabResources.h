@@ -8,7 +8,7 @@
 #include <QIcon>
 #include <QString>
 
-#include "app/ToolbarResources.h"
+#include "app/layout/ToolbarResources.h"
 
 namespace app {
 

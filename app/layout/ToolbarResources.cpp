@@ -1,8 +1,8 @@
-#include "app/ToolbarResources.h"
+#include "app/layout/ToolbarResources.h"
 
 #include <array>
 
-#include "app/TabResources.h"
+#include "app/layout/TabResources.h"
 #include "core/CUtilFormat.h"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "app/CustomSkinTool.h"
+#include "app/toolframe/CustomSkinTool.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/WidgetHelpers.h"
+#include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilPrompt.h"
 #include "platform/MessageBox.h"

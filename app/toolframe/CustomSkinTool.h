@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/PaneView.h"
+#include "app/layout/PaneView.h"
 
 class QCheckBox;
 class QLineEdit;

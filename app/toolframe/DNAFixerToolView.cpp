@@ -1,4 +1,4 @@
-#include "app/DNAFixerToolView.h"
+#include "app/toolframe/DNAFixerToolView.h"
 
 #include <QGridLayout>
 #include <QLabel>

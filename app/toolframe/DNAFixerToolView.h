@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/PaneView.h"
+#include "app/layout/PaneView.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "app/ToolPanes.h"
+#include "app/toolframe/ToolPanes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ListUtilities.h"
-#include "app/WidgetHelpers.h"
+#include "app/widgets/ListUtilities.h"
+#include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"

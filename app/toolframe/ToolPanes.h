@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/PaneView.h"
+#include "app/layout/PaneView.h"
 
 class QCheckBox;
 class QComboBox;

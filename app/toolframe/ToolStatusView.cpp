@@ -1,4 +1,4 @@
-#include "app/ToolStatusView.h"
+#include "app/toolframe/ToolStatusView.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "app/WidgetHelpers.h"
+#include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFile.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/PaneView.h"
+#include "app/layout/PaneView.h"
 
 class QPlainTextEdit;
 

@@ -1,4 +1,4 @@
-#include "app/WizardSorter.h"
+#include "app/toolframe/WizardSorter.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -11,7 +11,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "app/WidgetHelpers.h"
+#include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"

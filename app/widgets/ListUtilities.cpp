@@ -1,4 +1,4 @@
-#include "app/ListUtilities.h"
+#include "app/widgets/ListUtilities.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <QComboBox>
 #include <QTreeWidget>
 
-#include "app/WindowTextSource.h"
+#include "app/widgets/WindowTextSource.h"
 #include "core/CUtilFile.h"
 #include "core/GuardedBlock.h"
 #include "core/PackageRewriter.h"

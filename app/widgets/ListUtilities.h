@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/ListSource.h"
+#include "app/widgets/ListSource.h"
 
 class QAbstractItemModel;
 class QComboBox;

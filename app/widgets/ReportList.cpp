@@ -1,4 +1,4 @@
-#include "app/ReportList.h"
+#include "app/widgets/ReportList.h"
 
 #include <QEvent>
 #include <QHeaderView>

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/ListSource.h"
+#include "app/widgets/ListSource.h"
 
 class QMenu;
 class QPoint;

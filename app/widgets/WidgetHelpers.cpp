@@ -1,4 +1,4 @@
-#include "app/WidgetHelpers.h"
+#include "app/widgets/WidgetHelpers.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

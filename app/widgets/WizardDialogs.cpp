@@ -1,4 +1,4 @@
-#include "app/WizardDialogs.h"
+#include "app/widgets/WizardDialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/WidgetHelpers.h"
+#include "app/widgets/WidgetHelpers.h"
 #include "core/BufferStruct.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"

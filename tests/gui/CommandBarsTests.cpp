@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AlphaImageList.h"
+#include "app/layout/AlphaImageList.h"
 #include "app/CommandBars.h"
 #include "app/CommandIds.h"
-#include "app/TabResources.h"
-#include "app/ToolbarResources.h"
+#include "app/layout/TabResources.h"
+#include "app/layout/ToolbarResources.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

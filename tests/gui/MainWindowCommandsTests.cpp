@@ -17,7 +17,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/FrameCommands.h"
-#include "app/FrameWidgets.h"
+#include "app/layout/FrameWidgets.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackageRewriter.h"

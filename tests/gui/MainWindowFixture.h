@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/ItemListPane.h"
+#include "app/browser/ItemListPane.h"
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
-#include "app/TreeViewPane.h"
+#include "app/browser/TreeViewPane.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

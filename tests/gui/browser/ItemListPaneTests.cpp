@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/ChildFrame.h"
-#include "app/ItemListPane.h"
+#include "app/browser/ItemListPane.h"
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
 #include "core/PackFile.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/PackTree.h"
+#include "app/browser/PackTree.h"
 #include "resources/NameData.h"
 #include "resources/PackMap.h"
 #include "tests/gui/TestApplication.h"

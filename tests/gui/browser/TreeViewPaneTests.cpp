@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "app/ChildFrame.h"
-#include "app/ItemListPane.h"
-#include "app/ListSource.h"
+#include "app/browser/ItemListPane.h"
+#include "app/widgets/ListSource.h"
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
-#include "app/TreeViewPane.h"
+#include "app/browser/TreeViewPane.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackItemTemp.h"

@@ -11,15 +11,15 @@
 
 #include <string>
 
-#include "app/ConvertorModel.h"
-#include "app/ConvertorPanes.h"
+#include "app/editors/ConvertorModel.h"
+#include "app/editors/ConvertorPanes.h"
 #include "core/CUtilName.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/TestApplication.h"
 #include "app/ChildFrame.h"
-#include "app/FrameWidgets.h"
+#include "app/layout/FrameWidgets.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
-#include "app/FrameWidgets.h"
-#include "app/GridPanes.h"
+#include "app/layout/FrameWidgets.h"
+#include "app/editors/GridPanes.h"
 #include "core/CUtilFormat.h"
 #include "platform/MessageBox.h"
 #include "resources/PackNodeOBJf.h"

@@ -1,7 +1,7 @@
 // What the record-list panes show of the current item and what their edits do: the columns of
 // each type, the texts and editable cells of a row, commits, added and deleted records, the
 // STR# language commands, and an item in the trash can that keeps its bytes.
-#include "app/RecordListModel.h"
+#include "app/editors/RecordListModel.h"
 
 #include <gtest/gtest.h>
 

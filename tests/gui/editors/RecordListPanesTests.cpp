@@ -20,8 +20,8 @@
 
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
-#include "app/FrameWidgets.h"
-#include "app/RecordListPanes.h"
+#include "app/layout/FrameWidgets.h"
+#include "app/editors/RecordListPanes.h"
 #include "core/CUtilFormat.h"
 #include "resources/PackNodeSTR.h"
 #include "tests/gui/MainWindowFixture.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/CommandIds.h"
-#include "app/SingleResourcePanes.h"
+#include "app/editors/SingleResourcePanes.h"
 #include "core/CUtilFormat.h"
 #include "core/PackDumper.h"
 #include "core/PackItemTemp.h"

@@ -1,4 +1,4 @@
-#include "app/TabResources.h"
+#include "app/layout/TabResources.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/DNAFixerToolView.h"
+#include "app/toolframe/DNAFixerToolView.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CustomSkinTool.h"
-#include "app/ToolPanes.h"
+#include "app/toolframe/CustomSkinTool.h"
+#include "app/toolframe/ToolPanes.h"
 #include "core/PackFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/ToolStatusView.h"
+#include "app/toolframe/ToolStatusView.h"
 #include "core/CUtilFile.h"
 #include "platform/Message.h"
 #include "platform/WindowIds.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/CommandIds.h"
-#include "app/WizardSorter.h"
+#include "app/toolframe/WizardSorter.h"
 #include "core/CUtilFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"

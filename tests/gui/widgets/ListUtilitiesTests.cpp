@@ -1,4 +1,4 @@
-#include "app/ListUtilities.h"
+#include "app/widgets/ListUtilities.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,8 +12,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "app/WidgetHelpers.h"
-#include "app/WindowTextSource.h"
+#include "app/widgets/WidgetHelpers.h"
+#include "app/widgets/WindowTextSource.h"
 #include "core/PackageRewriter.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"

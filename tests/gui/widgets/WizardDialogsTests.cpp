@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/CustomSkinTool.h"
-#include "app/WizardDialogs.h"
+#include "app/toolframe/CustomSkinTool.h"
+#include "app/widgets/WizardDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/UserInteraction.h"

@@ -1,0 +1,81 @@
+#include "core/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+namespace CUtil {
+
+namespace {
+
+void Say(std::string* why, std::string text)
+{
+    if (why)
+        *why = std::move(text);
+}
+
+} // namespace
+
+bool OpenRegularFileForRead(const std::string& path, QFile& file, std::string* why)
+{
+    // O_NONBLOCK keeps the open of a FIFO with no writer from waiting forever; the flag is
+    // cleared again once the handle is known to be a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        Say(why, std::strerror(errno));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        Say(why, std::strerror(errno));
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Say(why, "not a regular file");
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        Say(why, std::strerror(errno ? errno : EIO));
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
+                                                         std::string* why)
+{
+    QFile file;
+    if (!OpenRegularFileForRead(path, file, why))
+        return std::nullopt;
+    const qint64 size = file.size();
+    if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes) {
+        Say(why, "larger than " + std::to_string(maxBytes) + " bytes");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(reinterpret_cast<char*>(bytes.data()) + done, size - done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    // A file that grew while being read is refused rather than cut: its end was not read.
+    char extra = 0;
+    if (done != size || file.read(&extra, 1) != 0) {
+        Say(why, done != size ? "could not be read whole" : "changed while it was read");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace CUtil

@@ -24,8 +24,8 @@ constexpr int kObjfPage = 8;
 constexpr std::uint32_t kOBJf = 0x4F424A66;
 constexpr int kGuardianColumn = 2;
 constexpr int kActionColumn = 3;
-constexpr unsigned kNumberFormat = kFormatCentre | kFormatVCentre | kFormatSingleLine | kFormatNoPrefix; // 0x825
-constexpr unsigned kTextFormat = kFormatWordBreak | kFormatNoPrefix | kFormatEndEllipsis;                // 0x8810
+constexpr unsigned kNumberFormat = kFormatNumberCell;
+constexpr unsigned kTextFormat = kFormatTextCell;
 
 platform::SharedValue<OpcodeChooser>& Chooser()
 {

@@ -80,6 +80,18 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (marked)
             return QPalette().brush(QPalette::Active, QPalette::HighlightedText);
         return {};
+    case kGridFormatRole: return m_cells.GetItemFormat(row, column);
+    default: return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || !m_cells.IsCell(0, section))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole: return QString::fromStdString(m_cells.GetItemText(0, section));
+    case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(m_cells.GetItemFormat(0, section)));
     default: return {};
     }
 }
@@ -114,15 +126,41 @@ GridView::GridView(GridCells& cells, QWidget* parent) : QTableView(parent), m_ce
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::SelectedClicked | QAbstractItemView::AnyKeyPressed);
     setWordWrap(true);
+    m_qtRowHeight = verticalHeader()->defaultSectionSize();
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
                 if (!m_quiet && current.isValid())
                     emit CellChosen(current.row(), current.column());
             });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::OnHeaderClicked);
+}
+
+void GridView::SetTitleRowAsHeader(bool header)
+{
+    m_titleHeader = header;
+    horizontalHeader()->setVisible(header);
+    Rebuild();
+}
+
+// Qt tells of a click on a cell only when the current cell changes. A header click leaves no
+// current cell, so that a click on the cell that was current before is heard again.
+void GridView::OnHeaderClicked(int column)
+{
+    if (!m_titleHeader)
+        return;
+    m_quiet = true;
+    selectionModel()->clearCurrentIndex();
+    selectionModel()->clearSelection();
+    m_quiet = false;
+    emit CellChosen(0, column);
 }
 
 void GridView::Rebuild()
 {
+    // Rows of one height are the rule (a behaviour tree may have 65,535 of them): the last
+    // row's height becomes the view's default, so only rows that differ are sized one by one.
+    const int usual = m_cells.RowHeight(m_cells.RowCount() - 1);
+    verticalHeader()->setDefaultSectionSize(usual > 0 ? usual : m_qtRowHeight);
     m_model.Reset();
     for (int column = 0; column < m_cells.ColumnCount(); ++column)
         if (const int width = m_cells.ColumnWidth(column); width > 0)
@@ -130,6 +168,11 @@ void GridView::Rebuild()
     for (int row = 0; row < m_cells.RowCount(); ++row)
         if (const int height = m_cells.RowHeight(row); height > 0)
             setRowHeight(row, height);
+    if (m_titleHeader && m_cells.RowCount() > 0) {
+        setRowHidden(0, true);
+        if (const int height = m_cells.RowHeight(0); height > 0)
+            horizontalHeader()->setFixedHeight(height);
+    }
 }
 
 void GridView::EnsureVisible(int row, int column)
@@ -200,11 +243,13 @@ void PluginGridTemplate::PostToPartner(unsigned message)
         CUtil::PostMessageToWnd(CUtil::GetWnd(static_cast<std::uint32_t>(m_partnerId)), message);
 }
 
-void PluginGridTemplate::OnShowItem(std::uint32_t type)
+void PluginGridTemplate::OnShowItem(std::uint32_t type, int row)
 {
     // Another type, or an item without data, leaves the grid as it was.
     if (type != m_type || !m_current.HasData())
         return;
+    m_shownRow = row;
+    m_shownPath = m_current.GetFileName();
     m_selection.Forget();
     ResetGrid();
     const auto page = platform::PackIndex(m_page);
@@ -268,7 +313,11 @@ platform::LRESULT PluginGridTemplate::HandleMessage(platform::Message& message)
 {
     using namespace platform;
     switch (message.Id()) {
-    case UWM_SHOW_ITEM: OnShowItem(UnpackShowItem(message.WParam(), message.LParam()).type); return 1;
+    case UWM_SHOW_ITEM: {
+        const ShowItemParams shown = UnpackShowItem(message.WParam(), message.LParam());
+        OnShowItem(shown.type, shown.row);
+        return 1;
+    }
     case UWM_SET_PARTNER: m_partnerId = static_cast<int>(message.LParam()); return 1;
     case UWM_GRID_APPLY_TEXT: return ApplyPartnerText(CUtil::TakeMessageText(message)) ? 1 : 0;
     case UWM_GRID_SAVE: SaveItem(); return 1;

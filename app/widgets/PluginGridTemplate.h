@@ -27,6 +27,8 @@ namespace app {
 // The two paint notices.
 inline constexpr int kGridPrePaint = 0x9000;
 inline constexpr int kGridPostPaint = 0x9001;
+// The model's role that gives a cell's draw format (the kFormat bits).
+inline constexpr int kGridFormatRole = Qt::UserRole + 1;
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // The title row's texts, for a grid that shows that row as its header.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // An edit in place: the typed text goes into the cell, then the edit's end is told.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -67,6 +71,10 @@ public:
     void Rebuild();
     // Shows the cell as the grid's current one, scrolled into view, without telling anyone.
     void EnsureVisible(int row, int column);
+    // The title row shown as the header: it stays in view while the rows scroll under it, as
+    // the fixed row of a Windows grid does, and a click on it is a click on row 0.
+    void SetTitleRowAsHeader(bool header);
+    bool IsTitleRowHeader() const { return m_titleHeader; }
 
 signals:
     // The user moved the grid's current cell.
@@ -78,8 +86,12 @@ protected:
 private:
     GridCells& m_cells;
     GridModel m_model;
+    void OnHeaderClicked(int column);
+
     PaintNotice m_notice;
     bool m_quiet = false;
+    bool m_titleHeader = false;
+    int m_qtRowHeight = 0; // the view's own row height, for rows given none
 };
 
 class PluginGridTemplate : public QWidget, public PaneView {
@@ -95,6 +107,9 @@ public:
     int GetSelectedRecord() const { return m_selection.GetSelectedRecord(); }
     bool GetSelectedCell(int& row, int& column) const { return m_selection.GetSelectedCell(row, column); }
     bool IsValidRecord(int index) const { return m_selection.IsValidRecord(index); }
+    // The item row and the package path of the last item shown (-1 and empty before any).
+    int ShownRow() const { return m_shownRow; }
+    const std::string& ShownPath() const { return m_shownPath; }
     bool SelectCell(int row, int column);
     bool SelectRecordRow(int index);
     void SetCellText(int row, int column, const std::string& text, bool readOnly, unsigned format);
@@ -122,7 +137,7 @@ protected:
     void PostToPartner(unsigned message);
 
 private:
-    void OnShowItem(std::uint32_t type);
+    void OnShowItem(std::uint32_t type, int row);
     void OnEditEnded(int row, int column);
     void OnCellChosen(int row, int column);
 
@@ -134,6 +149,8 @@ private:
     std::uint32_t m_type;
     int m_page;
     int m_partnerId = 0;
+    int m_shownRow = -1;
+    std::string m_shownPath;
     std::shared_ptr<platform::MessageTarget> m_gridTarget;
 };
 

@@ -201,16 +201,16 @@ void GridView::paintEvent(QPaintEvent* event)
 
 PluginGridTemplate::PluginGridTemplate(PackItemTemp& current, int gridId, std::uint32_t type, int page,
                                        QWidget* parent)
-    : QWidget(parent), m_current(current), m_selection(m_cells), m_grid(new GridView(m_cells)), m_gridId(gridId),
+    : QWidget(parent), m_current(current), m_selection(m_cells), m_grid(std::make_unique<GridView>(m_cells)), m_gridId(gridId),
       m_type(type), m_page(page)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_grid);
+    layout->addWidget(m_grid.get());
     m_grid->SetPaintNotice([this](int code) { OnGridPaint(code); });
     connect(&m_grid->Model(), &GridModel::EditEnded, this, &PluginGridTemplate::OnEditEnded);
-    connect(m_grid, &GridView::CellChosen, this, &PluginGridTemplate::OnCellChosen);
-    m_gridTarget = std::make_shared<platform::QtWindowTarget>(m_grid,
+    connect(m_grid.get(), &GridView::CellChosen, this, &PluginGridTemplate::OnCellChosen);
+    m_gridTarget = std::make_shared<platform::QtWindowTarget>(m_grid.get(),
                                                               [](platform::Message&) { return platform::LRESULT{0}; });
     CUtil::RegisterWnd(static_cast<std::uint32_t>(gridId), m_gridTarget);
 }

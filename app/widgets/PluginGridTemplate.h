@@ -99,8 +99,9 @@ class PluginGridTemplate : public QWidget, public PaneView {
 public:
     ~PluginGridTemplate() override;
 
-    GridView* Grid() const { return m_grid; }
+    GridView* Grid() const { return m_grid.get(); }
     GridCells& Cells() { return m_cells; }
+    const GridCells& Cells() const { return m_cells; }
     int PartnerId() const { return m_partnerId; }
     int GetSelectedRow() const { return m_selection.Row(); }
     int GetSelectedColumn() const { return m_selection.Column(); }
@@ -144,7 +145,9 @@ private:
     PackItemTemp& m_current;
     GridCells m_cells;
     GridSelection m_selection;
-    GridView* m_grid;
+    // The grid reads the cells to its last moment (a header asks for its texts while the pane
+    // is torn down): it goes before them.
+    std::unique_ptr<GridView> m_grid;
     int m_gridId;
     std::uint32_t m_type;
     int m_page;

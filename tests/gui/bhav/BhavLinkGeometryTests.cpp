@@ -2,21 +2,13 @@
 // of exits, links clipped where one end is out of view, links with both ends out of view, and
 // when the link column allows lines at all.
 #include "app/bhav/BhavLinkGeometry.h"
+#include "tests/gui/bhav/LinkSegmentPrint.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
-
-namespace app {
-void PrintTo(const LinkSegment& s, std::ostream* out)
-{
-    *out << (s.arrow ? "Arrow(" : "Plain(") << s.x1 << ", " << s.y1 << ", " << s.x2 << ", " << s.y2
-         << (s.isTrue ? "" : ", false") << ")";
-}
-} // namespace app
 
 namespace {
 

@@ -30,12 +30,6 @@ bool BhavLinkGeometry::ColumnInView(int columnLeft, int columnWidth, int viewRig
     return columnWidth >= kNarrowestColumn && right >= 0 && right < viewRight;
 }
 
-bool BhavLinkGeometry::InView(std::uint16_t instruction) const
-{
-    return instruction >= m_view.firstVisible &&
-           instruction - m_view.firstVisible < static_cast<int>(m_view.cells.size());
-}
-
 const std::pair<int, int>& BhavLinkGeometry::Cell(std::uint16_t instruction) const
 {
     return m_view.cells[static_cast<std::size_t>(instruction - m_view.firstVisible)];
@@ -85,17 +79,7 @@ void BhavLinkGeometry::AddLink(std::uint16_t source, std::uint16_t target, std::
 
 std::vector<LinkSegment> BhavLinkGeometry::TreeLinks(std::span<const LinkTargets> tree) const
 {
-    std::vector<LinkSegment> out;
-    const auto count = static_cast<std::uint16_t>(tree.size());
-    for (std::size_t i = 0; i < tree.size(); ++i) {
-        const auto source = static_cast<std::uint16_t>(i);
-        const int lane = LaneOf(static_cast<int>(i));
-        if (tree[i].trueTarget)
-            AddLink(source, *tree[i].trueTarget, count, true, lane, out);
-        if (tree[i].falseTarget)
-            AddLink(source, *tree[i].falseTarget, count, false, lane, out);
-    }
-    return out;
+    return TreeLinks(static_cast<std::uint16_t>(tree.size()), [&tree](int i) { return tree[static_cast<std::size_t>(i)]; });
 }
 
 } // namespace app

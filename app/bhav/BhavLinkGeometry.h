@@ -64,9 +64,37 @@ public:
                  std::vector<LinkSegment>& out) const;
     // Every link of the tree: instruction i's true link, then its false link, on lane LaneOf(i).
     std::vector<LinkSegment> TreeLinks(std::span<const LinkTargets> tree) const;
+    // The same for a tree of count instructions whose targets targetsOf(i) gives.
+    template <typename TargetsOf>
+    std::vector<LinkSegment> TreeLinks(std::uint16_t count, TargetsOf targetsOf) const
+    {
+        std::vector<LinkSegment> out;
+        for (int i = 0; i < count; ++i) {
+            const auto source = static_cast<std::uint16_t>(i);
+            const LinkTargets targets = targetsOf(i);
+            const int lane = i % kLaneCount + 1;
+            if (targets.trueTarget && MayShow(source, *targets.trueTarget, count))
+                AddLink(source, *targets.trueTarget, count, true, lane, out);
+            if (targets.falseTarget && MayShow(source, *targets.falseTarget, count))
+                AddLink(source, *targets.falseTarget, count, false, lane, out);
+        }
+        return out;
+    }
 
 private:
-    bool InView(std::uint16_t instruction) const;
+    bool InView(std::uint16_t instruction) const
+    {
+        return instruction >= m_view.firstVisible &&
+               instruction - m_view.firstVisible < static_cast<int>(m_view.cells.size());
+    }
+    // False for a link of which nothing is in view, found without working out its lines: most
+    // links of a long tree lie wholly above or below the view.
+    bool MayShow(std::uint16_t source, std::uint16_t target, std::uint16_t count) const
+    {
+        if (InView(source))
+            return true;
+        return target < count && (InView(target) || (source < m_view.firstVisible) != (target < m_view.firstVisible));
+    }
     const std::pair<int, int>& Cell(std::uint16_t instruction) const;
 
     LinkView m_view;

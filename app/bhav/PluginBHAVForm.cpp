@@ -195,16 +195,15 @@ std::vector<LinkSegment> PluginBHAVForm::LinksInView() const
     const auto view = ViewOfLinkColumn();
     if (!view)
         return {};
-    const int count = m_decoder.GetInstructionCount();
-    std::vector<LinkTargets> tree(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
+    return BhavLinkGeometry(*view).TreeLinks(m_decoder.GetInstructionCount(), [this](int i) {
+        LinkTargets targets;
         std::uint16_t target = 0;
         if (m_decoder.QueryTrueTarget(i, target))
-            tree[static_cast<std::size_t>(i)].trueTarget = target;
+            targets.trueTarget = target;
         if (m_decoder.QueryFalseTarget(i, target))
-            tree[static_cast<std::size_t>(i)].falseTarget = target;
-    }
-    return BhavLinkGeometry(*view).TreeLinks(tree);
+            targets.falseTarget = target;
+        return targets;
+    });
 }
 
 void PluginBHAVForm::DrawOverlay()

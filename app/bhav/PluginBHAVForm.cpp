@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPolygon>
+#include <QScrollBar>
 
 #include "app/widgets/GridCellDelegate.h"
 #include "core/CUtilFormat.h"
@@ -68,6 +69,10 @@ PluginBHAVForm::PluginBHAVForm(PackItemTemp& current, PackNodeBHAV& decoder, QWi
     Grid()->setItemDelegate(new GridCellDelegate(Grid()));
     Grid()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Grid()->SetTitleRowAsHeader(true);
+    // A scroll moves the painted pixels and paints only the strip it uncovers; the lines cut
+    // at the view's edges and the arrows of rows coming into view need the whole view anew.
+    for (QScrollBar* bar : {Grid()->verticalScrollBar(), Grid()->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, Grid()->viewport(), qOverload<>(&QWidget::update));
     ResetGrid();
 }
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 
@@ -379,6 +381,35 @@ TEST_F(BhavGridTest, InAScrolledViewLinksAreCutAtItsEdgesAndCrossIt)
     EXPECT_TRUE(has({xCross, 1, xCross, yBot, true, false})) << "the row above the view jumps past it";
     EXPECT_TRUE(std::none_of(links.begin(), links.end(), [](const app::LinkSegment& s) { return s.y1 < 0 && s.y2 < 0; }));
     EXPECT_TRUE(Picture().save(QString::fromStdString(Artifact("bhav-grid-scrolled.png"))));
+}
+
+// Records the region of each paint of a widget.
+class PaintRegions : public QObject {
+public:
+    explicit PaintRegions(QWidget& widget) { widget.installEventFilter(this); }
+    std::vector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+TEST_F(BhavGridTest, AScrollPaintsTheWholeViewAnewSoThatNoCutLineIsLeftBehind)
+{
+    std::vector<BhavNode> nodes;
+    for (int i = 0; i < 60; ++i)
+        nodes.push_back({0x0002, static_cast<std::uint16_t>((i + 25) % 60), 0xFFFE});
+    Show(testsupport::BhavTreeOf("Jumps", nodes));
+    Grid().viewport()->repaint();
+    PaintRegions paints(*Grid().viewport());
+    Grid().verticalScrollBar()->setValue(3);
+    Settle();
+    ASSERT_FALSE(paints.regions.empty());
+    EXPECT_EQ(paints.regions.back(), QRegion(Grid().viewport()->rect()));
 }
 
 // ---- The grid in the main window, on the corpus trees ----

@@ -156,9 +156,10 @@ platform::LRESULT PluginBHAVForm::HandleMessage(platform::Message& message)
     }
 }
 
+// The lines go over the freshly painted grid after every paint; they are never kept.
 void PluginBHAVForm::OnGridPaint(int code)
 {
-    if (code == kGridPostPaint && LinesWanted())
+    if (code == kGridPostPaint)
         DrawOverlay();
 }
 

@@ -79,7 +79,8 @@ void BhavLinkGeometry::AddLink(std::uint16_t source, std::uint16_t target, std::
 
 std::vector<LinkSegment> BhavLinkGeometry::TreeLinks(std::span<const LinkTargets> tree) const
 {
-    return TreeLinks(static_cast<std::uint16_t>(tree.size()), [&tree](int i) { return tree[static_cast<std::size_t>(i)]; });
+    return TreeLinks(static_cast<std::uint16_t>(tree.size()),
+                     [&tree](int i) { return tree[static_cast<std::size_t>(i)]; });
 }
 
 } // namespace app

@@ -71,8 +71,8 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         return;
     painter->save();
     painter->setFont(cell.font);
-    painter->setPen(cell.palette.color(QPalette::Normal, (cell.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                               : QPalette::Text));
+    const bool selected = (cell.state & QStyle::State_Selected) != 0;
+    painter->setPen(cell.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setClipRect(box);
     const int block = static_cast<int>(lines.size()) * metrics.lineSpacing();
     int y = (format & kFormatVCentre) ? box.top() + (box.height() - block) / 2 : box.top();

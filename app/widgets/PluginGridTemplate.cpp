@@ -201,8 +201,8 @@ void GridView::paintEvent(QPaintEvent* event)
 
 PluginGridTemplate::PluginGridTemplate(PackItemTemp& current, int gridId, std::uint32_t type, int page,
                                        QWidget* parent)
-    : QWidget(parent), m_current(current), m_selection(m_cells), m_grid(std::make_unique<GridView>(m_cells)), m_gridId(gridId),
-      m_type(type), m_page(page)
+    : QWidget(parent), m_current(current), m_selection(m_cells), m_grid(std::make_unique<GridView>(m_cells)),
+      m_gridId(gridId), m_type(type), m_page(page)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

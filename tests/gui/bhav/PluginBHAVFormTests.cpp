@@ -294,11 +294,13 @@ TEST_F(BhavGridTest, TheLinesAreDrawnWhereTheGeometrySaysInTheirPensColours)
     ASSERT_GE(links.size(), 3u);
     // Instruction 0 (row top 0) to 1 (bottom 99) on lane 1: out at 10, in at 99 - 30.
     const std::vector<app::LinkSegment> first(links.begin(), links.begin() + 3);
-    const std::vector<app::LinkSegment> expected = {
-        {kX0, 10, kX0 + 3, 10, true, false}, {kX0 + 3, 10, kX0 + 3, 69, true, false}, {kX0 + 3, 69, kX0, 69, true, true}};
+    const std::vector<app::LinkSegment> expected = {{kX0, 10, kX0 + 3, 10, true, false},
+                                                    {kX0 + 3, 10, kX0 + 3, 69, true, false},
+                                                    {kX0 + 3, 69, kX0, 69, true, true}};
     EXPECT_EQ(first, expected);
     // Instruction 4 (row top 200) goes past the end: a stub at 200 + 10.
-    EXPECT_NE(std::find(links.begin(), links.end(), app::LinkSegment{kX0, 210, kX0 + 40, 210, true, true}), links.end());
+    const app::LinkSegment stub{kX0, 210, kX0 + 40, 210, true, true};
+    EXPECT_NE(std::find(links.begin(), links.end(), stub), links.end());
 
     const QImage image = Picture();
     image.save(QString::fromStdString(Artifact("bhav-grid-lines.png")));
@@ -307,8 +309,9 @@ TEST_F(BhavGridTest, TheLinesAreDrawnWhereTheGeometrySaysInTheirPensColours)
         const int x = (link.x1 + link.x2) / 2;
         const int y = (link.y1 + link.y2) / 2;
         EXPECT_EQ(image.pixel(x, y), colour) << "middle of " << testing::PrintToString(link);
-        if (link.arrow)
+        if (link.arrow) {
             EXPECT_EQ(image.pixel(link.x2, link.y2), colour) << "diamond of " << testing::PrintToString(link);
+        }
     }
 }
 
@@ -379,7 +382,8 @@ TEST_F(BhavGridTest, InAScrolledViewLinksAreCutAtItsEdgesAndCrossIt)
     const int before = first - 1;
     const int xCross = kX0 + app::BhavLinkGeometry::LaneOffset(true, app::BhavLinkGeometry::LaneOf(before));
     EXPECT_TRUE(has({xCross, 1, xCross, yBot, true, false})) << "the row above the view jumps past it";
-    EXPECT_TRUE(std::none_of(links.begin(), links.end(), [](const app::LinkSegment& s) { return s.y1 < 0 && s.y2 < 0; }));
+    EXPECT_TRUE(std::none_of(links.begin(), links.end(),
+                             [](const app::LinkSegment& s) { return s.y1 < 0 && s.y2 < 0; }));
     EXPECT_TRUE(Picture().save(QString::fromStdString(Artifact("bhav-grid-scrolled.png"))));
 }
 
@@ -471,7 +475,8 @@ protected:
             fresh.LoadNode(&copy);
             for (int i = 0; i < count; ++i) {
                 EXPECT_EQ(form->Cells().GetItemText(i + 1, 0), CUtil::FormatText("%X", i));
-                EXPECT_EQ(form->Cells().GetItemText(i + 1, 1), fresh.DescribeInstruction(i)) << item.GetName() << " " << i;
+                EXPECT_EQ(form->Cells().GetItemText(i + 1, 1), fresh.DescribeInstruction(i))
+                    << item.GetName() << " " << i;
                 EXPECT_FALSE(form->Cells().GetItemText(i + 1, 1).empty());
                 EXPECT_EQ(form->Cells().GetItemText(i + 1, 2), targets.trueTexts[i]) << item.GetName() << " " << i;
                 EXPECT_EQ(form->Cells().GetItemText(i + 1, 3), targets.falseTexts[i]) << item.GetName() << " " << i;
@@ -518,8 +523,8 @@ TEST_F(BhavGridCorpusTest, AByteTargetTreeShowsItsExitsAsBytesAndAPictureIsSaved
         for (const int column : {2, 3})
             targets.push_back(form->Cells().GetItemText(row, column));
     EXPECT_TRUE(std::all_of(targets.begin(), targets.end(), [](const std::string& t) { return t.size() <= 2; }));
-    EXPECT_NE(std::find_if(targets.begin(), targets.end(), [](const std::string& t) { return t == "FE" || t == "FF" || t == "FD"; }),
-              targets.end());
+    const auto exit = [](const std::string& t) { return t == "FD" || t == "FE" || t == "FF"; };
+    EXPECT_NE(std::find_if(targets.begin(), targets.end(), exit), targets.end()) << "an exit as its stored byte";
 
     window->resize(1200, 800);
     window->show();

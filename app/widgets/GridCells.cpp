@@ -1,4 +1,4 @@
-#include "app/editors/GridCells.h"
+#include "app/widgets/GridCells.h"
 
 #include <algorithm>
 

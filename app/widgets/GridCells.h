@@ -21,6 +21,11 @@ inline constexpr unsigned kFormatWordBreak = 0x10;
 inline constexpr unsigned kFormatSingleLine = 0x20;
 inline constexpr unsigned kFormatNoPrefix = 0x800;
 inline constexpr unsigned kFormatEndEllipsis = 0x8000;
+// The two formats the editors give their cells: a number or title centred on one line (0x825),
+// and a text broken at words, cut with an ellipsis where the cell ends (0x8810).
+inline constexpr unsigned kFormatNumberCell = kFormatCentre | kFormatVCentre | kFormatSingleLine | kFormatNoPrefix;
+inline constexpr unsigned kFormatTextCell = kFormatWordBreak | kFormatNoPrefix | kFormatEndEllipsis;
+static_assert(kFormatNumberCell == 0x825 && kFormatTextCell == 0x8810);
 
 struct GridCell {
     std::string text;

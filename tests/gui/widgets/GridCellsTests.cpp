@@ -2,7 +2,7 @@
 // which cells take typing, reads and writes outside the grid, resizing; and the selection
 // rules: which cells may be selected, the focused and selected bits moving from row to row,
 // a choice outside the data cells, and the texts of the selected row.
-#include "app/editors/GridCells.h"
+#include "app/widgets/GridCells.h"
 
 #include <gtest/gtest.h>
 

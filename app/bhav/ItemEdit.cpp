@@ -146,9 +146,12 @@ void ItemEdit::BuildForm()
         auto* box = new QComboBox;
         box->setObjectName(name);
         box->setEditable(true);
-        // A Windows drop-down list neither completes nor keeps what is typed as an entry.
+        // A Windows drop-down list neither completes nor keeps what is typed as an entry, and
+        // a typed text that names an entry does not choose it when the focus leaves: "True"
+        // typed is read as 0, as every typed text is read as hexadecimal.
         box->setCompleter(nullptr);
         box->setInsertPolicy(QComboBox::NoInsert);
+        QObject::disconnect(box->lineEdit(), SIGNAL(editingFinished()), box, nullptr);
         for (const TargetEntry& entry : kTargetEntries)
             box->addItem(QString::fromLatin1(entry.text), QVariant::fromValue<quint32>(entry.value));
         box->setCurrentIndex(0);

@@ -256,6 +256,8 @@ TEST_F(ItemEditTest, ATargetTextIsReadUpToItsFirstOtherCharacterAndASixthCharact
             Settle();
         } else {
             Type(box, text);
+            emit box->editingFinished(); // as the focus leaves: no entry is chosen by its text
+            Settle();
         }
         const Bytes item = Item();
         EXPECT_EQ(item[falseTarget] | item[falseTarget + 1] << 8, value) << text.toStdString();

@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include "app/AboutDialog.h"
+#include "app/bhav/ItemEdit.h"
 #include "app/bhav/PluginBHAVForm.h"
 #include "app/ChildFrame.h"
 #include "app/CommandBars.h"
@@ -92,6 +93,9 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
             return new PluginXMLForm(m_current, m_decoders.cpf, m_decoders.xml,
                                      [this](PackItem* item) { m_facialItem = item; });
         case ViewClass::PluginOBJD: return new PluginOBJD(m_current);
+        case ViewClass::ItemEdit:
+            return new ItemEdit(ItemEditContext{&m_current, &m_decoders.bhav, [this] { return m_itemListView; },
+                                                [this] { return FindCallers(); }});
         case ViewClass::PluginCLST: return new PluginCLST(m_current);
         case ViewClass::PluginImgForm: return new PluginImgForm(m_current);
         case ViewClass::Convertor: return m_convertor = new Convertor;

@@ -48,6 +48,8 @@ enum : int {
     IDS_TASK_CANCELED = 482,       // "Task Canceled"
     IDS_STATUS_READY = 57345,      // "Ready"
     IDS_WIZARD_OPCODE = 430,       // "Wizard: Opcode"
+    IDS_WIZARD_EDIT_OPERANDS = 608, // "Wizard: Edit Operands"
+    IDS_WIZARD_PREFIX = 873,       // "Wizard: "
     IDS_ENTERED_OUT_OF_RANGE = 570, // "Entered value is out of range"
     IDS_WIZARD_HEX_STRINGS = 611,  // "Wizard: To Hex Strings"
     IDS_WIZARD_QUESTION = 903,     // "Wizard: Question"

@@ -166,10 +166,16 @@ bool PackNodeBHAV::SetHeader(const std::string& name, std::uint16_t format, std:
                              std::uint8_t argCount, std::uint8_t localCount, std::uint8_t headerFlag,
                              std::uint32_t treeVersion)
 {
-    // A format change that cannot be made changes nothing, and says so.
-    if (format != m_format && !ConvertFormat(format))
-        return false;
-    bool set = RenameItem(name);
+    // The name first and the other values whatever becomes of the format: a format change
+    // that cannot be made must not cost the user a rename or a count typed in the same edit.
+    // The name the tree already has is not written again: its field keeps every byte, those
+    // after the name's end and a 64th character included.
+    const auto header = GetPieceData(PIECE_HEADER);
+    const auto field = header.first(std::min<std::size_t>(header.size(), bhav::kNameFieldSize));
+    const bool renamed = name != std::string(field.begin(), std::find(field.begin(), field.end(), 0));
+    bool set = !renamed || RenameItem(name);
+    if (format != m_format)
+        set = ConvertFormat(format) && set;
     set = SetTreeType(treeType) && set;
     set = SetArgCount(argCount) && set;
     set = SetLocalCount(localCount) && set;
@@ -263,6 +269,11 @@ bool PackNodeBHAV::SetOpcode(int i, std::uint16_t opcode)
         return false;
     PutWord(record, 0, opcode);
     return true;
+}
+
+bool PackNodeBHAV::HoldsTarget(std::uint16_t target) const
+{
+    return !IsByteTargetFormat() || ByteTarget(target).has_value();
 }
 
 bool PackNodeBHAV::SetGotoTarget(int i, std::uint16_t value, bool trueTarget)

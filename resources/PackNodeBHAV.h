@@ -52,6 +52,10 @@ public:
     bool SetTreeVersion(std::uint32_t value);
     bool AdjustInstructionCount(bool increment);
     bool ConvertFormat(std::uint16_t newFormat);
+    // Renames (a name other than the tree's own), changes the format when it differs (only
+    // between 0x8007, 0x8008 and 0x8009), then writes the other values whatever became of the
+    // format. False when any of it was
+    // not written; a refused format shows in GetFormat, which keeps the old one.
     bool SetHeader(const std::string& name, std::uint16_t format, std::uint8_t treeType, std::uint8_t argCount,
                    std::uint8_t localCount, std::uint8_t headerFlag, std::uint32_t treeVersion);
     struct HeaderFields {
@@ -74,6 +78,9 @@ public:
     std::string FormatFalseTarget(int i) const;
     bool GetOperands(int i, std::array<std::uint8_t, 16>& operands) const;
     bool SetOpcode(int i, std::uint16_t opcode);
+    // Whether an instruction of this format can store the target: any in the word formats; in
+    // the byte formats an index up to 0xFF or one of the three exits.
+    bool HoldsTarget(std::uint16_t target) const;
     // In the byte formats a target that fits no byte (and is no exit) is refused.
     bool SetGotoTarget(int i, std::uint16_t value, bool trueTarget);
     // None when a target does not fit the format's byte targets.

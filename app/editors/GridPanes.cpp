@@ -8,7 +8,6 @@
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/PackItemTemp.h"
-#include "platform/SharedValue.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -26,12 +25,6 @@ constexpr int kGuardianColumn = 2;
 constexpr int kActionColumn = 3;
 constexpr unsigned kNumberFormat = kFormatNumberCell;
 constexpr unsigned kTextFormat = kFormatTextCell;
-
-platform::SharedValue<OpcodeChooser>& Chooser()
-{
-    static platform::SharedValue<OpcodeChooser> chooser;
-    return chooser;
-}
 
 } // namespace
 
@@ -149,11 +142,6 @@ bool PluginOBJfList::ApplyPartnerText(const std::string& text)
 
 // ---- The OBJf editor ----
 
-void SetOpcodeChooser(OpcodeChooser chooser)
-{
-    Chooser().Set(std::move(chooser));
-}
-
 PluginOBJfEdit::PluginOBJfEdit(const PackItemTemp& current, QWidget* parent)
     : RecordPartnerPane(false, platform::UWM_GRID_APPLY_TEXT, parent), m_current(current),
       m_pick(new QPushButton(QStringLiteral("BHAV...")))
@@ -166,26 +154,12 @@ PluginOBJfEdit::PluginOBJfEdit(const PackItemTemp& current, QWidget* parent)
 
 void PluginOBJfEdit::PickBhav()
 {
-    const OpcodeChooser chooser = Chooser().Get();
-    if (!chooser) {
-        CUtil::ShowNotAvailable("The opcode chooser");
-        return;
-    }
-    OpcodeRequest request;
-    request.caption = CUtil::LoadString(IDS_WIZARD_OPCODE);
-    request.treeId = m_treeId;
-    if (m_current.HasData()) {
-        request.hasItem = true;
-        request.group = m_current.GetGroup();
-        request.packagePath = m_current.GetFileName();
-        request.semiGlobalGroup = m_current.GetSemiGlobalGroup();
-    }
-    const OpcodeChoice choice = chooser(request);
+    const std::optional<OpcodeChoice> choice = ChooseOpcode(m_current, m_treeId);
     // OK without a tree picked is no choice: nothing is written.
-    if (!choice.accepted || !choice.picked)
+    if (!choice || !choice->accepted || !choice->picked)
         return;
-    m_treeId = choice.treeId;
-    SetCellText(CUtil::FormatText("0x%04X ", choice.treeId) + choice.name);
+    m_treeId = choice->treeId;
+    SetCellText(CUtil::FormatText("0x%04X ", choice->treeId) + choice->name);
     Apply();
 }
 

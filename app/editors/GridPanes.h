@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/widgets/OpcodeChooser.h"
 #include "app/editors/RecordListPanes.h"
 #include "app/widgets/PluginGridTemplate.h"
 
@@ -34,25 +35,6 @@ private:
 
     PackNodeOBJf& m_decoder;
 };
-
-// What the opcode chooser is asked and what it answers. The chooser belongs to the BHAV editor;
-// until one is installed, the tree picker says it is not there.
-struct OpcodeRequest {
-    std::string caption;
-    bool hasItem = false;
-    std::uint32_t group = 0;
-    std::string packagePath;
-    std::uint32_t semiGlobalGroup = 0;
-    std::uint16_t treeId = 0; // the tree last picked
-};
-struct OpcodeChoice {
-    bool accepted = false; // OK rather than Cancel
-    bool picked = false;   // a tree was chosen
-    std::uint16_t treeId = 0;
-    std::string name;
-};
-using OpcodeChooser = std::function<OpcodeChoice(const OpcodeRequest&)>;
-void SetOpcodeChooser(OpcodeChooser chooser);
 
 // The OBJf page's editor (728): the cell text, the row's description, "Apply" and the tree
 // picker.

@@ -182,16 +182,52 @@ TEST(PackNodeBHAV, ConvertFormatBetweenTheWordFormats)
     EXPECT_FALSE(old.ConvertFormat(0x8007)) << "from a byte format";
 }
 
-TEST(PackNodeBHAV, AHeaderWhoseFormatCannotBeSetIsRefusedWhole)
+// The header as SetHeader should leave it: the name in its zero-filled field, the format word
+// and header length of the format that results, and the five values at 68 to 75.
+Bytes WithHeader(Bytes data, const std::string& name, std::uint16_t oldFormat, std::uint16_t newFormat)
 {
-    const Bytes data = MakeBhav(0x8002, {{1, 0xFFFD, 0xFFFE}});
-    PackNodeBHAV node;
-    auto item = ItemWith(data);
-    node.LoadNode(item.get());
-    EXPECT_FALSE(node.SetHeader("New name", 0x8007, 1, 2, 3, 0, 5)) << "a byte format cannot become a word format";
-    node.StoreNode(true, false);
-    EXPECT_EQ(Stored(*item), data) << "nothing of the header changed";
-    EXPECT_TRUE(node.SetHeader("New name", 0x8002, 1, 2, 3, 0, 5)) << "the same format needs no change";
+    std::fill(data.begin(), data.begin() + 64, 0);
+    std::copy(name.begin(), name.end(), data.begin());
+    data[64] = static_cast<std::uint8_t>(newFormat);
+    data[65] = static_cast<std::uint8_t>(newFormat >> 8);
+    const Bytes values = {0x02, 0x05, 0x06, 0x07, 0x11, 0x22, 0x33, 0x44};
+    std::copy(values.begin(), values.end(), data.begin() + 68);
+    if (oldFormat != 0x8009 && newFormat == 0x8009)
+        data.insert(data.begin() + 76, 0);
+    if (oldFormat == 0x8009 && newFormat != 0x8009)
+        data.erase(data.begin() + 76);
+    return data;
+}
+
+TEST(PackNodeBHAV, SetHeaderRenamesAndWritesEveryValueWhateverBecomesOfTheFormat)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t format;
+        std::uint16_t requested;
+        bool written;
+        std::uint16_t result;
+    };
+    const Case cases[] = {
+        {"a byte format cannot become a word format", 0x8002, 0x8007, false, 0x8002},
+        {"a word format cannot become a byte format", 0x8007, 0x8005, false, 0x8007},
+        {"no format past the known ones", 0x8008, 0x800A, false, 0x8008},
+        {"the same format needs no change", 0x8002, 0x8002, true, 0x8002},
+        {"to 0x8009 the header grows by a 0 byte", 0x8007, 0x8009, true, 0x8009},
+        {"from 0x8009 the header loses its 77th byte", 0x8009, 0x8008, true, 0x8008},
+    };
+    for (const Case& c : cases) {
+        const Bytes data = MakeBhav(c.format, {{1, 0xFFFD, 0xFFFE}, {2, 0, 0xFFFC}});
+        PackNodeBHAV node;
+        auto item = ItemWith(data);
+        node.LoadNode(item.get());
+        EXPECT_EQ(node.SetHeader("New name", c.requested, 0x02, 0x05, 0x06, 0x07, 0x44332211), c.written) << c.what;
+        EXPECT_EQ(node.GetFormat(), c.result) << c.what;
+        ASSERT_TRUE(node.StoreNode(true, false)) << c.what;
+        EXPECT_EQ(Stored(*item), WithHeader(data, "New name", c.format, c.result)) << c.what;
+        EXPECT_EQ(item->GetName(), "New name") << c.what;
+        EXPECT_TRUE(item->IsDirty()) << c.what;
+    }
 }
 
 TEST(PackNodeBHAV, ByteFormatsStoreExitsAsBytesAndRefuseWideTargets)
@@ -224,6 +260,41 @@ TEST(PackNodeBHAV, ByteFormatsStoreExitsAsBytesAndRefuseWideTargets)
     EXPECT_FALSE(node.SetGotoTarget(0, 0x120, true));
     EXPECT_EQ(node.GetFalseTarget(0), 5) << "a refused target changes nothing";
     EXPECT_EQ(node.FormatTrueTarget(0), "FE");
+}
+
+TEST(PackNodeBHAV, TheTreesOwnNameIsNotWrittenAgainSoItsFieldKeepsEveryByte)
+{
+    Bytes data = MakeBhav(0x8007, {{1, 0xFFFD, 0xFFFE}});
+    for (std::size_t i = 10; i < 64; ++i)
+        data[i] = static_cast<std::uint8_t>(0xA0 + i); // what a writer left after the name's end
+    PackNodeBHAV node;
+    auto item = ItemWith(data);
+    node.LoadNode(item.get());
+    EXPECT_TRUE(node.SetHeader("Test tree", 0x8007, 1, 2, 3, 0x40, 0x2A));
+    ASSERT_TRUE(node.StoreNode(true, false));
+    EXPECT_EQ(Stored(*item), data);
+
+    EXPECT_TRUE(node.SetHeader("Test", 0x8007, 1, 2, 3, 0x40, 0x2A));
+    ASSERT_TRUE(node.StoreNode(true, false));
+    Bytes renamed = data;
+    std::fill(renamed.begin(), renamed.begin() + 64, 0);
+    std::copy_n("Test", 4, renamed.begin());
+    EXPECT_EQ(Stored(*item), renamed) << "another name fills the field with zeros behind it";
+    EXPECT_EQ(item->GetName(), "Test");
+}
+
+TEST(PackNodeBHAV, AByteFormatHoldsIndexesUpTo0xFFAndTheThreeExitsOnly)
+{
+    const std::uint16_t targets[] = {0x0000, 0x00FF, 0x0100, 0x1234, 0xFFFB, 0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF};
+    const bool inBytes[] = {true, true, false, false, false, true, true, true, false};
+    for (const std::uint16_t format : {0x8000, 0x8002, 0x8003, 0x8006, 0x8007, 0x8009}) {
+        PackNodeBHAV node;
+        auto item = ItemWith(MakeBhav(format, {{1, 0xFFFD, 0xFFFE}}));
+        node.LoadNode(item.get());
+        for (std::size_t i = 0; i < std::size(targets); ++i)
+            EXPECT_EQ(node.HoldsTarget(targets[i]), format >= 0x8007 || inBytes[i])
+                << std::hex << "format 0x" << format << ", target 0x" << targets[i];
+    }
 }
 
 TEST(PackNodeBHAV, SetInstructionPastTheEndAppends)

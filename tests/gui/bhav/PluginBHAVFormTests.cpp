@@ -526,7 +526,8 @@ TEST_F(BhavGridCorpusTest, AByteTargetTreeShowsItsExitsAsBytesAndAPictureIsSaved
     const auto exit = [](const std::string& t) { return t == "FD" || t == "FE" || t == "FF"; };
     EXPECT_NE(std::find_if(targets.begin(), targets.end(), exit), targets.end()) << "an exit as its stored byte";
 
-    window->resize(1200, 800);
+    // Wide enough for the grid's link column beside the instruction editor.
+    window->resize(1600, 800);
     window->show();
     Settle();
     EXPECT_FALSE(form->LinksInView().empty());

@@ -1,0 +1,458 @@
+#include "app/bhav/ItemEdit.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "app/bhav/CalledTreeViewer.h"
+#include "app/bhav/wizards/OperandWizards.h"
+#include "app/widgets/OpcodeChooser.h"
+#include "app/widgets/WidgetHelpers.h"
+#include "app/widgets/WindowTextSource.h"
+#include "core/CUtilFormat.h"
+#include "core/CUtilNumber.h"
+#include "core/ItemListView.h"
+#include "core/PackItemTemp.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
+#include "resources/PackNodeBHAV.h"
+
+namespace app {
+namespace {
+
+constexpr std::uint32_t kBHAV = 0x42484156;
+
+// The target boxes' entries: the empty entry, then the three exits.
+struct TargetEntry {
+    const char* text;
+    std::uint32_t value;
+};
+constexpr TargetEntry kTargetEntries[] = {{"", 0}, {"True", 0xFFFD}, {"False", 0xFFFE}, {"Error", 0xFFFC}};
+
+// The commands on the instruction list have no handler in this version: shown, never enabled.
+constexpr int kListCommands[] = {ItemEdit::IDC_CLEAR,  ItemEdit::IDC_ADD,  ItemEdit::IDC_DELETE,
+                                 ItemEdit::IDC_MOVE,   ItemEdit::IDC_SORT, ItemEdit::IDC_MAKE_LABEL};
+
+void SendToGrid(unsigned message, platform::LPARAM lParam = 0)
+{
+    CUtil::SendMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_FORM), message, 0, lParam);
+}
+
+QLabel* Label(const QString& text)
+{
+    return new QLabel(text);
+}
+
+} // namespace
+
+const std::array<int, 16>& ItemEdit::OperandControls()
+{
+    static const std::array<int, 16> controls = {253, 254, 261, 262, 263, 264, 265, 266,
+                                                 267, 268, 255, 256, 257, 258, 259, 260};
+    return controls;
+}
+
+ItemEdit::ItemEdit(ItemEditContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_model(*m_context.current, *m_context.decoder)
+{
+    setObjectName(QStringLiteral("ItemEdit"));
+    BuildForm();
+    ItemEditControls controls;
+    for (std::size_t i = 0; i < controls.operands.size(); ++i)
+        controls.operands[i] = Edit(OperandControls()[i]);
+    controls.format = Edit(IDC_FORMAT);
+    controls.opcode = Edit(IDC_OPCODE);
+    controls.argCount = Edit(IDC_ARG);
+    controls.localCount = Edit(IDC_LOCAL);
+    controls.treeType = Edit(IDC_TYPE);
+    controls.headerFlag = Edit(IDC_FLAG);
+    controls.instructionCount = Edit(IDC_NODES);
+    controls.treeVersion = Edit(IDC_VERSION);
+    controls.nodeVersion = Edit(IDC_NODE_VERSION);
+    controls.moveTarget = Edit(IDC_MOVE_TARGET);
+    controls.trueTarget = m_trueTarget;
+    controls.falseTarget = m_falseTarget;
+    controls.description = m_description;
+    m_exchange = std::make_unique<ItemEditExchange>(controls, m_model.Fields());
+    m_exchange->Load();
+    ConnectFields();
+    UpdateWizardButtons();
+}
+
+ItemEdit::~ItemEdit() = default;
+
+QLineEdit* ItemEdit::AddField(int control, int limit)
+{
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QStringLiteral("Field%1").arg(control));
+    CUtil::LimitTyping(edit, limit, false);
+    // Wide enough for its digits and no more, as the form's fields are.
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(limit + 1, QLatin1Char('D'))) + 12);
+    m_edits[control] = edit;
+    return edit;
+}
+
+QPushButton* ItemEdit::AddButton(int control, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QStringLiteral("Button%1").arg(control));
+    m_buttons[control] = button;
+    return button;
+}
+
+void ItemEdit::BuildForm()
+{
+    auto* tree = new QGroupBox(QStringLiteral("Tree"));
+    auto* header = new QGridLayout(tree);
+    header->addWidget(Label(QStringLiteral("Format")), 0, 0);
+    header->addWidget(AddField(IDC_FORMAT, 4), 0, 1);
+    header->addWidget(Label(QStringLiteral("Arg")), 0, 2);
+    header->addWidget(AddField(IDC_ARG, 2), 0, 3);
+    header->addWidget(Label(QStringLiteral("Local")), 0, 4);
+    header->addWidget(AddField(IDC_LOCAL, 2), 0, 5);
+    header->addWidget(Label(QStringLiteral("Flag")), 1, 0);
+    header->addWidget(AddField(IDC_FLAG, 2), 1, 1);
+    header->addWidget(Label(QStringLiteral("Type")), 1, 2);
+    header->addWidget(AddField(IDC_TYPE, 2), 1, 3);
+    header->addWidget(Label(QStringLiteral("Nodes")), 1, 4);
+    header->addWidget(AddField(IDC_NODES, 4), 1, 5);
+    header->addWidget(Label(QStringLiteral("Version")), 2, 0);
+    header->addWidget(AddField(IDC_VERSION, 8), 2, 1, 1, 3);
+    header->setColumnStretch(6, 1);
+    Edit(IDC_NODES)->setReadOnly(true);
+
+    auto* node = new QGroupBox(QStringLiteral("Node"));
+    auto* fields = new QGridLayout(node);
+    fields->addWidget(Label(QStringLiteral("Opcode")), 0, 0);
+    auto* opcodeRow = new QHBoxLayout;
+    opcodeRow->addWidget(AddField(IDC_OPCODE, 4));
+    opcodeRow->addWidget(AddButton(IDC_OPCODE_WIZARD, QStringLiteral("Wiz")));
+    opcodeRow->addWidget(AddButton(IDC_VIEW, QStringLiteral("View")));
+    opcodeRow->addWidget(Label(QStringLiteral("Ver")));
+    opcodeRow->addWidget(AddField(IDC_NODE_VERSION, 2));
+    opcodeRow->addStretch(1);
+    fields->addLayout(opcodeRow, 0, 1);
+
+    auto makeTargetBox = [](const QString& name) {
+        auto* box = new QComboBox;
+        box->setObjectName(name);
+        box->setEditable(true);
+        // A Windows drop-down list neither completes nor keeps what is typed as an entry, and
+        // a typed text that names an entry does not choose it when the focus leaves: "True"
+        // typed is read as 0, as every typed text is read as hexadecimal.
+        box->setCompleter(nullptr);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        QObject::disconnect(box->lineEdit(), SIGNAL(editingFinished()), box, nullptr);
+        for (const TargetEntry& entry : kTargetEntries)
+            box->addItem(QString::fromLatin1(entry.text), QVariant::fromValue<quint32>(entry.value));
+        box->setCurrentIndex(0);
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("DDDDDDDDDD")) + 30);
+        return box;
+    };
+    m_trueTarget = makeTargetBox(QStringLiteral("Field%1").arg(IDC_TRUE_TARGET));
+    m_falseTarget = makeTargetBox(QStringLiteral("Field%1").arg(IDC_FALSE_TARGET));
+    fields->addWidget(Label(QStringLiteral("True Target")), 1, 0);
+    fields->addWidget(m_trueTarget, 1, 1);
+    fields->addWidget(Label(QStringLiteral("False Target")), 2, 0);
+    fields->addWidget(m_falseTarget, 2, 1);
+
+    fields->addWidget(Label(QStringLiteral("Operands")), 3, 0);
+    for (int row = 0; row < 2; ++row) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(2);
+        for (int i = 0; i < 8; ++i)
+            line->addWidget(AddField(OperandControls()[static_cast<std::size_t>(row * 8 + i)], 2));
+        if (row == 0) {
+            line->addWidget(AddButton(IDC_OPERAND_WIZARD, QStringLiteral("Wiz")));
+        } else {
+            line->addWidget(AddButton(IDC_CLEAR, QStringLiteral("Clr")));
+            line->addWidget(AddButton(IDC_EDIT_OPERANDS, QStringLiteral("...")));
+        }
+        line->addStretch(1);
+        fields->addLayout(line, 3 + row, 1);
+    }
+
+    m_description = new QPlainTextEdit;
+    m_description->setObjectName(QStringLiteral("Field%1").arg(IDC_DESCRIPTION));
+    m_description->setReadOnly(true);
+    fields->addWidget(m_description, 5, 0, 1, 2);
+
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(AddButton(IDC_ADD, QStringLiteral("Add")));
+    commands->addWidget(AddButton(IDC_DELETE, QStringLiteral("Del")));
+    commands->addWidget(AddButton(IDC_MOVE, QStringLiteral("Move")));
+    commands->addWidget(AddField(IDC_MOVE_TARGET, 4));
+    commands->addWidget(AddButton(IDC_SORT, QStringLiteral("Sort")));
+    commands->addStretch(1);
+    fields->addLayout(commands, 6, 0, 1, 2);
+    auto* more = new QHBoxLayout;
+    more->addWidget(AddButton(IDC_MAKE_LABEL, QStringLiteral("Make Label")));
+    more->addWidget(AddButton(IDC_CALL, QStringLiteral("Call")));
+    more->addStretch(1);
+    fields->addLayout(more, 7, 0, 1, 2);
+    for (const int command : kListCommands)
+        Button(command)->setEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tree);
+    layout->addWidget(node, 1);
+}
+
+void ItemEdit::ConnectFields()
+{
+    for (const int control : {IDC_FORMAT, IDC_FLAG, IDC_TYPE, IDC_VERSION, IDC_ARG, IDC_LOCAL})
+        connect(Edit(control), &QLineEdit::textEdited, this, &ItemEdit::OnHeaderChange);
+    connect(Edit(IDC_OPCODE), &QLineEdit::textEdited, this, &ItemEdit::OnOpcodeChange);
+    connect(Edit(IDC_NODE_VERSION), &QLineEdit::textEdited, this, &ItemEdit::OnNodeFieldChange);
+    for (const int control : OperandControls())
+        connect(Edit(control), &QLineEdit::textEdited, this, &ItemEdit::OnNodeFieldChange);
+    connect(Edit(IDC_MOVE_TARGET), &QLineEdit::textEdited, this, &ItemEdit::OnMoveTargetChange);
+    // Only the user's choice: showing the chosen value in entry 0 changes the index again.
+    connect(m_trueTarget, &QComboBox::activated, this, [this](int entry) { OnTargetChosen(true, entry); });
+    connect(m_falseTarget, &QComboBox::activated, this, [this](int entry) { OnTargetChosen(false, entry); });
+    connect(m_trueTarget->lineEdit(), &QLineEdit::textEdited, this, [this] { OnTargetTyped(true); });
+    connect(m_falseTarget->lineEdit(), &QLineEdit::textEdited, this, [this] { OnTargetTyped(false); });
+
+    connect(Button(IDC_OPCODE_WIZARD), &QPushButton::clicked, this, &ItemEdit::OnOpcodeWizard);
+    connect(Button(IDC_VIEW), &QPushButton::clicked, this, &ItemEdit::OnViewCalledTree);
+    connect(Button(IDC_OPERAND_WIZARD), &QPushButton::clicked, this, &ItemEdit::OnOperandWizard);
+    connect(Button(IDC_EDIT_OPERANDS), &QPushButton::clicked, this, &ItemEdit::OnEditOperands);
+    connect(Button(IDC_CALL), &QPushButton::clicked, this, &ItemEdit::OnFindCallers);
+}
+
+QLineEdit* ItemEdit::Edit(int control) const
+{
+    const auto found = m_edits.find(control);
+    return found == m_edits.end() ? nullptr : found->second;
+}
+
+QComboBox* ItemEdit::TargetBox(bool trueTarget) const
+{
+    return trueTarget ? m_trueTarget : m_falseTarget;
+}
+
+QPushButton* ItemEdit::Button(int control) const
+{
+    const auto found = m_buttons.find(control);
+    return found == m_buttons.end() ? nullptr : found->second;
+}
+
+platform::LRESULT ItemEdit::HandleMessage(platform::Message& message)
+{
+    using namespace platform;
+    switch (message.Id()) {
+    case UWM_SHOW_ITEM:
+        if (UnpackShowItem(message.WParam(), message.LParam()).type == kBHAV)
+            OnShowItem();
+        return 1;
+    case UWM_BHAV_SELECT_NODE: OnSelectNode(UnpackIndex(message.LParam())); return 1;
+    default: return 0;
+    }
+}
+
+// ---- What the frame and the grid tell ----
+
+void ItemEdit::OnShowItem()
+{
+    m_model.ShowItem();
+    m_exchange->Load();
+}
+
+void ItemEdit::OnSelectNode(int index)
+{
+    m_model.SelectNode(index);
+    m_exchange->Load();
+    UpdateWizardButtons();
+}
+
+// ---- The user's edits ----
+
+void ItemEdit::OnHeaderChange()
+{
+    SaveAndWrite(true);
+}
+
+void ItemEdit::OnOpcodeChange()
+{
+    const bool exchanged = m_exchange->Save();
+    UpdateWizardButtons();
+    Write(false, exchanged);
+}
+
+void ItemEdit::OnNodeFieldChange()
+{
+    SaveAndWrite(false);
+}
+
+void ItemEdit::OnMoveTargetChange()
+{
+    m_exchange->Save();
+}
+
+void ItemEdit::OnTargetChosen(bool trueTarget, int entry)
+{
+    if (entry <= 0)
+        return;
+    QComboBox* box = TargetBox(trueTarget);
+    const auto value = static_cast<std::uint16_t>(CUtil::ComboItemValue(box, entry));
+    CUtil::ShowComboSelWord(box);
+    (trueTarget ? m_model.Fields().trueTarget : m_model.Fields().falseTarget) = value;
+    SaveAndWrite(false);
+    SendToGrid(platform::UWM_BHAV_REDRAW_LINKS);
+}
+
+void ItemEdit::OnTargetTyped(bool trueTarget)
+{
+    // Read up to the first character that is no hexadecimal digit, cut to 16 bits: an empty
+    // text or "True" is 0.
+    const auto value = static_cast<std::uint16_t>(CUtil::GetWindowHex(TargetBox(trueTarget)));
+    (trueTarget ? m_model.Fields().trueTarget : m_model.Fields().falseTarget) = value;
+    SaveAndWrite(false);
+    SendToGrid(platform::UWM_BHAV_REDRAW_LINKS);
+}
+
+void ItemEdit::SaveAndWrite(bool headerOnly)
+{
+    Write(headerOnly, m_exchange->Save());
+}
+
+void ItemEdit::Write(bool headerOnly, bool exchanged)
+{
+    const ItemEditModel::WriteResult result = m_model.WriteBack(headerOnly, ItemName());
+    if (result.instruction) {
+        {
+            const QSignalBlocker quiet(m_description);
+            m_description->setPlainText(QString::fromStdString(m_model.Fields().description));
+        }
+        SendToGrid(platform::UWM_BHAV_REFRESH_TARGETS, platform::PackIndex(*result.instruction).lParam);
+        SendToGrid(platform::UWM_BHAV_REDRAW_LINKS);
+    }
+    ShowRefusals(result.refusals, exchanged);
+}
+
+void ItemEdit::ShowRefusals(const std::vector<std::string>& refusals, bool exchanged)
+{
+    if (!refusals.empty()) {
+        std::string text;
+        for (const std::string& refusal : refusals)
+            text += (text.empty() ? "" : " ") + refusal;
+        CUtil::PostStatusText(text);
+        m_refusalShown = true;
+        return;
+    }
+    // A refused field of the exchange has put its own text there instead.
+    if (m_refusalShown && exchanged)
+        CUtil::PostStatusText(CUtil::LoadString(IDS_STATUS_READY));
+    m_refusalShown = false;
+}
+
+void ItemEdit::UpdateWizardButtons()
+{
+    const std::uint16_t opcode = m_model.Fields().opcode;
+    Button(IDC_VIEW)->setEnabled(ItemEditModel::IsTreeCall(opcode));
+    Button(IDC_OPERAND_WIZARD)->setEnabled(ItemEditModel::HasOperandWizard(opcode));
+}
+
+std::string ItemEdit::ItemName() const
+{
+    // The name the title strip shows, which the user may be typing; the item's own without it.
+    const CUtil::WindowPtr field = CUtil::GetWnd(platform::IDW_ITEM_NAME_EDIT);
+    if (const auto* text = dynamic_cast<const WindowTextSource*>(field.get()))
+        return text->WindowText();
+    return m_context.current->GetName();
+}
+
+// ---- The launchers ----
+
+void ItemEdit::OnOperandWizard()
+{
+    ItemListView* list = m_context.itemList ? m_context.itemList() : nullptr;
+    const std::optional<int> row = list ? list->FirstSelectedRow() : std::nullopt;
+    if (!row || CUtil::HexToUInt(list->CellText(*row, 1)) != kBHAV || m_model.SelectedRecord() < 0)
+        return;
+    m_exchange->Save();
+    const std::uint16_t opcode = m_model.Fields().opcode;
+    const std::optional<OperandWizardInfo> wizard = FindOperandWizard(opcode);
+    if (!wizard)
+        return;
+    const std::string title = OperandWizardTitle(opcode);
+    const OperandWizardRunner run = GetOperandWizard(wizard->id);
+    if (!run) {
+        CUtil::ShowNotAvailable(("The operand dialog \"" + title + "\"").c_str());
+        return;
+    }
+    // The dialog opens at its own defaults: it is never shown the current operands.
+    OperandBytes operands{};
+    if (run(title, operands))
+        ApplyOperands(operands);
+}
+
+void ItemEdit::OnOpcodeWizard()
+{
+    const std::optional<OpcodeChoice> choice = ChooseOpcode(*m_context.current, m_model.Fields().opcode);
+    if (!choice || !choice->accepted)
+        return;
+    if (choice->picked)
+        m_model.Fields().opcode = choice->treeId;
+    m_exchange->Load();
+    UpdateWizardButtons();
+    SaveAndWrite(false);
+}
+
+void ItemEdit::OnEditOperands()
+{
+    const RawOperandEditor edit = GetRawOperandEditor();
+    if (!edit) {
+        CUtil::ShowNotAvailable("The operand editor");
+        return;
+    }
+    OperandBytes operands = m_model.Fields().operands;
+    RawOperandRequest request;
+    request.title = CUtil::LoadString(IDS_WIZARD_EDIT_OPERANDS);
+    for (const std::uint8_t byte : operands)
+        request.hex += CUtil::FormatHexField(IDS_HEX_BYTE, byte);
+    if (edit(request, operands))
+        ApplyOperands(operands);
+}
+
+void ItemEdit::ApplyOperands(const OperandBytes& operands)
+{
+    m_model.Fields().operands = operands;
+    m_exchange->Load();
+    SaveAndWrite(false);
+}
+
+void ItemEdit::OnViewCalledTree()
+{
+    // The tree being edited is the current item, whatever the list's selection says.
+    const PackItemTemp& current = *m_context.current;
+    if (!current.HasData() || current.GetType() != kBHAV)
+        return;
+    m_exchange->Save();
+    const std::uint16_t opcode = m_model.Fields().opcode;
+    if (!ItemEditModel::IsTreeCall(opcode))
+        return;
+    const CalledTreeViewer view = GetCalledTreeViewer();
+    if (!view) {
+        CUtil::ShowNotAvailable("The called-tree viewer");
+        return;
+    }
+    view(CalledTreeRequest{opcode, current.GetRow()});
+}
+
+void ItemEdit::OnFindCallers()
+{
+    if (m_context.findCallers)
+        m_context.findCallers();
+}
+
+} // namespace app

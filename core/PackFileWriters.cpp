@@ -70,9 +70,11 @@ std::uint32_t Position24(std::uint32_t entrySize, std::uint32_t offsetInIndex)
     return offsetInIndex / entrySize * kEntry;
 }
 
-// The plan with what the CLST directory needs added, written in one replace.
+// The plan with what the CLST directory needs added, written in one replace. A package the
+// plan would refuse is refused before the directory's upkeep reads anything of it.
 std::vector<PlacedEdit> CommitWithClst(RewritePlan& plan)
 {
+    plan.Package().RefuseUnlessRewritable();
     if (const auto update = Updater().Get())
         update(plan);
     return plan.Commit();

@@ -1,7 +1,9 @@
 #include "core/RewritePlan.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "core/CUtilFormat.h"
 #include "core/PackException.h"
 #include "core/PackFile.h"
 #include "core/ComposedPackage.h"
@@ -23,6 +25,47 @@ struct Cut {
     const ItemEdit* edit;
     std::int64_t delta() const { return static_cast<std::int64_t>(edit->bytes.size()) - length; }
 };
+
+std::string KeyText(const tagBASICITEMSTRUCT& e)
+{
+    return CUtil::FormatText("0x%08X-0x%08X-0x%08X", e.type, e.group, e.instance);
+}
+
+void RefuseSharedBytes(const std::vector<tagBASICITEMSTRUCT>& entries, const std::vector<Cut>& cuts,
+                       const std::string& path)
+{
+    // An edit gives its item's bytes new content or takes them out; another entry naming any
+    // of those bytes would be left naming something else, with nothing to tell. The user is
+    // told instead, and nothing is written.
+    std::vector<bool> edited(entries.size(), false);
+    for (const Cut& cut : cuts)
+        edited[cut.edit->position / kEntry] = true;
+    struct Range {
+        std::uint64_t offset, end;
+        std::size_t entry;
+    };
+    std::vector<Range> untouched;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!edited[i] && entries[i].size > 0)
+            untouched.push_back({entries[i].offset, std::uint64_t{entries[i].offset} + entries[i].size, i});
+    std::sort(untouched.begin(), untouched.end(), [](const Range& a, const Range& b) { return a.offset < b.offset; });
+    // Of the ranges that start before a point, the one that reaches furthest.
+    for (std::size_t r = 1; r < untouched.size(); ++r)
+        if (untouched[r - 1].end > untouched[r].end) {
+            untouched[r].end = untouched[r - 1].end;
+            untouched[r].entry = untouched[r - 1].entry;
+        }
+    for (const Cut& cut : cuts) {
+        const std::uint64_t cutEnd = std::uint64_t{cut.offset} + cut.length;
+        const auto after = std::partition_point(untouched.begin(), untouched.end(),
+                                                [cutEnd](const Range& r) { return r.offset < cutEnd; });
+        if (after == untouched.begin() || std::prev(after)->end <= cut.offset)
+            continue;
+        Refuse("The item " + KeyText(entries[cut.edit->position / kEntry]) + " of " + path +
+               " shares its bytes with the item " + KeyText(entries[std::prev(after)->entry]) +
+               ", which would be left naming the wrong bytes; the package was not changed.");
+    }
+}
 
 } // namespace
 
@@ -72,6 +115,7 @@ std::vector<PlacedEdit> RewritePlan::Commit() const
         if (std::uint64_t{cuts[c - 1].offset} + cuts[c - 1].length > cuts[c].offset ||
             cuts[c - 1].edit->position == cuts[c].edit->position)
             Refuse("Two changed items of " + path + " share their bytes; the package was not changed.");
+    RefuseSharedBytes(m_entries, cuts, path);
 
     // Bytes after an edited range move by what the edits before them added or removed.
     auto moved = [&cuts](std::uint32_t offset) {

@@ -78,14 +78,25 @@ RewritePlan::RewritePlan(const PackFile& package)
     m_entries.reserve(package.GetIndexBuffer().size() / m_entrySizeBefore);
     while (package.FindNextEntry(cursor, entry))
         m_entries.push_back(entry);
+    m_editOf.assign(m_entries.size(), kNoEdit);
+}
+
+void RewritePlan::Add(ItemEdit edit)
+{
+    // An edit of a position outside the index is refused when the plan is committed.
+    const std::size_t i = edit.position / kEntry;
+    if (edit.kind != ItemEdit::Kind::Append && edit.position % kEntry == 0 && i < m_editOf.size() &&
+        m_editOf[i] == kNoEdit)
+        m_editOf[i] = m_edits.size();
+    m_edits.push_back(std::move(edit));
 }
 
 const ItemEdit* RewritePlan::EditOf(std::uint32_t position) const
 {
-    for (const ItemEdit& edit : m_edits)
-        if (edit.kind != ItemEdit::Kind::Append && edit.position == position)
-            return &edit;
-    return nullptr;
+    const std::size_t i = position / kEntry;
+    if (position % kEntry != 0 || i >= m_editOf.size() || m_editOf[i] == kNoEdit)
+        return nullptr;
+    return &m_edits[m_editOf[i]];
 }
 
 std::vector<PlacedEdit> RewritePlan::Commit() const
@@ -102,6 +113,9 @@ std::vector<PlacedEdit> RewritePlan::Commit() const
         const std::size_t i = edit.position / kEntry;
         if (edit.position % kEntry != 0 || i >= m_entries.size())
             Refuse("The item's entry is not in the index of " + path + "; the package was not changed.");
+        // One entry changed twice in one write: which change would it keep?
+        if (EditOf(edit.position) != &edit)
+            Refuse("Two changed items of " + path + " share their bytes; the package was not changed.");
         const tagBASICITEMSTRUCT& old = m_entries[i];
         // An empty entry has no bytes to give way: its new bytes go after the data area,
         // where no other item's place is in question.
@@ -117,18 +131,18 @@ std::vector<PlacedEdit> RewritePlan::Commit() const
             Refuse("Two changed items of " + path + " share their bytes; the package was not changed.");
     RefuseSharedBytes(m_entries, cuts, path);
 
-    // Bytes after an edited range move by what the edits before them added or removed.
-    auto moved = [&cuts](std::uint32_t offset) {
-        std::int64_t shift = 0;
-        for (const Cut& cut : cuts)
-            if (cut.offset < offset)
-                shift += cut.delta();
-        return static_cast<std::uint32_t>(offset + shift);
+    // Bytes after an edited range move by what the edits before them added or removed: the
+    // sum of the deltas of the cuts before each cut, and a search among the cuts, which do
+    // not overlap and so start in order.
+    std::vector<std::int64_t> shiftBefore(cuts.size() + 1, 0);
+    for (std::size_t c = 0; c < cuts.size(); ++c)
+        shiftBefore[c + 1] = shiftBefore[c] + cuts[c].delta();
+    auto moved = [&cuts, &shiftBefore](std::uint32_t offset) {
+        const auto after =
+            std::partition_point(cuts.begin(), cuts.end(), [offset](const Cut& cut) { return cut.offset < offset; });
+        return static_cast<std::uint32_t>(offset + shiftBefore[static_cast<std::size_t>(after - cuts.begin())]);
     };
-    std::int64_t dataShift = 0;
-    for (const Cut& cut : cuts)
-        dataShift += cut.delta();
-    std::uint64_t appendAt = std::uint64_t{dataEnd} + dataShift;
+    std::uint64_t appendAt = std::uint64_t{dataEnd} + shiftBefore.back();
 
     std::vector<PlacedEdit> placed(m_edits.size());
     auto placeOf = [this, &placed](const ItemEdit* edit) -> PlacedEdit& {

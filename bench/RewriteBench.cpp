@@ -1,5 +1,7 @@
 // Saving one changed item of a 256 MB package in place, against copying the same file: the
-// rewrite streams the untouched parts of the old file into the new one.
+// rewrite streams the untouched parts of the old file into the new one. And deleting one
+// item of a package with many CLST directories that each name it: every directory is
+// rewritten in the same replace, and the plan must stay near linear in their number.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -12,6 +14,11 @@
 
 #include "bench/SyntheticPackage.h"
 #include "core/PackFile.h"
+#include "core/PackItem.h"
+#include "resources/PackNodeCLST.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/RefPackWriter.h"
+#include "tools/PackFileHelper.h"
 
 namespace {
 
@@ -91,5 +98,60 @@ void BM_CopyFileSyncedBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(Big().path)));
 }
 BENCHMARK(BM_CopyFileSyncedBaseline)->Unit(benchmark::kMillisecond);
+
+// Two compressed items, then directories each naming both: deleting the second rewrites
+// every directory to name the first alone.
+void WriteManyDirectories(const std::string& path, std::uint32_t directories)
+{
+    constexpr std::uint32_t kBhav = 0x42484156, kGroup = 0x7F000001;
+    auto plain = [](std::uint8_t seed) {
+        std::vector<std::uint8_t> bytes(64);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+        return bytes;
+    };
+    std::vector<std::uint8_t> directory;
+    auto put = [&directory](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            directory.push_back(static_cast<std::uint8_t>(value >> shift));
+    };
+    for (const std::uint32_t instance : {0x1000u, 0x1001u}) {
+        put(kBhav);
+        put(kGroup);
+        put(instance);
+        put(0);
+        put(64);
+    }
+    testsupport::PackageBuilder builder;
+    builder.AddCompressed(kBhav, kGroup, 0x1000, plain(1)).AddCompressed(kBhav, kGroup, 0x1001, plain(2));
+    for (std::uint32_t d = 0; d < directories; ++d)
+        builder.Add(clst::kType, clst::kGroup, clst::kInstance, directory);
+    builder.WriteTo(path);
+}
+
+void BM_DeleteItemNamedByManyDirectories(benchmark::State& state)
+{
+    InstallClstRebuilder();
+    const auto directories = static_cast<std::uint32_t>(state.range(0));
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("directories.package").toStdString();
+    PackFile package;
+    package.DisableProgress();
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteManyDirectories(path, directories);
+        package.OpenPackage(path, true);
+        package.LoadAllItems(0, 0, 0, 0, false);
+        PackItem gone;
+        gone.CopyFrom(*package.GetItemAt(1));
+        state.ResumeTiming();
+        if (!package.DeleteItemFromFile(gone))
+            state.SkipWithError("the delete failed");
+    }
+    state.SetItemsProcessed(state.iterations() * directories);
+    PackFile::SetClstRebuilder({});
+    PackFile::SetClstUpdater({});
+}
+BENCHMARK(BM_DeleteItemNamedByManyDirectories)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

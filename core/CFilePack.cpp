@@ -99,6 +99,13 @@ bool CFilePack::OpenFile(const std::string& path, Mode mode)
 
 std::optional<std::vector<std::uint8_t>> CFilePack::ReadAt(std::uint64_t offset, std::uint32_t size) const
 {
+    // A size read from the file is checked against the file before anything is allocated.
+    struct stat info {};
+    if (!m_file.isOpen() || ::fstat(m_file.handle(), &info) != 0)
+        return std::nullopt;
+    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+    if (size > fileSize || offset > fileSize - size)
+        return std::nullopt;
     std::vector<std::uint8_t> bytes(size);
     if (!ReadInto(offset, bytes))
         return std::nullopt;

@@ -678,6 +678,10 @@ PackFile::ReadAheadScope::~ReadAheadScope()
 
 std::optional<std::vector<std::uint8_t>> PackFile::ReadFileBytes(std::uint32_t offset, std::uint32_t size) const
 {
+    // An entry may claim any size: checked against the file's real size before anything is
+    // allocated, as LoadItemData does.
+    if (std::uint64_t{offset} + size > m_fileSize)
+        return std::nullopt;
     std::vector<std::uint8_t> bytes(size);
     if (!ReadItemBytes(offset, bytes))
         return std::nullopt;

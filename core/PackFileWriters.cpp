@@ -49,8 +49,6 @@ platform::SharedValue<PackFile::ClstUpdater>& Updater()
 }
 
 constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
-// A changed offset above every offset: FixUpItemOffsets then moves no row's bytes.
-constexpr std::uint32_t kNoOffset = 0xFFFFFFFFu;
 
 std::vector<tagBASICITEMSTRUCT> EntriesOf(const PackFile& package)
 {
@@ -70,9 +68,11 @@ std::uint32_t Position24(std::uint32_t entrySize, std::uint32_t offsetInIndex)
     return offsetInIndex / entrySize * kEntry;
 }
 
-// The plan with what the CLST directory needs added, written in one replace.
+// The plan with what the CLST directory needs added, written in one replace. A package the
+// plan would refuse is refused before the directory's upkeep reads anything of it.
 std::vector<PlacedEdit> CommitWithClst(RewritePlan& plan)
 {
+    plan.Package().RefuseUnlessRewritable();
     if (const auto update = Updater().Get())
         update(plan);
     return plan.Commit();
@@ -132,18 +132,25 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
     const auto& edits = plan.Edits();
     const auto& entries = plan.Entries();
     const std::uint32_t entrySizeBefore = plan.EntrySizeBefore();
-    // The rows of the entries changed beside the writer's own (the CLST directory), found
-    // while the rows still say where they were.
+    // The rows of the entries changed beside the writer's own (the CLST directories), found
+    // while the rows still say where they were: of the rows at an edit's position, the first
+    // of its type and offset.
+    std::vector<std::pair<std::uint32_t, int>> rowsByPosition;
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (const PackItem* item = GetItemAt(row); item && !item->IsTrashed())
+            rowsByPosition.emplace_back(Position24(entrySizeBefore, item->GetOffsetInIndex()), row);
+    std::sort(rowsByPosition.begin(), rowsByPosition.end());
     std::vector<std::pair<int, std::size_t>> others;
     for (std::size_t e = ownEdits; e < edits.size(); ++e) {
         if (edits[e].kind == ItemEdit::Kind::Append)
             continue;
         const tagBASICITEMSTRUCT& old = entries[edits[e].position / kEntry];
-        for (int row = 0; row < GetRowCount(); ++row) {
-            const PackItem* item = GetItemAt(row);
-            if (item && !item->IsTrashed() && item->GetType() == old.type && item->GetOffset() == old.offset &&
-                Position24(entrySizeBefore, item->GetOffsetInIndex()) == edits[e].position) {
-                others.emplace_back(row, e);
+        auto at = std::lower_bound(rowsByPosition.begin(), rowsByPosition.end(),
+                                   std::pair<std::uint32_t, int>(edits[e].position, 0));
+        for (; at != rowsByPosition.end() && at->first == edits[e].position; ++at) {
+            const PackItem* item = GetItemAt(at->second);
+            if (item->GetType() == old.type && item->GetOffset() == old.offset) {
+                others.emplace_back(at->second, e);
                 break;
             }
         }
@@ -156,28 +163,48 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
         if (m_currentItem)
             m_currentItem->SetOffsetInIndex(Position24(entrySizeBefore, m_currentItem->GetOffsetInIndex()));
     }
-    // Each edit as FixUpItemOffsets knows it: the bytes from the last edited range back to
-    // the first, so that every range is still where the rows say; then the removed entries,
-    // the last first.
-    std::vector<const ItemEdit*> byPlace;
-    for (const ItemEdit& edit : edits)
-        if (edit.kind != ItemEdit::Kind::Append && entries[edit.position / kEntry].size > 0)
-            byPlace.push_back(&edit);
-    std::sort(byPlace.begin(), byPlace.end(), [&](const ItemEdit* a, const ItemEdit* b) {
-        return entries[a->position / kEntry].offset > entries[b->position / kEntry].offset;
-    });
-    for (const ItemEdit* edit : byPlace) {
-        const tagBASICITEMSTRUCT& old = entries[edit->position / kEntry];
-        const auto now = edit->kind == ItemEdit::Kind::Remove ? 0u : static_cast<std::uint32_t>(edit->bytes.size());
-        FixUpItemOffsets(old.offset, old.size, now, kNoOffset);
-    }
+    // Every row at once, as the plan moved the bytes: an item's bytes move by what the edited
+    // ranges before them added or removed (the ranges do not overlap, and no entry shares
+    // bytes with an edited one), and its entry up by one place per removed entry before it.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> cuts; // old offset, size change
     std::vector<std::uint32_t> removed;
-    for (const ItemEdit& edit : edits)
+    for (const ItemEdit& edit : edits) {
+        if (edit.kind == ItemEdit::Kind::Append)
+            continue;
         if (edit.kind == ItemEdit::Kind::Remove)
             removed.push_back(edit.position);
-    std::sort(removed.rbegin(), removed.rend());
-    for (const std::uint32_t position : removed)
-        FixUpItemOffsets(kNoOffset, 0, 0, position);
+        const tagBASICITEMSTRUCT& old = entries[edit.position / kEntry];
+        if (old.size == 0)
+            continue;
+        const std::int64_t now = edit.kind == ItemEdit::Kind::Remove ? 0 : static_cast<std::int64_t>(edit.bytes.size());
+        cuts.emplace_back(old.offset, now - old.size);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::int64_t> shiftBefore(cuts.size() + 1, 0);
+    for (std::size_t c = 0; c < cuts.size(); ++c)
+        shiftBefore[c + 1] = shiftBefore[c] + cuts[c].second;
+    // True when the item's bytes lie after an edited range.
+    auto follow = [&](PackItem& item) {
+        const std::uint32_t offset = item.GetOffset();
+        const auto cutsBefore = static_cast<std::size_t>(
+            std::partition_point(cuts.begin(), cuts.end(), [offset](const auto& cut) { return cut.first < offset; }) -
+            cuts.begin());
+        const std::uint32_t position = item.GetOffsetInIndex();
+        const auto removedBefore = std::lower_bound(removed.begin(), removed.end(), position) - removed.begin();
+        item.SetOffsetInIndex(position - static_cast<std::uint32_t>(removedBefore) * kEntry);
+        if (cutsBefore == 0)
+            return false;
+        item.SetOffset(static_cast<std::uint32_t>(offset + shiftBefore[cutsBefore]));
+        return true;
+    };
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (PackItem* item = GetItemAt(row); item && follow(*item))
+            item->SetDirty(false);
+    // The current item is a copy of its row: it moves with the file too, so that its pending
+    // edit can still be saved in place. Its changes stay pending.
+    if (m_currentItem)
+        follow(*m_currentItem);
 
     for (const auto& [row, e] : others) {
         PackItem& item = *GetItemAt(row);

@@ -1,7 +1,9 @@
 #include "core/RewritePlan.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "core/CUtilFormat.h"
 #include "core/PackException.h"
 #include "core/PackFile.h"
 #include "core/ComposedPackage.h"
@@ -24,6 +26,47 @@ struct Cut {
     std::int64_t delta() const { return static_cast<std::int64_t>(edit->bytes.size()) - length; }
 };
 
+std::string KeyText(const tagBASICITEMSTRUCT& e)
+{
+    return CUtil::FormatText("0x%08X-0x%08X-0x%08X", e.type, e.group, e.instance);
+}
+
+void RefuseSharedBytes(const std::vector<tagBASICITEMSTRUCT>& entries, const std::vector<Cut>& cuts,
+                       const std::string& path)
+{
+    // An edit gives its item's bytes new content or takes them out; another entry naming any
+    // of those bytes would be left naming something else, with nothing to tell. The user is
+    // told instead, and nothing is written.
+    std::vector<bool> edited(entries.size(), false);
+    for (const Cut& cut : cuts)
+        edited[cut.edit->position / kEntry] = true;
+    struct Range {
+        std::uint64_t offset, end;
+        std::size_t entry;
+    };
+    std::vector<Range> untouched;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!edited[i] && entries[i].size > 0)
+            untouched.push_back({entries[i].offset, std::uint64_t{entries[i].offset} + entries[i].size, i});
+    std::sort(untouched.begin(), untouched.end(), [](const Range& a, const Range& b) { return a.offset < b.offset; });
+    // Of the ranges that start before a point, the one that reaches furthest.
+    for (std::size_t r = 1; r < untouched.size(); ++r)
+        if (untouched[r - 1].end > untouched[r].end) {
+            untouched[r].end = untouched[r - 1].end;
+            untouched[r].entry = untouched[r - 1].entry;
+        }
+    for (const Cut& cut : cuts) {
+        const std::uint64_t cutEnd = std::uint64_t{cut.offset} + cut.length;
+        const auto after = std::partition_point(untouched.begin(), untouched.end(),
+                                                [cutEnd](const Range& r) { return r.offset < cutEnd; });
+        if (after == untouched.begin() || std::prev(after)->end <= cut.offset)
+            continue;
+        Refuse("The item " + KeyText(entries[cut.edit->position / kEntry]) + " of " + path +
+               " shares its bytes with the item " + KeyText(entries[std::prev(after)->entry]) +
+               ", which would be left naming the wrong bytes; the package was not changed.");
+    }
+}
+
 } // namespace
 
 RewritePlan::RewritePlan(const PackFile& package)
@@ -35,14 +78,25 @@ RewritePlan::RewritePlan(const PackFile& package)
     m_entries.reserve(package.GetIndexBuffer().size() / m_entrySizeBefore);
     while (package.FindNextEntry(cursor, entry))
         m_entries.push_back(entry);
+    m_editOf.assign(m_entries.size(), kNoEdit);
+}
+
+void RewritePlan::Add(ItemEdit edit)
+{
+    // An edit of a position outside the index is refused when the plan is committed.
+    const std::size_t i = edit.position / kEntry;
+    if (edit.kind != ItemEdit::Kind::Append && edit.position % kEntry == 0 && i < m_editOf.size() &&
+        m_editOf[i] == kNoEdit)
+        m_editOf[i] = m_edits.size();
+    m_edits.push_back(std::move(edit));
 }
 
 const ItemEdit* RewritePlan::EditOf(std::uint32_t position) const
 {
-    for (const ItemEdit& edit : m_edits)
-        if (edit.kind != ItemEdit::Kind::Append && edit.position == position)
-            return &edit;
-    return nullptr;
+    const std::size_t i = position / kEntry;
+    if (position % kEntry != 0 || i >= m_editOf.size() || m_editOf[i] == kNoEdit)
+        return nullptr;
+    return &m_edits[m_editOf[i]];
 }
 
 std::vector<PlacedEdit> RewritePlan::Commit() const
@@ -59,6 +113,9 @@ std::vector<PlacedEdit> RewritePlan::Commit() const
         const std::size_t i = edit.position / kEntry;
         if (edit.position % kEntry != 0 || i >= m_entries.size())
             Refuse("The item's entry is not in the index of " + path + "; the package was not changed.");
+        // One entry changed twice in one write: which change would it keep?
+        if (EditOf(edit.position) != &edit)
+            Refuse("Two changed items of " + path + " share their bytes; the package was not changed.");
         const tagBASICITEMSTRUCT& old = m_entries[i];
         // An empty entry has no bytes to give way: its new bytes go after the data area,
         // where no other item's place is in question.
@@ -72,19 +129,20 @@ std::vector<PlacedEdit> RewritePlan::Commit() const
         if (std::uint64_t{cuts[c - 1].offset} + cuts[c - 1].length > cuts[c].offset ||
             cuts[c - 1].edit->position == cuts[c].edit->position)
             Refuse("Two changed items of " + path + " share their bytes; the package was not changed.");
+    RefuseSharedBytes(m_entries, cuts, path);
 
-    // Bytes after an edited range move by what the edits before them added or removed.
-    auto moved = [&cuts](std::uint32_t offset) {
-        std::int64_t shift = 0;
-        for (const Cut& cut : cuts)
-            if (cut.offset < offset)
-                shift += cut.delta();
-        return static_cast<std::uint32_t>(offset + shift);
+    // Bytes after an edited range move by what the edits before them added or removed: the
+    // sum of the deltas of the cuts before each cut, and a search among the cuts, which do
+    // not overlap and so start in order.
+    std::vector<std::int64_t> shiftBefore(cuts.size() + 1, 0);
+    for (std::size_t c = 0; c < cuts.size(); ++c)
+        shiftBefore[c + 1] = shiftBefore[c] + cuts[c].delta();
+    auto moved = [&cuts, &shiftBefore](std::uint32_t offset) {
+        const auto after =
+            std::partition_point(cuts.begin(), cuts.end(), [offset](const Cut& cut) { return cut.offset < offset; });
+        return static_cast<std::uint32_t>(offset + shiftBefore[static_cast<std::size_t>(after - cuts.begin())]);
     };
-    std::int64_t dataShift = 0;
-    for (const Cut& cut : cuts)
-        dataShift += cut.delta();
-    std::uint64_t appendAt = std::uint64_t{dataEnd} + dataShift;
+    std::uint64_t appendAt = std::uint64_t{dataEnd} + shiftBefore.back();
 
     std::vector<PlacedEdit> placed(m_edits.size());
     auto placeOf = [this, &placed](const ItemEdit* edit) -> PlacedEdit& {

@@ -5,6 +5,7 @@
 // that one action changes (the item, and the CLST directory that names it) goes into one
 // plan, so that the package is replaced once, whole or not at all.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ public:
     // The package's entries in index order; entry i lies at position 24 × i.
     const std::vector<tagBASICITEMSTRUCT>& Entries() const { return m_entries; }
 
-    void Add(ItemEdit edit) { m_edits.push_back(std::move(edit)); }
+    void Add(ItemEdit edit);
+    // An edit's entry and bytes may change once it is added, never its kind or position.
     std::vector<ItemEdit>& Edits() { return m_edits; }
     const std::vector<ItemEdit>& Edits() const { return m_edits; }
     // The edit that replaces or removes the entry at this position, if any.
@@ -57,4 +59,8 @@ private:
     std::uint32_t m_entrySizeBefore;
     std::vector<tagBASICITEMSTRUCT> m_entries;
     std::vector<ItemEdit> m_edits;
+    // Per entry, the number of the first edit that replaces or removes it (kNoEdit: none):
+    // a plan may hold an edit for every entry, and each entry asks for its own.
+    static constexpr std::size_t kNoEdit = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> m_editOf;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -277,88 +278,119 @@ Key KeyOf(const ClstEntry& e)
     return {e.type, e.group, e.instance, e.instanceHigh};
 }
 
-// What the directory says of one changed key once the rewrite is made: a record, or none.
+// What every directory says of one changed key once the rewrite is made, worked out once for
+// the plan: bytes written compressed are named by what they are; bytes written back unchanged,
+// and unchanged items of the same key, keep the record the directory had, whether or not
+// their header is the one recognised here; otherwise the key's records go.
 struct KeyDecision {
     Key key;
-    std::optional<ClstEntry> record;
+    std::optional<ClstEntry> fresh;
+    // The key's item written in place, not compressed: its old bytes are compared with the
+    // new ones only when some directory names the key, and only once.
+    const ItemEdit* replacedInPlace = nullptr;
+    std::optional<bool> writtenBackUnchanged;
+    // No edit writes the key, and an item of it is left alone.
+    bool untouchedItem = false;
 };
 
-// The records of the keys whose items the plan writes, removes or appends. Bytes written are
-// named by what they are; bytes written back unchanged, and unchanged items of the same key,
-// keep the record the directory had, whether or not their header is the one recognised here.
-std::vector<KeyDecision> DecideChangedKeys(const RewritePlan& plan, const std::vector<ClstEntry>& records)
-{
-    const auto& entries = plan.Entries();
-    auto oldRecord = [&records](const Key& key) -> std::optional<ClstEntry> {
-        for (const ClstEntry& r : records)
-            if (KeyOf(r) == key)
-                return r;
-        return std::nullopt;
-    };
-    std::vector<Key> keys;
-    auto note = [&keys](const Key& key) {
-        if (std::find(keys.begin(), keys.end(), key) == keys.end())
-            keys.push_back(key);
-    };
-    for (const ItemEdit& edit : plan.Edits()) {
-        if (edit.kind != ItemEdit::Kind::Append)
-            note(KeyOf(entries[edit.position / kEntry]));
-        if (edit.kind != ItemEdit::Kind::Remove && edit.entry.type != clst::kType)
-            note(KeyOf(edit.entry));
-    }
-    std::vector<KeyDecision> decisions;
-    for (const Key& key : keys) {
-        if (std::get<0>(key) == clst::kType)
-            continue;
-        const ItemEdit* writer = nullptr;
-        for (const ItemEdit& edit : plan.Edits())
-            if (edit.kind != ItemEdit::Kind::Remove && KeyOf(edit.entry) == key)
-                writer = &edit;
-        KeyDecision decision{key, std::nullopt};
-        if (writer) {
-            if (const auto unpacked = UnpackedSizeOfStored(writer->bytes, writer->bytes.size())) {
-                decision.record = ClstEntry{std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key),
-                                            *unpacked};
-            } else if (const auto kept = oldRecord(key); kept && writer->kind == ItemEdit::Kind::Replace) {
-                const tagBASICITEMSTRUCT& old = entries[writer->position / kEntry];
-                const auto stored = plan.Package().ReadFileBytes(old.offset, old.size);
-                if (KeyOf(old) == key && stored && std::equal(stored->begin(), stored->end(), writer->bytes.begin(),
-                                                              writer->bytes.end()))
-                    decision.record = kept;
-            }
-        } else if (const auto kept = oldRecord(key)) {
-            for (std::size_t i = 0; i < entries.size(); ++i)
-                if (KeyOf(entries[i]) == key && !plan.EditOf(static_cast<std::uint32_t>(i * kEntry)))
-                    decision.record = kept;
+class ChangedKeys {
+public:
+    explicit ChangedKeys(const RewritePlan& plan) : m_plan(plan)
+    {
+        const auto& entries = plan.Entries();
+        auto valid = [&entries](const ItemEdit& edit) { return edit.position / kEntry < entries.size(); };
+        // The keys in the order the edits name them; the writer of a key is its last edit that
+        // writes bytes.
+        auto note = [this](const Key& key) {
+            if (std::get<0>(key) != clst::kType && m_decisionOf.emplace(key, m_decisions.size()).second)
+                m_decisions.push_back(KeyDecision{key, std::nullopt, nullptr, std::nullopt, false});
+        };
+        std::map<Key, const ItemEdit*> writers;
+        for (const ItemEdit& edit : plan.Edits()) {
+            if (edit.kind != ItemEdit::Kind::Append && valid(edit))
+                note(KeyOf(entries[edit.position / kEntry]));
+            if (edit.kind != ItemEdit::Kind::Remove && edit.entry.type != clst::kType)
+                note(KeyOf(edit.entry));
+            if (edit.kind != ItemEdit::Kind::Remove)
+                writers[KeyOf(edit.entry)] = &edit;
         }
-        decisions.push_back(decision);
+        for (KeyDecision& decision : m_decisions) {
+            const auto writer = writers.find(decision.key);
+            if (writer == writers.end())
+                continue;
+            const ItemEdit& edit = *writer->second;
+            if (const auto unpacked = UnpackedSizeOfStored(edit.bytes, edit.bytes.size()))
+                decision.fresh = ClstEntry{std::get<0>(decision.key), std::get<1>(decision.key),
+                                           std::get<2>(decision.key), std::get<3>(decision.key), *unpacked};
+            else if (edit.kind == ItemEdit::Kind::Replace && valid(edit))
+                decision.replacedInPlace = &edit;
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto found = m_decisionOf.find(KeyOf(entries[i]));
+            if (found != m_decisionOf.end() && !writers.count(found->first) &&
+                !plan.EditOf(static_cast<std::uint32_t>(i * kEntry)))
+                m_decisions[found->second].untouchedItem = true;
+        }
+        for (std::size_t d = 0; d < m_decisions.size(); ++d)
+            if (m_decisions[d].fresh)
+                m_fresh.push_back(d);
+        m_placedIn.assign(m_decisions.size(), 0);
     }
-    return decisions;
-}
 
-// The directory's records once the decisions are made: each record keeps its place, a
-// changed key's record is replaced where it stood or dropped, new records come last.
-std::vector<ClstEntry> ApplyDecisions(const std::vector<ClstEntry>& records, const std::vector<KeyDecision>& decisions)
-{
-    std::vector<ClstEntry> result;
-    std::vector<bool> placed(decisions.size(), false);
-    for (const ClstEntry& r : records) {
-        const auto found = std::find_if(decisions.begin(), decisions.end(),
-                                        [&](const KeyDecision& d) { return d.key == KeyOf(r); });
-        if (found == decisions.end()) {
-            result.push_back(r);
-            continue;
+    // A directory's records once the decisions are made: each record keeps its place, a
+    // changed key's record is replaced where it first stood or dropped, new records come last.
+    std::vector<ClstEntry> Apply(const std::vector<ClstEntry>& records)
+    {
+        ++m_directory;
+        std::vector<ClstEntry> result;
+        result.reserve(records.size() + m_fresh.size());
+        for (const ClstEntry& r : records) {
+            const auto found = m_decisionOf.find(KeyOf(r));
+            if (found == m_decisionOf.end()) {
+                result.push_back(r);
+                continue;
+            }
+            const std::size_t d = found->second;
+            if (m_placedIn[d] == m_directory)
+                continue;
+            m_placedIn[d] = m_directory;
+            if (m_decisions[d].fresh)
+                result.push_back(*m_decisions[d].fresh);
+            else if (KeepsRecord(m_decisions[d]))
+                result.push_back(r);
         }
-        const auto at = static_cast<std::size_t>(found - decisions.begin());
-        if (found->record && !placed[at])
-            result.push_back(*found->record);
-        placed[at] = true;
+        for (const std::size_t d : m_fresh)
+            if (m_placedIn[d] != m_directory)
+                result.push_back(*m_decisions[d].fresh);
+        return result;
     }
-    for (std::size_t d = 0; d < decisions.size(); ++d)
-        if (decisions[d].record && !placed[d])
-            result.push_back(*decisions[d].record);
-    return result;
-}
+
+private:
+    bool KeepsRecord(KeyDecision& decision) const
+    {
+        if (decision.untouchedItem)
+            return true;
+        if (!decision.replacedInPlace)
+            return false;
+        if (!decision.writtenBackUnchanged) {
+            const ItemEdit& writer = *decision.replacedInPlace;
+            const tagBASICITEMSTRUCT& old = m_plan.Entries()[writer.position / kEntry];
+            const auto stored = m_plan.Package().ReadFileBytes(old.offset, old.size);
+            decision.writtenBackUnchanged = KeyOf(old) == decision.key && stored &&
+                                            std::equal(stored->begin(), stored->end(), writer.bytes.begin(),
+                                                       writer.bytes.end());
+        }
+        return *decision.writtenBackUnchanged;
+    }
+
+    const RewritePlan& m_plan;
+    std::vector<KeyDecision> m_decisions;
+    std::map<Key, std::size_t> m_decisionOf;
+    std::vector<std::size_t> m_fresh; // the decisions with a record of bytes written compressed
+    // Per decision, the last directory (counted from 1) whose records named its key.
+    std::vector<std::size_t> m_placedIn;
+    std::size_t m_directory = 0;
+};
 
 // 16-byte records as 20-byte ones (instance-high 0); bytes after the last whole record stay.
 std::vector<std::uint8_t> WidenRecords(const std::vector<std::uint8_t>& bytes)
@@ -447,6 +479,9 @@ void KeepClstInStep(RewritePlan& plan)
         AddDirectoryForCompressedWrites(plan);
         return;
     }
+    // The keys the writer changes, decided once: the directories' own edits, added below,
+    // change no key but the directories'.
+    ChangedKeys changedKeys(plan);
     for (const std::uint32_t position : directories) {
         const tagBASICITEMSTRUCT& e = entries[position / kEntry];
         std::optional<std::vector<std::uint8_t>> bytes =
@@ -459,7 +494,7 @@ void KeepClstInStep(RewritePlan& plan)
             continue;
         }
         const std::vector<ClstEntry> records = ReadDirectory(*bytes, oldRecordSize);
-        const std::vector<ClstEntry> now = ApplyDecisions(records, DecideChangedKeys(plan, records));
+        const std::vector<ClstEntry> now = changedKeys.Apply(records);
         if (now == records && !widening)
             continue;
         if (now.empty()) {

@@ -634,6 +634,65 @@ TEST_F(PackWriterRefusal, AnItemWhoseEntryAnotherWriterRemovedIsNotWritten)
     }
 }
 
+TEST_F(PackWriterRefusal, AWriteToBytesThatAnotherEntryAlsoNamesIsRefused)
+{
+    // A's 10 bytes at 96, C's 20 at 106, and a third entry naming some of them.
+    auto build = [](std::uint32_t offset, std::uint32_t size) {
+        return PackageBuilder().Add(0xA, 1, 1, Count(10)).Add(0xC, 1, 1, Count(20, 50)).AddEntryOnly(0xB, 1, 1, offset, size);
+    };
+    auto shared = [](const std::string& changed, const std::string& other, const std::string& path) {
+        return "Exception: The item " + changed + " of " + path + " shares its bytes with the item " + other +
+               ", which would be left naming the wrong bytes; the package was not changed.";
+    };
+    const std::string A = "0x0000000A-0x00000001-0x00000001", B = "0x0000000B-0x00000001-0x00000001",
+                      C = "0x0000000C-0x00000001-0x00000001";
+    auto save = [](PackFile& p, int row) {
+        PackItem copy;
+        copy.CopyFrom(*p.GetItemAt(row));
+        copy.SetRow(row);
+        copy.SetData(Count(12, 0xEE), copy.GetStoredSize());
+        return p.SaveItemInPlace(copy, true);
+    };
+    const struct {
+        const char* what;
+        std::uint32_t offset, size; // of the third entry
+        std::function<bool(PackFile&)> write;
+        std::function<std::string(const std::string& path)> message;
+    } cases[] = {
+        {"delete of an item whose bytes another entry names too", 96, 10,
+         [](PackFile& p) { return p.DeleteItemFromFile(*p.GetItemAt(0)); },
+         [&](const std::string& path) { return shared(A, B, path); }},
+        {"save of that item", 96, 10, [&](PackFile& p) { return save(p, 0); },
+         [&](const std::string& path) { return shared(A, B, path); }},
+        {"delete of the other entry", 96, 10, [](PackFile& p) { return p.DeleteItemFromFile(*p.GetItemAt(2)); },
+         [&](const std::string& path) { return shared(B, A, path); }},
+        {"delete of an item whose first bytes end another entry", 102, 8,
+         [](PackFile& p) { return p.DeleteItemFromFile(*p.GetItemAt(1)); },
+         [&](const std::string& path) { return shared(C, B, path); }},
+        {"save of an item with an entry inside it", 110, 4, [&](PackFile& p) { return save(p, 1); },
+         [&](const std::string& path) { return shared(C, B, path); }},
+        {"both entries removed together", 96, 10,
+         [](PackFile& p) { return p.RewriteItems({p.GetItemAt(0), p.GetItemAt(2)}, {}); },
+         [](const std::string& path) {
+             return "Exception: Two changed items of " + path + " share their bytes; the package was not changed.";
+         }},
+    };
+    for (const auto& c : cases) {
+        ScriptedInteraction boxes;
+        const std::string path = Write(build(c.offset, c.size), "shared.package");
+        const Bytes before = ReadWholeFile(path);
+        PackFile package;
+        Open(package, path, 3);
+        const auto rowsBefore = Rows(package);
+
+        EXPECT_FALSE(c.write(package)) << c.what;
+        EXPECT_EQ(ReadWholeFile(path), before) << c.what;
+        EXPECT_EQ(Rows(package), rowsBefore) << c.what;
+        EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{c.message(path), platform::MB_ICONERROR}})) << c.what;
+        EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{"shared.package"}) << c.what;
+    }
+}
+
 TEST_F(PackWriterRefusal, TheOtherRefusalsAreSilent)
 {
     const std::string path = Write(PackageBuilder().Add(0xA, 1, 1, Count(10)).Add(0xB, 1, 1, Count(20)));

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/FileWriteClaim.h"
@@ -533,6 +535,112 @@ TEST_F(FixClstTest, InPlaceWritesMakeNoDirectoryWhereThereWasNone)
     EXPECT_TRUE(now.Directories().empty());
     EXPECT_EQ(now.Compressed().size(), 1u);
     EXPECT_EQ(Files(), std::set<std::string>{"test.package"}) << "no backup either";
+}
+
+// One batch of every kind of edit beside three directories, with the index in another order
+// than the bytes: the written file, entry by entry and byte by byte, and where every row
+// says its item now lies. The figures are the rewrite's fixed result, whatever way the
+// plan finds the edits of each entry.
+TEST_F(FixClstTest, ABatchBesideSeveralDirectoriesWritesExactlyTheseBytes)
+{
+    InstallClstRebuilder();
+    constexpr std::uint32_t G = 0x7F000001, kX = kOBJD;
+    const ClstEntry A{kBHAV, G, 0x1000, 0, 100}, B{kTPRP, G, 0x1001, 0, 64}, C{kBHAV, G, 0x1002, 0, 50},
+        X{kX, G, 0x41A7, 0, 40}, C2{kBHAV, G, 0x1002, 0, 70}, E{kBHAV, G, 0x1003, 0, 40};
+    const Bytes packedA = testsupport::RefPackWriter::LiteralsOnly(Count(100, 2)).Block();
+    const Bytes packedC2 = testsupport::RefPackWriter::LiteralsOnly(Count(70, 0x70)).Block();
+    const Bytes packedE = testsupport::RefPackWriter::LiteralsOnly(Count(40, 0x80)).Block();
+    // The bytes in this order; the index names them in kIndexOrder.
+    PackageBuilder builder;
+    builder.IndexMinorVersion(2)
+        .Dates(0x11223344, 0x55667788)
+        .Add(kSTR, G, 0x80, Count(30, 1))                                  // 0 P1
+        .Add(kBHAV, G, 0x1000, packedA)                                    // 1 A
+        .Add(clst::kType, clst::kGroup, clst::kInstance, DirectoryBytes({A, B, C, X}, 20)) // 2 D1
+        .AddCompressed(kTPRP, G, 0x1001, Count(64, 3))                     // 3 B
+        .Add(kOBJD, G, 0x50, Count(20, 4))                                 // 4 P2
+        .Add(clst::kType, clst::kGroup, clst::kInstance, DirectoryBytes({B}, 20))       // 5 D2
+        .AddCompressed(kBHAV, G, 0x1002, Count(50, 5))                     // 6 C
+        .Add(clst::kType, clst::kGroup, clst::kInstance, DirectoryBytes({C, A}, 20));   // 7 D3
+    const std::size_t kIndexOrder[] = {5, 6, 0, 2, 3, 1, 7, 4};
+    Bytes image = builder.Build();
+    const Bytes built = image;
+    for (std::size_t i = 0; i < 8; ++i)
+        std::copy_n(built.begin() + builder.IndexStart() + kIndexOrder[i] * 24, 24,
+                    image.begin() + builder.IndexStart() + i * 24);
+    const std::string path = PathOf("batch.package");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
+
+    PackFile package;
+    package.DisableProgress();
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 8);
+    // Rows in index order: D2 C P1 D1 B A D3 P2.
+    PackItem p1 = CopyOfRow(package, 2), c = CopyOfRow(package, 1);
+    p1.SetData(Count(45, 0x60), p1.GetStoredSize());
+    c.SetData(packedC2, c.GetStoredSize());
+    PackItem e, p3;
+    e.SetFromEntry({kBHAV, G, 0x1003, 0, 0, 0});
+    e.SetData(packedE, static_cast<std::uint32_t>(packedE.size()));
+    p3.SetFromEntry({kSTR, G, 0x81, 0, 0, 0});
+    p3.SetData(Count(10, 0x90), 10);
+    ASSERT_TRUE(package.RewriteItems({package.GetItemAt(4)}, {&p1, &c}, {&e, &p3}));
+
+    const auto a = static_cast<std::uint32_t>(packedA.size()), c2 = static_cast<std::uint32_t>(packedC2.size()),
+               ee = static_cast<std::uint32_t>(packedE.size());
+    const Bytes d1 = DirectoryBytes({A, C2, X, E}, 20), d2 = DirectoryBytes({C2, E}, 20),
+                d3 = DirectoryBytes({C2, A, E}, 20);
+    // Index order: B's entry gone, the appended ones last. Bytes: each edit where its item lay.
+    const struct {
+        std::uint32_t type, instance, offset;
+        Bytes stored;
+    } expected[] = {
+        {clst::kType, clst::kInstance, 241 + a, d2},
+        {kBHAV, 0x1002, 281 + a, packedC2},
+        {kSTR, 0x80, 96, Count(45, 0x60)},
+        {clst::kType, clst::kInstance, 141 + a, d1},
+        {kBHAV, 0x1000, 141, packedA},
+        {clst::kType, clst::kInstance, 281 + a + c2, d3},
+        {kOBJD, 0x50, 221 + a, Count(20, 4)},
+        {kBHAV, 0x1003, 341 + a + c2, packedE},
+        {kSTR, 0x81, 341 + a + c2 + ee, Count(10, 0x90)},
+    };
+    const FileView now(path);
+    const std::uint32_t indexOffset = 351 + a + c2 + ee;
+    EXPECT_EQ(now.count, 9u);
+    EXPECT_EQ(now.indexOffset, indexOffset);
+    EXPECT_EQ(now.file.size(), indexOffset + 9 * 24u);
+    EXPECT_TRUE(std::equal(built.begin(), built.begin() + 0x24, now.file.begin())) << "header before the index fields";
+    ASSERT_EQ(now.entries.size(), std::size(expected));
+    for (std::size_t i = 0; i < now.entries.size(); ++i) {
+        const auto& got = now.entries[i];
+        const auto& want = expected[i];
+        const std::uint32_t group = want.type == clst::kType ? clst::kGroup : G;
+        const auto size = static_cast<std::uint32_t>(want.stored.size());
+        EXPECT_EQ(std::make_tuple(got.type, got.group, got.instance, got.instanceHigh, got.offset, got.size),
+                  std::make_tuple(want.type, group, want.instance, 0u, want.offset, size))
+            << "entry " << i;
+        EXPECT_EQ(now.Stored(got), want.stored) << "entry " << i;
+    }
+
+    // Every row where the file now has its item; the directories' rows hold their new bytes.
+    const struct {
+        std::uint32_t offset, offsetInIndex;
+    } rows[] = {{241 + a, 0},  {281 + a, 24},      {96, 48},          {141 + a, 72},
+                {221 + a, 96}, {141, 96},         {281 + a + c2, 120}, {221 + a, 144}};
+    for (int row = 0; row < 8; ++row) {
+        const PackItem& item = *package.GetItemAt(row);
+        EXPECT_EQ(item.GetOffset(), rows[row].offset) << "row " << row;
+        EXPECT_EQ(item.GetOffsetInIndex(), rows[row].offsetInIndex) << "row " << row;
+        EXPECT_FALSE(item.IsTrashed()) << "row " << row;
+    }
+    EXPECT_EQ(Bytes(package.GetItemAt(0)->GetData().begin(), package.GetItemAt(0)->GetData().end()), d2);
+    EXPECT_EQ(Bytes(package.GetItemAt(3)->GetData().begin(), package.GetItemAt(3)->GetData().end()), d1);
+    EXPECT_EQ(Bytes(package.GetItemAt(6)->GetData().begin(), package.GetItemAt(6)->GetData().end()), d3);
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 } // namespace

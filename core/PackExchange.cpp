@@ -12,6 +12,7 @@
 #include "core/CUtilName.h"
 #include "core/CUtilNumber.h"
 #include "core/CUtilPrompt.h"
+#include "core/CUtilXml.h"
 #include "core/GuardedBlock.h"
 #include "core/ItemListView.h"
 #include "core/PackItem.h"
@@ -50,67 +51,6 @@ std::string EscapeXml(std::string_view text)
         }
     }
     return escaped;
-}
-
-void AppendUtf8(std::string& text, std::uint32_t code)
-{
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// The entities of XML read back into their characters; anything that is no entity stays.
-std::string UnescapeXml(std::string_view text)
-{
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t end = text[i] == '&' ? text.find(';', i) : std::string_view::npos;
-        if (end == std::string_view::npos || end - i > 10) {
-            plain += text[i];
-            continue;
-        }
-        const std::string_view entity = text.substr(i + 1, end - i - 1);
-        std::optional<std::uint32_t> code;
-        if (entity == "amp")
-            code = '&';
-        else if (entity == "lt")
-            code = '<';
-        else if (entity == "gt")
-            code = '>';
-        else if (entity == "quot")
-            code = '"';
-        else if (entity == "apos")
-            code = '\'';
-        else if (entity.size() > 1 && entity[0] == '#') {
-            const bool hex = entity[1] == 'x' || entity[1] == 'X';
-            const std::string_view digits = entity.substr(hex ? 2 : 1);
-            const auto reading = CUtil::ReadNumber(digits, hex ? 16 : 10);
-            const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [&](char c) {
-                return std::isxdigit(static_cast<unsigned char>(c)) && (hex || std::isdigit(static_cast<unsigned char>(c)));
-            });
-            if (allDigits && reading.magnitude > 0 && reading.magnitude <= 0x10FFFF)
-                code = static_cast<std::uint32_t>(reading.magnitude);
-        }
-        if (!code) {
-            plain += text[i];
-            continue;
-        }
-        AppendUtf8(plain, *code);
-        i = end;
-    }
-    return plain;
 }
 
 // The description SimPE reads: the package, the data file's name and the item's key.
@@ -251,7 +191,7 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
                                                              description->size()));
     if (!texts)
         return false;
-    const std::string name = CUtil::Utf8ToAnsi(UnescapeXml(texts->name));
+    const std::string name = CUtil::Utf8ToAnsi(CUtil::UnescapeXml(texts->name));
     if (!IsPlainFileName(name)) {
         platform::ShowMessageBox("The description " + path + " names the data file \"" + name +
                                      "\", which is not a file beside it. Nothing was imported.",

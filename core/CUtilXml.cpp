@@ -11,6 +11,9 @@ namespace CUtil {
 
 namespace {
 
+// "&" and ";" with at most nine characters between them ("&#x10FFFF;" with a leading zero).
+constexpr std::size_t kLongestEntity = 11;
+
 void AppendUtf8(std::string& text, std::uint32_t code)
 {
     if (code < 0x80) {
@@ -35,9 +38,13 @@ void AppendUtf8(std::string& text, std::uint32_t code)
 std::string UnescapeXml(std::string_view text)
 {
     std::string plain;
+    plain.reserve(text.size()); // every entity is longer than its character
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t end = text[i] == '&' ? text.find(';', i) : std::string_view::npos;
-        if (end == std::string_view::npos || end - i > 10) {
+        // Only as far as the longest entity taken: a search to the end from every "&" makes a
+        // long run of them without a ";" quadratic.
+        const std::size_t end =
+            text[i] == '&' ? text.substr(0, i + kLongestEntity).find(';', i) : std::string_view::npos;
+        if (end == std::string_view::npos) {
             plain += text[i];
             continue;
         }

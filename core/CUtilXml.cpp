@@ -1,7 +1,5 @@
 #include "core/CUtilXml.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 
@@ -62,13 +60,9 @@ std::string UnescapeXml(std::string_view text)
             code = '\'';
         else if (entity.size() > 1 && entity[0] == '#') {
             const bool hex = entity[1] == 'x' || entity[1] == 'X';
-            const std::string_view digits = entity.substr(hex ? 2 : 1);
-            const auto reading = CUtil::ReadNumber(digits, hex ? 16 : 10);
-            const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [&](char c) {
-                return std::isxdigit(static_cast<unsigned char>(c)) && (hex || std::isdigit(static_cast<unsigned char>(c)));
-            });
-            if (allDigits && reading.magnitude > 0 && reading.magnitude <= 0x10FFFF)
-                code = static_cast<std::uint32_t>(reading.magnitude);
+            const auto value = ReadDigitsUInt32(entity.substr(hex ? 2 : 1), hex ? 16 : 10);
+            if (value && *value > 0 && *value <= 0x10FFFF)
+                code = *value;
         }
         if (!code) {
             plain += text[i];

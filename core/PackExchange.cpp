@@ -99,6 +99,18 @@ std::optional<DescriptionTexts> FindDescriptionTexts(std::string_view xml)
     return DescriptionTexts{texts[0], texts[1], texts[2], texts[3]};
 }
 
+// A number of a description: its decimal digits, with the blanks that XML may put around an
+// element's text. None for anything else: a text read as 0 or 0xFFFFFFFF would give the item
+// a key nobody wrote.
+std::optional<std::uint32_t> DescriptionNumber(std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    return CUtil::ReadDigitsUInt32(text.substr(first, text.find_last_not_of(kBlanks) - first + 1), 10);
+}
+
 // A data file name that stays beside its description: no folder part, no "." or "..", no
 // absolute path.
 bool IsPlainFileName(std::string_view name)
@@ -189,8 +201,23 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
     }
     const auto texts = FindDescriptionTexts(std::string_view(reinterpret_cast<const char*>(description->data()),
                                                              description->size()));
-    if (!texts)
+    if (!texts) {
+        platform::ShowMessageBox("The description " + path +
+                                     " does not hold the data file's name, <number>, <group> and <instance> in this "
+                                     "order. Nothing was imported.",
+                                 platform::MB_ICONERROR);
         return false;
+    }
+    const auto type = DescriptionNumber(texts->type);
+    const auto group = DescriptionNumber(texts->group);
+    const auto instance = DescriptionNumber(texts->instance);
+    if (!type || !group || !instance) {
+        platform::ShowMessageBox("The description " + path + " holds no number from 0 to 4294967295 in " +
+                                     (!type ? "<number>" : !group ? "<group>" : "<instance>") +
+                                     ". Nothing was imported.",
+                                 platform::MB_ICONERROR);
+        return false;
+    }
     const std::string name = CUtil::Utf8ToAnsi(CUtil::UnescapeXml(texts->name));
     if (!IsPlainFileName(name)) {
         platform::ShowMessageBox("The description " + path + " names the data file \"" + name +
@@ -205,22 +232,26 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
         ShowCannotAccess(dataPath);
         return false;
     }
-    if (data->empty())
+    auto refuseData = [&](const char* why) {
+        platform::ShowMessageBox("The data file " + dataPath + " " + why + ". Nothing was imported.",
+                                 platform::MB_ICONERROR);
         return false;
+    };
+    if (data->empty())
+        return refuseData("is empty");
     PackFile unpacker;
     std::uint32_t size = 0;
-    if (!unpacker.UnpackBuffer(&*data, size) || data->empty())
-        return false;
+    if (!unpacker.UnpackBuffer(&*data, size))
+        return refuseData("is compressed, but its bytes cannot be unpacked");
+    if (data->empty())
+        return refuseData("unpacks to no bytes");
 
-    const std::uint32_t type = CUtil::ReadUInt32(texts->type, 10);
-    const std::uint32_t group = CUtil::ReadUInt32(texts->group, 10);
-    const std::uint32_t instance = CUtil::ReadUInt32(texts->instance, 10);
     SetRow(0);
     SetFileName(std::string());
-    SetName(ReadResourceFileName(type, *data));
+    SetName(ReadResourceFileName(*type, *data));
     SetOffsetInIndex(0);
-    SetSemiGlobalGroup(ResolveSemiGlobalGroup(group, group));
-    SetType(type).SetGroup(group).SetInstance(instance).SetInstanceHigh(0).SetOffset(0);
+    SetSemiGlobalGroup(ResolveSemiGlobalGroup(*group, *group));
+    SetType(*type).SetGroup(*group).SetInstance(*instance).SetInstanceHigh(0).SetOffset(0);
     const auto length = static_cast<std::uint32_t>(data->size());
     SetData(std::move(*data), length);
     SetDirty(false);

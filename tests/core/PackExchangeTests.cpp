@@ -65,14 +65,21 @@ void WriteText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A description as SimPE writes it, naming the data file.
+// A description as SimPE writes it, naming the data file, with the texts of its numbers as given.
+std::string DescriptionOfTexts(const std::string& nameAttribute, const std::string& type, const std::string& group,
+                               const std::string& instance, const std::string& between = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<package type=\"2\">\r\n<packedfile path=\".\\\" name=\"" +
+           nameAttribute + "\">\r\n" + between + "<type><number>" + type + "</number></type>" + between +
+           "<classid>0</classid><group>" + group + "</group>" + between + "<instance>" + instance +
+           "</instance></packedfile></package>";
+}
+
 std::string Description(const std::string& nameAttribute, std::uint32_t type, std::uint32_t group,
                         std::uint32_t instance, const std::string& between = "")
 {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<package type=\"2\">\r\n<packedfile path=\".\\\" name=\"" +
-           nameAttribute + "\">\r\n" + between + "<type><number>" + std::to_string(type) + "</number></type>" +
-           between + "<classid>0</classid><group>" + std::to_string(group) + "</group>" + between + "<instance>" +
-           std::to_string(instance) + "</instance></packedfile></package>";
+    return DescriptionOfTexts(nameAttribute, std::to_string(type), std::to_string(group), std::to_string(instance),
+                              between);
 }
 
 class PackExchangeTest : public testsupport::PackageFolderTest {
@@ -233,11 +240,71 @@ TEST_F(PackExchangeTest, ADataFileOutsideTheDescriptionsFolderIsRefused)
     EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR);
     EXPECT_NE(port.Boxes()[0].text.find("../secret.simpe"), std::string::npos);
 
-    // Missing tokens: nothing, and nothing to say.
-    WriteText(folder + "/d.simpe.xml", "<package><group>1</group></package>");
+}
+
+// Each of these once returned without a word, or took a text that is no number as 0 or
+// 0xFFFFFFFF: now one box says what is wrong, and nothing is imported.
+TEST_F(PackExchangeTest, AnImportThatCannotBeMadeSaysWhyOnce)
+{
+    const std::string folder = PathOf("in");
+    fs::create_directory(folder);
+    const std::string description = folder + "/d.simpe.xml";
+    const std::string dataFile = folder + "/d.simpe";
+    const std::string noNumber = "The description " + description + " holds no number from 0 to 4294967295 in ";
+    struct Case {
+        const char* what;
+        std::string description;
+        Bytes data;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"no tokens", "<package><group>1</group></package>", Count(8),
+         "The description " + description +
+             " does not hold the data file's name, <number>, <group> and <instance> in this order. Nothing was "
+             "imported."},
+        {"the tokens out of order",
+         "<packedfile name=\"d.simpe\"><instance>1</instance><group>2</group><number>3</number></packedfile>",
+         Count(8),
+         "The description " + description +
+             " does not hold the data file's name, <number>, <group> and <instance> in this order. Nothing was "
+             "imported."},
+        {"a word as the type", DescriptionOfTexts("d.simpe", "BHAV", "1", "2"), Count(8), noNumber + "<number>. Nothing was imported."},
+        {"an empty group", DescriptionOfTexts("d.simpe", "1", "", "2"), Count(8), noNumber + "<group>. Nothing was imported."},
+        {"a group past 32 bits", DescriptionOfTexts("d.simpe", "1", "4294967296", "2"), Count(8),
+         noNumber + "<group>. Nothing was imported."},
+        {"a negative instance", DescriptionOfTexts("d.simpe", "1", "2", "-1"), Count(8),
+         noNumber + "<instance>. Nothing was imported."},
+        {"digits and then letters", DescriptionOfTexts("d.simpe", "1", "2", "12abc"), Count(8),
+         noNumber + "<instance>. Nothing was imported."},
+        {"a hexadecimal instance", DescriptionOfTexts("d.simpe", "1", "2", "0x10"), Count(8),
+         noNumber + "<instance>. Nothing was imported."},
+        {"an empty data file", Description("d.simpe", 1, 2, 3), Bytes(),
+         "The data file " + dataFile + " is empty. Nothing was imported."},
+        {"compressed bytes that cannot be unpacked", Description("d.simpe", 1, 2, 3),
+         RefPackWriter::LiteralsOnly(Count(64)).Block(1000),
+         "The data file " + dataFile + " is compressed, but its bytes cannot be unpacked. Nothing was imported."},
+        {"compressed bytes of nothing", Description("d.simpe", 1, 2, 3), RefPackWriter().Stop().Block(),
+         "The data file " + dataFile + " unpacks to no bytes. Nothing was imported."},
+    };
+    for (const Case& c : cases) {
+        WriteText(description, c.description);
+        WriteText(dataFile, Text(c.data));
+        ScriptedInteraction boxes;
+        PackItem item;
+        EXPECT_FALSE(item.ImportSimPE(false, description)) << c.what;
+        EXPECT_TRUE(item.GetData().empty()) << c.what;
+        EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{{c.told, platform::MB_ICONERROR}})) << c.what;
+    }
+
+    // Blanks around a number, as XML may wrap an element's text, are no reason to refuse it.
+    WriteText(description, DescriptionOfTexts("d.simpe", " 7 ", "\r\n\t4294967295\r\n", "0012"));
+    WriteText(dataFile, Text(Count(8)));
     PackItem item;
-    EXPECT_FALSE(item.ImportSimPE(false, folder + "/d.simpe.xml"));
-    EXPECT_EQ(port.Boxes().size(), 6u);
+    ASSERT_TRUE(item.ImportSimPE(false, description));
+    EXPECT_EQ(item.GetType(), 7u);
+    EXPECT_EQ(item.GetGroup(), 0xFFFFFFFFu);
+    EXPECT_EQ(item.GetInstance(), 12u);
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFiles)

@@ -46,6 +46,18 @@ TEST(NumberReader, FollowsTheOneRuleForTextsOfNumbers)
     EXPECT_EQ(CUtil::ReadInt64(" -12x"), -12);
 }
 
+TEST(NumberReader, DigitsOnlyReadsAWholeTextOfDigitsOrNothing)
+{
+    EXPECT_EQ(CUtil::ReadDigitsUInt32("0", 10), 0u);
+    EXPECT_EQ(CUtil::ReadDigitsUInt32("4294967295", 10), 0xFFFFFFFFu);
+    EXPECT_EQ(CUtil::ReadDigitsUInt32("000000000000000000000012", 10), 12u);
+    EXPECT_EQ(CUtil::ReadDigitsUInt32("fFfFfFfF", 16), 0xFFFFFFFFu);
+    for (const char* text : {"", " 1", "1 ", "+1", "-1", "1a", "4294967296", "99999999999999999999999"})
+        EXPECT_EQ(CUtil::ReadDigitsUInt32(text, 10), std::nullopt) << '"' << text << '"';
+    for (const char* text : {"0x1F", "1G", "100000000"})
+        EXPECT_EQ(CUtil::ReadDigitsUInt32(text, 16), std::nullopt) << '"' << text << '"';
+}
+
 TEST(NumberTexts, BinarySizeAndFlags)
 {
     EXPECT_EQ(CUtil::DecimalToBinaryText("10"), "1010");

@@ -19,6 +19,7 @@
 #include "core/PackNames.h"
 #include "core/PackageRewriter.h"
 #include "core/TaskProgress.h"
+#include "platform/FileError.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
@@ -145,7 +146,7 @@ std::string PackItem::GetSimPETitle() const
                                    true);
 }
 
-bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
+bool PackItem::ExportSimPE(bool ask, const std::string& folder, std::string* failure) const
 {
     if (!HasData())
         return false;
@@ -183,7 +184,15 @@ bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
     files.back().AddBytes(std::move(entry));
     for (PackageRewriter& file : files)
         file.SetOutcomeText("None of the item's three files was written.");
-    return RunFileGuarded([&] { PackageRewriter::CommitAll(files); });
+    if (!failure)
+        return RunFileGuarded([&] { PackageRewriter::CommitAll(files); });
+    try {
+        PackageRewriter::CommitAll(files);
+        return true;
+    } catch (const platform::FileError& error) {
+        *failure = error.what();
+        return false;
+    }
 }
 
 bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
@@ -270,8 +279,23 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
     std::string folder;
     if (selected.empty() || !CUtil::PromptFolder(folder) || folder.empty())
         return;
-    for (const auto& [listRow, row] : selected)
-        GetItemAt(row)->ExportSimPE(false, folder);
+    int exported = 0;
+    for (const auto& [listRow, row] : selected) {
+        std::string failure;
+        if (GetItemAt(row)->ExportSimPE(false, folder, &failure)) {
+            ++exported;
+            continue;
+        }
+        if (failure.empty())
+            continue; // an item without bytes has nothing to export
+        // The first failure ends the export, told once: in a folder that cannot be written
+        // (read-only, full) every item would fail alike, each with a box of its own.
+        platform::ShowMessageBox(failure + CUtil::FormatText(" The export stopped there: %d of the %d items were "
+                                                             "exported.",
+                                                             exported, static_cast<int>(selected.size())),
+                                 platform::MB_ICONERROR);
+        return;
+    }
 }
 
 bool PackFile::AddItemFromFile(ItemListView& list, const std::string& path)

@@ -1,6 +1,9 @@
 // Exchange files: an item out to SimPE's three files and back in, and the XML item list.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -28,6 +31,7 @@
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestBytes.h"
 
 namespace {
@@ -401,6 +405,63 @@ TEST_F(PackExchangeTest, ExtractingAsksForAFileForOneRowAndAFolderForSeveral)
     for ([[maybe_unused]] const auto& file : fs::directory_iterator(folder))
         ++files;
     EXPECT_EQ(files, 6u);
+}
+
+// A folder that cannot take the files once gave one box for every item chosen.
+TEST_F(PackExchangeTest, AnExportIntoAFolderThatCannotBeWrittenSaysSoOnceAndStops)
+{
+    PackageBuilder builder;
+    for (std::uint32_t i = 0; i < 3; ++i)
+        builder.Add(0x42434F4E, 0x7F000001, 0x2001 + i, Count(10, static_cast<std::uint8_t>(i)));
+    const std::string path = Write(builder);
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {0, 1, 2};
+
+    // A full disk after the first item's three files (as many writes as one export of the
+    // same size takes): the export stops at the second.
+    int writesOfOneItem = 0;
+    PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writesOfOneItem > 0; });
+    fs::create_directory(PathOf("scratch"));
+    ASSERT_TRUE(package.GetItemAt(0)->ExportSimPE(false, PathOf("scratch")));
+    const std::string full = PathOf("full");
+    fs::create_directory(full);
+    int writes = 0;
+    PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes <= writesOfOneItem; });
+    port.AnswerFolder(full);
+    package.ExtractSelectedSimPE(list);
+    PackageRewriter::SetFaultHookForTests({});
+    const std::string second = full + "/" + package.GetItemAt(1)->GetSimPETitle() + ".simpe";
+    EXPECT_EQ(port.Boxes(),
+              (std::vector<testsupport::ShownBox>{
+                  {"Cannot write " + second + ": No space left on device. None of the item's three files was "
+                   "written. The export stopped there: 1 of the 3 items were exported.",
+                   platform::MB_ICONERROR}}));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& file : fs::directory_iterator(full))
+        ++files;
+    EXPECT_EQ(files, 3u) << "the first item's three files, nothing of the others";
+
+    // A read-only folder: nothing is exported, and that is said once. Root writes in any
+    // folder whatever its mode: a file system mounted read-only stands in.
+    testsupport::SmallDisk disk(1 << 20, PathOf("locked"));
+    const bool mounted = disk.Mounted();
+    if (!mounted && ::geteuid() == 0)
+        GTEST_SKIP() << disk.Why();
+    ASSERT_TRUE(mounted ? disk.MakeReadOnly() : ::chmod(PathOf("locked").c_str(), 0555) == 0);
+    ScriptedInteraction boxes;
+    boxes.AnswerFolder(PathOf("locked"));
+    package.ExtractSelectedSimPE(list);
+    if (!mounted)
+        ::chmod(PathOf("locked").c_str(), 0755);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const std::string first = PathOf("locked") + "/" + package.GetItemAt(0)->GetSimPETitle() + ".simpe";
+    EXPECT_EQ(boxes.Boxes()[0].text.rfind("Cannot write " + first + ": ", 0), 0u) << boxes.Boxes()[0].text;
+    const std::string end = "None of the item's three files was written. The export stopped there: 0 of the 3 "
+                            "items were exported.";
+    EXPECT_EQ(boxes.Boxes()[0].text.substr(boxes.Boxes()[0].text.size() - end.size()), end) << boxes.Boxes()[0].text;
+    EXPECT_TRUE(fs::is_empty(PathOf("locked")));
 }
 
 TEST_F(PackExchangeTest, AnAddedItemTakesAFreeInstanceAndANewRow)

@@ -1,5 +1,6 @@
 #include "core/CUtilNumber.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/CUtilFormat.h"
@@ -62,6 +63,16 @@ std::uint32_t ReadUInt32(std::string_view text, int base)
         return 0xFFFFFFFFu;
     const auto value = static_cast<std::uint32_t>(r.magnitude);
     return r.negative ? static_cast<std::uint32_t>(0u - value) : value;
+}
+
+std::optional<std::uint32_t> ReadDigitsUInt32(std::string_view text, int base)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [base](char c) { return DigitValue(c) < base; }))
+        return std::nullopt;
+    const NumberReading r = ReadNumber(text, base);
+    if (r.overflow64 || r.magnitude > 0xFFFFFFFFu)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(r.magnitude);
 }
 
 std::int64_t ReadInt64(std::string_view text)

@@ -26,6 +26,10 @@ NumberReading ReadNumber(std::string_view text, int base);
 // Unsigned 32-bit reading: a negative text gives the two's complement ("-1" is 0xFFFFFFFF);
 // a magnitude past 32 bits gives 0xFFFFFFFF.
 std::uint32_t ReadUInt32(std::string_view text, int base);
+// The whole text as the digits of an unsigned 32-bit number of the base and nothing else: no
+// blank, sign or "0x". None for any other text and for a value past 32 bits, for stored texts
+// where a number read from the start of a text would be a number nobody wrote.
+std::optional<std::uint32_t> ReadDigitsUInt32(std::string_view text, int base);
 // Signed 64-bit reading; a value past the range gives the nearest end of the range.
 std::int64_t ReadInt64(std::string_view text);
 

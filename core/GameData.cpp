@@ -1,8 +1,10 @@
 #include "core/GameData.h"
 
-#include <QFile>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
-#include "platform/DataFolder.h"
+#include "core/RegularFile.h"
 
 namespace gamedata {
 namespace {
@@ -69,13 +71,16 @@ std::optional<TableFile> ReadTable(const std::string& folder, const std::string&
     if (error)
         error->clear();
     const std::string path = folder + "/" + fileName;
-    QFile file(QString::fromStdString(path));
-    if (!file.exists())
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing) && !missing)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(path + ": cannot be read");
-    const QByteArray bytes = file.readAll();
-    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // Read without blocking and within a cap: a FIFO in the data folder would hang the start,
+    // and a link to an endless device would be read until memory runs out.
+    std::string why;
+    const auto bytes = CUtil::ReadRegularFile(path, kMaxFileBytes, &why);
+    if (!bytes)
+        return fail(path + ": cannot be read: " + why);
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 
     TableFile result;
     bool headerSeen = false;
@@ -99,10 +104,13 @@ std::optional<TableFile> ReadTable(const std::string& folder, const std::string&
         }
         if (line.empty() || line.front() == '#')
             continue;
-        auto fields = SplitTabs(line);
-        if (fields.size() != columns)
+        // Counted before the fields are made: a line of many tabs would otherwise cost a
+        // string for each one before it is refused.
+        const auto found = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
+        if (found != columns)
             return fail(where + std::to_string(columns) + " fields separated by tabs are expected, " +
-                        std::to_string(fields.size()) + " found");
+                        std::to_string(found) + " found");
+        auto fields = SplitTabs(line);
         result.rows.push_back(std::move(fields));
         result.lines.push_back(lineNumber);
     }

@@ -10,8 +10,9 @@
 //     TAB each. Fields are taken as they stand: blanks are part of a text, never trimmed.
 //   - numbers are written as the table says: hexadecimal as "0x" and 1 to 8 hexadecimal
 //     digits (either case), decimal as plain digits.
-// A file with any line that breaks these rules is refused whole: a table is used complete
-// and valid, or not at all, and its look-ups then miss as if the data were absent.
+// A file larger than kMaxFileBytes, or that is not a regular file (a FIFO, a device), is
+// refused unread. A file with any line that breaks these rules is refused whole: a table is
+// used complete and valid, or not at all, and its look-ups then miss as if the data were absent.
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,11 @@
 namespace gamedata {
 
 using Row = std::vector<std::string>;
+
+// The largest table file read: far more than any table of the game holds, and small enough
+// that even its costliest shape, a row of empty fields every two bytes, stays under 250 MB
+// once split into rows (bench/GameDataMemoryBench.cpp).
+inline constexpr std::uint64_t kMaxFileBytes = 4u << 20;
 
 struct TableFile {
     std::vector<Row> rows;

@@ -174,6 +174,7 @@ void PackDumper::RunBatchFixer()
     std::size_t lastReported = 0;
     int progress = 0;
     int fixed = 0;
+    int failed = 0;
     std::string report;
     for (std::size_t i = 0; i < count; ++i) {
         if (i - lastReported > step) {
@@ -182,6 +183,9 @@ void PackDumper::RunBatchFixer()
         }
         const std::string& file = (*files)[i];
         const std::uint32_t flags = CheckAndFixPackage(file, true, false);
+        // Unasked, a package that needed a fix and is not fixed could not have it; it said why.
+        if (flags & PACKFIX_NOT_FIXED)
+            ++failed;
         if (flags == 0 || (flags & PACKFIX_NOT_FIXED))
             continue;
         ++fixed;
@@ -196,10 +200,16 @@ void PackDumper::RunBatchFixer()
     PostTaskProgress(platform::PROGRESS_END);
 
     if (fixed == 0) {
-        platform::ShowMessageBox(CUtil::LoadString(IDS_NO_FILE_TO_FIX), platform::MB_OK | platform::MB_ICONERROR);
+        platform::ShowMessageBox(failed ? CUtil::FormatText("%d files needed a fix, but none could be fixed: each was "
+                                                            "left as it was.",
+                                                            failed)
+                                        : CUtil::LoadString(IDS_NO_FILE_TO_FIX),
+                                 platform::MB_OK | platform::MB_ICONERROR);
         return;
     }
     report += CUtil::LoadFormat(IDS_FIX_REPORT_COUNT, fixed);
+    if (failed)
+        report += CUtil::FormatText("\r\n%d files could not be fixed and were left as they were.", failed);
     platform::ShowResultText(CUtil::LoadString(IDS_FIX_REPORT_CAPTION), report);
 }
 

@@ -12,12 +12,14 @@
 #include "core/CUtilName.h"
 #include "core/CUtilNumber.h"
 #include "core/CUtilPrompt.h"
+#include "core/CUtilXml.h"
 #include "core/GuardedBlock.h"
 #include "core/ItemListView.h"
 #include "core/PackItem.h"
 #include "core/PackNames.h"
 #include "core/PackageRewriter.h"
 #include "core/TaskProgress.h"
+#include "platform/FileError.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
@@ -50,67 +52,6 @@ std::string EscapeXml(std::string_view text)
         }
     }
     return escaped;
-}
-
-void AppendUtf8(std::string& text, std::uint32_t code)
-{
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// The entities of XML read back into their characters; anything that is no entity stays.
-std::string UnescapeXml(std::string_view text)
-{
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t end = text[i] == '&' ? text.find(';', i) : std::string_view::npos;
-        if (end == std::string_view::npos || end - i > 10) {
-            plain += text[i];
-            continue;
-        }
-        const std::string_view entity = text.substr(i + 1, end - i - 1);
-        std::optional<std::uint32_t> code;
-        if (entity == "amp")
-            code = '&';
-        else if (entity == "lt")
-            code = '<';
-        else if (entity == "gt")
-            code = '>';
-        else if (entity == "quot")
-            code = '"';
-        else if (entity == "apos")
-            code = '\'';
-        else if (entity.size() > 1 && entity[0] == '#') {
-            const bool hex = entity[1] == 'x' || entity[1] == 'X';
-            const std::string_view digits = entity.substr(hex ? 2 : 1);
-            const auto reading = CUtil::ReadNumber(digits, hex ? 16 : 10);
-            const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [&](char c) {
-                return std::isxdigit(static_cast<unsigned char>(c)) && (hex || std::isdigit(static_cast<unsigned char>(c)));
-            });
-            if (allDigits && reading.magnitude > 0 && reading.magnitude <= 0x10FFFF)
-                code = static_cast<std::uint32_t>(reading.magnitude);
-        }
-        if (!code) {
-            plain += text[i];
-            continue;
-        }
-        AppendUtf8(plain, *code);
-        i = end;
-    }
-    return plain;
 }
 
 // The description SimPE reads: the package, the data file's name and the item's key.
@@ -159,6 +100,18 @@ std::optional<DescriptionTexts> FindDescriptionTexts(std::string_view xml)
     return DescriptionTexts{texts[0], texts[1], texts[2], texts[3]};
 }
 
+// A number of a description: its decimal digits, with the blanks that XML may put around an
+// element's text. None for anything else: a text read as 0 or 0xFFFFFFFF would give the item
+// a key nobody wrote.
+std::optional<std::uint32_t> DescriptionNumber(std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    return CUtil::ReadDigitsUInt32(text.substr(first, text.find_last_not_of(kBlanks) - first + 1), 10);
+}
+
 // A data file name that stays beside its description: no folder part, no "." or "..", no
 // absolute path.
 bool IsPlainFileName(std::string_view name)
@@ -193,7 +146,7 @@ std::string PackItem::GetSimPETitle() const
                                    true);
 }
 
-bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
+bool PackItem::ExportSimPE(bool ask, const std::string& folder, std::string* failure) const
 {
     if (!HasData())
         return false;
@@ -231,7 +184,15 @@ bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
     files.back().AddBytes(std::move(entry));
     for (PackageRewriter& file : files)
         file.SetOutcomeText("None of the item's three files was written.");
-    return RunFileGuarded([&] { PackageRewriter::CommitAll(files); });
+    if (!failure)
+        return RunFileGuarded([&] { PackageRewriter::CommitAll(files); });
+    try {
+        PackageRewriter::CommitAll(files);
+        return true;
+    } catch (const platform::FileError& error) {
+        *failure = error.what();
+        return false;
+    }
 }
 
 bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
@@ -249,9 +210,24 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
     }
     const auto texts = FindDescriptionTexts(std::string_view(reinterpret_cast<const char*>(description->data()),
                                                              description->size()));
-    if (!texts)
+    if (!texts) {
+        platform::ShowMessageBox("The description " + path +
+                                     " does not hold the data file's name, <number>, <group> and <instance> in this "
+                                     "order. Nothing was imported.",
+                                 platform::MB_ICONERROR);
         return false;
-    const std::string name = CUtil::Utf8ToAnsi(UnescapeXml(texts->name));
+    }
+    const auto type = DescriptionNumber(texts->type);
+    const auto group = DescriptionNumber(texts->group);
+    const auto instance = DescriptionNumber(texts->instance);
+    if (!type || !group || !instance) {
+        platform::ShowMessageBox("The description " + path + " holds no number from 0 to 4294967295 in " +
+                                     (!type ? "<number>" : !group ? "<group>" : "<instance>") +
+                                     ". Nothing was imported.",
+                                 platform::MB_ICONERROR);
+        return false;
+    }
+    const std::string name = CUtil::Utf8ToAnsi(CUtil::UnescapeXml(texts->name));
     if (!IsPlainFileName(name)) {
         platform::ShowMessageBox("The description " + path + " names the data file \"" + name +
                                      "\", which is not a file beside it. Nothing was imported.",
@@ -265,22 +241,26 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
         ShowCannotAccess(dataPath);
         return false;
     }
-    if (data->empty())
+    auto refuseData = [&](const char* why) {
+        platform::ShowMessageBox("The data file " + dataPath + " " + why + ". Nothing was imported.",
+                                 platform::MB_ICONERROR);
         return false;
+    };
+    if (data->empty())
+        return refuseData("is empty");
     PackFile unpacker;
     std::uint32_t size = 0;
-    if (!unpacker.UnpackBuffer(&*data, size) || data->empty())
-        return false;
+    if (!unpacker.UnpackBuffer(&*data, size))
+        return refuseData("is compressed, but its bytes cannot be unpacked");
+    if (data->empty())
+        return refuseData("unpacks to no bytes");
 
-    const std::uint32_t type = CUtil::ReadUInt32(texts->type, 10);
-    const std::uint32_t group = CUtil::ReadUInt32(texts->group, 10);
-    const std::uint32_t instance = CUtil::ReadUInt32(texts->instance, 10);
     SetRow(0);
     SetFileName(std::string());
-    SetName(ReadResourceFileName(type, *data));
+    SetName(ReadResourceFileName(*type, *data));
     SetOffsetInIndex(0);
-    SetSemiGlobalGroup(ResolveSemiGlobalGroup(group, group));
-    SetType(type).SetGroup(group).SetInstance(instance).SetInstanceHigh(0).SetOffset(0);
+    SetSemiGlobalGroup(ResolveSemiGlobalGroup(*group, *group));
+    SetType(*type).SetGroup(*group).SetInstance(*instance).SetInstanceHigh(0).SetOffset(0);
     const auto length = static_cast<std::uint32_t>(data->size());
     SetData(std::move(*data), length);
     SetDirty(false);
@@ -299,8 +279,23 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
     std::string folder;
     if (selected.empty() || !CUtil::PromptFolder(folder) || folder.empty())
         return;
-    for (const auto& [listRow, row] : selected)
-        GetItemAt(row)->ExportSimPE(false, folder);
+    int exported = 0;
+    for (const auto& [listRow, row] : selected) {
+        std::string failure;
+        if (GetItemAt(row)->ExportSimPE(false, folder, &failure)) {
+            ++exported;
+            continue;
+        }
+        if (failure.empty())
+            continue; // an item without bytes has nothing to export
+        // The first failure ends the export, told once: in a folder that cannot be written
+        // (read-only, full) every item would fail alike, each with a box of its own.
+        platform::ShowMessageBox(failure + CUtil::FormatText(" The export stopped there: %d of the %d items were "
+                                                             "exported.",
+                                                             exported, static_cast<int>(selected.size())),
+                                 platform::MB_ICONERROR);
+        return;
+    }
 }
 
 bool PackFile::AddItemFromFile(ItemListView& list, const std::string& path)

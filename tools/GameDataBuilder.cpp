@@ -145,6 +145,13 @@ std::string Shown(const std::string& text)
     return shown;
 }
 
+// A file name as the report shows it, quoted and escaped like a resource's name: a name made
+// by whoever made the folder must not reach the terminal as control characters.
+std::string ShownPath(const std::string& path)
+{
+    return "\"" + Shown(path) + "\"";
+}
+
 // The 64-byte name field as stored: unlike PackItem::GetName, an empty field stays empty
 // instead of becoming the type's name.
 std::string NameField(const PackItem& item)
@@ -228,7 +235,10 @@ public:
     std::size_t OwnGroup() const { return m_totalOwnGroup; }
 
 private:
-    void Skip(const std::string& path, const std::string& why) { m_report.skipped.push_back(path + ": " + why); }
+    void Skip(const std::string& path, const std::string& why)
+    {
+        m_report.skipped.push_back(ShownPath(path) + ": " + why);
+    }
 
     void ReadPackage(const std::string& path)
     {
@@ -248,6 +258,7 @@ private:
         // What this package adds is kept apart until it is read whole: a package skipped
         // half-way adds nothing.
         Collected mine;
+        const std::string shownPath = ShownPath(path);
         m_used = m_copies = m_ownGroup = 0;
         bool whole = true;
         for (const std::uint32_t type : {restype::BHAV, restype::OBJD, restype::GLOB, restype::STR}) {
@@ -257,7 +268,7 @@ private:
                 break;
             }
             for (int row = 0; row < package.GetRowCount(); ++row)
-                Take(*package.GetItemAt(row), path, mine);
+                Take(*package.GetItemAt(row), shownPath, mine);
             package.ClearItems();
         }
         if (!whole) {
@@ -293,8 +304,9 @@ private:
         return false;
     }
 
-    // Into mine, the package's own resources; m_collected holds those read before.
-    void Take(PackItem& item, const std::string& path, Collected& mine)
+    // Into mine, the package's own resources; m_collected holds those read before. source:
+    // the package's name as notes show it.
+    void Take(PackItem& item, const std::string& source, Collected& mine)
     {
         const Key key{item.GetGroup(), item.GetInstance()};
         const auto [group, instance] = key;
@@ -308,7 +320,7 @@ private:
                 PackNodeBHAV node;
                 node.LoadNode(&item);
                 mine.trees.emplace(key, Tree{NameField(item), node.GetArgCount(),
-                                                    item.GetData().size() >= bhav::kHeaderSize, path});
+                                                    item.GetData().size() >= bhav::kHeaderSize, source});
             }
             break;
         }
@@ -323,7 +335,7 @@ private:
                     ObjdGuids guids{};
                     const bool hasGuid = node.GetGuids(guids);
                     mine.objects.emplace(
-                        key, ObjectData{NameField(item), hasGuid ? std::optional(guids[0]) : std::nullopt, path});
+                        key, ObjectData{NameField(item), hasGuid ? std::optional(guids[0]) : std::nullopt, source});
                 }
             } else if (IsNew(m_collected.links, mine.links, key)) {
                 PackNodeGLOB node;
@@ -333,7 +345,7 @@ private:
                 std::optional<std::uint32_t> semiGlobal;
                 if (node.GetGroupName(name, idText) && !name.empty())
                     semiGlobal = gamedata::Hex32(idText);
-                mine.links.emplace(key, GroupLink{semiGlobal, path});
+                mine.links.emplace(key, GroupLink{semiGlobal, source});
             }
             break;
         case restype::STR:
@@ -348,7 +360,7 @@ private:
                 }
                 PackNodeSTR node;
                 node.LoadNode(&item);
-                target = StringList{node.HasContent(), {}, path};
+                target = StringList{node.HasContent(), {}, source};
                 std::string value;
                 std::string description;
                 for (int i = 0; node.GetString(kLanguage, i, value, description); ++i)
@@ -641,20 +653,21 @@ void WriteFiles(const std::vector<PendingFile>& files, const std::string& folder
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        report.errors.push_back("Cannot create the data folder " + folder + ": " + error.message());
+        report.errors.push_back("Cannot create the data folder " + ShownPath(folder) + ": " + error.message());
         return;
     }
     // Inside the data folder, so that each rename stays on one file system and replaces the
     // old file in one step.
     QTemporaryDir staging(QString::fromStdString(folder + "/.morvek-gamedata-XXXXXX"));
     if (!staging.isValid()) {
-        report.errors.push_back("Cannot make a temporary folder in " + folder + ": " +
+        report.errors.push_back("Cannot make a temporary folder in " + ShownPath(folder) + ": " +
                                 staging.errorString().toStdString());
         return;
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const PendingFile& file = files[i];
         const std::string target = (fs::path(folder) / file.file).string();
+        const std::string shownTarget = ShownPath(target);
         // One folder per file, so that its loader sees it alone.
         const fs::path own = fs::path(staging.path().toStdString()) / std::to_string(i);
         const fs::path staged = own / file.file;
@@ -663,20 +676,21 @@ void WriteFiles(const std::vector<PendingFile>& files, const std::string& folder
         const std::string text = gamedata::FormatTable(file.table, file.rows);
         const auto size = static_cast<qint64>(text.size());
         if (error || !out.open(QIODevice::WriteOnly) || out.write(text.data(), size) != size || !out.commit()) {
-            report.errors.push_back(target + " is not written: the temporary copy cannot be written: " +
+            report.errors.push_back(shownTarget + " is not written: the temporary copy cannot be written: " +
                                     (error ? error.message() : out.errorString().toStdString()));
             continue;
         }
         if (const std::string refusal = file.validate(own.string()); !refusal.empty()) {
-            report.errors.push_back(target + " is not written: the program would not read it: " + refusal);
+            // The loader's reason names the temporary copy, below the folder given.
+            report.errors.push_back(shownTarget + " is not written: the program would not read it: " + Shown(refusal));
             continue;
         }
         fs::rename(staged, target, error);
         if (error) {
-            report.errors.push_back(target + " is not written: it cannot be put in place: " + error.message());
+            report.errors.push_back(shownTarget + " is not written: it cannot be put in place: " + error.message());
             continue;
         }
-        report.written.push_back(target + ": " + file.summary);
+        report.written.push_back(shownTarget + ": " + file.summary);
     }
 }
 
@@ -717,7 +731,7 @@ std::vector<std::string> ListPackages(const std::vector<std::string>& paths, std
             it.increment(error);
         }
         if (error)
-            skipped.push_back(path + ": the folder cannot be read whole: " + error.message());
+            skipped.push_back(ShownPath(path) + ": the folder cannot be read whole: " + error.message());
         std::sort(found.begin(), found.end());
         packages.insert(packages.end(), found.begin(), found.end());
     }
@@ -748,7 +762,7 @@ GameDataBuildReport BuildGameData(const std::vector<std::string>& paths, const s
                 ++report.packagesRead;
                 // What the package model said of a package it read is kept as a note, on one line.
                 for (const std::string& message : quiet->messages)
-                    report.notes.push_back(packages[i] + ": " + platform::OneLine(message));
+                    report.notes.push_back(ShownPath(packages[i]) + ": " + Shown(platform::OneLine(message)));
             }
             if (progress)
                 progress(i + 1, packages.size());

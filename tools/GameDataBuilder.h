@@ -45,7 +45,9 @@ namespace gamedatabuild {
 struct GameDataBuildReport {
     std::vector<std::string> written; // one line per file put in place, with its rows
     std::vector<std::string> notes;   // rows, groups and tables left out, and why
-    std::vector<std::string> skipped; // "path: why" for each package or folder not read
+    std::vector<std::string> skipped; // "\"path\": why" for each package or folder not read
+    // Every file name in these lines is quoted, its control characters (and every byte from
+    // 0x80 of a name that is not UTF-8) written as escapes, as the notes show resource names.
     std::vector<std::string> errors;  // what kept a file, or every file, from being written
     std::size_t packagesRead = 0;
     std::size_t packagesWithData = 0;

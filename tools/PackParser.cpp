@@ -168,6 +168,16 @@ bool PackParser::Run()
     ClearText();
     m_file = kLineEnd; // the file begins with one empty line
     const std::string& package = m_options.packagePath;
+    if (package.empty()) {
+        platform::ShowMessageBox("Cannot dump: no package is named. Nothing was written.", platform::MB_ICONERROR);
+        return false;
+    }
+    // Asked before the claim, which would take an empty path for a file another task writes.
+    if (m_options.textPath.empty()) {
+        platform::ShowMessageBox("Cannot dump " + package + ": no text file is named to write to. Nothing was written.",
+                                 platform::MB_ICONERROR);
+        return false;
+    }
     if (!CUtil::FileExists(package)) {
         platform::ShowMessageBox("Cannot dump " + package + ": the file does not exist.", platform::MB_ICONERROR);
         return false;

@@ -74,22 +74,22 @@ std::string SimName(const std::string& path)
 
 } // namespace
 
-bool ToolDNAFixer::FixFile(const std::string& path, int number, std::string& line)
+ToolDNAFixer::FixOutcome ToolDNAFixer::FixFile(const std::string& path, int number, std::string& line)
 {
     if (!CUtil::FileExists(path))
-        return false;
+        return FixOutcome::NotNeeded;
     {
         PackFile test;
         if (!OpenCandidate(test, path))
-            return false;
+            return FixOutcome::NotNeeded;
         BackUp(path);
     }
     if (PackDumper().CheckAndFixPackage(path, false, false) & PACKFIX_NOT_FIXED)
-        return false;
+        return FixOutcome::Failed;
 
     PackFile work;
     if (!OpenCandidate(work, path))
-        return false;
+        return FixOutcome::Failed;
     // The one that stays: the highest instance, the first in row order among equals.
     PackItem* chosen = nullptr;
     std::vector<const PackItem*> removed;
@@ -102,7 +102,7 @@ bool ToolDNAFixer::FixFile(const std::string& path, int number, std::string& lin
         removed.push_back(item);
     }
     if (!chosen)
-        return false;
+        return FixOutcome::NotNeeded;
     // It goes from its place and comes back at the end as instance 1, in the same rewrite as
     // the removal of the others: the Sim never lacks a Facial Structure.
     PackItem kept;
@@ -111,11 +111,11 @@ bool ToolDNAFixer::FixFile(const std::string& path, int number, std::string& lin
     // The CLST follows in the same replace (the installed updater), rather than in a second
     // rewrite of the file with a second backup beside it.
     if (!work.RewriteItems(removed, {}, {&kept}))
-        return false;
+        return FixOutcome::Failed;
     work.Close();
 
     line = CUtil::LoadFormat(945, number, path) + SimName(path);
-    return true;
+    return FixOutcome::Fixed;
 }
 
 void ToolDNAFixer::Run()
@@ -129,21 +129,36 @@ void ToolDNAFixer::Run()
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_CLEAR);
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, files.size());
     int fixed = 0;
+    int failed = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         // Each file is whole before the next one starts: an exit stops between two files.
         if (platform::IsShuttingDown())
             break;
         progress.Advance(i);
         std::string line;
-        if (FixFile(files[i], fixed + 1, line)) {
+        switch (FixFile(files[i], fixed + 1, line)) {
+        case FixOutcome::Fixed:
             ++fixed;
             PostLogLine(line);
+            break;
+        case FixOutcome::Failed: ++failed; break;
+        case FixOutcome::NotNeeded: break;
         }
     }
     progress.End();
+    // Files that needed the fix and did not get it are counted, never taken for files without
+    // anything to fix: each one's reason was shown as it failed.
     if (fixed != 0) {
-        PostLogLine(CUtil::LoadFormat(947, fixed));
-        platform::ShowMessageBox(CUtil::LoadFormat(948, fixed), platform::MB_OK);
+        const std::string notFixed =
+            failed ? CUtil::FormatText("\r\n%d character files could not be fixed and were left as they were.", failed)
+                   : std::string();
+        PostLogLine(CUtil::LoadFormat(947, fixed) + notFixed);
+        platform::ShowMessageBox(CUtil::LoadFormat(948, fixed) + notFixed, platform::MB_OK);
+    } else if (failed != 0) {
+        const std::string text = CUtil::FormatText(
+            "%d character files needed a fix, but none could be fixed: each was left as it was.", failed);
+        PostLogLine(text);
+        platform::ShowMessageBox(text, platform::MB_OK | platform::MB_ICONERROR);
     } else {
         PostLogLine(CUtil::LoadString(949));
         platform::ShowMessageBox(CUtil::LoadString(949), platform::MB_OK);

@@ -13,12 +13,19 @@ public:
     explicit ToolDNAFixer(std::string folder) : m_folder(std::move(folder)) {}
 
     // The whole run over every "*_User*.package" below the folder: log lines to the tool
-    // status log, task progress to the main frame, a closing message box. Nothing happens
-    // without a folder, or when no file matches.
+    // status log, task progress to the main frame, a closing message box that counts the
+    // files fixed and those that needed a fix but could not have it. Nothing happens without
+    // a folder, or when no file matches.
     void Run();
-    // One file: true when its Facial Structures were reduced to one; line then holds its log
-    // line (number, path, the Sim's name when it can be read).
-    static bool FixFile(const std::string& path, int number, std::string& line);
+
+    enum class FixOutcome {
+        NotNeeded, // no character file, or one Facial Structure
+        Fixed,     // its Facial Structures reduced to one
+        Failed,    // it needed the fix but was left as it was (the user was told why)
+    };
+    // One file; when fixed, line holds its log line (number, path, the Sim's name when it can
+    // be read).
+    static FixOutcome FixFile(const std::string& path, int number, std::string& line);
 
 private:
     std::string m_folder;

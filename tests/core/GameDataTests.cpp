@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/support/DataFolderTest.h"
 
 #include <QTemporaryDir>
@@ -58,6 +61,41 @@ TEST_F(GameDataTest, RefusesAWholeFileForOneBadLine)
     std::string error = "old";
     EXPECT_FALSE(gamedata::ReadTable(platform::DataFolder(), "missing.tsv", "labels", 4, &error).has_value());
     EXPECT_EQ(error, "") << "a missing file is no error";
+}
+
+// Each of these once hung the start or took memory without bound before any rule was applied.
+TEST_F(GameDataTest, RefusesUnreadWhatIsNoRegularFileOrLargerThanTheCap)
+{
+    ASSERT_EQ(::mkfifo(FilePath("fifo.tsv").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", FilePath("zero.tsv").c_str()), 0);
+    const std::string header = "MORVEK-GAMEDATA\t1\tlabels\n";
+    // Comment lines up to the size taken, and one byte more.
+    std::string largest = header;
+    largest.resize(gamedata::kMaxFileBytes, '#');
+    largest.back() = '\n';
+    Write("largest.tsv", largest);
+    Write("larger.tsv", largest + "#");
+    Write("tabs.tsv", header + "# many fields\n" + std::string(100000, '\t') + "\n");
+
+    struct Case {
+        const char* file;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"fifo.tsv", FilePath("fifo.tsv") + ": cannot be read: not a regular file"},
+        {"zero.tsv", FilePath("zero.tsv") + ": cannot be read: not a regular file"},
+        {"larger.tsv", FilePath("larger.tsv") + ": cannot be read: larger than 4194304 bytes"},
+        {"tabs.tsv", FilePath("tabs.tsv") + ", line 3: 4 fields separated by tabs are expected, 100001 found"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(gamedata::ReadTable(platform::DataFolder(), c.file, "labels", 4, &error).has_value()) << c.file;
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    const auto table = gamedata::ReadTable(platform::DataFolder(), "largest.tsv", "labels", 4, &error);
+    ASSERT_TRUE(table.has_value()) << error;
+    EXPECT_TRUE(table->rows.empty());
 }
 
 TEST(GameDataFields, NumbersAreReadStrictly)

@@ -374,7 +374,7 @@ TEST_F(PackDumperBatch, FixesEveryPackageBelowTheFolderAndReportsThem)
               (std::vector<std::pair<std::string, std::string>>{
                   {"Wizard: Batch Package Fixer",
                    "1: " + b + ", index version 1, index offset and size doesn't match file size\r\n2: " + z +
-                       ", holes, \r\n2 files fixed."}}));
+                       ", holes, \r\n2 files fixed.\r\n1 files could not be fixed and were left as they were."}}));
     EXPECT_EQ(ReadAll(z), FixedImage());
     EXPECT_EQ(ReadAll(b), FixedImage(0));
     EXPECT_EQ(ReadAll(c), cleanBytes);
@@ -403,15 +403,40 @@ TEST_F(PackDumperBatch, SaysSoWhenNothingWasFixed)
     fs::create_directories(PathOf("empty/sub"));
     Write(holes, "empty/sub/not-a-package.bin");
 
-    const std::string nothing = "There is no file to fix.";
-    for (const char* folder : {"clean", "unbackable"}) {
+    // Nothing needed a fix; or the fix was needed but could not be made, which is no "nothing
+    // to fix" (the backup's failure was told on its own first).
+    const struct {
+        const char* folder;
+        std::string told;
+    } cases[] = {
+        {"clean", "There is no file to fix."},
+        {"unbackable", "1 files needed a fix, but none could be fixed: each was left as it was."},
+    };
+    for (const auto& c : cases) {
         ScriptedInteraction boxes;
-        boxes.AnswerFolder(PathOf(folder));
+        boxes.AnswerFolder(PathOf(c.folder));
         PackDumper().RunBatchFixer();
-        EXPECT_TRUE(boxes.ResultTexts().empty()) << folder;
+        EXPECT_TRUE(boxes.ResultTexts().empty()) << c.folder;
         const auto shown = boxes.Boxes();
-        ASSERT_FALSE(shown.empty()) << folder;
-        EXPECT_EQ(shown.back(), (ShownBox{nothing, platform::MB_OK | platform::MB_ICONERROR})) << folder;
+        ASSERT_FALSE(shown.empty()) << c.folder;
+        EXPECT_EQ(shown.back(), (ShownBox{c.told, platform::MB_OK | platform::MB_ICONERROR})) << c.folder;
+    }
+    // On a full disk, two packages that need a fix keep their bytes, and the end says so.
+    const std::string first = Write(holes, "full/one.package");
+    const std::string second = Write(holes, "full/two.package");
+    const Bytes before = ReadAll(first);
+    {
+        ScriptedInteraction boxes;
+        boxes.AnswerFolder(PathOf("full"));
+        PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; });
+        PackDumper().RunBatchFixer();
+        PackageRewriter::SetFaultHookForTests({});
+        EXPECT_EQ(ReadAll(first), before);
+        EXPECT_EQ(ReadAll(second), before);
+        ASSERT_FALSE(boxes.Boxes().empty());
+        EXPECT_EQ(boxes.Boxes().back(),
+                  (ShownBox{"2 files needed a fix, but none could be fixed: each was left as it was.",
+                            platform::MB_OK | platform::MB_ICONERROR}));
     }
 
     // No package at all, a folder that is not there, or no folder: nothing is said.

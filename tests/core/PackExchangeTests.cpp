@@ -1,6 +1,9 @@
 // Exchange files: an item out to SimPE's three files and back in, and the XML item list.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -28,6 +31,7 @@
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestBytes.h"
 
 namespace {
@@ -65,14 +69,21 @@ void WriteText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A description as SimPE writes it, naming the data file.
+// A description as SimPE writes it, naming the data file, with the texts of its numbers as given.
+std::string DescriptionOfTexts(const std::string& nameAttribute, const std::string& type, const std::string& group,
+                               const std::string& instance, const std::string& between = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<package type=\"2\">\r\n<packedfile path=\".\\\" name=\"" +
+           nameAttribute + "\">\r\n" + between + "<type><number>" + type + "</number></type>" + between +
+           "<classid>0</classid><group>" + group + "</group>" + between + "<instance>" + instance +
+           "</instance></packedfile></package>";
+}
+
 std::string Description(const std::string& nameAttribute, std::uint32_t type, std::uint32_t group,
                         std::uint32_t instance, const std::string& between = "")
 {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<package type=\"2\">\r\n<packedfile path=\".\\\" name=\"" +
-           nameAttribute + "\">\r\n" + between + "<type><number>" + std::to_string(type) + "</number></type>" +
-           between + "<classid>0</classid><group>" + std::to_string(group) + "</group>" + between + "<instance>" +
-           std::to_string(instance) + "</instance></packedfile></package>";
+    return DescriptionOfTexts(nameAttribute, std::to_string(type), std::to_string(group), std::to_string(instance),
+                              between);
 }
 
 class PackExchangeTest : public testsupport::PackageFolderTest {
@@ -233,11 +244,71 @@ TEST_F(PackExchangeTest, ADataFileOutsideTheDescriptionsFolderIsRefused)
     EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR);
     EXPECT_NE(port.Boxes()[0].text.find("../secret.simpe"), std::string::npos);
 
-    // Missing tokens: nothing, and nothing to say.
-    WriteText(folder + "/d.simpe.xml", "<package><group>1</group></package>");
+}
+
+// Each of these once returned without a word, or took a text that is no number as 0 or
+// 0xFFFFFFFF: now one box says what is wrong, and nothing is imported.
+TEST_F(PackExchangeTest, AnImportThatCannotBeMadeSaysWhyOnce)
+{
+    const std::string folder = PathOf("in");
+    fs::create_directory(folder);
+    const std::string description = folder + "/d.simpe.xml";
+    const std::string dataFile = folder + "/d.simpe";
+    const std::string noNumber = "The description " + description + " holds no number from 0 to 4294967295 in ";
+    struct Case {
+        const char* what;
+        std::string description;
+        Bytes data;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"no tokens", "<package><group>1</group></package>", Count(8),
+         "The description " + description +
+             " does not hold the data file's name, <number>, <group> and <instance> in this order. Nothing was "
+             "imported."},
+        {"the tokens out of order",
+         "<packedfile name=\"d.simpe\"><instance>1</instance><group>2</group><number>3</number></packedfile>",
+         Count(8),
+         "The description " + description +
+             " does not hold the data file's name, <number>, <group> and <instance> in this order. Nothing was "
+             "imported."},
+        {"a word as the type", DescriptionOfTexts("d.simpe", "BHAV", "1", "2"), Count(8), noNumber + "<number>. Nothing was imported."},
+        {"an empty group", DescriptionOfTexts("d.simpe", "1", "", "2"), Count(8), noNumber + "<group>. Nothing was imported."},
+        {"a group past 32 bits", DescriptionOfTexts("d.simpe", "1", "4294967296", "2"), Count(8),
+         noNumber + "<group>. Nothing was imported."},
+        {"a negative instance", DescriptionOfTexts("d.simpe", "1", "2", "-1"), Count(8),
+         noNumber + "<instance>. Nothing was imported."},
+        {"digits and then letters", DescriptionOfTexts("d.simpe", "1", "2", "12abc"), Count(8),
+         noNumber + "<instance>. Nothing was imported."},
+        {"a hexadecimal instance", DescriptionOfTexts("d.simpe", "1", "2", "0x10"), Count(8),
+         noNumber + "<instance>. Nothing was imported."},
+        {"an empty data file", Description("d.simpe", 1, 2, 3), Bytes(),
+         "The data file " + dataFile + " is empty. Nothing was imported."},
+        {"compressed bytes that cannot be unpacked", Description("d.simpe", 1, 2, 3),
+         RefPackWriter::LiteralsOnly(Count(64)).Block(1000),
+         "The data file " + dataFile + " is compressed, but its bytes cannot be unpacked. Nothing was imported."},
+        {"compressed bytes of nothing", Description("d.simpe", 1, 2, 3), RefPackWriter().Stop().Block(),
+         "The data file " + dataFile + " unpacks to no bytes. Nothing was imported."},
+    };
+    for (const Case& c : cases) {
+        WriteText(description, c.description);
+        WriteText(dataFile, Text(c.data));
+        ScriptedInteraction boxes;
+        PackItem item;
+        EXPECT_FALSE(item.ImportSimPE(false, description)) << c.what;
+        EXPECT_TRUE(item.GetData().empty()) << c.what;
+        EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{{c.told, platform::MB_ICONERROR}})) << c.what;
+    }
+
+    // Blanks around a number, as XML may wrap an element's text, are no reason to refuse it.
+    WriteText(description, DescriptionOfTexts("d.simpe", " 7 ", "\r\n\t4294967295\r\n", "0012"));
+    WriteText(dataFile, Text(Count(8)));
     PackItem item;
-    EXPECT_FALSE(item.ImportSimPE(false, folder + "/d.simpe.xml"));
-    EXPECT_EQ(port.Boxes().size(), 6u);
+    ASSERT_TRUE(item.ImportSimPE(false, description));
+    EXPECT_EQ(item.GetType(), 7u);
+    EXPECT_EQ(item.GetGroup(), 0xFFFFFFFFu);
+    EXPECT_EQ(item.GetInstance(), 12u);
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFiles)
@@ -334,6 +405,63 @@ TEST_F(PackExchangeTest, ExtractingAsksForAFileForOneRowAndAFolderForSeveral)
     for ([[maybe_unused]] const auto& file : fs::directory_iterator(folder))
         ++files;
     EXPECT_EQ(files, 6u);
+}
+
+// A folder that cannot take the files once gave one box for every item chosen.
+TEST_F(PackExchangeTest, AnExportIntoAFolderThatCannotBeWrittenSaysSoOnceAndStops)
+{
+    PackageBuilder builder;
+    for (std::uint32_t i = 0; i < 3; ++i)
+        builder.Add(0x42434F4E, 0x7F000001, 0x2001 + i, Count(10, static_cast<std::uint8_t>(i)));
+    const std::string path = Write(builder);
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {0, 1, 2};
+
+    // A full disk after the first item's three files (as many writes as one export of the
+    // same size takes): the export stops at the second.
+    int writesOfOneItem = 0;
+    PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writesOfOneItem > 0; });
+    fs::create_directory(PathOf("scratch"));
+    ASSERT_TRUE(package.GetItemAt(0)->ExportSimPE(false, PathOf("scratch")));
+    const std::string full = PathOf("full");
+    fs::create_directory(full);
+    int writes = 0;
+    PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes <= writesOfOneItem; });
+    port.AnswerFolder(full);
+    package.ExtractSelectedSimPE(list);
+    PackageRewriter::SetFaultHookForTests({});
+    const std::string second = full + "/" + package.GetItemAt(1)->GetSimPETitle() + ".simpe";
+    EXPECT_EQ(port.Boxes(),
+              (std::vector<testsupport::ShownBox>{
+                  {"Cannot write " + second + ": No space left on device. None of the item's three files was "
+                   "written. The export stopped there: 1 of the 3 items were exported.",
+                   platform::MB_ICONERROR}}));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& file : fs::directory_iterator(full))
+        ++files;
+    EXPECT_EQ(files, 3u) << "the first item's three files, nothing of the others";
+
+    // A read-only folder: nothing is exported, and that is said once. Root writes in any
+    // folder whatever its mode: a file system mounted read-only stands in.
+    testsupport::SmallDisk disk(1 << 20, PathOf("locked"));
+    const bool mounted = disk.Mounted();
+    if (!mounted && ::geteuid() == 0)
+        GTEST_SKIP() << disk.Why();
+    ASSERT_TRUE(mounted ? disk.MakeReadOnly() : ::chmod(PathOf("locked").c_str(), 0555) == 0);
+    ScriptedInteraction boxes;
+    boxes.AnswerFolder(PathOf("locked"));
+    package.ExtractSelectedSimPE(list);
+    if (!mounted)
+        ::chmod(PathOf("locked").c_str(), 0755);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const std::string first = PathOf("locked") + "/" + package.GetItemAt(0)->GetSimPETitle() + ".simpe";
+    EXPECT_EQ(boxes.Boxes()[0].text.rfind("Cannot write " + first + ": ", 0), 0u) << boxes.Boxes()[0].text;
+    const std::string end = "None of the item's three files was written. The export stopped there: 0 of the 3 "
+                            "items were exported.";
+    EXPECT_EQ(boxes.Boxes()[0].text.substr(boxes.Boxes()[0].text.size() - end.size()), end) << boxes.Boxes()[0].text;
+    EXPECT_TRUE(fs::is_empty(PathOf("locked")));
 }
 
 TEST_F(PackExchangeTest, AnAddedItemTakesAFreeInstanceAndANewRow)

@@ -12,6 +12,7 @@
 #include "core/CUtilFile.h"
 #include "core/CUtilName.h"
 #include "core/CUtilNumber.h"
+#include "core/CUtilXml.h"
 #include "core/ResourceTypes.h"
 #include "platform/HandleRegistry.h"
 #include "platform/ModuleIds.h"
@@ -43,6 +44,18 @@ TEST(NumberReader, FollowsTheOneRuleForTextsOfNumbers)
     EXPECT_EQ(CUtil::ReadInt64("-9223372036854775808"), INT64_MIN);
     EXPECT_EQ(CUtil::ReadInt64("99999999999999999999"), INT64_MAX);
     EXPECT_EQ(CUtil::ReadInt64(" -12x"), -12);
+}
+
+TEST(NumberReader, DigitsOnlyReadsAWholeTextOfDigitsOrNothing)
+{
+    EXPECT_EQ(CUtil::ReadDigitsUInt32("0", 10), 0u);
+    EXPECT_EQ(CUtil::ReadDigitsUInt32("4294967295", 10), 0xFFFFFFFFu);
+    EXPECT_EQ(CUtil::ReadDigitsUInt32("000000000000000000000012", 10), 12u);
+    EXPECT_EQ(CUtil::ReadDigitsUInt32("fFfFfFfF", 16), 0xFFFFFFFFu);
+    for (const char* text : {"", " 1", "1 ", "+1", "-1", "1a", "4294967296", "99999999999999999999999"})
+        EXPECT_EQ(CUtil::ReadDigitsUInt32(text, 10), std::nullopt) << '"' << text << '"';
+    for (const char* text : {"0x1F", "1G", "100000000"})
+        EXPECT_EQ(CUtil::ReadDigitsUInt32(text, 16), std::nullopt) << '"' << text << '"';
 }
 
 TEST(NumberTexts, BinarySizeAndFlags)
@@ -253,6 +266,39 @@ TEST(ResourceNames, OnlyWellFormedUtf8IsUtf8)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CUtil::IsUtf8(c.text), c.utf8) << c.name;
+}
+
+TEST(XmlText, EntitiesBecomeTheirCharactersAndAnythingElseStaysAsWritten)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::string plain;
+    } cases[] = {
+        {"the five named entities", "Tom &amp; Jerry&apos;s &lt;b&gt; &quot;x&quot;", "Tom & Jerry's <b> \"x\""},
+        {"decimal", "caf&#233;", "caf\xC3\xA9"},
+        {"hexadecimal in either case", "&#xE9;&#XE9;&#xe9;", "\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"one to four bytes of UTF-8", "&#65;&#x20AC;&#x1F600;&#x10FFFF;",
+         "A\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
+        {"past the last character", "&#x110000;", "&#x110000;"},
+        {"zero", "&#0;&#x0;", "&#0;&#x0;"},
+        {"no digits", "&#;&#x;", "&#;&#x;"},
+        {"other characters among the digits", "&#12a;&#-1;&#+1;&# 1;&#xG1;", "&#12a;&#-1;&#+1;&# 1;&#xG1;"},
+        {"unknown names, and names in another case", "&nbsp;&AMP;&Lt;", "&nbsp;&AMP;&Lt;"},
+        {"an \"&\" with no \";\"", "a & b &amp", "a & b &amp"},
+        {"an \"&\" whose \";\" ends another entity", "&amp &lt;", "&amp <"},
+        {"\"&\" twice", "&&amp;", "&&"},
+        {"read once, not again", "&amp;amp;&amp;lt;", "&amp;&lt;"},
+        {"the longest entity taken: nine characters between \"&\" and \";\"", "&#00001234;&#x010FFFF;",
+         "\xD3\x92\xF4\x8F\xBF\xBF"},
+        {"one character longer", "&#000001234;&#x0010FFFF;", "&#000001234;&#x0010FFFF;"},
+        {"a \";\" far behind", "&" + std::string(40, 'x') + ";", "&" + std::string(40, 'x') + ";"},
+        {"many \"&\" and no \";\"", std::string(1000, '&') + "amp", std::string(1000, '&') + "amp"},
+        {"many \"&\" and one \";\" at the end", std::string(1000, '&') + "amp;", std::string(1000, '&')},
+        {"nothing", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CUtil::UnescapeXml(c.text), c.plain) << c.name;
 }
 
 TEST(FileNames, SanitizeSplitAndExist)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/PackFile.h"
+#include "core/PackageRewriter.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -223,9 +224,39 @@ TEST_F(DnaFixerTest, AFileThatCannotBeWrittenIsLeftAsItWasAndNotCounted)
     EXPECT_NE(boxes[0].text.find("Cannot copy " + stuck + " to "), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[1], (testsupport::ShownBox{"Cannot back up " + stuck + ".", platform::MB_ICONERROR}));
     EXPECT_EQ(boxes[2].text.rfind("Cannot write " + stuck + ": ", 0), 0u) << boxes[2].text;
-    EXPECT_EQ(boxes[3].text, "Fixed 1 character files.\r\nPlease keep the back up files for a while.");
+    EXPECT_EQ(boxes[3].text, "Fixed 1 character files.\r\nPlease keep the back up files for a while.\r\n1 character "
+                             "files could not be fixed and were left as they were.");
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"1: File = " + fine + ", Sim Name = Goofy Pete",
-                                                    "\r\nFixed 1 character files."}));
+                                                    "\r\nFixed 1 character files.\r\n1 character files could not be "
+                                                    "fixed and were left as they were."}));
+}
+
+// A run whose every write fails once said that there was no file to fix.
+TEST_F(DnaFixerTest, WhenNoWriteSucceedsTheRunSaysSoRatherThanThatNothingNeededAFix)
+{
+    const std::vector<std::string> sims = {Write("hood/N001_User00001.package", Character({{3, 30}, {7, 70}})),
+                                           Write("hood/N001_User00002.package", Character({{4, 40}, {9, 90}})),
+                                           Write("hood/N001_User00003.package", Character({{3, 30}}))};
+    std::vector<Bytes> before;
+    for (const std::string& sim : sims)
+        before.push_back(testsupport::ReadWholeFile(sim));
+
+    testsupport::ScriptedInteraction port;
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; }); // a full disk
+    ToolDNAFixer(Path("hood")).Run();
+    PackageRewriter::SetFaultHookForTests({});
+
+    for (std::size_t i = 0; i < sims.size(); ++i)
+        EXPECT_EQ(testsupport::ReadWholeFile(sims[i]), before[i]) << sims[i];
+    const std::string told = "2 character files needed a fix, but none could be fixed: each was left as it was.";
+    const auto boxes = port.Boxes();
+    // Each file's own reports (the backup's copy on the same full disk, the write), then the
+    // run's end.
+    ASSERT_EQ(boxes.size(), 7u);
+    EXPECT_EQ(boxes[2].text.rfind("Cannot write " + sims[0] + ": No space left on device.", 0), 0u) << boxes[2].text;
+    EXPECT_EQ(boxes[5].text.rfind("Cannot write " + sims[1] + ": No space left on device.", 0), 0u) << boxes[5].text;
+    EXPECT_EQ(boxes[6], (testsupport::ShownBox{told, platform::MB_OK | platform::MB_ICONERROR}));
+    EXPECT_EQ(LogLines(), std::vector<std::string>{told});
 }
 
 } // namespace

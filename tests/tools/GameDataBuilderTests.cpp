@@ -388,7 +388,7 @@ TEST_F(GameDataBuilder, AnUnreadablePackageIsSkippedWithItsReasonAndTheRunGoesOn
         SCOPED_TRACE(c.what);
         const GameDataBuildReport report = BuildGameData({c.path, goodPackage}, data);
         ASSERT_EQ(report.skipped.size(), 1u) << Lines(report.skipped);
-        EXPECT_EQ(report.skipped.front().rfind(c.path + ": ", 0), 0u) << report.skipped.front();
+        EXPECT_EQ(report.skipped.front().rfind("\"" + c.path + "\": ", 0), 0u) << report.skipped.front();
         EXPECT_NE(report.skipped.front().find(c.reason), std::string::npos) << report.skipped.front();
         EXPECT_TRUE(report.Succeeded()) << Lines(report.errors);
         EXPECT_TRUE(m_boxes.Boxes().empty()) << "reported once, in the summary: " << m_boxes.Boxes().front().text;
@@ -406,7 +406,7 @@ TEST_F(GameDataBuilder, AnUnreadablePackageIsSkippedWithItsReasonAndTheRunGoesOn
         fs::permissions(locked, fs::perms::none);
         const GameDataBuildReport report = BuildGameData({goodPackage, locked}, data);
         ASSERT_EQ(report.skipped.size(), 1u);
-        EXPECT_EQ(report.skipped.front(), locked + ": cannot be opened: Permission denied");
+        EXPECT_EQ(report.skipped.front(), "\"" + locked + "\": cannot be opened: Permission denied");
     }
 }
 
@@ -482,13 +482,13 @@ TEST_F(GameDataBuilder, FoldersAreReadWholeInPathOrderAndTheFirstNamedWins)
     EXPECT_EQ(names.find("Balloon, older"), std::string::npos);
     EXPECT_NE(names.find("Kite"), std::string::npos) << "what only the older one holds is taken";
     EXPECT_EQ(names.find("Behind a link"), std::string::npos) << "the link to a folder is not followed";
-    EXPECT_NE(err.str().find("skipped: " + (base / "TSData" / "Res" / "UI" / "broken.package").string() +
-                             ": cannot be read as a package"),
+    EXPECT_NE(err.str().find("skipped: \"" + (base / "TSData" / "Res" / "UI" / "broken.package").string() +
+                             "\": cannot be read as a package"),
               std::string::npos)
         << err.str();
     EXPECT_NE(out.str().find("Read 7 packages, 2 of them with game data; 1 skipped."), std::string::npos)
         << out.str();
-    EXPECT_NE(out.str().find("Wrote " + data + "/global-bhav-names.tsv: 2 global trees"), std::string::npos)
+    EXPECT_NE(out.str().find("Wrote \"" + data + "/global-bhav-names.tsv\": 2 global trees"), std::string::npos)
         << out.str();
 
     // Watched on a terminal, the count of packages read.
@@ -533,11 +533,11 @@ TEST_F(GameDataBuilder, TheCommandSucceedsOnlyWhenItWroteAFileWithoutAnError)
         {"no folder after the option", {goodPackage, "--data-folder"}, 2, "", "--data-folder needs a folder"},
         {"an unknown option", {"--force", goodPackage}, 2, "", "unknown option --force"},
         {"a missing package beside a good one", {"--data-folder=" + data, goodPackage, Path("nothing.package")}, 3,
-         "Wrote ", "skipped: " + Path("nothing.package") + ": there is no such file"},
+         "Wrote ", "skipped: \"" + Path("nothing.package") + "\": there is no such file"},
         {"nothing to write", {"--data-folder", data, incompletePackage}, 1, "CurtainGlobals is left out",
          "Nothing is written"},
         {"a good package", {"--data-folder", data, goodPackage}, 0,
-         "Wrote " + data + "/global-bhav-names.tsv: 1 global trees", ""},
+         "Wrote \"" + data + "/global-bhav-names.tsv\": 1 global trees", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -549,6 +549,38 @@ TEST_F(GameDataBuilder, TheCommandSucceedsOnlyWhenItWroteAFileWithoutAnError)
         EXPECT_EQ(fs::exists(data + "/global-bhav-names.tsv"), c.exitCode == 0 || c.exitCode == 3);
         fs::remove(data + "/global-bhav-names.tsv");
     }
+}
+
+// Names of files and folders come from whoever made them: none reaches the terminal as an
+// escape sequence or a line break, each is quoted as the resources' names are.
+TEST_F(GameDataBuilder, FileNamesArePrintedQuotedWithTheirControlCharactersEscaped)
+{
+    const std::string folder = Path("Mods\x1B[2J\x07");
+    PackageBuilder good;
+    good.Add(kBHAV, kGlobal, 0x100, EmptyBhav("Balloon", 4)).Add(kBHAV, kGlobal, 0x101, EmptyBhav("", 1));
+    ASSERT_TRUE(fs::create_directory(folder));
+    const std::string package = folder + "/good\r\n.package";
+    ASSERT_TRUE(good.WriteTo(package));
+    WriteFile(folder + "/notes\x1B]0;owned\x07.package", "not a package");
+    const std::string data = Path("data\t");
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(gamedatabuild::RunGameDataCommand({"--data-folder", data, folder}, out, err), gamedatabuild::kExitPartly)
+        << err.str();
+    const std::string shownFolder = Path("Mods\\x1B[2J\\x07");
+    EXPECT_EQ(err.str(), "skipped: \"" + shownFolder + "/notes\\x1B]0;owned\\x07.package\": this is not a package "
+                         "file: it does not begin with \"DBPF\"\n");
+    EXPECT_NE(out.str().find("Global tree 0x101 \"\" in \"" + shownFolder + "/good\\r\\n.package\" is left out: its "
+                             "name is empty\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("Wrote \"" + Path("data\\t") + "/global-bhav-names.tsv\": 1 global trees\n"),
+              std::string::npos)
+        << out.str();
+    for (const std::string& text : {out.str(), err.str()})
+        for (const char c : text)
+            EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "a control character " << int(c);
 }
 
 } // namespace

@@ -190,10 +190,14 @@ TEST_F(PackParserTest, FailuresAreToldAndLeaveTheOldFileAsItWas)
         std::string package;
         std::string text;
         std::string told;
+        bool alone = false; // the only box shown
     } cases[] = {
         {"missing package", PathOf("gone.package"), text, "Cannot dump " + PathOf("gone.package") + ": the file does not exist."},
         {"not a package", notAPackage, text, "Cannot dump " + notAPackage + ": it is not a package."},
         {"text in a folder that is a file", package, package + "/out.txt", ""},
+        {"no text file named", package, "",
+         "Cannot dump " + package + ": no text file is named to write to. Nothing was written.", true},
+        {"no package named", "", text, "Cannot dump: no package is named. Nothing was written.", true},
     };
     for (const Case& c : cases) {
         ParserOptions options{c.package, c.text};
@@ -204,6 +208,9 @@ TEST_F(PackParserTest, FailuresAreToldAndLeaveTheOldFileAsItWas)
         ASSERT_GT(boxes.size(), before) << c.name;
         if (!c.told.empty()) {
             EXPECT_EQ(boxes.back().text, c.told) << c.name;
+            if (c.alone) {
+                EXPECT_EQ(boxes.size(), before + 1) << c.name;
+            }
         }
         for (std::size_t i = before; i < boxes.size(); ++i)
             EXPECT_NE(boxes[i].text, "Task completed.") << c.name;

@@ -58,6 +58,9 @@ public:
     int RowCount() const { return m_rows; }
     void RedrawRow(int row);
     void RedrawAll();
+    // The tick of a row's check box (column 0): the list's own, as the user set it; nothing
+    // reads it, and a new row count or new columns clear them all.
+    bool IsChecked(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -71,6 +74,7 @@ private:
     CommitCell m_commit;
     std::vector<RecordColumn> m_columns;
     int m_rows = 0;
+    std::vector<bool> m_checked;
 };
 
 // The base of the record lists.

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <cstdlib>
@@ -208,6 +210,61 @@ TEST_F(RecordListPanesTest, AddAndDeleteChangeTheRecordsAndTheLanguageCount)
     EXPECT_EQ(strings->Table().RowCount(), 145);
     EXPECT_EQ(strings->CellText(1, 1), third) << "rows 1 and 2 went, row 3 moved up";
     EXPECT_EQ(editor->LanguageCombo()->itemText(1), "English US (145)");
+}
+
+// The status bar names the cell the next edit goes to: after Add the new row in the column the
+// user was in; a row without a current cell shows its line and no column, never "Col -1".
+TEST_F(RecordListPanesTest, AfterAddOrDelTheStatusBarNeverShowsColumnMinusOne)
+{
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    editor->Button(app::kAddButton)->click();
+    Settle();
+    EXPECT_EQ(window->PaneText(2), "Ln 146");
+    EXPECT_EQ(window->PaneText(3), "") << "no cell was chosen yet";
+
+    Click(*strings, 4, 2);
+    editor->Button(app::kAddButton)->click();
+    Settle();
+    EXPECT_EQ(window->PaneText(2), "Ln 147");
+    EXPECT_EQ(window->PaneText(3), "Col 2");
+    EXPECT_EQ(strings->List()->currentIndex(), strings->Table().index(147, 2));
+
+    Click(*strings, 1, 1);
+    editor->Button(app::kDeleteButton)->click();
+    Settle();
+    EXPECT_EQ(strings->Table().RowCount(), 147);
+    EXPECT_NE(window->PaneText(3), "Col -1");
+    Click(*strings, 3, 1);
+    EXPECT_EQ(window->PaneText(3), "Col 1");
+}
+
+// Column 0 of a record list carries a check box per row, which a click ticks; the rows of
+// another item (or language) start unticked.
+TEST_F(RecordListPanesTest, EveryRecordRowHasACheckBoxThatAClickTicks)
+{
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    app::RecordTableModel& table = strings->Table();
+    for (int column = 0; column < table.columnCount(); ++column)
+        EXPECT_EQ(bool(table.flags(table.index(0, column)) & Qt::ItemIsUserCheckable), column == 0) << column;
+    EXPECT_EQ(table.data(table.index(3, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    QTableView* list = strings->List();
+    list->resize(900, 600);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualRect(table.index(3, 0));
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    Settle();
+    EXPECT_TRUE(table.IsChecked(3));
+    EXPECT_FALSE(table.IsChecked(2));
+    EXPECT_EQ(strings->CellText(3, 0), "3") << "the tick is no text of the row";
+
+    Show(kStringsGroup, kSTR, 0xDC);
+    EXPECT_FALSE(table.IsChecked(3));
 }
 
 TEST_F(RecordListPanesTest, TheStrCommandsEmptyTheOtherLanguagesAndTheComments)

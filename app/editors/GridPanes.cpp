@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/editors/RecordListModel.h"
+#include "app/widgets/FlowLayout.h"
 #include "app/widgets/ReportList.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"

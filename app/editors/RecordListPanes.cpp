@@ -13,6 +13,7 @@
 
 #include <set>
 
+#include "app/widgets/FlowLayout.h"
 #include "app/widgets/ReportList.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
@@ -482,7 +483,7 @@ std::vector<RecordColumn> PluginOBJDList::InsertColumns() const
 // ---- The partners ----
 
 RecordPartnerPane::RecordPartnerPane(bool multiLine, unsigned applyMessage, QWidget* parent)
-    : QWidget(parent), m_buttons(new QHBoxLayout), m_applyMessage(applyMessage), m_description(new QPlainTextEdit),
+    : QWidget(parent), m_buttons(new FlowLayout), m_applyMessage(applyMessage), m_description(new QPlainTextEdit),
       m_apply(new QPushButton(QStringLiteral("Apply")))
 {
     m_description->setReadOnly(true);
@@ -500,7 +501,6 @@ RecordPartnerPane::RecordPartnerPane(bool multiLine, unsigned applyMessage, QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     m_buttons->addWidget(m_apply);
-    m_buttons->addStretch(1);
     layout->addLayout(m_buttons);
     layout->addWidget(cell, multiLine ? 1 : 0);
     layout->addWidget(m_description, 2);

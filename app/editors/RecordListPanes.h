@@ -25,7 +25,6 @@ class ItemListView;
 class ListWindowTarget;
 class PackItemTemp;
 class QComboBox;
-class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -35,6 +34,8 @@ class MessageTarget;
 }
 
 namespace app {
+
+class FlowLayout;
 
 // What the record lists share with the frame.
 struct RecordPaneContext {
@@ -187,8 +188,8 @@ protected:
     // applyMessage: what "Apply" posts with the cell text (the lists' or the grids' message).
     RecordPartnerPane(bool multiLine, unsigned applyMessage, QWidget* parent);
     void SendToPartner(unsigned message, platform::WPARAM wParam = 0);
-    // The row of buttons above the edits, "Apply" first.
-    QHBoxLayout* ButtonRow() const { return m_buttons; }
+    // The row of buttons above the edits, "Apply" first; it wraps in a narrow pane.
+    FlowLayout* ButtonRow() const { return m_buttons; }
     void SetCellText(const std::string& text);
     // Messages of the subclass; 0 when it has none for the message.
     virtual platform::LRESULT HandleOwnMessage(platform::Message&) { return 0; }
@@ -198,7 +199,7 @@ protected:
 private:
     void Clear();
 
-    QHBoxLayout* m_buttons;
+    FlowLayout* m_buttons;
     unsigned m_applyMessage;
     QPlainTextEdit* m_cellLines = nullptr; // the multi-line cell edit, or
     QLineEdit* m_cellLine = nullptr;       // the single-line one

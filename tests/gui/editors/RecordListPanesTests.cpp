@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -373,6 +374,39 @@ TEST_F(RecordListPanesTest, ARefusedTextOrARefusingItemChangesNothingAndSaysWhy)
     CUtil::PostMessageText(CUtil::GetWnd(IDW_PLUGIN_STR_VIEW), UWM_LIST_APPLY_TEXT, 0, "Nowhere");
     Settle();
     EXPECT_EQ(CurrentBytes(), before);
+}
+
+// At the window's default size the STR# page keeps its columns at 70 and 30 per cent: the
+// partner's buttons wrap rather than widen the pane.
+TEST_F(RecordListPanesTest, TheStrPageKeepsItsSeventyThirtySplitAtTheDefaultSize)
+{
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    window->resize(1000, 700);
+    window->show();
+    auto* plugins = window->GetChildFrame(app::MainWindow::FRAME_EDITOR)->FindTabWindow(IDW_PLUGIN_TABS);
+    ASSERT_NE(plugins, nullptr);
+    plugins->SelectTab(1);
+    Settle();
+    auto* split = qobject_cast<QSplitter*>(strings->parentWidget());
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(split->widget(1), editor);
+    const QList<int> sizes = split->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    const int total = sizes[0] + sizes[1];
+    ASSERT_GT(total, 600);
+    EXPECT_NEAR(sizes[0], total * 0.7, 1.0) << sizes[0] << " of " << total;
+    // Every button stays in the pane, whole.
+    for (const int control : {app::kAddButton, app::kDeleteButton, app::kClearCommentsButton, app::kDefaultOnlyButton}) {
+        const QRect button = editor->Button(control)->geometry();
+        EXPECT_TRUE(editor->rect().contains(QRect(editor->Button(control)->mapTo(editor, QPoint(0, 0)), button.size())))
+            << control;
+        EXPECT_GE(button.width(), editor->Button(control)->minimumSizeHint().width()) << control;
+    }
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(window->grab().save(artifacts + "/str-page-1000x700.png"));
+    window->hide();
 }
 
 TEST_F(RecordListPanesTest, PicturesOfBothPanesWithRealItems)

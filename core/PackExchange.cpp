@@ -231,7 +231,7 @@ bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
     files.back().AddBytes(std::move(entry));
     for (PackageRewriter& file : files)
         file.SetOutcomeText("None of the item's three files was written.");
-    return RunFileGuarded([&] { PackageRewriter::CommitAll(files); });
+    return RunFileAccessGuarded([&] { PackageRewriter::CommitAll(files); });
 }
 
 bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
@@ -373,7 +373,7 @@ bool PackFile::SaveItemListXml()
     std::string chosen;
     if (CUtil::PromptFilePath(CUtil::LoadString(IDS_XML_EXTENSION), chosen, CUtil::LoadString(IDS_XML_FILE), false)) {
         const std::string path = CUtil::SanitizeFileNameInPath(chosen, false);
-        RunFileGuarded([&] {
+        RunFileAccessGuarded([&] {
             PackageRewriter writer(path);
             writer.SetOutcomeText("The list was not written.");
             writer.AddBytes(Bytes(xml));

@@ -251,14 +251,14 @@ TEST_F(RecordListPanesTest, EveryRecordRowHasACheckBoxThatAClickTicks)
         EXPECT_EQ(bool(table.flags(table.index(0, column)) & Qt::ItemIsUserCheckable), column == 0) << column;
     EXPECT_EQ(table.data(table.index(3, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
 
-    QTableView* list = strings->List();
-    list->resize(900, 600);
+    QTableView* view = strings->List();
+    view->resize(900, 600);
     QStyleOptionViewItem option;
-    option.initFrom(list->viewport());
-    option.rect = list->visualRect(table.index(3, 0));
+    option.initFrom(view->viewport());
+    option.rect = view->visualRect(table.index(3, 0));
     option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     Settle();
     EXPECT_TRUE(table.IsChecked(3));
     EXPECT_FALSE(table.IsChecked(2));

@@ -1,5 +1,7 @@
 #include "app/CommandBars.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QProxyStyle>
 
@@ -185,6 +187,32 @@ void CMenuBar::TrackMenu(int index)
     const int count = static_cast<int>(buttons.size());
     const int wrapped = index < 0 ? count - 1 : (index >= count ? 0 : index);
     setActiveAction(buttons[wrapped]);
+}
+
+void CMenuBar::OnKeyMenu()
+{
+    // Qt's bar enters and leaves its keyboard mode on Alt alone, and offers no other way in:
+    // the bar is handed the press and release of an Alt alone, so both keys share one path and
+    // one behaviour. The press carries the modifiers held before it, as the system reports a
+    // lone Alt: none.
+    QWidget* target = window();
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+bool CMenuBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The base watches the window for Alt; the window sees every key no pane took.
+    if (watched == window() && event->type() == QEvent::KeyPress && isVisible()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+            OnKeyMenu();
+            return true;
+        }
+    }
+    return QMenuBar::eventFilter(watched, event);
 }
 
 platform::LRESULT CMenuBar::HandleMessage(platform::Message& message)

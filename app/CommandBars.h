@@ -78,8 +78,15 @@ public:
     const CAlphaImageList& Images() const { return m_images; }
     // Opens the menu at index, wrapping below 0 to the last and past the last to the first.
     void TrackMenu(int index);
+    // The key-menu command of Alt alone and of F10: outside the bar's keyboard mode it enters
+    // it on the first menu (no popup opened); inside, it leaves it.
+    void OnKeyMenu();
 
     platform::LRESULT HandleMessage(platform::Message& message);
+
+protected:
+    // F10 anywhere in the window, as no pane takes it, is the key-menu command.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplyImages(const std::vector<QMenu*>& menus);

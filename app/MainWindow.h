@@ -189,6 +189,12 @@ private:
     // A permit to change the package, the current item let go (its pending edit offered for
     // saving first); a refusal when a walk runs or the user keeps the edit.
     PackageGuard::ChangePermit ReleaseCurrentItem();
+    // The item of the list's selected row for a command on it: the current item once it is
+    // that row (its pending edit included), or, when the current item keeps a pending edit of
+    // another row, a copy of the selected row made in copy; none without a selected row.
+    PackItem* SelectedRowItem(PackItemTemp& copy);
+    // Item > Extract > "Hex" (hex strings) or "Array" (array text) of the selected row.
+    void ExtractItem(bool arrayMode);
     void SplitItem();
     void SaveItem();
     void FocusPane(bool next);

@@ -265,6 +265,59 @@ void MainWindow::SaveItem()
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_SELECTED);
 }
 
+namespace {
+
+// A decoder of the type's kind, of the command's own: the frame's decoders stay bound to the
+// current item, which may hold a pending edit of another row.
+std::unique_ptr<PackNode> NewSplitDecoder(SplitDecoder decoder)
+{
+    switch (decoder) {
+    case SplitDecoder::BHAV: return std::make_unique<PackNodeBHAV>();
+    case SplitDecoder::STR: return std::make_unique<PackNodeSTR>();
+    case SplitDecoder::BCON: return std::make_unique<PackNodeBCON>();
+    case SplitDecoder::NREF: return std::make_unique<PackNodeNREF>();
+    case SplitDecoder::TRCN: return std::make_unique<PackNodeTRCN>();
+    case SplitDecoder::TPRP: return std::make_unique<PackNodeTPRP>();
+    case SplitDecoder::CATS: return std::make_unique<PackNodeCATS>();
+    case SplitDecoder::CPF: return std::make_unique<PackNodeCPF>();
+    case SplitDecoder::GLOB: return std::make_unique<PackNodeGLOB>();
+    case SplitDecoder::OBJf: return std::make_unique<PackNodeOBJf>();
+    case SplitDecoder::OBJD: return std::make_unique<PackNodeOBJD>();
+    case SplitDecoder::None: break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+PackItem* MainWindow::SelectedRowItem(PackItemTemp& copy)
+{
+    if (!m_list || !m_current.LoadSelection(*m_list))
+        return nullptr;
+    if (m_current.GetRow() == PackItemTemp::SelectedRowNumber(*m_list))
+        return &m_current;
+    // The current item kept a pending edit of another row (its save was cancelled): that edit
+    // stays where it is, and the command reads the selected row as the package holds it.
+    copy.SetPackFile(&m_package);
+    return copy.LoadSelection(*m_list) ? &copy : nullptr;
+}
+
+void MainWindow::ExtractItem(bool arrayMode)
+{
+    PackItemTemp copy;
+    const PackItem* item = SelectedRowItem(copy);
+    if (!item)
+        return;
+    // The writer only reads the item's bytes, which stay as they are while it runs.
+    WizardArrayWriter writer(this);
+    const auto bytes = item->GetData();
+    writer.members.m_pData = bytes.data();
+    writer.members.m_dwSize = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), item->GetSize()));
+    writer.members.m_bArrayMode = arrayMode ? 1 : 0;
+    writer.Load();
+    writer.exec();
+}
+
 void MainWindow::SplitItem()
 {
     if (!m_list)
@@ -273,28 +326,16 @@ void MainWindow::SplitItem()
     if (!first)
         return;
     const std::uint32_t type = CUtil::HexToUInt(m_list->CellText(*first, 1));
-    if (!m_current.LoadSelection(*m_list))
+    PackItemTemp copy;
+    PackItem* item = SelectedRowItem(copy);
+    if (!item)
         return;
-    PackNode* node = nullptr;
-    switch (SplitDecoderFor(type)) {
-    case SplitDecoder::BHAV: node = &m_decoders.bhav; break;
-    case SplitDecoder::STR: node = &m_decoders.str; break;
-    case SplitDecoder::BCON: node = &m_decoders.bcon; break;
-    case SplitDecoder::NREF: node = &m_decoders.nref; break;
-    case SplitDecoder::TRCN: node = &m_decoders.trcn; break;
-    case SplitDecoder::TPRP: node = &m_decoders.tprp; break;
-    case SplitDecoder::CATS: node = &m_decoders.cats; break;
-    case SplitDecoder::CPF: node = &m_decoders.cpf; break;
-    case SplitDecoder::GLOB: node = &m_decoders.glob; break;
-    case SplitDecoder::OBJf: node = &m_decoders.objf; break;
-    case SplitDecoder::OBJD: node = &m_decoders.objd; break;
-    case SplitDecoder::None: break;
-    }
+    const std::unique_ptr<PackNode> node = NewSplitDecoder(SplitDecoderFor(type));
     if (!node) {
         platform::ShowMessageBox(CUtil::LoadString(IDS_NOT_SPLITTABLE), platform::MB_OK);
         return;
     }
-    node->LoadNode(&m_current);
+    node->LoadNode(item);
     node->SavePiecesAs();
 }
 
@@ -440,20 +481,8 @@ void MainWindow::RunCommand(int id)
     case cmd::ITEM_INSERT_COPY: m_package.InsertCopies(list); break;
     case cmd::ITEM_RESTORE: m_package.RestoreSelected(list); break;
     case cmd::ITEM_EXTRACT_XML: m_package.ExtractSelectedSimPE(list); break;
-    case cmd::ITEM_EXTRACT_HEX:
-    case cmd::ITEM_EXTRACT_ARRAY:
-        if (m_current.LoadSelection(list)) {
-            // The writer only reads the current item's bytes, which stay as they are while it runs.
-            WizardArrayWriter writer(this);
-            const auto bytes = m_current.GetData();
-            writer.members.m_pData = bytes.data();
-            writer.members.m_dwSize =
-                static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), m_current.GetSize()));
-            writer.members.m_bArrayMode = id == cmd::ITEM_EXTRACT_ARRAY ? 1 : 0;
-            writer.Load();
-            writer.exec();
-        }
-        break;
+    case cmd::ITEM_EXTRACT_HEX: ExtractItem(false); break;
+    case cmd::ITEM_EXTRACT_ARRAY: ExtractItem(true); break;
     case cmd::ITEM_SPLIT: SplitItem(); break;
     case cmd::SAVE_LIST:
     case cmd::LIST_SAVE_LIST: CUtil::SaveListToText(); break;

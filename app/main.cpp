@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/Application.h"
+#include "app/widgets/WizardInteraction.h"
 #include "platform/UserInteraction.h"
 #include "platform/gui/GuardedHandler.h"
 #include "platform/gui/GuiThreadCall.h"
@@ -11,7 +12,9 @@ int main(int argc, char** argv)
 {
     platform::GuardedApplication qtApplication(argc, argv);
     platform::GuardedApplication::setApplicationName(QStringLiteral("Morvek"));
-    platform::SetUserInteraction(std::make_shared<platform::QtUserInteraction>());
+    // Boxes and choosers are Qt's; the tools' questions and result texts the program's dialogs.
+    platform::SetUserInteraction(
+        std::make_shared<app::WizardInteraction>(std::make_shared<platform::QtUserInteraction>()));
     // The program's own dialogs run on this thread, whichever thread asks for them.
     platform::InstallGuiDialogRunner(&qtApplication);
     int result = 1;

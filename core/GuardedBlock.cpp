@@ -3,9 +3,11 @@
 #include <new>
 
 #include "core/CSeException.h"
+#include "core/CUtilFormat.h"
 #include "core/PackException.h"
 #include "platform/FileError.h"
 #include "platform/MessageBox.h"
+#include "res/StringIds.h"
 
 namespace guarded_detail {
 
@@ -42,6 +44,17 @@ bool ReportFileErrorOrRethrow(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const platform::FileError& e) {
         platform::ShowMessageBox(e.what(), platform::MB_OK);
+    }
+    return false;
+}
+
+bool ReportFileAccessErrorOrRethrow(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::FileError& e) {
+        const std::string access = e.Path().empty() ? std::string() : CUtil::LoadFormat(IDS_CANT_ACCESS_FILE, e.Path()) + "\n";
+        platform::ShowMessageBox(access + e.what(), platform::MB_ICONERROR);
     }
     return false;
 }

@@ -7,6 +7,8 @@
 // as a character pointer, running out of memory, platform::FileError, any other standard
 // exception, anything else. RunFileGuarded is the narrow form for reads and exports outside
 // the package: it shows a file error in a plain box and lets every other exception through.
+// RunFileAccessGuarded is that form for a file the user named to be written: the box says
+// "Can't access file %s" with the file, and the reason on the next line.
 
 #include <exception>
 #include <type_traits>
@@ -15,6 +17,7 @@
 namespace guarded_detail {
 void ReportAnyException(std::exception_ptr error);
 bool ReportFileErrorOrRethrow(std::exception_ptr error);
+bool ReportFileAccessErrorOrRethrow(std::exception_ptr error);
 } // namespace guarded_detail
 
 // Runs body; returns its result, or failure when anything was thrown and reported.
@@ -59,5 +62,18 @@ bool RunFileGuarded(Body&& body)
         return true;
     } catch (...) {
         return guarded_detail::ReportFileErrorOrRethrow(std::current_exception());
+    }
+}
+
+// As RunFileGuarded; a file error is shown in an error box as "Can't access file %s" with the
+// file's path, followed on the next line by what went wrong.
+template <typename Body>
+bool RunFileAccessGuarded(Body&& body)
+{
+    try {
+        body();
+        return true;
+    } catch (...) {
+        return guarded_detail::ReportFileAccessErrorOrRethrow(std::current_exception());
     }
 }

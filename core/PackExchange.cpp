@@ -185,7 +185,7 @@ bool PackItem::ExportSimPE(bool ask, const std::string& folder, std::string* fai
     for (PackageRewriter& file : files)
         file.SetOutcomeText("None of the item's three files was written.");
     if (!failure)
-        return RunFileGuarded([&] { PackageRewriter::CommitAll(files); });
+        return RunFileAccessGuarded([&] { PackageRewriter::CommitAll(files); });
     try {
         PackageRewriter::CommitAll(files);
         return true;
@@ -368,7 +368,7 @@ bool PackFile::SaveItemListXml()
     std::string chosen;
     if (CUtil::PromptFilePath(CUtil::LoadString(IDS_XML_EXTENSION), chosen, CUtil::LoadString(IDS_XML_FILE), false)) {
         const std::string path = CUtil::SanitizeFileNameInPath(chosen, false);
-        RunFileGuarded([&] {
+        RunFileAccessGuarded([&] {
             PackageRewriter writer(path);
             writer.SetOutcomeText("The list was not written.");
             writer.AddBytes(Bytes(xml));

@@ -188,9 +188,10 @@ public:
     // appended (its bytes and entry as they are), all in one rewrite of the file: a batch that
     // changes many items of a package writes it once, and either every change lands or none.
     // The saved and appended items follow as SaveItemInPlace and AppendItem leave them; no
-    // row is updated or added.
+    // row is updated or added. clst: what the rewrite does to the CLST directory, in the same
+    // replace; none keeps it in step as the installed updater does.
     bool RewriteItems(const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved,
-                      const std::vector<PackItem*>& appended = {});
+                      const std::vector<PackItem*>& appended = {}, const ClstUpdater& clst = {});
     void FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
                           std::uint32_t removedEntry);
     // Writes this package and the other into a new file the user names, and asks the main

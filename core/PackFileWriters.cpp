@@ -68,12 +68,13 @@ std::uint32_t Position24(std::uint32_t entrySize, std::uint32_t offsetInIndex)
     return offsetInIndex / entrySize * kEntry;
 }
 
-// The plan with what the CLST directory needs added, written in one replace. A package the
-// plan would refuse is refused before the directory's upkeep reads anything of it.
-std::vector<PlacedEdit> CommitWithClst(RewritePlan& plan)
+// The plan with what the CLST directory needs added (by the installed updater unless the
+// writer brings its own), written in one replace. A package the plan would refuse is refused
+// before the directory's upkeep reads anything of it.
+std::vector<PlacedEdit> CommitWithClst(RewritePlan& plan, const PackFile::ClstUpdater& own = {})
 {
     plan.Package().RefuseUnlessRewritable();
-    if (const auto update = Updater().Get())
+    if (const auto update = own ? own : Updater().Get())
         update(plan);
     return plan.Commit();
 }
@@ -315,7 +316,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
 }
 
 bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved,
-                            const std::vector<PackItem*>& appended)
+                            const std::vector<PackItem*>& appended, const ClstUpdater& clst)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
@@ -349,7 +350,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
         }
         for (const PackItem* item : removed)
             plan.Add({ItemEdit::Kind::Remove, Position24(GetEntrySize(), item->GetOffsetInIndex()), {}, {}});
-        const auto placed = CommitWithClst(plan);
+        const auto placed = CommitWithClst(plan, clst);
 
         FollowRewrite(plan, placed, written.size() + removed.size());
         for (std::size_t i = 0; i < written.size(); ++i) {

@@ -35,12 +35,15 @@ bool PackItemTemp::LoadRow(int row)
     return true;
 }
 
-bool PackItemTemp::LoadSelection(const ItemListView& list)
+int PackItemTemp::SelectedRowNumber(const ItemListView& list)
 {
     const auto selected = list.FirstSelectedRow();
-    const int row = selected ? static_cast<int>(CUtil::ReadInt64(list.CellText(*selected, 6)))
-                             : static_cast<int>(PACK_NO_VALUE);
-    return LoadRow(row);
+    return selected ? static_cast<int>(CUtil::ReadInt64(list.CellText(*selected, 6))) : static_cast<int>(PACK_NO_VALUE);
+}
+
+bool PackItemTemp::LoadSelection(const ItemListView& list)
+{
+    return LoadRow(SelectedRowNumber(list));
 }
 
 bool PackItemTemp::Rename(const std::string& name)

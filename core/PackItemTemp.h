@@ -23,6 +23,9 @@ public:
     bool LoadRow(int row);
     // LoadRow of the list's first selected row (the number in its column 6).
     bool LoadSelection(const ItemListView& list);
+    // The row number of the list's first selected row (its column 6); PACK_NO_VALUE as an int
+    // when no row is selected.
+    static int SelectedRowNumber(const ItemListView& list);
     bool Rename(const std::string& name);
     // Before another row is selected: a pending edit is offered for saving ("Would you like
     // to save the change?"). Yes saves it and empties the current item (true), or keeps the

@@ -21,8 +21,9 @@ std::string PackResource::SaveBufferAs(std::span<const std::uint8_t> bytes, cons
         return {};
     const std::string path = CUtil::SanitizeFileNameInPath(*chosen, false);
     // A file that could not be written is no success: the path is given only when it was.
-    const bool written = RunFileGuarded([&] {
+    const bool written = RunFileAccessGuarded([&] {
         PackageRewriter writer(path);
+        writer.SetOutcomeText("The file was left as it was.");
         writer.AddBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         writer.Commit();
     });

@@ -414,48 +414,67 @@ std::vector<std::uint8_t> WidenRecords(const std::vector<std::uint8_t>& bytes)
 // nothing. A package that widens its index from 20-byte entries gets 20-byte records. A
 // package without a directory gets none: the CLST rebuild is the tool that makes one. A
 // directory the writer itself writes is the user's: only its records are widened.
-// A package without a directory that gets compressed bytes from an in-place write gets one in
-// the same write: it names every item that will be stored compressed, the written ones with
-// their new bytes. Writes of plain bytes leave such a package as it is.
-void AddDirectoryForCompressedWrites(RewritePlan& plan)
+// The record of an edit's bytes when they are stored compressed; none for a removal, a CLST
+// and plain bytes.
+std::optional<ClstEntry> CompressedRecordOf(const ItemEdit& edit)
+{
+    if (edit.kind == ItemEdit::Kind::Remove || edit.entry.type == clst::kType)
+        return std::nullopt;
+    const auto unpacked = UnpackedSizeOfStored(edit.bytes, edit.bytes.size());
+    if (!unpacked)
+        return std::nullopt;
+    const tagBASICITEMSTRUCT& e = edit.entry;
+    return ClstEntry{e.type, e.group, e.instance, e.instanceHigh, *unpacked};
+}
+
+// The records of every item that will be stored compressed once the plan is written, in the
+// new file's index order: the entries left in place (the written ones with their new bytes),
+// then the appended ones. CLST items get none.
+std::vector<ClstEntry> CompressedAfter(const RewritePlan& plan)
 {
     const auto& entries = plan.Entries();
-    auto compressedEdit = [](const ItemEdit& edit) -> std::optional<ClstEntry> {
-        if (edit.kind == ItemEdit::Kind::Remove || edit.entry.type == clst::kType)
-            return std::nullopt;
-        const auto unpacked = UnpackedSizeOfStored(edit.bytes, edit.bytes.size());
-        if (!unpacked)
-            return std::nullopt;
-        const tagBASICITEMSTRUCT& e = edit.entry;
-        return ClstEntry{e.type, e.group, e.instance, e.instanceHigh, *unpacked};
-    };
-    if (std::none_of(plan.Edits().begin(), plan.Edits().end(),
-                     [&](const ItemEdit& edit) { return compressedEdit(edit).has_value(); }))
-        return;
     const ByteReader read = [&plan](std::uint64_t offset, std::span<std::uint8_t> bytes) {
         return plan.Package().ReadFileInto(offset, bytes);
     };
     std::vector<ClstEntry> records;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (const ItemEdit* edit = plan.EditOf(static_cast<std::uint32_t>(i * kEntry))) {
-            if (const auto record = compressedEdit(*edit))
+            if (const auto record = CompressedRecordOf(*edit))
                 records.push_back(*record);
-        } else if (const auto record = CompressedEntry(read, entries[i])) {
-            records.push_back(*record);
+        } else if (entries[i].type != clst::kType) {
+            if (const auto record = CompressedEntry(read, entries[i]))
+                records.push_back(*record);
         }
     }
     for (const ItemEdit& edit : plan.Edits())
         if (edit.kind == ItemEdit::Kind::Append)
-            if (const auto record = compressedEdit(edit))
+            if (const auto record = CompressedRecordOf(edit))
                 records.push_back(*record);
-    std::vector<std::uint8_t> directory = DirectoryBytes(records);
-    if (directory.empty())
-        return;
+    return records;
+}
+
+// The new directory appended to the plan, as FixClst writes it.
+void AppendDirectory(RewritePlan& plan, std::vector<std::uint8_t> directory)
+{
     tagBASICITEMSTRUCT entry{};
     entry.type = clst::kType;
     entry.group = clst::kGroup;
     entry.instance = clst::kInstance;
     plan.Add({ItemEdit::Kind::Append, 0, entry, std::move(directory)});
+}
+
+// A package without a directory that gets compressed bytes from an in-place write gets one in
+// the same write: it names every item that will be stored compressed, the written ones with
+// their new bytes. Writes of plain bytes leave such a package as it is.
+void AddDirectoryForCompressedWrites(RewritePlan& plan)
+{
+    if (std::none_of(plan.Edits().begin(), plan.Edits().end(),
+                     [](const ItemEdit& edit) { return CompressedRecordOf(edit).has_value(); }))
+        return;
+    std::vector<std::uint8_t> directory = DirectoryBytes(CompressedAfter(plan));
+    if (directory.empty())
+        return;
+    AppendDirectory(plan, std::move(directory));
 }
 
 void KeepClstInStep(RewritePlan& plan)
@@ -509,6 +528,33 @@ void KeepClstInStep(RewritePlan& plan)
 }
 
 } // namespace
+
+void PackFileHelper::RebuildClstOfPlan(RewritePlan& plan)
+{
+    const auto& entries = plan.Entries();
+    const std::uint32_t recordSize = clst::RecordSize(plan.Package().GetIndexMinorVersion());
+    std::vector<std::uint32_t> directories;
+    bool listing = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto position = static_cast<std::uint32_t>(i * kEntry);
+        if (entries[i].type != clst::kType || plan.EditOf(position))
+            continue;
+        directories.push_back(position);
+        listing = listing || ListsItems(entries[i], recordSize);
+    }
+    const std::vector<ClstEntry> records = CompressedAfter(plan);
+    // As FixClst: a package with nothing compressed and no directory that lists an item is
+    // left as it is.
+    if (records.empty() && !listing)
+        return;
+    std::vector<std::uint8_t> directory = DirectoryBytes(records);
+    if (!records.empty() && directory.empty())
+        return;
+    for (const std::uint32_t position : directories)
+        plan.Add({ItemEdit::Kind::Remove, position, {}, {}});
+    if (!directory.empty())
+        AppendDirectory(plan, std::move(directory));
+}
 
 std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
 {

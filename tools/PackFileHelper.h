@@ -12,6 +12,7 @@
 
 class PackFile;
 class PackItem;
+class RewritePlan;
 
 class PackFileHelper {
 public:
@@ -30,6 +31,12 @@ public:
     // Tool "Fix CLST": asks for a package, then rebuilds its CLST and says how many entries it
     // wrote. A package that another task is rewriting is refused, and the user told.
     static void FixClstTool();
+    // The rebuild of FixClst, added to the plan of an in-place rewrite (one that writes no
+    // CLST of its own) so that it lands in the same replace of the file: every directory the
+    // plan leaves goes, and a new one naming every item stored compressed after the rewrite, in
+    // the new index order, is appended last. A package with nothing compressed and no directory
+    // that lists an item keeps what it has. No backup is made: the caller made its own.
+    static void RebuildClstOfPlan(RewritePlan& plan);
 
     // Tool "Search Object" and "Search BHAV": ask for a keyword (and whether to dump what is
     // found) and a package, then list every OBJD or BHAV whose name holds the keyword, without

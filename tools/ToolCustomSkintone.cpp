@@ -236,11 +236,10 @@ int CToolCustomSkintone::ReadSkintone(const std::string& path, const std::string
         return 0;
     }
     m_mapSeen[md5] = path;
+    // A package without a family value is no skintone: it is passed over without a word.
     const auto family = ReadFamily(xstn->GetData());
-    if (!family) {
-        LogLine(CUtil::FormatText("====== %s has no skintone family. ======", path));
+    if (!family)
         return 0;
-    }
 
     std::string creator, comment;
     const auto texts = package.FindItem(0, kSTR, 0, 1);

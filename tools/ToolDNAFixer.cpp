@@ -18,6 +18,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "resources/PackNodeSTR.h"
+#include "tools/PackFileHelper.h"
 
 namespace {
 
@@ -108,9 +109,10 @@ ToolDNAFixer::FixOutcome ToolDNAFixer::FixFile(const std::string& path, int numb
     PackItem kept;
     kept.CopyFrom(*chosen);
     kept.SetInstance(1);
-    // The CLST follows in the same replace (the installed updater), rather than in a second
-    // rewrite of the file with a second backup beside it.
-    if (!work.RewriteItems(removed, {}, {&kept}))
+    // The CLST is rebuilt from what the file will store compressed, in the same replace rather
+    // than in a second rewrite of the file with a second backup beside it: a file that held
+    // compressed items and no CLST gets one.
+    if (!work.RewriteItems(removed, {}, {&kept}, PackFileHelper::RebuildClstOfPlan))
         return FixOutcome::Failed;
     work.Close();
 

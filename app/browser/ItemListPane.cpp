@@ -48,6 +48,8 @@ void ItemListModel::SetItemCount(int count)
 {
     beginResetModel();
     m_count = std::max(count, 0);
+    // The rows are numbered afresh: no tick stays on a row that is now another item.
+    m_checked.assign(static_cast<std::size_t>(m_count), false);
     endResetModel();
 }
 
@@ -98,6 +100,10 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
             return row;
         }
         return {};
+    case Qt::CheckStateRole:
+        if (index.column() == 0)
+            return m_checked[static_cast<std::size_t>(index.row())] ? Qt::Checked : Qt::Unchecked;
+        return {};
     case Qt::FontRole:
         if (cell.dirty || cell.trashed) {
             QFont font;
@@ -120,13 +126,25 @@ QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int
 Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == 0)
+        flags |= Qt::ItemIsUserCheckable;
     const bool editable = std::any_of(std::begin(kEditTargets), std::end(kEditTargets),
                                       [&](const EditTarget& target) { return target.column == index.column(); });
     return editable ? flags | Qt::ItemIsEditable : flags;
 }
 
+bool ItemListModel::IsChecked(int row) const
+{
+    return row >= 0 && row < m_count && m_checked[static_cast<std::size_t>(row)];
+}
+
 bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    if (role == Qt::CheckStateRole && index.isValid() && index.column() == 0 && index.row() < m_count) {
+        m_checked[static_cast<std::size_t>(index.row())] = value.toInt() == Qt::Checked;
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        return true;
+    }
     if (role != Qt::EditRole || !index.isValid())
         return false;
     // The panes write an edit into the current item: an edit of another row would land there.
@@ -160,9 +178,10 @@ ItemListPane::ItemListPane(PackFile& package, const PackItemTemp& current, QWidg
         setColumnWidth(column, kColumnWidths[column]);
     setIconSize(QSize(kImageListWidth, kImageListHeight));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) { SortByColumn(logical); });
-    // One message per change of the selection, however many rows it takes in.
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!selectionModel()->selectedRows().isEmpty())
+    // One message per change of the selection that selects a row, however many it takes in; a
+    // change that only deselects (a Ctrl-click on a selected row) chooses nothing.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& selected) {
+        if (!selected.isEmpty())
             CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_ITEM_SELECTED);
     });
     m_ownTarget = std::make_shared<platform::QtWindowTarget>(

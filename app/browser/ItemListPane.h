@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include <memory>
+#include <vector>
 
 #include "app/widgets/ListSource.h"
 #include "app/layout/PaneView.h"
@@ -36,6 +37,9 @@ public:
     void SetItemCount(int count);
     int ItemCount() const { return m_count; }
     std::string CellText(int row, int column) const;
+    // The tick of a row's check box: the list's own, as the user set it; nothing reads it, and
+    // a new row count clears them all.
+    bool IsChecked(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -51,6 +55,7 @@ private:
     PackFile& m_package;
     const PackItemTemp& m_current;
     int m_count = 0;
+    std::vector<bool> m_checked;
 };
 
 class ItemListPane : public QTableView, public PaneView, public ItemListView, public ListSource {

@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "app/editors/RecordListModel.h"
+#include "app/widgets/FlowLayout.h"
+#include "app/widgets/ReportList.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/PackItemTemp.h"

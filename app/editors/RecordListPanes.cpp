@@ -13,6 +13,7 @@
 
 #include <set>
 
+#include "app/widgets/FlowLayout.h"
 #include "app/widgets/ReportList.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
@@ -63,6 +64,7 @@ void RecordTableModel::SetColumns(std::vector<RecordColumn> columns)
     beginResetModel();
     m_columns = std::move(columns);
     m_rows = 0;
+    m_checked.clear();
     endResetModel();
 }
 
@@ -70,7 +72,14 @@ void RecordTableModel::SetRowCount(int count)
 {
     beginResetModel();
     m_rows = std::max(count, 0);
+    // The records are numbered afresh: no tick stays on a row that now shows another record.
+    m_checked.assign(static_cast<std::size_t>(m_rows), false);
     endResetModel();
+}
+
+bool RecordTableModel::IsChecked(int row) const
+{
+    return row >= 0 && row < m_rows && m_checked[static_cast<std::size_t>(row)];
 }
 
 void RecordTableModel::RedrawRow(int row)
@@ -97,6 +106,9 @@ int RecordTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant RecordTableModel::data(const QModelIndex& index, int role) const
 {
+    if (index.isValid() && role == Qt::CheckStateRole)
+        return index.column() == 0 && index.row() < m_rows ? QVariant(IsChecked(index.row()) ? Qt::Checked : Qt::Unchecked)
+                                                           : QVariant();
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
         return {};
     const auto row = m_records.Row(index.row(), columnCount());
@@ -118,6 +130,8 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == 0)
+        flags |= Qt::ItemIsUserCheckable;
     if (index.isValid() && m_records.IsEditable(index.row(), index.column()))
         flags |= Qt::ItemIsEditable;
     return flags;
@@ -125,6 +139,11 @@ Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const
 
 bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    if (role == Qt::CheckStateRole && index.isValid() && index.column() == 0 && index.row() < m_rows) {
+        m_checked[static_cast<std::size_t>(index.row())] = value.toInt() == Qt::Checked;
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        return true;
+    }
     if (role != Qt::EditRole || !index.isValid() || !m_commit)
         return false;
     // The list keeps no text: the row shows what the decoder holds after the commit.
@@ -285,6 +304,8 @@ bool CPluginView::CommitCellText(const std::string& text)
 void CPluginView::OnAddRow()
 {
     const int before = m_table.RowCount();
+    // The new rows take the place of the old: the column the user was in stays the current one.
+    const int column = m_list->currentIndex().column();
     int after = before;
     const RecordListModel::Outcome outcome = m_records.AddRecord(before, after);
     if (outcome == RecordListModel::Outcome::NotApplied)
@@ -294,9 +315,13 @@ void CPluginView::OnAddRow()
     m_selectedRow = -1;
     if (m_records.Type() == kSTR)
         RefreshLanguageEntry(m_records.Language());
-    if (outcome == RecordListModel::Outcome::Stored && m_table.RowCount() == before + 1)
+    if (outcome == RecordListModel::Outcome::Stored && m_table.RowCount() == before + 1) {
+        // The current cell first, so that the row's selection tells its column.
+        if (column >= 0)
+            m_list->selectionModel()->setCurrentIndex(m_table.index(before, column), QItemSelectionModel::NoUpdate);
         m_list->selectionModel()->select(m_table.index(before, 0),
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
 }
 
 void CPluginView::OnDeleteRows()
@@ -458,7 +483,7 @@ std::vector<RecordColumn> PluginOBJDList::InsertColumns() const
 // ---- The partners ----
 
 RecordPartnerPane::RecordPartnerPane(bool multiLine, unsigned applyMessage, QWidget* parent)
-    : QWidget(parent), m_buttons(new QHBoxLayout), m_applyMessage(applyMessage), m_description(new QPlainTextEdit),
+    : QWidget(parent), m_buttons(new FlowLayout), m_applyMessage(applyMessage), m_description(new QPlainTextEdit),
       m_apply(new QPushButton(QStringLiteral("Apply")))
 {
     m_description->setReadOnly(true);
@@ -476,7 +501,6 @@ RecordPartnerPane::RecordPartnerPane(bool multiLine, unsigned applyMessage, QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     m_buttons->addWidget(m_apply);
-    m_buttons->addStretch(1);
     layout->addLayout(m_buttons);
     layout->addWidget(cell, multiLine ? 1 : 0);
     layout->addWidget(m_description, 2);

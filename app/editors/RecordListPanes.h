@@ -25,7 +25,6 @@ class ItemListView;
 class ListWindowTarget;
 class PackItemTemp;
 class QComboBox;
-class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -35,6 +34,8 @@ class MessageTarget;
 }
 
 namespace app {
+
+class FlowLayout;
 
 // What the record lists share with the frame.
 struct RecordPaneContext {
@@ -58,6 +59,9 @@ public:
     int RowCount() const { return m_rows; }
     void RedrawRow(int row);
     void RedrawAll();
+    // The tick of a row's check box (column 0): the list's own, as the user set it; nothing
+    // reads it, and a new row count or new columns clear them all.
+    bool IsChecked(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -71,6 +75,7 @@ private:
     CommitCell m_commit;
     std::vector<RecordColumn> m_columns;
     int m_rows = 0;
+    std::vector<bool> m_checked;
 };
 
 // The base of the record lists.
@@ -183,8 +188,8 @@ protected:
     // applyMessage: what "Apply" posts with the cell text (the lists' or the grids' message).
     RecordPartnerPane(bool multiLine, unsigned applyMessage, QWidget* parent);
     void SendToPartner(unsigned message, platform::WPARAM wParam = 0);
-    // The row of buttons above the edits, "Apply" first.
-    QHBoxLayout* ButtonRow() const { return m_buttons; }
+    // The row of buttons above the edits, "Apply" first; it wraps in a narrow pane.
+    FlowLayout* ButtonRow() const { return m_buttons; }
     void SetCellText(const std::string& text);
     // Messages of the subclass; 0 when it has none for the message.
     virtual platform::LRESULT HandleOwnMessage(platform::Message&) { return 0; }
@@ -194,7 +199,7 @@ protected:
 private:
     void Clear();
 
-    QHBoxLayout* m_buttons;
+    FlowLayout* m_buttons;
     unsigned m_applyMessage;
     QPlainTextEdit* m_cellLines = nullptr; // the multi-line cell edit, or
     QLineEdit* m_cellLine = nullptr;       // the single-line one

@@ -69,7 +69,7 @@ void SetReportStyle(QTableView* list)
 void PostCellPosition(int row, int column)
 {
     CUtil::PostStatusText(2, CUtil::LoadFormat(IDS_STATUS_LINE, row));
-    CUtil::PostStatusText(3, CUtil::LoadFormat(IDS_STATUS_COLUMN, column));
+    CUtil::PostStatusText(3, column >= 0 ? CUtil::LoadFormat(IDS_STATUS_COLUMN, column) : std::string());
 }
 
 void KeepColumnsFilling(QTableView* list)

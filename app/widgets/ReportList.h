@@ -27,7 +27,8 @@ namespace app {
 // headers that can be dragged, titles on the left.
 void SetReportStyle(QTableView* list);
 
-// "Ln %d" with the row in status pane 2 and "Col %d" with the column in pane 3.
+// "Ln %d" with the row in status pane 2 and "Col %d" with the column in pane 3; a row without
+// a current cell (column below 0) leaves pane 3 empty rather than naming a column.
 void PostCellPosition(int row, int column);
 
 // Keeps a list's columns filling it: whenever the list's area grows past the sum of the

@@ -321,8 +321,12 @@ TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFi
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes < 2; });
     EXPECT_FALSE(item.ExportSimPE(false, m_dir.path().toStdString()));
     EXPECT_TRUE(FileNames().empty());
-    ASSERT_EQ(port.Boxes().size(), 1u);
-    EXPECT_NE(port.Boxes()[0].text.find("None of the item's three files was written."), std::string::npos);
+    // The file that could not be written, then why and what became of the three.
+    const std::string second = PathOf(item.GetSimPETitle() + ".simpe.xml");
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Can't access file " + second + "\nCannot write " + second +
+                                     ": No space left on device. None of the item's three files was written.",
+                                 platform::MB_ICONERROR}}));
 
     // Files of an earlier export stay as they were.
     PackageRewriter::SetFaultHookForTests({});
@@ -550,6 +554,21 @@ TEST_F(PackExchangeTest, TheItemListIsWrittenFromAReadingOfItsOwn)
             statuses.push_back(posted.text);
     EXPECT_EQ(statuses, (std::vector<std::string>{"Searching " + path + "...", "Sorting array...", "Sorting finished",
                                                   "Writing XML...", "Task completed"}));
+}
+
+TEST_F(PackExchangeTest, AnItemListThatCannotBeWrittenSaysItCannotAccessTheFile)
+{
+    const std::string path = Write(PackageBuilder().Add(0x1, 0x2, 0x3, Count(10)));
+    PackFile package;
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    const std::string target = PathOf("no/such/folder/list.xml");
+    port.AnswerFile(target);
+    EXPECT_TRUE(package.SaveItemListXml()) << "the list was built";
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Can't access file " + target + "\nCannot write " + target +
+                                     ": No such file or directory. The list was not written.",
+                                 platform::MB_ICONERROR}}));
 }
 
 TEST_F(PackExchangeTest, TheItemListOfOneRowStillReportsItsProgress)

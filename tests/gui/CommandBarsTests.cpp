@@ -394,6 +394,37 @@ TEST_F(CommandBarsTest, LeftAndRightWrapRoundTheMenusAndEscClosesOneLevelAtATime
     EXPECT_EQ(bar->activeAction(), menus.front()) << "the menu closes, the bar stays on its button";
 }
 
+// F10 is the key-menu command as Alt alone is: it enters the bar's keyboard mode on the first
+// menu without opening it, from the window or from a pane that has the focus, and leaves it.
+TEST_F(CommandBarsTest, F10EntersAndLeavesTheMenuBarAsAltAloneDoes)
+{
+    ShowActive();
+    app::CMenuBar* bar = window->MenuBar();
+    const QList<QAction*> menus = bar->actions();
+    ASSERT_FALSE(menus.isEmpty());
+
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), menus.front());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(bar->hasFocus()) << "the keys now work the bar";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), nullptr) << "F10 again leaves";
+
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), menus.front()) << "from the item list too";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(bar->activeAction(), menus[1]) << "the keys move over the menus as after Alt";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_TRUE(list->hasFocus()) << "the pane gets the keys back";
+
+    // Shift+F10 is no key-menu command.
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+}
+
 TEST_F(CommandBarsTest, TheTrackMessageOpensAMenuWrappingRoundTheBar)
 {
     ShowActive();

@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,11 +24,13 @@
 #include "app/CommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/layout/FrameWidgets.h"
+#include "app/widgets/WizardDialogs.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackageRewriter.h"
 #include "platform/MessageBox.h"
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/support/BhavBytes.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestBytes.h"
@@ -86,6 +94,27 @@ protected:
         ASSERT_EQ(window->CurrentItem().GetRow(), 0);
     }
     QAction* Command(int id) const { return window->FindCommand(app::MainWindow::FRAME_EDITOR, id); }
+    // Runs the command; the modal dialog it opens is handed to look and then closed. False
+    // when no dialog opened.
+    bool RunWithDialog(int id, const std::function<void(QDialog&)>& look)
+    {
+        bool seen = false;
+        QObject context; // a poll still pending when the command has returned goes with it
+        std::function<void()> poll = [&] {
+            QTimer::singleShot(10, &context, [&] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    seen = true;
+                    look(*dialog);
+                    dialog->reject();
+                    return;
+                }
+                poll();
+            });
+        };
+        poll();
+        window->RunCommand(id);
+        return seen;
+    }
     void Run(int id)
     {
         window->RunCommand(id);
@@ -211,6 +240,63 @@ TEST_F(MainWindowCommandsTest, SplitOffersTheDecodersPiecesOrSaysTheTypeIsNotSpl
     ASSERT_FALSE(port.Boxes().empty());
     EXPECT_EQ(port.Boxes().back().text, "This item type isn't splittable at the moment");
     EXPECT_EQ(port.Boxes().back().type, MB_OK);
+}
+
+// A change of row whose save prompt is cancelled leaves the current item on the edited row;
+// the commands that name the selected row act on that row all the same, and the edit stays.
+TEST_F(MainWindowCommandsTest, ExtractAndSplitActOnTheSelectedRowAfterItsSavePromptWasCancelled)
+{
+    const std::string twoTrees = Path("trees.package");
+    const std::vector<std::uint8_t> outfits = testsupport::BhavTree("Career Outfits", {0x02});
+    const std::vector<std::uint8_t> labels = testsupport::BhavTree("Attribute Labels", {0x02, 0x03, 0x04, 0x05});
+    ASSERT_NE(outfits.size(), labels.size());
+    ASSERT_TRUE(PackageBuilder().Add(kBhav, kGroup, 0x1001, outfits).Add(kBhav, kGroup, 0x1002, labels).WriteTo(twoTrees));
+    Load(twoTrees);
+    ListType(kGroup, kBhav);
+    ASSERT_EQ(list->Model().rowCount(), 2);
+    ASSERT_EQ(list->CellText(1, 0), "Attribute Labels");
+    SelectRow(0);
+    PackItemTemp& current = window->CurrentItem();
+    ASSERT_TRUE(current.Rename("Edited Outfits"));
+    const std::vector<std::uint8_t> pending(current.GetData().begin(), current.GetData().end());
+    port.AnswerBox(IDCANCEL);
+    SelectRow(1);
+    ASSERT_EQ(current.GetRow(), 0) << "Cancel keeps the edit of the first row";
+
+    for (const int command : {cmd::ITEM_EXTRACT_HEX, cmd::ITEM_EXTRACT_ARRAY}) {
+        std::vector<std::uint8_t> shown;
+        int mode = -1;
+        QString range;
+        EXPECT_TRUE(RunWithDialog(command, [&](QDialog& dialog) {
+            auto& writer = static_cast<app::WizardArrayWriter&>(dialog);
+            shown.assign(writer.members.m_pData, writer.members.m_pData + writer.members.m_dwSize);
+            mode = writer.members.m_bArrayMode;
+            range = writer.RangeLabel()->text();
+            if (command == cmd::ITEM_EXTRACT_HEX) {
+                const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+                QDir().mkpath(artifacts);
+                EXPECT_TRUE(dialog.grab().save(artifacts + "/extract-hex-selected-row.png"));
+            }
+        })) << command;
+        EXPECT_EQ(shown, labels) << command;
+        EXPECT_EQ(mode, command == cmd::ITEM_EXTRACT_ARRAY ? 1 : 0);
+        EXPECT_EQ(range.toStdString(), app::ArrayRangeText(static_cast<std::uint32_t>(labels.size())));
+    }
+
+    // Split saves the selected tree's header and its instructions.
+    const std::string header = Path("labels.header"), body = Path("labels.body");
+    port.AnswerFile(header);
+    port.AnswerFile(body);
+    Run(cmd::ITEM_SPLIT);
+    std::vector<std::uint8_t> pieces = testsupport::ReadAll(header);
+    const std::vector<std::uint8_t> instructions = testsupport::ReadAll(body);
+    pieces.insert(pieces.end(), instructions.begin(), instructions.end());
+    EXPECT_EQ(pieces, labels);
+
+    EXPECT_EQ(current.GetRow(), 0);
+    EXPECT_TRUE(current.IsDirty());
+    EXPECT_EQ(std::vector<std::uint8_t>(current.GetData().begin(), current.GetData().end()), pending)
+        << "the pending edit is kept as it was";
 }
 
 TEST_F(MainWindowCommandsTest, AppendMergesAnotherPackageIntoANewOneAndOpensIt)

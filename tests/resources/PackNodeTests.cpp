@@ -252,8 +252,10 @@ TEST(PackResource, AFileThatCannotBeWrittenIsNoSuccess)
     port.AnswerFile(missingFolder);
     const Bytes bytes = {1, 2, 3};
     EXPECT_EQ(PackResource::SaveBufferAs(bytes, "Splitted Data File", "splitted"), "");
-    ASSERT_EQ(port.Boxes().size(), 1u);
-    EXPECT_NE(port.Boxes()[0].text.find("no/such/folder/x.bin"), std::string::npos) << port.Boxes()[0].text;
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Can't access file " + missingFolder + "\nCannot write " + missingFolder +
+                                     ": No such file or directory. The file was left as it was.",
+                                 platform::MB_ICONERROR}}));
 
     EXPECT_EQ(PackResource::SaveBufferAs({}, "Splitted Data File", "splitted"), "") << "no bytes: no dialog";
 }

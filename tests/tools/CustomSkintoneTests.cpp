@@ -234,7 +234,9 @@ TEST_F(CustomSkintoneTest, NewSkintonesAreRegisteredInOneRewriteOfTheTemplate)
     EXPECT_EQ(written.Item(kBHAV, 0x1000)->GetName(), "Init");
 }
 
-TEST_F(CustomSkintoneTest, KnownDuplicateAndFamilylessSkintonesAreSkippedAndSaySo)
+// Known and duplicate skintones are skipped with a log line each; a package without a family
+// value is no skintone and is skipped without a word.
+TEST_F(CustomSkintoneTest, KnownAndDuplicateSkintonesSayWhyAndFamilylessOnesAreSkippedSilently)
 {
     const Bytes known = Xstn(kFamilyA);
     Write("skins/1-known.package", Skintone(kFamilyA, std::nullopt));
@@ -256,8 +258,6 @@ TEST_F(CustomSkintoneTest, KnownDuplicateAndFamilylessSkintonesAreSkippedAndSayS
                              Md5(known) + " ======",
                          "====== " + folder + "/3-copy.package and " + folder + "/2-first.package are duplicates. MD5: " +
                              Md5(Xstn(kFamilyB)) + " ======",
-                         "====== " + folder + "/4-no-family.package has no skintone family. ======",
-                         "====== " + folder + "/5-cut.package has no skintone family. ======",
                          "1: 2-first.package, Unknown skin, Comment not found (The author didn't include a text "
                          "file.), 2-first.package, " + Size("2-first.package") + ", " + kFamilyB}));
     WrittenTemplate written(Selector());

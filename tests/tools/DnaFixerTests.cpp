@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +141,52 @@ TEST_F(DnaFixerTest, TheHighestFacialStructureStaysAsInstanceOneAndTheRunIsLogge
                                  platform::MB_OK}}));
     EXPECT_EQ(Progress().front(), 0u);
     EXPECT_EQ(Progress().back(), 100u);
+}
+
+// After the fix the CLST is rebuilt as the CLST rebuild makes it, in the one replace of the
+// file: a character file whose items are stored compressed but that has no CLST gets one, last
+// in the index, naming them in index order with their unpacked sizes; an old CLST goes.
+TEST_F(DnaFixerTest, TheFixRebuildsTheClstInItsOneRewrite)
+{
+    PackageBuilder noDirectory;
+    noDirectory.IndexMinorVersion(2);
+    noDirectory.AddCompressed(kObjd, kSimGroup, 0x41A7, Filler(150, 1));
+    noDirectory.Add(kAged, kSimGroup, 1, Filler(60, 2));
+    noDirectory.AddCompressed(kFacial, kSimGroup, 3, Filler(200, 30));
+    noDirectory.Add(kFacial, kSimGroup, 7, Filler(200, 70)); // the one kept: plain bytes
+    noDirectory.AddCompressed(kCtss, kSimGroup, 0x2001, MakeStr(0xFFFD, {{1, "Goofy"}, {1, "a Sim"}, {1, "Pete"}}));
+    const std::string bare = Write("hood/N001_User00001.package", noDirectory);
+    // An old CLST of its own key, that names an item no longer there.
+    const std::string stale = Write("hood/N001_User00002.package",
+                                    Character({{3, 30}, {7, 70}}).Add(clst::kType, 0x1, 0x2,
+                                                                      testsupport::ClstDirectoryBytes({{kFacial, kSimGroup, 9, 0, 200}}, 20)));
+    std::map<std::string, int> replaces;
+    PackageRewriter::SetReplaceHookForTests([&](const std::string& target) {
+        if (target == bare || target == stale) // not the backups
+            ++replaces[target];
+        return true;
+    });
+    testsupport::ScriptedInteraction port;
+    ToolDNAFixer(Path("hood")).Run();
+    PackageRewriter::SetReplaceHookForTests({});
+    EXPECT_EQ(replaces, (std::map<std::string, int>{{bare, 1}, {stale, 1}})) << "one rewrite per file";
+
+    const testsupport::ClstFileView fixed(bare);
+    const auto directories = fixed.Directories();
+    ASSERT_EQ(directories.size(), 1u);
+    EXPECT_EQ(fixed.entries.back().type, clst::kType) << "the new directory comes last";
+    EXPECT_EQ(directories[0].group, clst::kGroup);
+    EXPECT_EQ(directories[0].instance, clst::kInstance);
+    const Bytes ctss = MakeStr(0xFFFD, {{1, "Goofy"}, {1, "a Sim"}, {1, "Pete"}});
+    EXPECT_EQ(testsupport::ReadDirectory(fixed.Stored(directories[0]), 20),
+              (std::vector<ClstEntry>{{kObjd, kSimGroup, 0x41A7, 0, 150},
+                                      {kCtss, kSimGroup, 0x2001, 0, static_cast<std::uint32_t>(ctss.size())}}))
+        << "the compressed items in index order, the removed structure not among them";
+    EXPECT_TRUE(testsupport::DirectoriesTellTheTruth(fixed));
+
+    const testsupport::ClstFileView rebuilt(stale);
+    ASSERT_EQ(rebuilt.Directories().size(), 0u) << "nothing is compressed, and the old list is gone";
+    EXPECT_TRUE(testsupport::DirectoriesTellTheTruth(rebuilt));
 }
 
 TEST_F(DnaFixerTest, OfTwoEqualHighestInstancesTheFirstInIndexOrderStays)

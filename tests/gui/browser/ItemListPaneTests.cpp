@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
 
 #include <map>
 #include <memory>
@@ -107,6 +111,59 @@ TEST_F(ItemListPaneTest, ASelectionTellsTheMainFrameOnceAndGivesItsRowsInOrder)
     pane->selectionModel()->clearSelection();
     EXPECT_EQ(Posted(IDW_MAIN_FRAME).size(), 1u) << "an empty selection shows nothing";
     EXPECT_FALSE(pane->FirstSelectedRow());
+}
+
+// Clicks as the user makes them: only a click that selects a row chooses it; a Ctrl-click that
+// deselects one, or a click on the row already chosen, runs no dispatch (nor its save prompt).
+TEST_F(ItemListPaneTest, OnlyARowTurningSelectedTellsTheMainFrame)
+{
+    pane->resize(800, 200);
+    pane->show();
+    auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect cell = pane->visualRect(pane->Model().index(row, 2));
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, modifiers, cell.center());
+        return Posted(IDW_MAIN_FRAME).size();
+    };
+    EXPECT_EQ(click(0, Qt::NoModifier), 1u);
+    EXPECT_EQ(click(2, Qt::ControlModifier), 2u) << "a row added to the selection";
+    EXPECT_EQ(click(2, Qt::ControlModifier), 2u) << "a row taken out of it";
+    EXPECT_EQ(pane->SelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(click(0, Qt::NoModifier), 2u) << "the row already chosen";
+    EXPECT_EQ(click(1, Qt::NoModifier), 3u);
+    for (const PostedMessage& posted : Posted(IDW_MAIN_FRAME))
+        EXPECT_EQ(posted.id, UWM_ITEM_SELECTED);
+    pane->hide();
+}
+
+// Column 0 carries a check box per row, which the user ticks; the list keeps the ticks for its
+// rows as they are, and a new row count starts them all unticked.
+TEST_F(ItemListPaneTest, EveryRowHasACheckBoxThatAClickTicks)
+{
+    app::ItemListModel& model = pane->Model();
+    for (int column = 0; column < model.columnCount(); ++column)
+        EXPECT_EQ(bool(model.flags(model.index(0, column)) & Qt::ItemIsUserCheckable), column == 0) << column;
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(model.data(model.index(1, 1), Qt::CheckStateRole).isValid());
+
+    pane->resize(800, 200);
+    pane->show();
+    QStyleOptionViewItem option;
+    option.initFrom(pane->viewport());
+    option.rect = pane->visualRect(model.index(1, 0));
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
+                      QStyleOptionViewItem::HasDecoration;
+    const QRect box = pane->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, pane.get());
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    EXPECT_TRUE(model.IsChecked(1));
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_FALSE(model.IsChecked(0));
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(pane->grab().save(artifacts + "/item-list-check-boxes.png"));
+    pane->hide();
+
+    pane->SetItemCount(3);
+    EXPECT_FALSE(model.IsChecked(1)) << "the rows as listed afresh";
 }
 
 TEST_F(ItemListPaneTest, AnEditInPlaceGoesToItsPaneOnlyOnTheCurrentItemsRow)

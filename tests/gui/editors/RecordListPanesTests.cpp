@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <cstdlib>
@@ -210,6 +213,61 @@ TEST_F(RecordListPanesTest, AddAndDeleteChangeTheRecordsAndTheLanguageCount)
     EXPECT_EQ(editor->LanguageCombo()->itemText(1), "English US (145)");
 }
 
+// The status bar names the cell the next edit goes to: after Add the new row in the column the
+// user was in; a row without a current cell shows its line and no column, never "Col -1".
+TEST_F(RecordListPanesTest, AfterAddOrDelTheStatusBarNeverShowsColumnMinusOne)
+{
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    editor->Button(app::kAddButton)->click();
+    Settle();
+    EXPECT_EQ(window->PaneText(2), "Ln 146");
+    EXPECT_EQ(window->PaneText(3), "") << "no cell was chosen yet";
+
+    Click(*strings, 4, 2);
+    editor->Button(app::kAddButton)->click();
+    Settle();
+    EXPECT_EQ(window->PaneText(2), "Ln 147");
+    EXPECT_EQ(window->PaneText(3), "Col 2");
+    EXPECT_EQ(strings->List()->currentIndex(), strings->Table().index(147, 2));
+
+    Click(*strings, 1, 1);
+    editor->Button(app::kDeleteButton)->click();
+    Settle();
+    EXPECT_EQ(strings->Table().RowCount(), 147);
+    EXPECT_NE(window->PaneText(3), "Col -1");
+    Click(*strings, 3, 1);
+    EXPECT_EQ(window->PaneText(3), "Col 1");
+}
+
+// Column 0 of a record list carries a check box per row, which a click ticks; the rows of
+// another item (or language) start unticked.
+TEST_F(RecordListPanesTest, EveryRecordRowHasACheckBoxThatAClickTicks)
+{
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    app::RecordTableModel& table = strings->Table();
+    for (int column = 0; column < table.columnCount(); ++column)
+        EXPECT_EQ(bool(table.flags(table.index(0, column)) & Qt::ItemIsUserCheckable), column == 0) << column;
+    EXPECT_EQ(table.data(table.index(3, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    QTableView* view = strings->List();
+    view->resize(900, 600);
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.rect = view->visualRect(table.index(3, 0));
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    Settle();
+    EXPECT_TRUE(table.IsChecked(3));
+    EXPECT_FALSE(table.IsChecked(2));
+    EXPECT_EQ(strings->CellText(3, 0), "3") << "the tick is no text of the row";
+
+    Show(kStringsGroup, kSTR, 0xDC);
+    EXPECT_FALSE(table.IsChecked(3));
+}
+
 TEST_F(RecordListPanesTest, TheStrCommandsEmptyTheOtherLanguagesAndTheComments)
 {
     testsupport::ScriptedInteraction port;
@@ -316,6 +374,39 @@ TEST_F(RecordListPanesTest, ARefusedTextOrARefusingItemChangesNothingAndSaysWhy)
     CUtil::PostMessageText(CUtil::GetWnd(IDW_PLUGIN_STR_VIEW), UWM_LIST_APPLY_TEXT, 0, "Nowhere");
     Settle();
     EXPECT_EQ(CurrentBytes(), before);
+}
+
+// At the window's default size the STR# page keeps its columns at 70 and 30 per cent: the
+// partner's buttons wrap rather than widen the pane.
+TEST_F(RecordListPanesTest, TheStrPageKeepsItsSeventyThirtySplitAtTheDefaultSize)
+{
+    Open("global-strings.package");
+    Show(kStringsGroup, kSTR, 0xDC);
+    window->resize(1000, 700);
+    window->show();
+    auto* plugins = window->GetChildFrame(app::MainWindow::FRAME_EDITOR)->FindTabWindow(IDW_PLUGIN_TABS);
+    ASSERT_NE(plugins, nullptr);
+    plugins->SelectTab(1);
+    Settle();
+    auto* split = qobject_cast<QSplitter*>(strings->parentWidget());
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(split->widget(1), editor);
+    const QList<int> sizes = split->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    const int total = sizes[0] + sizes[1];
+    ASSERT_GT(total, 600);
+    EXPECT_NEAR(sizes[0], total * 0.7, 1.0) << sizes[0] << " of " << total;
+    // Every button stays in the pane, whole.
+    for (const int control : {app::kAddButton, app::kDeleteButton, app::kClearCommentsButton, app::kDefaultOnlyButton}) {
+        const QRect button = editor->Button(control)->geometry();
+        EXPECT_TRUE(editor->rect().contains(QRect(editor->Button(control)->mapTo(editor, QPoint(0, 0)), button.size())))
+            << control;
+        EXPECT_GE(button.width(), editor->Button(control)->minimumSizeHint().width()) << control;
+    }
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(window->grab().save(artifacts + "/str-page-1000x700.png"));
+    window->hide();
 }
 
 TEST_F(RecordListPanesTest, PicturesOfBothPanesWithRealItems)

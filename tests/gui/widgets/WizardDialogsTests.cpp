@@ -11,22 +11,28 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "app/toolframe/CustomSkinTool.h"
 #include "app/widgets/WizardDialogs.h"
+#include "app/widgets/WizardInteraction.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/UserInteraction.h"
 #include "platform/gui/GuiThreadCall.h"
 #include "tests/gui/TestApplication.h"
+#include "tests/support/BhavBytes.h"
+#include "tests/support/PackageBuilder.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tools/PackFileHelper.h"
 
 namespace {
 
@@ -62,6 +68,9 @@ protected:
                 auto action = m_actions.front();
                 m_actions.erase(m_actions.begin());
                 action(*dialog);
+                // A dialog the action closed is gone: the next one may stand where it stood.
+                if (!dialog->isVisible())
+                    m_last = nullptr;
             }
             Poll();
         });
@@ -176,6 +185,108 @@ TEST_F(WizardDialogsTest, TheAnswerShowsItsTextEditableAndTheFormatterReadsAWord
     Answer({[](QDialog& dialog) { dialog.reject(); }});
     EXPECT_EQ(app::WizardFormatter::Ask(cancelled), platform::IDCANCEL);
     EXPECT_EQ(cancelled.m_wFormat, 0);
+}
+
+// ---- The program's port ----
+
+// The port as the program installs it, over the scripted one of the test: questions and result
+// texts are the program's dialogs; boxes and choosers still answer from the script.
+class WizardPortOverScript {
+public:
+    WizardPortOverScript()
+        : m_scripted(platform::SetUserInteraction(nullptr))
+    {
+        platform::SetUserInteraction(std::make_shared<app::WizardInteraction>(m_scripted));
+    }
+    ~WizardPortOverScript() { platform::SetUserInteraction(m_scripted); }
+    WizardPortOverScript(const WizardPortOverScript&) = delete;
+    WizardPortOverScript& operator=(const WizardPortOverScript&) = delete;
+
+private:
+    std::shared_ptr<platform::UserInteraction> m_scripted;
+};
+
+// Runs the routine on a worker thread while this thread shows what it asks.
+void RunOnWorker(const std::function<void()>& routine)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        routine();
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker.join();
+}
+
+TEST_F(WizardDialogsTest, AToolOnAWorkerAsksAndAnswersThroughTheProgramsDialogs)
+{
+    const std::string path = Path("search.package");
+    ASSERT_TRUE(testsupport::PackageBuilder()
+                    .Add(0x42484156, 0x7F000001, 0x1001, testsupport::BhavTree("Floor Lamp - On", {0x02}))
+                    .Add(0x42484156, 0x7F000001, 0x1002, testsupport::BhavTree("Chair - Sit", {0x02}))
+                    .WriteTo(path));
+    testsupport::ScriptedInteraction port;
+    const WizardPortOverScript wizards;
+    port.AnswerFile(path);
+    port.AnswerBox(platform::IDNO); // "Would you like to dump this group?"
+    bool asked = false, answered = false;
+    Answer({[&](QDialog& dialog) {
+                auto* question = qobject_cast<app::WizardQuestion*>(&dialog);
+                ASSERT_NE(question, nullptr);
+                asked = true;
+                EXPECT_EQ(QThread::currentThread(), qApp->thread());
+                EXPECT_EQ(question->windowTitle(), "Wizard: Question");
+                EXPECT_TRUE(question->PromptLabel()->text().startsWith("Please enter string to search"));
+                EXPECT_EQ(question->OptionBox()->text(), "Dump all items into package.");
+                EXPECT_FALSE(question->OptionBox()->isChecked());
+                question->AnswerEdit()->setText(QStringLiteral("LAMP"));
+                Save(dialog, "tool-search-question.png");
+                dialog.accept();
+            },
+            [&](QDialog& dialog) {
+                auto* answer = qobject_cast<app::WizardAnswer*>(&dialog);
+                ASSERT_NE(answer, nullptr);
+                answered = true;
+                EXPECT_EQ(answer->windowTitle(), "Wizard: Result");
+                EXPECT_EQ(answer->TextEdit()->toPlainText(),
+                          "1: Name = Floor Lamp - On, Group = 0x7F000001, Instance = 0x1001\n");
+                EXPECT_FALSE(answer->TextEdit()->isReadOnly());
+                QStringList buttons;
+                for (const QPushButton* button : answer->findChildren<QPushButton*>())
+                    buttons << button->text().remove('&');
+                buttons.sort();
+                EXPECT_EQ(buttons, (QStringList{"Cancel", "OK"}));
+                Save(dialog, "tool-search-answer.png");
+                dialog.reject(); // Cancel closes it as OK does
+            }});
+    RunOnWorker([] { PackFileHelper::SearchBhav(); });
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(port.Questions().empty()) << "not the generic question";
+    EXPECT_TRUE(port.ResultTexts().empty()) << "not the generic result text";
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].text, "Floor Lamp - On 7F000001 1001\r\n\r\n Would you like to dump this group?");
+
+    // A question without an option label still shows its box, whose state comes back.
+    Answer({[](QDialog& dialog) {
+        auto& question = static_cast<app::WizardQuestion&>(dialog);
+        EXPECT_TRUE(question.OptionBox()->isVisibleTo(&question));
+        EXPECT_EQ(question.OptionBox()->text(), "");
+        question.OptionBox()->setChecked(true);
+        question.AnswerEdit()->setText(QStringLiteral("typed"));
+        dialog.accept();
+    }});
+    std::optional<platform::TextQuestion> reply;
+    RunOnWorker([&] { reply = platform::AskText({"Caption", "Prompt", "", "", false}); });
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->answer, "typed");
+    EXPECT_TRUE(reply->check);
+
+    // Cancel is no answer.
+    Answer({[](QDialog& dialog) { dialog.reject(); }});
+    RunOnWorker([&] { reply = platform::AskText({"Caption", "Prompt", "kept", "", true}); });
+    EXPECT_FALSE(reply);
 }
 
 // ---- Hex strings ----

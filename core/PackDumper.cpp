@@ -16,6 +16,7 @@
 #include "core/DbpfFormat.h"
 #include "core/FileWriteClaim.h"
 #include "core/PackFile.h"
+#include "core/RegularFile.h"
 #include "core/TaskProgress.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
@@ -73,7 +74,8 @@ void PostTaskProgress(int code)
 
 std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backup, bool ask)
 {
-    if (!CUtil::FileExists(path))
+    // Only a regular file is examined: the open that follows the check says why another is not.
+    if (!CUtil::IsRegularFile(path))
         return 0;
 
     std::uint64_t fileSize = 0;

@@ -28,6 +28,7 @@
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/StuckReaderFifo.h"
 #include "tests/support/TestBytes.h"
 
 namespace {
@@ -238,6 +239,43 @@ TEST_F(PackExchangeTest, ADataFileOutsideTheDescriptionsFolderIsRefused)
     PackItem item;
     EXPECT_FALSE(item.ImportSimPE(false, folder + "/d.simpe.xml"));
     EXPECT_EQ(port.Boxes().size(), 6u);
+}
+
+// A description that is a FIFO once blocked the GUI thread for good; a data file linked to an
+// endless device was read until memory ran out.
+TEST_F(PackExchangeTest, WhatIsNotARegularFileOrIsTooLargeIsNotReadAndSaysWhy)
+{
+    testsupport::StuckReaderFifo fifoDescription(PathOf("pipe.simpe.xml"));
+    ASSERT_TRUE(fifoDescription.Made());
+    fs::create_symlink("/dev/zero", PathOf("zero.simpe"));
+    testsupport::StuckReaderFifo fifoData(PathOf("pipe.simpe"));
+    ASSERT_TRUE(fifoData.Made());
+    // Sparse: the size is what counts, and nothing of it is read.
+    const std::string huge = PathOf("huge.simpe");
+    WriteText(huge, "");
+    fs::resize_file(huge, (std::uint64_t{256} << 20) + 1);
+    const struct {
+        std::string description, refused, reason;
+    } cases[] = {
+        {fifoDescription.Path(), fifoDescription.Path(), "Not a regular file."},
+        {PathOf("a.simpe.xml"), PathOf("zero.simpe"), "Not a regular file."},
+        {PathOf("b.simpe.xml"), fifoData.Path(), "Not a regular file."},
+        {PathOf("c.simpe.xml"), huge, "Larger than 268435456 bytes."},
+    };
+    WriteText(PathOf("a.simpe.xml"), Description("zero.simpe", kBhav, 1, 2));
+    WriteText(PathOf("b.simpe.xml"), Description("pipe.simpe", kBhav, 1, 2));
+    WriteText(PathOf("c.simpe.xml"), Description("huge.simpe", kBhav, 1, 2));
+    for (const auto& c : cases) {
+        ScriptedInteraction boxes;
+        PackItem item;
+        EXPECT_FALSE(item.ImportSimPE(false, c.description)) << c.description;
+        EXPECT_TRUE(item.GetData().empty()) << c.description;
+        EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{
+                                     {"Can't access file " + c.refused + "\n" + c.reason, platform::MB_ICONERROR}}))
+            << c.description;
+    }
+    EXPECT_FALSE(fifoDescription.ReaderWasStuck());
+    EXPECT_FALSE(fifoData.ReaderWasStuck());
 }
 
 TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFiles)

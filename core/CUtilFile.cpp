@@ -117,6 +117,16 @@ std::string MakeBackupFileName(std::string_view name)
     return MakeBackupFileName(name, CurrentLocalDateTime());
 }
 
+std::string SkippedLinksText(std::size_t count)
+{
+    if (count == 0)
+        return {};
+    if (count == 1)
+        return "Skipped 1 symbolic link: the file it leads to was left unchanged.";
+    return FormatText("Skipped %u symbolic links: the files they lead to were left unchanged.",
+                      static_cast<unsigned>(count));
+}
+
 std::string GetMD5Text(std::span<const std::uint8_t> data)
 {
     const auto md5 = GetModule<Md5Module>(platform::MODID_MD5);

@@ -1,6 +1,7 @@
 #pragma once
 // File names and paths, dates, backup names and MD5 texts.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -46,6 +47,10 @@ std::string FormatNow();
 // replaces a file: when that name is taken, "_2", "_3", ... go before ".bak".
 std::string MakeBackupFileName(std::string_view name);
 std::string MakeBackupFileName(std::string_view name, const LocalDateTime& when);
+
+// What a batch tool says of the symbolic links it skipped in the folder it walked (it never
+// changes what a link leads to, which may lie outside the folder); empty when there were none.
+std::string SkippedLinksText(std::size_t count);
 
 // The MD5 digest as 32 upper-case hexadecimal digits; empty when no MD5 module is loaded.
 std::string GetMD5Text(std::span<const std::uint8_t> data);

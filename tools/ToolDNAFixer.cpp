@@ -123,8 +123,10 @@ void ToolDNAFixer::Run()
     if (m_folder.empty())
         return;
     std::vector<std::string> files;
-    if (!CDiskObject().EnumAllFilesWithFilter("*_User*.package", m_folder, files, CDiskObject::kWithSubfolders) ||
-        files.empty())
+    std::size_t links = 0;
+    if (!CDiskObject().EnumAllFilesWithFilter("*_User*.package", m_folder, files, CDiskObject::kWithSubfolders,
+                                              &links) ||
+        (files.empty() && links == 0))
         return;
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_CLEAR);
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, files.size());
@@ -141,11 +143,10 @@ void ToolDNAFixer::Run()
         }
     }
     progress.End();
-    if (fixed != 0) {
-        PostLogLine(CUtil::LoadFormat(947, fixed));
-        platform::ShowMessageBox(CUtil::LoadFormat(948, fixed), platform::MB_OK);
-    } else {
-        PostLogLine(CUtil::LoadString(949));
-        platform::ShowMessageBox(CUtil::LoadString(949), platform::MB_OK);
-    }
+    const std::string skipped = CUtil::SkippedLinksText(links);
+    const std::string told = fixed != 0 ? CUtil::LoadFormat(948, fixed) : CUtil::LoadString(949);
+    PostLogLine(fixed != 0 ? CUtil::LoadFormat(947, fixed) : CUtil::LoadString(949));
+    if (!skipped.empty())
+        PostLogLine(skipped);
+    platform::ShowMessageBox(skipped.empty() ? told : told + "\r\n" + skipped, platform::MB_OK);
 }

@@ -102,14 +102,25 @@ bool PathTaken(const std::string& path)
 }
 } // namespace
 
+std::string FreeStem(std::string_view stem, std::initializer_list<std::string_view> endings)
+{
+    std::string candidate(stem);
+    auto taken = [&] {
+        for (const std::string_view ending : endings)
+            if (PathTaken(candidate + std::string(ending)))
+                return true;
+        return false;
+    };
+    for (int n = 2; taken(); ++n)
+        candidate = FormatText("%s_%d", stem, n);
+    return candidate;
+}
+
 std::string MakeBackupFileName(std::string_view name, const LocalDateTime& when)
 {
     const std::string stem = FormatText("%s_%d%02d%02d%02d%02d%02d", name, when.year, when.month, when.day, when.hour,
                                         when.minute, when.second);
-    std::string candidate = stem + ".bak";
-    for (int n = 2; PathTaken(candidate); ++n)
-        candidate = FormatText("%s_%d.bak", stem, n);
-    return candidate;
+    return FreeStem(stem, {".bak"}) + ".bak";
 }
 
 std::string MakeBackupFileName(std::string_view name)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ LocalDateTime CurrentLocalDateTime();
 // The local date in the user's long format, a blank, the local time in the user's format.
 std::string FormatDateTime(std::int64_t secondsSinceEpoch);
 std::string FormatNow();
+
+// The first of stem, stem_2, stem_3, ... that, with each of the endings, names nothing yet (a
+// dangling link counts as something): a file the program makes beside the user's never
+// replaces one of them.
+std::string FreeStem(std::string_view stem, std::initializer_list<std::string_view> endings);
 
 // "%s_%d%02d%02d%02d%02d%02d.bak" of the name and the date and time. A backup never
 // replaces a file: when that name is taken, "_2", "_3", ... go before ".bak".

@@ -214,7 +214,10 @@ bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
     } else {
         if (folder.empty())
             return false;
-        base = folder + "/" + title;
+        // Into a folder, never over a file already there: two items of one key and name, or
+        // an earlier export, keep theirs, and this one takes the next free name.
+        base = CUtil::FreeStem(folder + "/" + title, {".simpe", ".simpe.xml", ".index"});
+        title = base.substr(folder.size() + 1);
     }
     const std::string dataFileName = title + ".simpe";
 

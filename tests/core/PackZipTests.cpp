@@ -82,6 +82,22 @@ TEST_F(PackZipTest, ThePackageIsZippedUnderItsFileNameOnlyAndUnzipsToTheSameByte
     EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("out")), fs::directory_iterator()), 1) << "nothing beside it";
 }
 
+// An extractor on Windows makes a path of the entry's name: "\\" and ":" in it once led out of
+// the folder extracted to. Control characters and bytes that are no UTF-8 are no name either.
+TEST_F(PackZipTest, TheEntryNameHasNoSeparatorDriveControlCharacterOrByteThatIsNoUtf8)
+{
+    // Past QString, which would change the bytes of the name.
+    const std::string odd = m_dir.path().toStdString() + "/..\\C:a\x01\x7F\xE9\xC3\xA9.package";
+    ASSERT_TRUE(PackageBuilder().Add(0x1, 0x1, 0x1, Count(10)).WriteTo(odd));
+    const std::string archive = PathOf("a.zip");
+    port.AnswerFile(archive);
+    EXPECT_EQ(PackZip::ZipThreadProc(odd), 1);
+    const auto files = Unzip(archive);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->first, ".._C_a___\xC3\xA9.package");
+    EXPECT_EQ(files.begin()->second, testsupport::ReadAll(odd));
+}
+
 TEST_F(PackZipTest, AnArchiveThatCannotBeWrittenIsToldAndLeavesNothingBehind)
 {
     // Its folder is a file: no one can write there, not even root.

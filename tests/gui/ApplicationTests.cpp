@@ -63,7 +63,7 @@ TEST_F(SettingsRepairTest, TheFirstStartWritesEveryDefaultAndTheSecondChangesNot
 {
     const auto before = platform::ProfileGeneration();
     app::RepairSettings();
-    EXPECT_EQ(platform::ProfileGeneration() - before, 16u);
+    EXPECT_EQ(platform::ProfileGeneration() - before, 1u) << "every repair in one write of the file";
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Language", "0"},       {"Game Language", "1"},        {"Recent File", "6"},         {"Lang Pack Warning", "0"},
         {"No Tree Auto Refresh", "0"}, {"No Label Auto Refresh", "0"}, {"No Line Drawing", "0"}, {"NoTPRP", "0"},

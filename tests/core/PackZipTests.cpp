@@ -16,6 +16,7 @@
 #include "tests/support/PackageFolder.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestBytes.h"
+#include "tests/support/NonUtf8Path.h"
 
 namespace {
 
@@ -86,8 +87,8 @@ TEST_F(PackZipTest, ThePackageIsZippedUnderItsFileNameOnlyAndUnzipsToTheSameByte
 // the folder extracted to. Control characters and bytes that are no UTF-8 are no name either.
 TEST_F(PackZipTest, TheEntryNameHasNoSeparatorDriveControlCharacterOrByteThatIsNoUtf8)
 {
-    // Past QString, which would change the bytes of the name.
-    const std::string odd = m_dir.path().toStdString() + "/..\\C:a\x01\x7F\xE9\xC3\xA9.package";
+    const testsupport::NonUtf8Path named(m_dir.path().toStdString(), "..\\C:a\x01\x7F\xE9\xC3\xA9.package");
+    const std::string& odd = named.Path();
     ASSERT_TRUE(PackageBuilder().Add(0x1, 0x1, 0x1, Count(10)).WriteTo(odd));
     const std::string archive = PathOf("a.zip");
     port.AnswerFile(archive);

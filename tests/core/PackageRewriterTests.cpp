@@ -16,6 +16,7 @@
 #include "platform/FileError.h"
 #include "tests/support/StuckReaderFifo.h"
 #include "tests/support/TestBytes.h"
+#include "tests/support/NonUtf8Path.h"
 
 namespace {
 
@@ -103,7 +104,8 @@ TEST_F(PackageRewriterTest, ATargetThatIsALinkOrNoRegularFileIsRefusedAndNothing
 // changed their bytes, so the file could not be written where it was.
 TEST_F(PackageRewriterTest, ANameThatIsNotUtf8IsWrittenUnderItsOwnBytes)
 {
-    const std::string path = PathOf("Caf\xe9 \xff.package");
+    const testsupport::NonUtf8Path odd(Folder(), "Caf\xe9 \xff.package");
+    const std::string& path = odd.Path();
     Put(path, {1, 2, 3});
     EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3}));
     Put(path, {4, 5});

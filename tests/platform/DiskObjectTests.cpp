@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/DiskObject.h"
+#include "tests/support/NonUtf8Path.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ TEST_F(DiskObjectTest, LinksAreNeitherListedNorFollowedAndTheMatchingOnesAreCoun
 TEST_F(DiskObjectTest, ANameThatIsNotUtf8IsListedWithItsOwnBytes)
 {
     Touch("n/plain.txt");
-    const std::string odd = Path("n") + "/Caf\xe9.package"; // not through QString, which would change it
+    const testsupport::NonUtf8Path named(Path("n"), "Caf\xe9.package");
+    const std::string& odd = named.Path();
     std::ofstream(odd) << "x";
     EXPECT_EQ(List("*.package", Path("n"), 0), (std::vector<std::string>{odd}));
     EXPECT_TRUE(fs::is_regular_file(odd));

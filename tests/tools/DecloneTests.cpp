@@ -30,6 +30,7 @@
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/NonUtf8Path.h"
 #include "tests/tools/FolderToolTest.h"
 #include "tools/PackFileHelper.h"
 
@@ -380,8 +381,8 @@ TEST_F(DecloneTest, ALinkToAFileIsSkippedAndTheReportSaysSo)
 TEST_F(DecloneTest, AFileWhoseNameIsNotUtf8IsDecloned)
 {
     Write("odd/placeholder.package", PackageBuilder().Add(kOBJD, kObject, 1, Filler(80, 1)));
-    // Written past QString, which would change the name's bytes.
-    const std::string odd = Path("odd") + "/Caf\xe9.package";
+    const testsupport::NonUtf8Path named(Path("odd"), "Caf\xe9.package");
+    const std::string& odd = named.Path();
     ASSERT_TRUE(Clone().WriteTo(odd));
     const auto decloned = PackFileHelper::DecloneFolder(Path("odd"));
     ASSERT_TRUE(decloned.has_value());

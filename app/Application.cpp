@@ -11,6 +11,7 @@
 #include "bhavtext/BhavDescriber.h"
 #include "core/BuiltInModules.h"
 #include "core/CSeException.h"
+#include "core/GuardedBlock.h"
 #include "core/PackDumper.h"
 #include "platform/HandleRegistry.h"
 #include "platform/ModuleIds.h"
@@ -94,8 +95,14 @@ bool Application::InitInstance()
 
 bool Application::LoadSettings()
 {
-    RepairSettings();
-    m_recentFiles.Load();
+    // The steps that read the settings and the game data, which the user or a download may
+    // have made huge or endless, run in the guarded block one by one: one that throws (out of
+    // memory above all) is reported as any failure at start is, and the program goes on
+    // without what that step would have read.
+    RunGuarded([] { RepairSettings(); });
+    m_recentFilesLoaded = RunGuarded([this] { m_recentFiles.Load(); });
+    if (!m_recentFilesLoaded)
+        m_recentFiles.Clear();
     TranslateStructuredException();
     RegisterBuiltInModules();
     CUtil::SetHandle(platform::MODID_EXE, std::make_shared<ProgramModule>());
@@ -111,11 +118,11 @@ bool Application::LoadSettings()
     InstallPackageFixer();
     InstallClstRebuilder();
     // Game data the user supplies; what is missing leaves its look-ups empty.
-    tables::LoadSemiGlobalLabels();
-    tables::LoadWantTable();
-    tables::LoadGlobalRunTreeNames();
-    tables::LoadGlobalDialogStrings();
-    tables::BuildSecondTableSet();
+    RunGuarded([] { tables::LoadSemiGlobalLabels(); });
+    RunGuarded([] { tables::LoadWantTable(); });
+    RunGuarded([] { tables::LoadGlobalRunTreeNames(); });
+    RunGuarded([] { tables::LoadGlobalDialogStrings(); });
+    RunGuarded([] { tables::BuildSecondTableSet(); });
     bhavtext::InstallBhavDescriber();
     return true;
 }
@@ -146,8 +153,9 @@ bool Application::CreateFrames()
     PostInitialLayoutState();
     m_frameTarget = std::make_shared<MainFrameTarget>(m_mainWindow.get());
     CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, m_frameTarget);
-    // The name maps are built with the main frame, which the label look-ups reach.
-    PackMap::BuildNameMaps();
+    // The name maps are built with the main frame, which the label look-ups reach. Their game
+    // data is read in the guarded block too: the program goes on without what it could not read.
+    RunGuarded([] { PackMap::BuildNameMaps(); });
     m_mainWindow->show();
     return true;
 }
@@ -176,7 +184,9 @@ int Application::ExitInstance()
     CUtil::FreeModule(platform::MODID_MD5);
     CUtil::RegisterWnd(platform::IDW_APP, nullptr);
     m_appTarget.reset();
-    m_recentFiles.Save();
+    // A list that could not be read is not written over with an empty one.
+    if (m_recentFilesLoaded)
+        m_recentFiles.Save();
     return 0;
 }
 

@@ -49,6 +49,7 @@ private:
     std::shared_ptr<platform::MessageTarget> m_appTarget;
     std::shared_ptr<platform::MessageTarget> m_frameTarget;
     bool m_started = false;
+    bool m_recentFilesLoaded = false;
 };
 
 } // namespace app

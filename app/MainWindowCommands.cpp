@@ -217,10 +217,17 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
+    // The path as the system knows it: the URL's own bytes rather than text decoded from them,
+    // so that a name that is not UTF-8 (common in archives made on Windows) names its file.
+    auto localPath = [](const QUrl& url) {
+        if (!url.host().isEmpty())
+            return url.toLocalFile().toStdString();
+        return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    };
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdString());
+            paths.push_back(localPath(url));
     event->acceptProposedAction();
     DropFiles(paths);
 }

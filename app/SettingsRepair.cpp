@@ -38,15 +38,19 @@ const std::vector<std::string>& PackagePathSettings()
 
 void RepairSettings()
 {
+    // Repaired in memory and written once: each write rewrites the whole profile file, and a
+    // large one made the start wait for every repaired key.
     const std::string section = platform::kSettingsSection;
+    std::vector<platform::ProfileValue> repaired;
     for (const IntegerSetting& setting : IntegerSettings())
         if (platform::GetProfileInt(section, setting.key, -1) == -1)
-            platform::WriteProfileInt(section, setting.key, setting.defaultValue);
+            repaired.push_back({setting.key, setting.defaultValue});
     for (const std::string& key : PackagePathSettings()) {
         const std::string path = platform::GetProfileString(section, key, kMissing);
         if (path == kMissing || (!path.empty() && !CUtil::FileExists(path)))
-            platform::WriteProfileString(section, key, std::string());
+            repaired.push_back({key, std::string()});
     }
+    platform::WriteProfileValues(section, repaired);
 }
 
 } // namespace app

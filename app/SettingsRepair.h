@@ -17,7 +17,8 @@ struct IntegerSetting {
 const std::vector<IntegerSetting>& IntegerSettings();
 const std::vector<std::string>& PackagePathSettings();
 
-// Writes only what changes: a second start with nothing changed writes nothing.
+// Writes only what changes, all of it in one write: a second start with nothing changed
+// writes nothing.
 void RepairSettings();
 
 } // namespace app

@@ -15,6 +15,7 @@
 #include "core/PackException.h"
 #include "core/PackMem.h"
 #include "core/PackageRewriter.h"
+#include "core/RegularFile.h"
 #include "platform/FileError.h"
 #include "res/StringIds.h"
 
@@ -26,6 +27,7 @@ namespace {
     error.SetText(text);
     throw error;
 }
+
 
 // Where the open file really is now (it may have been renamed or deleted since it opened).
 std::string PathOfOpenFile(const QFile& file)
@@ -84,13 +86,20 @@ bool CFilePack::OpenFile(const std::string& path, Mode mode)
     return RunGuarded([&] {
         CloseIfOpen();
         SetPath(path);
-        QIODevice::OpenMode openMode = QIODevice::ReadOnly;
-        if (mode != Mode::ReadOnly) {
-            MakeWritable(path);
-            openMode = mode == Mode::Create ? (QIODevice::ReadWrite | QIODevice::Truncate) : QIODevice::ReadWrite;
-            if (mode == Mode::ReadWrite && !CUtil::FileExists(path))
-                openMode |= QIODevice::ExistingOnly;
+        if (mode == Mode::ReadOnly) {
+            // A FIFO or a device named like a package would block the open or never end.
+            std::string why;
+            if (!CUtil::OpenRegularFileForRead(path, m_file, &why))
+                ThrowText(CUtil::LoadFormat(IDS_CANNOT_OPEN_FILE, path) + CUtil::ReasonLine(why));
+            if (GetSize() != GetEndPosition())
+                ThrowText(CUtil::LoadFormat(IDS_CANNOT_OPEN_FILE, path));
+            return;
         }
+        MakeWritable(path);
+        QIODevice::OpenMode openMode =
+            mode == Mode::Create ? (QIODevice::ReadWrite | QIODevice::Truncate) : QIODevice::ReadWrite;
+        if (mode == Mode::ReadWrite && !CUtil::FileExists(path))
+            openMode |= QIODevice::ExistingOnly;
         m_file.setFileName(QString::fromStdString(path));
         if (!m_file.open(openMode) || GetSize() != GetEndPosition())
             ThrowText(CUtil::LoadFormat(IDS_CANNOT_OPEN_FILE, path));
@@ -137,10 +146,10 @@ bool CFilePack::CopyTo(const std::string& target)
         // The copy is written like a package: into a temporary file beside the target that
         // replaces it only once every byte is on the disk, so a failed copy (a full disk
         // above all) never leaves a short target, and is never taken for a good one.
-        QFile source(QString::fromStdString(m_path));
-        if (!source.open(QIODevice::ReadOnly))
-            ThrowText(CUtil::LoadFormat(IDS_CANNOT_COPY_FILE, m_path, target) + "\n" +
-                      source.errorString().toStdString());
+        QFile source;
+        std::string why;
+        if (!CUtil::OpenRegularFileForRead(m_path, source, &why))
+            ThrowText(CUtil::LoadFormat(IDS_CANNOT_COPY_FILE, m_path, target) + CUtil::ReasonLine(why));
         PackageRewriter copy(target);
         copy.SetOutcomeText("The copy was not made.");
         copy.AddFileRange(source.handle(), 0, static_cast<std::uint64_t>(source.size()));

@@ -102,19 +102,40 @@ bool PathTaken(const std::string& path)
 }
 } // namespace
 
+std::string FreeStem(std::string_view stem, std::initializer_list<std::string_view> endings)
+{
+    std::string candidate(stem);
+    auto taken = [&] {
+        for (const std::string_view ending : endings)
+            if (PathTaken(candidate + std::string(ending)))
+                return true;
+        return false;
+    };
+    for (int n = 2; taken(); ++n)
+        candidate = FormatText("%s_%d", stem, n);
+    return candidate;
+}
+
 std::string MakeBackupFileName(std::string_view name, const LocalDateTime& when)
 {
     const std::string stem = FormatText("%s_%d%02d%02d%02d%02d%02d", name, when.year, when.month, when.day, when.hour,
                                         when.minute, when.second);
-    std::string candidate = stem + ".bak";
-    for (int n = 2; PathTaken(candidate); ++n)
-        candidate = FormatText("%s_%d.bak", stem, n);
-    return candidate;
+    return FreeStem(stem, {".bak"}) + ".bak";
 }
 
 std::string MakeBackupFileName(std::string_view name)
 {
     return MakeBackupFileName(name, CurrentLocalDateTime());
+}
+
+std::string SkippedLinksText(std::size_t count)
+{
+    if (count == 0)
+        return {};
+    if (count == 1)
+        return "Skipped 1 symbolic link: the file it leads to was left unchanged.";
+    return FormatText("Skipped %u symbolic links: the files they lead to were left unchanged.",
+                      static_cast<unsigned>(count));
 }
 
 std::string GetMD5Text(std::span<const std::uint8_t> data)

@@ -1,7 +1,9 @@
 #pragma once
 // File names and paths, dates, backup names and MD5 texts.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,10 +44,19 @@ LocalDateTime CurrentLocalDateTime();
 std::string FormatDateTime(std::int64_t secondsSinceEpoch);
 std::string FormatNow();
 
+// The first of stem, stem_2, stem_3, ... that, with each of the endings, names nothing yet (a
+// dangling link counts as something): a file the program makes beside the user's never
+// replaces one of them.
+std::string FreeStem(std::string_view stem, std::initializer_list<std::string_view> endings);
+
 // "%s_%d%02d%02d%02d%02d%02d.bak" of the name and the date and time. A backup never
 // replaces a file: when that name is taken, "_2", "_3", ... go before ".bak".
 std::string MakeBackupFileName(std::string_view name);
 std::string MakeBackupFileName(std::string_view name, const LocalDateTime& when);
+
+// What a batch tool says of the symbolic links it skipped in the folder it walked (it never
+// changes what a link leads to, which may lie outside the folder); empty when there were none.
+std::string SkippedLinksText(std::size_t count);
 
 // The MD5 digest as 32 upper-case hexadecimal digits; empty when no MD5 module is loaded.
 std::string GetMD5Text(std::span<const std::uint8_t> data);

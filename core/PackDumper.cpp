@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -16,7 +15,9 @@
 #include "core/DbpfFormat.h"
 #include "core/FileWriteClaim.h"
 #include "core/PackFile.h"
+#include "core/RegularFile.h"
 #include "core/TaskProgress.h"
+#include "platform/DiskObject.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
@@ -41,29 +42,6 @@ bool IsPackageName(std::string_view name)
                       });
 }
 
-// Every package below the folder, in path order so that a report can be repeated; none when
-// the folder cannot be listed. Linked folders are not entered: a link to a parent folder
-// would make the walk endless.
-std::optional<std::vector<std::string>> ListPackages(const std::string& folder)
-{
-    std::error_code error;
-    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
-    if (error)
-        return std::nullopt;
-    std::vector<std::string> found;
-    for (; walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        if (error)
-            return std::nullopt;
-        std::error_code statusError;
-        if (walk->is_regular_file(statusError) && IsPackageName(walk->path().filename().string()))
-            found.push_back(walk->path().string());
-    }
-    if (error)
-        return std::nullopt;
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 void PostTaskProgress(int code)
 {
     PostProgress(platform::UWM_TASK_PROGRESS, code);
@@ -73,7 +51,8 @@ void PostTaskProgress(int code)
 
 std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backup, bool ask)
 {
-    if (!CUtil::FileExists(path))
+    // Only a regular file is examined: the open that follows the check says why another is not.
+    if (!CUtil::IsRegularFile(path))
         return 0;
 
     std::uint64_t fileSize = 0;
@@ -164,12 +143,16 @@ void PackDumper::RunBatchFixer()
     std::string folder;
     if (!CUtil::PromptFolder(folder) || folder.empty())
         return;
-    const auto files = ListPackages(folder);
-    if (!files || files->empty())
+    // Every package below the folder, in path order so that a report can be repeated; links
+    // are skipped (a fix would rewrite what they lead to) and counted.
+    std::vector<std::string> files;
+    std::size_t links = 0;
+    if (!CDiskObject().EnumAllFilesWithFilter("*.package", folder, files, CDiskObject::kWithSubfolders, &links) ||
+        (files.empty() && links == 0))
         return;
 
     PostTaskProgress(platform::PROGRESS_START);
-    const std::size_t count = files->size();
+    const std::size_t count = files.size();
     const std::size_t step = std::max<std::size_t>(1, count / 100);
     std::size_t lastReported = 0;
     int progress = 0;
@@ -181,7 +164,7 @@ void PackDumper::RunBatchFixer()
             lastReported = i;
             PostTaskProgress(++progress);
         }
-        const std::string& file = (*files)[i];
+        const std::string& file = files[i];
         const std::uint32_t flags = CheckAndFixPackage(file, true, false);
         // Unasked, a package that needed a fix and is not fixed could not have it; it said why.
         if (flags & PACKFIX_NOT_FIXED)
@@ -199,17 +182,20 @@ void PackDumper::RunBatchFixer()
     }
     PostTaskProgress(platform::PROGRESS_END);
 
+    const std::string skipped = links == 0 ? std::string() : "\r\n" + CUtil::SkippedLinksText(links);
     if (fixed == 0) {
-        platform::ShowMessageBox(failed ? CUtil::FormatText("%d files needed a fix, but none could be fixed: each was "
-                                                            "left as it was.",
-                                                            failed)
-                                        : CUtil::LoadString(IDS_NO_FILE_TO_FIX),
+        platform::ShowMessageBox((failed ? CUtil::FormatText("%d files needed a fix, but none could be fixed: each "
+                                                             "was left as it was.",
+                                                             failed)
+                                         : CUtil::LoadString(IDS_NO_FILE_TO_FIX)) +
+                                     skipped,
                                  platform::MB_OK | platform::MB_ICONERROR);
         return;
     }
     report += CUtil::LoadFormat(IDS_FIX_REPORT_COUNT, fixed);
     if (failed)
         report += CUtil::FormatText("\r\n%d files could not be fixed and were left as they were.", failed);
+    report += skipped;
     platform::ShowResultText(CUtil::LoadString(IDS_FIX_REPORT_CAPTION), report);
 }
 

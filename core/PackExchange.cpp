@@ -2,8 +2,6 @@
 // in XML and its index entry), and the XML item list of a whole package.
 #include "core/PackFile.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -18,6 +16,7 @@
 #include "core/PackItem.h"
 #include "core/PackNames.h"
 #include "core/PackageRewriter.h"
+#include "core/RegularFile.h"
 #include "core/TaskProgress.h"
 #include "platform/FileError.h"
 #include "platform/MessageBox.h"
@@ -120,21 +119,26 @@ bool IsPlainFileName(std::string_view name)
            !(name.size() >= 2 && name[1] == ':');
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path)
+// What a description or a data file may hold at most: far beyond any real one, and a bound
+// on what a link to an endless device, or a huge download, makes the program hold.
+constexpr std::uint64_t kMaxDescriptionBytes = 16 << 20;
+constexpr std::uint64_t kMaxDataBytes = 256 << 20;
+
+// The whole file, or none with `why` saying what stood in the way. Only a regular file is
+// read: a FIFO named like a description would block the thread that asked.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::uint64_t maxBytes,
+                                                       std::string& why)
 {
-    QFile file(QString::fromStdString(path));
     // A second try, as a file another program is just closing may refuse the first.
-    if (!file.open(QIODevice::ReadOnly) && !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    if (auto bytes = CUtil::ReadRegularFile(path, maxBytes, &why))
+        return bytes;
+    return CUtil::ReadRegularFile(path, maxBytes, &why);
 }
 
-void ShowCannotAccess(const std::string& path)
+void ShowCannotAccess(const std::string& path, const std::string& why)
 {
-    platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANT_ACCESS_FILE, path), platform::MB_ICONERROR);
+    platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANT_ACCESS_FILE, path) + CUtil::ReasonLine(why),
+                             platform::MB_ICONERROR);
 }
 
 } // namespace
@@ -163,7 +167,10 @@ bool PackItem::ExportSimPE(bool ask, const std::string& folder, std::string* fai
     } else {
         if (folder.empty())
             return false;
-        base = folder + "/" + title;
+        // Into a folder, never over a file already there: two items of one key and name, or
+        // an earlier export, keep theirs, and this one takes the next free name.
+        base = CUtil::FreeStem(folder + "/" + title, {".simpe", ".simpe.xml", ".index"});
+        title = base.substr(folder.size() + 1);
     }
     const std::string dataFileName = title + ".simpe";
 
@@ -203,9 +210,10 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
         return false;
     if (path.empty())
         return false;
-    const auto description = ReadWholeFile(path);
+    std::string why;
+    const auto description = ReadWholeFile(path, kMaxDescriptionBytes, why);
     if (!description) {
-        ShowCannotAccess(path);
+        ShowCannotAccess(path, why);
         return false;
     }
     const auto texts = FindDescriptionTexts(std::string_view(reinterpret_cast<const char*>(description->data()),
@@ -236,9 +244,9 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
     }
     const CUtil::PathParts parts = CUtil::SplitPath(path);
     const std::string dataPath = parts.drive + parts.folder + name;
-    auto data = ReadWholeFile(dataPath);
+    auto data = ReadWholeFile(dataPath, kMaxDataBytes, why);
     if (!data) {
-        ShowCannotAccess(dataPath);
+        ShowCannotAccess(dataPath, why);
         return false;
     }
     auto refuseData = [&](const char* why) {

@@ -22,6 +22,7 @@
 #include "core/PackException.h"
 #include "core/PackNames.h"
 #include "core/RefPack.h"
+#include "core/RegularFile.h"
 #include "core/TaskProgress.h"
 #include "core/ResourceTypes.h"
 #include "platform/FileError.h"
@@ -858,8 +859,8 @@ bool PackItem::LoadItemData(PackFile& package)
             ReportReadError(package.GetPath(), errno);
     } else {
         // A file that cannot be opened is a failed load, not a message.
-        QFile other(QString::fromStdString(GetFileName()));
-        if (other.open(QIODevice::ReadOnly) && std::uint64_t{offset} + size <= static_cast<std::uint64_t>(other.size()) &&
+        QFile other;
+        if (CUtil::OpenRegularFileForRead(GetFileName(), other) && std::uint64_t{offset} + size <= static_cast<std::uint64_t>(other.size()) &&
             other.seek(offset)) {
             bytes.resize(size);
             read = size == 0 || other.read(reinterpret_cast<char*>(bytes.data()), size) == static_cast<qint64>(size);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/GuardedBlock.h"
+#include "core/RegularFile.h"
 #include "platform/FileError.h"
 
 namespace {
@@ -56,10 +57,11 @@ PackMem PackMem::ReadRegion(const std::string& path, std::uint64_t offset, std::
     PackMem block;
     if (path.empty() || size == 0)
         return block;
-    QFile file(QString::fromStdString(path));
+    QFile file;
     RunFileGuarded([&] {
-        if (!file.open(QIODevice::ReadOnly))
-            throw platform::FileError("Cannot open " + path + ": " + file.errorString().toStdString(), path);
+        std::string why;
+        if (!CUtil::OpenRegularFileForRead(path, file, &why))
+            throw platform::FileError("Cannot open " + path + ": " + why, path);
         ReadFileRegion(file, offset, size, block.m_data);
     });
     return block;
@@ -101,8 +103,8 @@ bool PackMem::ReadFile(const std::string& path, std::uint64_t offset, std::uint3
     if (size == 0)
         return false;
     Free();
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) && ReadFileRegion(file, offset, size, m_data);
+    QFile file;
+    return CUtil::OpenRegularFileForRead(path, file) && ReadFileRegion(file, offset, size, m_data);
 }
 
 bool PackMem::Slice(std::uint32_t size, PackMem& out, std::uint32_t offset) const

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "core/CUtilFile.h"
@@ -31,6 +32,32 @@ std::string ZipErrorText(int code)
 std::string ArchiveErrorText(zip_t* archive)
 {
     return zip_error_strerror(zip_get_error(archive));
+}
+
+// The file name as the name of the entry, which an extractor on Windows makes a path of: "\"
+// and ":" (a folder or a drive there) and control characters become "_", and so does each byte
+// that begins no UTF-8 character, as the entry is marked UTF-8.
+std::string EntryName(std::string_view fileName)
+{
+    std::string name;
+    for (std::size_t at = 0; at < fileName.size();) {
+        const auto lead = static_cast<unsigned char>(fileName[at]);
+        if (lead < 0x80) {
+            name += lead < 0x20 || lead == 0x7F || lead == '\\' || lead == ':' ? '_' : static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const std::string_view character = fileName.substr(at, length);
+        if (character.size() == length && CUtil::IsUtf8(character)) {
+            name += character;
+            at += length;
+        } else {
+            name += '_';
+            ++at;
+        }
+    }
+    return name;
 }
 
 } // namespace
@@ -88,7 +115,7 @@ int PackZip::ZipThreadProc(const std::string& packagePath)
     if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_ZIP_EXTENSION), zipPath, CUtil::LoadString(IDS_ZIP_FILE), false))
         return 1;
     zipPath = CUtil::SanitizeFileNameInPath(zipPath, false);
-    const std::string nameInside = fs::path(packagePath).filename().string();
+    const std::string nameInside = EntryName(fs::path(packagePath).filename().string());
     const std::string failure = zipper->ZipFile(zipPath, packagePath, nameInside);
     if (!failure.empty()) {
         platform::ShowMessageBox(failure, platform::MB_ICONERROR);

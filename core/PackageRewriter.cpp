@@ -1,13 +1,11 @@
 #include "core/PackageRewriter.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -36,15 +34,20 @@ platform::SharedValue<PackageRewriter::ReplaceHook>& ReplaceHookValue()
     return hook;
 }
 
-// A free name beside the target for its old content while a set of files is replaced.
-std::string AsideName(const std::string& target)
+// A free name beside the target for its old content while a set of files is replaced. Any
+// answer of the system but "no such file" ends the search: a name too long for the folder
+// would never be free.
+std::string AsideName(const std::string& target, const std::string& outcome)
 {
     static std::atomic<std::uint64_t> counter{0};
     for (;;) {
         const std::string name = target + ".old-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         struct stat info {};
-        if (::lstat(name.c_str(), &info) != 0 && errno == ENOENT)
+        if (::lstat(name.c_str(), &info) == 0)
+            continue;
+        if (errno == ENOENT)
             return name;
+        throw platform::FileError("Cannot replace " + target + ": " + std::strerror(errno) + "." + outcome, target);
     }
 }
 
@@ -52,6 +55,24 @@ bool IsRegularFile(const std::string& path)
 {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The folder and the name of a path, as the system reads them.
+std::pair<std::string, std::string> SplitTarget(const std::string& target)
+{
+    const std::size_t slash = target.rfind('/');
+    if (slash == std::string::npos)
+        return {".", target};
+    return {slash == 0 ? "/" : target.substr(0, slash), target.substr(slash + 1)};
+}
+
+// A name beside the target that nothing has: the temporary file takes it for the moment
+// between being linked into the folder and replacing the target. Short, so that a target
+// whose name is near the system's limit can still be written.
+std::string TemporaryName()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ".morvek-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
 }
 
 // The unit of one write call, and of one copy through the buffer; the kernel copies larger
@@ -111,6 +132,73 @@ CopyResult KernelCopy(int in, std::uint64_t from, int out, std::uint64_t to, std
 }
 
 } // namespace
+
+// The temporary file: made without a name where the file system allows (a killed process then
+// leaves nothing behind), or under a free name of its own; either way removed unless it
+// replaced the target.
+struct PackageRewriter::Temporary {
+    int folder = -1;
+    int fd = -1;
+    std::string name; // empty while the file has no name in the folder
+    std::string targetName;
+
+    ~Temporary()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!name.empty())
+            ::unlinkat(folder, name.c_str(), 0);
+        if (folder >= 0)
+            ::close(folder);
+    }
+
+    // Opens the file in the target's folder; the system's error number, or 0.
+    int Create(const std::string& folderPath, int mode)
+    {
+        folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return errno;
+        fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return 0;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            return errno;
+        return Named(-1, mode);
+    }
+
+    // Gives the file a free name in the folder: a new named file when fd is -1, else a link to
+    // the open nameless one. The system's error number, or 0.
+    int Named(int nameless, int mode)
+    {
+        const std::string link = "/proc/self/fd/" + std::to_string(nameless);
+        for (;;) {
+            std::string candidate = TemporaryName();
+            const int done = nameless < 0
+                                 ? ::openat(folder, candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode)
+                                 : ::linkat(AT_FDCWD, link.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW);
+            if (done < 0 && errno == EEXIST)
+                continue;
+            if (done < 0)
+                return errno;
+            if (nameless < 0)
+                fd = done;
+            name = std::move(candidate);
+            return 0;
+        }
+    }
+
+    // Puts the written file in the target's place; the system's error number, or 0.
+    int Replace()
+    {
+        if (name.empty())
+            if (const int error = Named(fd, 0))
+                return error;
+        if (::renameat(folder, name.c_str(), folder, targetName.c_str()) != 0)
+            return errno;
+        name.clear();
+        return 0;
+    }
+};
 
 void PackageRewriter::SetFaultHookForTests(FaultHook hook)
 {
@@ -179,7 +267,7 @@ void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
         for (const PackageRewriter& writer : writers) {
             Kept entry{writer.m_target, {}, false};
             if (IsRegularFile(writer.m_target)) {
-                entry.aside = AsideName(writer.m_target);
+                entry.aside = AsideName(writer.m_target, writer.Outcome());
                 if (::rename(writer.m_target.c_str(), entry.aside.c_str()) != 0)
                     throw platform::FileError("Cannot replace " + writer.m_target + ": " + std::strerror(errno) + "." +
                                                   writer.Outcome(),
@@ -203,20 +291,35 @@ void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
 void PackageRewriter::WriteTemporary()
 {
     const FaultHook hook = Hook().Get();
-    m_file = std::make_unique<QSaveFile>(QString::fromStdString(m_target));
-    QSaveFile& file = *m_file;
-    // Never fall back to writing the target itself: that is what could leave it half-written.
-    file.setDirectWriteFallback(false);
+    m_file.reset();
     auto fail = [&](const std::string& why) {
-        file.cancelWriting();
         m_file.reset();
         throw platform::FileError("Cannot write " + m_target + ": " + why + "." + Outcome(), m_target);
     };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString().toStdString());
-    // Every byte goes to the temporary file through the system calls below, never through
-    // QFile's buffer: Qt would report a write the disk refused at its last flush as success.
-    const int out = file.handle();
+    // The target as it is now: never followed when it is a link, never replaced when it is
+    // something other than a file.
+    struct stat existing {};
+    const bool exists = ::lstat(m_target.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT)
+        fail(std::strerror(errno));
+    if (exists && S_ISLNK(existing.st_mode))
+        fail("it is a symbolic link, which is never written through");
+    if (exists && !S_ISREG(existing.st_mode))
+        fail(S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "it is not a regular file");
+    const auto [folder, name] = SplitTarget(m_target);
+    if (name.empty() || name == "." || name == "..")
+        fail(std::strerror(EISDIR));
+
+    m_file = std::make_unique<Temporary>();
+    m_file->targetName = name;
+    // A new file gets the modes the user's mask allows; one that replaces a file keeps that
+    // file's, and a package the user had made read-only is left writable, as writing it
+    // always did.
+    if (const int error = m_file->Create(folder, 0666))
+        fail(std::strerror(error));
+    if (exists && ::fchmod(m_file->fd, (existing.st_mode & 07777) | S_IWUSR) != 0)
+        fail(std::strerror(errno));
+    const int out = m_file->fd;
 
     std::uint64_t written = 0;
     auto allowed = [&] {
@@ -279,19 +382,15 @@ void PackageRewriter::WriteTemporary()
 
 void PackageRewriter::ReplaceTarget()
 {
-    const std::unique_ptr<QSaveFile> written = std::move(m_file);
+    const std::unique_ptr<Temporary> written = std::move(m_file);
     const ReplaceHook hook = ReplaceHookValue().Get();
+    std::string why = written ? std::string() : "not written";
     if (written && hook && !hook(m_target))
-        written->cancelWriting();
-    if (!written || !written->commit())
-        throw platform::FileError("Cannot replace " + m_target + ": " +
-                                      (written ? written->errorString().toStdString() : std::string("not written")) + "." +
-                                      Outcome(),
-                                  m_target);
+        why = "Writing canceled by the application";
+    else if (written)
+        if (const int error = written->Replace())
+            why = std::strerror(error);
+    if (!why.empty())
+        throw platform::FileError("Cannot replace " + m_target + ": " + why + "." + Outcome(), m_target);
     Commits().fetch_add(1);
-    // The new file took the old one's permissions; a package the user had made read-only is
-    // left writable, as writing it always did.
-    QFile replaced(QString::fromStdString(m_target));
-    if (!(replaced.permissions() & QFileDevice::WriteOwner))
-        replaced.setPermissions(replaced.permissions() | QFileDevice::WriteOwner);
 }

@@ -5,14 +5,16 @@
 // target's place. On any failure the target is left exactly as it was, no temporary file
 // stays, and the reason is thrown as a platform::FileError for the caller's guarded block
 // to show.
+//
+// The target is taken as the bytes the system knows it by (a name that is not UTF-8 is
+// written too). A target that is a symbolic link is refused, never written through: the
+// link may lead out of the folder the user chose. So is one that is not a regular file.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QSaveFile;
 
 class PackageRewriter {
 public:
@@ -65,5 +67,6 @@ private:
     std::string m_outcome = "The package was left as it was.";
     std::vector<Piece> m_pieces;
     std::uint64_t m_size = 0;
-    std::unique_ptr<QSaveFile> m_file; // the written temporary file, until it replaces the target
+    struct Temporary;
+    std::unique_ptr<Temporary> m_file; // the written temporary file, until it replaces the target
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,20 @@ void Say(std::string* why, std::string text)
 }
 
 } // namespace
+
+std::string ReasonLine(std::string why)
+{
+    if (why.empty())
+        return {};
+    why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+    return "\n" + why + ".";
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 bool OpenRegularFileForRead(const std::string& path, QFile& file, std::string* why)
 {

@@ -13,6 +13,9 @@ class QFile;
 
 namespace CUtil {
 
+// Whether the path names a regular file (a link to one counts), looked at without opening it.
+bool IsRegularFile(const std::string& path);
+
 // Opens the file for reading into `file` (which owns the handle from then on). False when the
 // path cannot be opened or is not a regular file; `why` then says which, in words for the user
 // ("not a regular file", or the system's reason).
@@ -23,5 +26,9 @@ bool OpenRegularFileForRead(const std::string& path, QFile& file, std::string* w
 // not read until memory runs out), or fails while reading; `why` then says which.
 std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
                                                          std::string* why = nullptr);
+
+// A `why` of the calls above as the line that ends a message: "\nNot a regular file." (nothing
+// when there is no reason).
+std::string ReasonLine(std::string why);
 
 } // namespace CUtil

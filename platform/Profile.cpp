@@ -61,6 +61,20 @@ bool WriteProfileString(const std::string& section, const std::string& entry, co
     return Written(settings);
 }
 
+bool WriteProfileValues(const std::string& section, const std::vector<ProfileValue>& values)
+{
+    if (values.empty())
+        return true;
+    QSettings settings = OpenProfile();
+    for (const ProfileValue& value : values) {
+        if (const int* number = std::get_if<int>(&value.value))
+            settings.setValue(Key(section, value.entry), *number);
+        else
+            settings.setValue(Key(section, value.entry), QString::fromStdString(std::get<std::string>(value.value)));
+    }
+    return Written(settings);
+}
+
 std::uint64_t ProfileGeneration()
 {
     return Generation().load();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +21,14 @@ bool WriteProfileInt(const std::string& section, const std::string& entry, int v
 std::string GetProfileString(const std::string& section, const std::string& entry,
                              const std::string& defaultValue = {});
 bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
+
+// Entries of one section written together, in one write of the profile file: each single
+// write above rewrites the whole file, which takes long when the file is large.
+struct ProfileValue {
+    std::string entry;
+    std::variant<int, std::string> value;
+};
+bool WriteProfileValues(const std::string& section, const std::vector<ProfileValue>& values);
 
 // Counts the writes this program made to the profile, so that readers can keep what they
 // read until it changes.

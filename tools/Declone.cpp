@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilPrompt.h"
 #include "core/PackFile.h"
@@ -143,10 +144,12 @@ bool PackFileHelper::DecloneFile(const std::string& path)
     return written;
 }
 
-std::optional<std::vector<std::string>> PackFileHelper::DecloneFolder(const std::string& folder)
+std::optional<std::vector<std::string>> PackFileHelper::DecloneFolder(const std::string& folder,
+                                                                     std::size_t* skippedLinks)
 {
     std::vector<std::string> files;
-    if (!CDiskObject().EnumAllFilesWithFilter("*.package", folder, files, CDiskObject::kWithSubfolders))
+    if (!CDiskObject().EnumAllFilesWithFilter("*.package", folder, files, CDiskObject::kWithSubfolders,
+                                              skippedLinks))
         return std::nullopt;
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, files.size());
     std::vector<std::string> decloned;
@@ -167,16 +170,18 @@ void PackFileHelper::Declone()
     std::string folder;
     if (!CUtil::PromptFolder(folder))
         return;
-    const auto decloned = DecloneFolder(folder);
+    std::size_t links = 0;
+    const auto decloned = DecloneFolder(folder, &links);
     if (!decloned)
         return;
+    const std::string skipped = links == 0 ? std::string() : "\r\n" + CUtil::SkippedLinksText(links);
     if (decloned->empty()) {
-        platform::ShowMessageBox("There is no file to declone.", platform::MB_OK);
+        platform::ShowMessageBox("There is no file to declone." + skipped, platform::MB_OK);
         return;
     }
     std::string report;
     for (std::size_t i = 0; i < decloned->size(); ++i)
         report += CUtil::FormatText("%d: %s\r\n", static_cast<int>(i + 1), (*decloned)[i]);
-    report += CUtil::FormatText("DeCloned %d files", static_cast<int>(decloned->size()));
+    report += CUtil::FormatText("DeCloned %d files", static_cast<int>(decloned->size())) + skipped;
     platform::ShowResultText("Wizard: DeCloner", report);
 }

@@ -78,8 +78,10 @@ public:
     // strips the clone markers from the first STR# 0x85 and 0x88; lists the files changed.
     static void Declone();
     // The declone of every "*.package" below folder, in path order, progress posted: the files
-    // changed, in that order; none when the folder cannot be listed.
-    static std::optional<std::vector<std::string>> DecloneFolder(const std::string& folder);
+    // changed, in that order; none when the folder cannot be listed. Symbolic links are
+    // skipped (counted in skippedLinks when given).
+    static std::optional<std::vector<std::string>> DecloneFolder(const std::string& folder,
+                                                                 std::size_t* skippedLinks = nullptr);
     // Declones one file in one rewrite; true when it was written.
     static bool DecloneFile(const std::string& path);
     // Cleans the language-1 values of a STR# item (the descriptions and the other languages

@@ -85,10 +85,12 @@ void PackFileHelper::SearchItemsByName(std::uint32_t type)
         if (handled.contains(item->GetGroup()))
             continue;
         if (dumpMode) {
-            // Only the file-name part is made safe: the folder is joined with "/".
+            // Only the file-name part is made safe: the folder is joined with "/". A file already
+            // in the folder is never replaced: the dump takes the next free name.
             const std::string file =
-                CUtil::SanitizeFileName(CUtil::FormatText("%s [0x%X].package", name, item->GetGroup()), true);
-            PackDumper().DumpPackage(path, 0, item->GetGroup(), 0, folder + "/" + file);
+                CUtil::SanitizeFileName(CUtil::FormatText("%s [0x%X]", name, item->GetGroup()), true);
+            PackDumper().DumpPackage(path, 0, item->GetGroup(), 0,
+                                     CUtil::FreeStem(folder + "/" + file, {".package"}) + ".package");
             handled[item->GetGroup()] = true;
             continue;
         }

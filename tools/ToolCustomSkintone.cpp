@@ -194,8 +194,10 @@ bool CToolCustomSkintone::RewriteTemplate(PackFile& selector)
 int CToolCustomSkintone::ScanFolder(const std::string& folder, const std::string& subfolder)
 {
     const QDir dir(QString::fromStdString(folder));
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                                    QDir::Name | QDir::IgnoreCase);
+    // Files and folders only: a FIFO or a device named like a package is no skintone (and an
+    // open of a FIFO could wait forever).
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     int found = 0, accepted = 0;
     for (const QFileInfo& entry : entries) {
         if (platform::IsShuttingDown())

@@ -125,8 +125,10 @@ void ToolDNAFixer::Run()
     if (m_folder.empty())
         return;
     std::vector<std::string> files;
-    if (!CDiskObject().EnumAllFilesWithFilter("*_User*.package", m_folder, files, CDiskObject::kWithSubfolders) ||
-        files.empty())
+    std::size_t links = 0;
+    if (!CDiskObject().EnumAllFilesWithFilter("*_User*.package", m_folder, files, CDiskObject::kWithSubfolders,
+                                              &links) ||
+        (files.empty() && links == 0))
         return;
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_CLEAR);
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, files.size());
@@ -150,19 +152,25 @@ void ToolDNAFixer::Run()
     progress.End();
     // Files that needed the fix and did not get it are counted, never taken for files without
     // anything to fix: each one's reason was shown as it failed.
+    std::string logLine;
+    std::string told;
+    unsigned icon = platform::MB_OK;
     if (fixed != 0) {
         const std::string notFixed =
             failed ? CUtil::FormatText("\r\n%d character files could not be fixed and were left as they were.", failed)
                    : std::string();
-        PostLogLine(CUtil::LoadFormat(947, fixed) + notFixed);
-        platform::ShowMessageBox(CUtil::LoadFormat(948, fixed) + notFixed, platform::MB_OK);
+        logLine = CUtil::LoadFormat(947, fixed) + notFixed;
+        told = CUtil::LoadFormat(948, fixed) + notFixed;
     } else if (failed != 0) {
-        const std::string text = CUtil::FormatText(
+        logLine = told = CUtil::FormatText(
             "%d character files needed a fix, but none could be fixed: each was left as it was.", failed);
-        PostLogLine(text);
-        platform::ShowMessageBox(text, platform::MB_OK | platform::MB_ICONERROR);
+        icon = platform::MB_OK | platform::MB_ICONERROR;
     } else {
-        PostLogLine(CUtil::LoadString(949));
-        platform::ShowMessageBox(CUtil::LoadString(949), platform::MB_OK);
+        logLine = told = CUtil::LoadString(949);
     }
+    PostLogLine(logLine);
+    const std::string skipped = CUtil::SkippedLinksText(links);
+    if (!skipped.empty())
+        PostLogLine(skipped);
+    platform::ShowMessageBox(skipped.empty() ? told : told + "\r\n" + skipped, icon);
 }

@@ -449,6 +449,35 @@ TEST_F(PackDumperBatch, SaysSoWhenNothingWasFixed)
     EXPECT_TRUE(port.ResultTexts().empty());
 }
 
+// A package linked into the chosen folder from elsewhere was once fixed, and backed up, where
+// it really lies. Links are skipped, and the report says how many.
+TEST_F(PackDumperBatch, ALinkedPackageIsSkippedAndTheReportSaysSo)
+{
+    PackageBuilder holes;
+    WithItems(holes.Holes(1, 0, 0));
+    const std::string outside = Write(holes, "elsewhere/far.package");
+    const Bytes outsideBefore = ReadAll(outside);
+    const std::string inside = Write(holes, "root/near.package");
+    fs::create_symlink(outside, PathOf("root/link.package"));
+    fs::create_directories(PathOf("links"));
+    fs::create_symlink(outside, PathOf("links/a.package"));
+
+    const std::string skipped = "\r\nSkipped 1 symbolic link: the file it leads to was left unchanged.";
+    port.AnswerFolder(PathOf("root"));
+    port.AnswerFolder(PathOf("links"));
+    PackDumper().RunBatchFixer();
+    PackDumper().RunBatchFixer();
+    EXPECT_EQ(port.ResultTexts(), (std::vector<std::pair<std::string, std::string>>{
+                                      {"Wizard: Batch Package Fixer",
+                                       "1: " + inside + ", holes, \r\n1 files fixed." + skipped}}));
+    EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{"There is no file to fix." + skipped,
+                                                    platform::MB_OK | platform::MB_ICONERROR}}));
+    EXPECT_EQ(ReadAll(inside), FixedImage());
+    EXPECT_EQ(ReadAll(outside), outsideBefore);
+    EXPECT_TRUE(BackupsOf(outside).empty());
+    EXPECT_TRUE(fs::is_symlink(PathOf("root/link.package")));
+}
+
 // ---- dumps ----
 
 using PackDumperDump = PackDumperTest;

@@ -32,6 +32,7 @@
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/StuckReaderFifo.h"
 #include "tests/support/TestBytes.h"
 
 namespace {
@@ -311,6 +312,43 @@ TEST_F(PackExchangeTest, AnImportThatCannotBeMadeSaysWhyOnce)
     EXPECT_TRUE(port.Boxes().empty());
 }
 
+// A description that is a FIFO once blocked the GUI thread for good; a data file linked to an
+// endless device was read until memory ran out.
+TEST_F(PackExchangeTest, WhatIsNotARegularFileOrIsTooLargeIsNotReadAndSaysWhy)
+{
+    testsupport::StuckReaderFifo fifoDescription(PathOf("pipe.simpe.xml"));
+    ASSERT_TRUE(fifoDescription.Made());
+    fs::create_symlink("/dev/zero", PathOf("zero.simpe"));
+    testsupport::StuckReaderFifo fifoData(PathOf("pipe.simpe"));
+    ASSERT_TRUE(fifoData.Made());
+    // Sparse: the size is what counts, and nothing of it is read.
+    const std::string huge = PathOf("huge.simpe");
+    WriteText(huge, "");
+    fs::resize_file(huge, (std::uint64_t{256} << 20) + 1);
+    const struct {
+        std::string description, refused, reason;
+    } cases[] = {
+        {fifoDescription.Path(), fifoDescription.Path(), "Not a regular file."},
+        {PathOf("a.simpe.xml"), PathOf("zero.simpe"), "Not a regular file."},
+        {PathOf("b.simpe.xml"), fifoData.Path(), "Not a regular file."},
+        {PathOf("c.simpe.xml"), huge, "Larger than 268435456 bytes."},
+    };
+    WriteText(PathOf("a.simpe.xml"), Description("zero.simpe", kBhav, 1, 2));
+    WriteText(PathOf("b.simpe.xml"), Description("pipe.simpe", kBhav, 1, 2));
+    WriteText(PathOf("c.simpe.xml"), Description("huge.simpe", kBhav, 1, 2));
+    for (const auto& c : cases) {
+        ScriptedInteraction boxes;
+        PackItem item;
+        EXPECT_FALSE(item.ImportSimPE(false, c.description)) << c.description;
+        EXPECT_TRUE(item.GetData().empty()) << c.description;
+        EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{
+                                     {"Can't access file " + c.refused + "\n" + c.reason, platform::MB_ICONERROR}}))
+            << c.description;
+    }
+    EXPECT_FALSE(fifoDescription.ReaderWasStuck());
+    EXPECT_FALSE(fifoData.ReaderWasStuck());
+}
+
 TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFiles)
 {
     PackItem item;
@@ -328,7 +366,7 @@ TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFi
                                      ": No space left on device. None of the item's three files was written.",
                                  platform::MB_ICONERROR}}));
 
-    // Files of an earlier export stay as they were.
+    // Files of an earlier export that the user chose to replace stay as they were.
     PackageRewriter::SetFaultHookForTests({});
     ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString()));
     std::map<std::string, Bytes> before;
@@ -337,7 +375,8 @@ TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFi
     item.SetData(Count(9), 9);
     writes = 0;
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes < 3; });
-    EXPECT_FALSE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    port.AnswerFile(PathOf(item.GetSimPETitle() + ".simpe"));
+    EXPECT_FALSE(item.ExportSimPE(true, std::string()));
     for (const auto& [name, bytes] : before)
         EXPECT_EQ(ReadWholeFile(PathOf(name)), bytes) << name;
     EXPECT_EQ(FileNames().size(), 3u);
@@ -360,7 +399,8 @@ TEST_F(PackExchangeTest, AnExportWhoseLastReplaceFailsLeavesTheEarlierFilesAsThe
     PackageRewriter::SetReplaceHookForTests([](const std::string& target) {
         return target.size() < 6 || target.substr(target.size() - 6) != ".index";
     });
-    EXPECT_FALSE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    port.AnswerFile(PathOf(item.GetSimPETitle() + ".simpe"));
+    EXPECT_FALSE(item.ExportSimPE(true, std::string()));
     PackageRewriter::SetReplaceHookForTests({});
     EXPECT_EQ(FileNames().size(), 3u) << "no file left aside";
     for (const auto& [name, bytes] : before)
@@ -466,6 +506,51 @@ TEST_F(PackExchangeTest, AnExportIntoAFolderThatCannotBeWrittenSaysSoOnceAndStop
                             "items were exported.";
     EXPECT_EQ(boxes.Boxes()[0].text.substr(boxes.Boxes()[0].text.size() - end.size()), end) << boxes.Boxes()[0].text;
     EXPECT_TRUE(fs::is_empty(PathOf("locked")));
+}
+
+// Two selected items of one key and name have one title: the second once replaced the first's
+// three files, and a second extraction replaced the first's. Each now takes the next free name.
+TEST_F(PackExchangeTest, ExtractingIntoAFolderNeverReplacesAFileAndTakesTheNextFreeName)
+{
+    // The name is the data's first 64 bytes; the bytes after it tell the items apart.
+    auto named = [](std::uint8_t tail) {
+        Bytes bytes{'S', 'a', 'm', 'e'};
+        bytes.resize(64, 0);
+        bytes.push_back(tail);
+        return bytes;
+    };
+    const std::string path = Write(PackageBuilder()
+                                       .Add(0x42434F4E, 0x7F000001, 0x2001, named(1))
+                                       .Add(0x42434F4E, 0x7F000001, 0x2001, named(2))
+                                       .Add(0x42434F4E, 0x7F000001, 0x2002, named(3)));
+    PackFile package;
+    Open(package, path);
+    const std::string folder = PathOf("all");
+    fs::create_directory(folder);
+    const std::string title = package.GetItemAt(0)->GetSimPETitle();
+    ASSERT_EQ(package.GetItemAt(1)->GetSimPETitle(), title);
+    // Only one of the three names taken is enough to move on.
+    std::ofstream(folder + "/" + title + "_2.index") << "mine";
+
+    FakeItemList list;
+    list.selected = {0, 1};
+    port.AnswerFolder(folder);
+    package.ExtractSelectedSimPE(list);
+    port.AnswerFolder(folder);
+    package.ExtractSelectedSimPE(list);
+
+    const std::string bases[] = {title, title + "_3", title + "_4", title + "_5"};
+    const Bytes data[] = {named(1), named(2), named(1), named(2)};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(ReadWholeFile(folder + "/" + bases[i] + ".simpe"), data[i]) << bases[i];
+        PackItem back;
+        ASSERT_TRUE(back.ImportSimPE(false, folder + "/" + bases[i] + ".simpe.xml")) << bases[i];
+        EXPECT_EQ(Bytes(back.GetData().begin(), back.GetData().end()), data[i]) << "the description names its own data";
+    }
+    EXPECT_EQ(ReadWholeFile(folder + "/" + title + "_2.index"), (Bytes{'m', 'i', 'n', 'e'}));
+    EXPECT_FALSE(fs::exists(folder + "/" + title + "_2.simpe"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 13);
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 TEST_F(PackExchangeTest, AnAddedItemTakesAFreeInstanceAndANewRow)

@@ -18,6 +18,7 @@
 #include "core/DbpfFormat.h"
 #include "core/ListItemData.h"
 #include "core/PackFile.h"
+#include "core/PackDumper.h"
 #include "core/PackItem.h"
 #include "core/PackItemTemp.h"
 #include "core/PackNames.h"
@@ -31,6 +32,7 @@
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/StuckReaderFifo.h"
 
 namespace {
 
@@ -151,6 +153,33 @@ TEST_F(PackFileOpen, AMissingFileFailsWithoutAMessage)
     EXPECT_FALSE(package.OpenPackage(PathOf("missing.package"), false));
     EXPECT_FALSE(package.OpenPackage("", false));
     EXPECT_TRUE(port.Boxes().empty());
+}
+
+// A FIFO named like a package (a download, a recent file, a label package in the settings) once
+// blocked the open forever, the fixer's look at the header first; a link to a device never ended.
+TEST_F(PackFileOpen, WhatIsNotARegularFileIsRefusedAtOnceWithOneMessage)
+{
+    InstallPackageFixer();
+    struct Uninstall {
+        ~Uninstall() { PackFile::SetPackageFixer(nullptr); }
+    } uninstall;
+    testsupport::StuckReaderFifo fifo(PathOf("pipe.package"));
+    ASSERT_TRUE(fifo.Made());
+    const std::string device = PathOf("zero.package");
+    fs::create_symlink("/dev/zero", device);
+    for (const std::string& path : {fifo.Path(), device}) {
+        for (const bool withFix : {false, true}) {
+            ScriptedInteraction boxes;
+            PackFile package;
+            EXPECT_FALSE(withFix ? package.OpenPackageWithFix(path, false) : package.OpenPackage(path, false)) << path;
+            EXPECT_FALSE(package.IsPackageValid()) << path;
+            EXPECT_EQ(boxes.Boxes(),
+                      (std::vector<ShownBox>{
+                          {"Exception: Cannot open file " + path + ".\nNot a regular file.", platform::MB_ICONERROR}}))
+                << path << (withFix ? " with the fixer" : "");
+        }
+    }
+    EXPECT_FALSE(fifo.ReaderWasStuck());
 }
 
 TEST_F(PackFileOpen, TheIndexMinorVersionDecidesTheEntrySize)

@@ -16,6 +16,7 @@
 #include "tests/support/PackageFolder.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestBytes.h"
+#include "tests/support/NonUtf8Path.h"
 
 namespace {
 
@@ -80,6 +81,22 @@ TEST_F(PackZipTest, ThePackageIsZippedUnderItsFileNameOnlyAndUnzipsToTheSameByte
     PackZip::ZipThreadProc(package);
     EXPECT_EQ(Unzip(archive).size(), 1u);
     EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("out")), fs::directory_iterator()), 1) << "nothing beside it";
+}
+
+// An extractor on Windows makes a path of the entry's name: "\\" and ":" in it once led out of
+// the folder extracted to. Control characters and bytes that are no UTF-8 are no name either.
+TEST_F(PackZipTest, TheEntryNameHasNoSeparatorDriveControlCharacterOrByteThatIsNoUtf8)
+{
+    const testsupport::NonUtf8Path named(m_dir.path().toStdString(), "..\\C:a\x01\x7F\xE9\xC3\xA9.package");
+    const std::string& odd = named.Path();
+    ASSERT_TRUE(PackageBuilder().Add(0x1, 0x1, 0x1, Count(10)).WriteTo(odd));
+    const std::string archive = PathOf("a.zip");
+    port.AnswerFile(archive);
+    EXPECT_EQ(PackZip::ZipThreadProc(odd), 1);
+    const auto files = Unzip(archive);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->first, ".._C_a___\xC3\xA9.package");
+    EXPECT_EQ(files.begin()->second, testsupport::ReadAll(odd));
 }
 
 TEST_F(PackZipTest, AnArchiveThatCannotBeWrittenIsToldAndLeavesNothingBehind)

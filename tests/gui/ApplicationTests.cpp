@@ -14,6 +14,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -57,7 +63,7 @@ TEST_F(SettingsRepairTest, TheFirstStartWritesEveryDefaultAndTheSecondChangesNot
 {
     const auto before = platform::ProfileGeneration();
     app::RepairSettings();
-    EXPECT_EQ(platform::ProfileGeneration() - before, 16u);
+    EXPECT_EQ(platform::ProfileGeneration() - before, 1u) << "every repair in one write of the file";
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Language", "0"},       {"Game Language", "1"},        {"Recent File", "6"},         {"Lang Pack Warning", "0"},
         {"No Tree Auto Refresh", "0"}, {"No Label Auto Refresh", "0"}, {"No Line Drawing", "0"}, {"NoTPRP", "0"},
@@ -208,6 +214,36 @@ TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
     application.ExitInstance();
     EXPECT_EQ(CUtil::GetWnd(platform::IDW_MAIN_FRAME), nullptr);
     EXPECT_EQ(application.GetMainWindow(), nullptr);
+}
+
+// Starts the program with the address space bounded to what it holds now and 512 MB more, and
+// ends the process with 0 when it came up and said "Out of memory." once.
+[[noreturn]] void StartWithBoundedMemory()
+{
+    ScriptedInteraction port;
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const auto bound = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{512} << 20);
+    const rlimit limit{bound, bound};
+    ::setrlimit(RLIMIT_AS, &limit);
+    app::Application application;
+    const bool started =
+        application.InitInstance() && application.GetMainWindow() && application.GetMainWindow()->isVisible();
+    application.ExitInstance();
+    const bool told = port.Boxes() == std::vector<testsupport::ShownBox>{{"Out of memory.", platform::MB_ICONERROR}};
+    std::fprintf(stderr, "started %d, told %d\n", started ? 1 : 0, told ? 1 : 0);
+    std::_Exit(started && told ? 0 : 1);
+}
+
+// A game-data file linked to an endless device was read until memory ran out, and the
+// std::bad_alloc left the start uncaught: the program ended before any window. Run in a child
+// process whose address space is bounded, so that running out comes soon and harms nothing.
+TEST_F(ApplicationTest, RunningOutOfMemoryWhileReadingAtStartIsReportedAndTheProgramStarts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::filesystem::create_directories(Path("data"));
+    std::filesystem::create_symlink("/dev/zero", Path("data/wants.tsv"));
+    EXPECT_EXIT(StartWithBoundedMemory(), ::testing::ExitedWithCode(0), "started 1, told 1");
 }
 
 TEST_F(ApplicationTest, TheLanguageLibraryIsLookedForOnAKoreanSystemOnly)

@@ -7,13 +7,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
 #include <filesystem>
 #include <functional>
@@ -34,6 +37,7 @@
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestBytes.h"
+#include "tests/support/NonUtf8Path.h"
 
 namespace {
 
@@ -340,6 +344,25 @@ TEST_F(MainWindowCommandsTest, ADropAddsTheDescribedItemThenOpensTheFirstPackage
     EXPECT_EQ(Keys(path).size(), 4u) << "the item went into the package open before";
     ASSERT_NE(Root(), nullptr);
     EXPECT_EQ(Root()->text(0).toStdString(), upper) << "capitals open too; the later package is not looked at";
+}
+
+// Names made on Windows are often not UTF-8: a dropped one once came in decoded and changed,
+// named no file, and nothing opened.
+TEST_F(MainWindowCommandsTest, ADroppedPackageWhoseNameIsNotUtf8Opens)
+{
+    const testsupport::NonUtf8Path named(Path("exchange"), "Caf\xE9 \xFF.package");
+    const std::string& odd = named.Path();
+    std::filesystem::create_directories(Path("exchange"));
+    std::filesystem::copy_file(other, odd);
+    QMimeData data;
+    data.setUrls({QUrl(QString::fromLatin1("file://" + QByteArray::fromStdString(odd).toPercentEncoding("/")))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window's handler: the application delivers a drop only during a drag.
+    static_cast<QObject*>(window.get())->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    WaitForTask();
+    EXPECT_EQ(window->Package().GetPath(), odd);
+    EXPECT_TRUE(window->Package().IsPackageValid());
 }
 
 TEST_F(MainWindowCommandsTest, TheBasketEntriesFollowThePackageAndTheBasket)

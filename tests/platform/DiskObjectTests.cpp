@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/DiskObject.h"
+#include "tests/support/NonUtf8Path.h"
 
 namespace {
 
@@ -63,18 +64,36 @@ TEST_F(DiskObjectTest, TheFilterMatchesWholeNamesWithWildcards)
               (std::vector<std::string>{user, lower}));
 }
 
-TEST_F(DiskObjectTest, LinksToFoldersAreNotFollowedAndLinksToFilesAreListed)
+// The tools change the files listed: a link to a file outside the folder once had that file
+// changed. Links are skipped, and the tools say how many.
+TEST_F(DiskObjectTest, LinksAreNeitherListedNorFollowedAndTheMatchingOnesAreCounted)
 {
     const std::string inside = Touch("walk/own.package");
     Touch("elsewhere/far.package");
     fs::create_directory_symlink(Path("elsewhere"), Path("walk/link"));
     fs::create_directory_symlink(Path("walk"), Path("walk/loop"));
-    const std::string linkedFile = Path("walk/linked.package");
-    fs::create_symlink(Path("elsewhere/far.package"), linkedFile);
+    fs::create_symlink(Path("elsewhere/far.package"), Path("walk/linked.package"));
     fs::create_symlink(Path("gone.package"), Path("walk/dangling.package"));
+    fs::create_symlink(Path("elsewhere/far.package"), Path("walk/linked.txt"));
 
-    EXPECT_EQ(List("*.package", Path("walk"), CDiskObject::kWithSubfolders),
-              (std::vector<std::string>{linkedFile, inside}));
+    std::vector<std::string> list;
+    std::size_t links = 99;
+    ASSERT_TRUE(CDiskObject().EnumAllFilesWithFilter("*.package", Path("walk"), list, CDiskObject::kWithSubfolders,
+                                                     &links));
+    EXPECT_EQ(list, (std::vector<std::string>{inside}));
+    EXPECT_EQ(links, 2u) << "the two links named like packages";
+}
+
+// A name made on Windows is often not UTF-8; it once came back changed, named no file, and
+// the tools skipped it without a word.
+TEST_F(DiskObjectTest, ANameThatIsNotUtf8IsListedWithItsOwnBytes)
+{
+    Touch("n/plain.txt");
+    const testsupport::NonUtf8Path named(Path("n"), "Caf\xe9.package");
+    const std::string& odd = named.Path();
+    std::ofstream(odd) << "x";
+    EXPECT_EQ(List("*.package", Path("n"), 0), (std::vector<std::string>{odd}));
+    EXPECT_TRUE(fs::is_regular_file(odd));
 }
 
 TEST_F(DiskObjectTest, AFolderThatCannotBeListedFailsWithAnEmptyList)
@@ -82,9 +101,12 @@ TEST_F(DiskObjectTest, AFolderThatCannotBeListedFailsWithAnEmptyList)
     const std::string file = Touch("plain.package");
     for (const std::string& folder : {Path("missing"), file, std::string()}) {
         std::vector<std::string> list{"left over"};
-        EXPECT_FALSE(CDiskObject().EnumAllFilesWithFilter("*.package", folder, list, CDiskObject::kWithSubfolders))
+        std::size_t links = 99;
+        EXPECT_FALSE(
+            CDiskObject().EnumAllFilesWithFilter("*.package", folder, list, CDiskObject::kWithSubfolders, &links))
             << folder;
         EXPECT_TRUE(list.empty()) << folder;
+        EXPECT_EQ(links, 0u) << folder;
     }
     fs::create_directories(Path("empty"));
     EXPECT_TRUE(List("*.package", Path("empty"), CDiskObject::kWithSubfolders).empty());

@@ -36,6 +36,19 @@ TEST_F(ProfileTest, ValuesRoundTripAndMissingOnesGiveTheirDefaults)
     EXPECT_EQ(GetProfileString(kSettingsSection, "Private Label"), "/home/mé/Étiquettes/Private.package");
 }
 
+// Each single write rewrites the whole file: a start that repaired sixteen keys of a 10 MB
+// settings file one by one waited about 50 s.
+TEST_F(ProfileTest, ValuesWrittenTogetherAreOneWriteOfTheFile)
+{
+    const auto before = ProfileGeneration();
+    EXPECT_TRUE(WriteProfileValues(kSettingsSection, {{"Game Language", 7}, {"Objects", std::string("/a b/é.package")}}));
+    EXPECT_EQ(ProfileGeneration() - before, 1u);
+    EXPECT_EQ(GetProfileInt(kSettingsSection, "Game Language", 1), 7);
+    EXPECT_EQ(GetProfileString(kSettingsSection, "Objects"), "/a b/é.package");
+    EXPECT_TRUE(WriteProfileValues(kSettingsSection, {}));
+    EXPECT_EQ(ProfileGeneration() - before, 1u) << "nothing to write, nothing written";
+}
+
 TEST_F(ProfileTest, LivesInTheSettingsSectionOfHollimereMorvek)
 {
     WriteProfileInt(kSettingsSection, "No Line Drawing", 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/PackFile.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"
@@ -18,6 +19,7 @@
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/StuckReaderFifo.h"
 
 namespace {
 
@@ -139,6 +141,22 @@ TEST_F(PackSysTest, ABrokenPackageIsReportedOnceNotAtEveryLookUp)
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(PackSys().GetLabelPackage(1, 0x1000));
     EXPECT_EQ(port.Boxes().size(), 1u);
+}
+
+// A label package named in the settings that is a FIFO once hung the program at start: the
+// first look-up opened it and waited for a writer forever.
+TEST_F(PackSysTest, ALabelPackageThatIsAFifoIsRefusedAtOnceAndReportedOnce)
+{
+    testsupport::StuckReaderFifo fifo(m_folder.filePath("labels.package").toStdString());
+    ASSERT_TRUE(fifo.Made());
+    platform::WriteProfileString(kSettings, "Global Label", fifo.Path());
+    ScriptedInteraction port;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(PackSys().GetLabelPackage(PackSys::KIND_LABELS, 0x100));
+    EXPECT_FALSE(fifo.ReaderWasStuck());
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Exception: Cannot open file " + fifo.Path() + ".\nNot a regular file.",
+                                 platform::MB_ICONERROR}}));
 }
 
 class FrameWithPackage : public testsupport::RecordingTarget, public OpenPackageOwner {

@@ -34,6 +34,7 @@
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/StuckReaderFifo.h"
 #include "tests/tools/FolderToolTest.h"
 #include "tools/ToolCustomSkintone.h"
 
@@ -262,6 +263,31 @@ TEST_F(CustomSkintoneTest, KnownAndDuplicateSkintonesSayWhyAndFamilylessOnesAreS
                          "file.), 2-first.package, " + Size("2-first.package") + ", " + kFamilyB}));
     WrittenTemplate written(Selector());
     EXPECT_EQ(written.Strings(0x12E).size(), 4u);
+}
+
+// The scan once listed FIFOs and devices too, and the open of a FIFO named like a package
+// waited for a writer forever.
+TEST_F(CustomSkintoneTest, AFifoInTheFolderIsNoSkintoneAndDoesNotStopTheScan)
+{
+    Write("skins/b-skin.package", Skintone(kFamilyB, std::nullopt));
+    fs::create_directories(Folder());
+    testsupport::StuckReaderFifo fifo(Folder() + "/a-pipe.package");
+    ASSERT_TRUE(fifo.Made());
+    Write("selector.package", Template(Actions(1)));
+    testsupport::ScriptedInteraction port;
+
+    const auto lines = Run();
+    EXPECT_EQ(lines, (std::vector<std::string>{"1: b-skin.package, Unknown skin, Comment not found (The author didn't "
+                                               "include a text file.), b-skin.package, " +
+                                               Size("b-skin.package") + ", " + kFamilyB}));
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Completed searching and registered 1 skintone files at skintone selector template "
+                                 "package. Please move the template package and skintone files to the game downloads "
+                                 "folder and play the game.",
+                                 platform::MB_OK}}));
+    EXPECT_EQ(m_frame->PostedTexts(platform::UWM_STATUS_TEXT),
+              (std::vector<std::string>{"Scanning b-skin.package... (1/1)", "Complete"}));
+    EXPECT_FALSE(fifo.ReaderWasStuck());
 }
 
 TEST_F(CustomSkintoneTest, TheFamilyIsReadWithinTheData)

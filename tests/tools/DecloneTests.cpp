@@ -30,6 +30,7 @@
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/NonUtf8Path.h"
 #include "tests/tools/FolderToolTest.h"
 #include "tools/PackFileHelper.h"
 
@@ -344,6 +345,49 @@ TEST_F(DecloneTest, ALinkToAFolderOutsideIsNotFollowed)
     ASSERT_TRUE(decloned.has_value());
     EXPECT_EQ(*decloned, std::vector<std::string>{inside});
     EXPECT_EQ(testsupport::ReadWholeFile(outside), outsideBefore);
+}
+
+// A link in the chosen folder to a package outside it: the declone once rewrote the package
+// outside. Links are skipped, and the report says how many.
+TEST_F(DecloneTest, ALinkToAFileIsSkippedAndTheReportSaysSo)
+{
+    const std::string outside = Write("outside/far.package", Clone());
+    const std::string inside = Write("chosen/near.package", Clone());
+    fs::create_symlink(outside, Path("chosen/link.package"));
+    fs::create_directories(Path("links only"));
+    fs::create_symlink(outside, Path("links only/a.package"));
+    fs::create_symlink(outside, Path("links only/b.package"));
+    const Bytes outsideBefore = testsupport::ReadWholeFile(outside);
+
+    testsupport::ScriptedInteraction port;
+    port.AnswerFolder(Path("chosen"));
+    PackFileHelper::Declone();
+    EXPECT_EQ(port.ResultTexts(), (std::vector<std::pair<std::string, std::string>>{
+                                      {"Wizard: DeCloner", "1: " + inside + "\r\nDeCloned 1 files\r\nSkipped 1 "
+                                                           "symbolic link: the file it leads to was left unchanged."}}));
+
+    port.AnswerFolder(Path("links only"));
+    PackFileHelper::Declone();
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"There is no file to declone.\r\nSkipped 2 symbolic links: the files they lead to "
+                                 "were left unchanged.",
+                                 platform::MB_OK}}));
+    EXPECT_EQ(testsupport::ReadWholeFile(outside), outsideBefore);
+    EXPECT_TRUE(fs::is_symlink(Path("chosen/link.package")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("outside")), fs::directory_iterator()), 1);
+}
+
+// Names made on Windows are often not UTF-8: such a file was once skipped without a word.
+TEST_F(DecloneTest, AFileWhoseNameIsNotUtf8IsDecloned)
+{
+    Write("odd/placeholder.package", PackageBuilder().Add(kOBJD, kObject, 1, Filler(80, 1)));
+    const testsupport::NonUtf8Path named(Path("odd"), "Caf\xe9.package");
+    const std::string& odd = named.Path();
+    ASSERT_TRUE(Clone().WriteTo(odd));
+    const auto decloned = PackFileHelper::DecloneFolder(Path("odd"));
+    ASSERT_TRUE(decloned.has_value());
+    EXPECT_EQ(*decloned, std::vector<std::string>{odd});
+    EXPECT_FALSE(StoredItems(odd).contains({kXMTO, kOther, 0x1}));
 }
 
 } // namespace

@@ -238,6 +238,28 @@ TEST_F(DnaFixerTest, WithoutAFolderOrAMatchingFileTheRunEndsSilently)
     EXPECT_TRUE(Progress().empty());
 }
 
+// A character file linked into the neighbourhood from elsewhere was once fixed, and backed up,
+// where it really lies. Links are skipped, and the log and the box say how many.
+TEST_F(DnaFixerTest, ALinkedCharacterFileIsSkippedAndTheRunSaysSo)
+{
+    const std::string outside = Write("elsewhere/N001_User00002.package", Character({{3, 30}, {7, 70}}));
+    const Bytes outsideBefore = testsupport::ReadWholeFile(outside);
+    const std::string sim = Write("hood/N001_User00001.package", Character({{3, 30}, {7, 70}}));
+    fs::create_symlink(outside, Path("hood/N001_User00002.package"));
+
+    testsupport::ScriptedInteraction port;
+    ToolDNAFixer(Path("hood")).Run();
+    const std::string skipped = "Skipped 1 symbolic link: the file it leads to was left unchanged.";
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"1: File = " + sim + ", Sim Name = Goofy Pete",
+                                                    "\r\nFixed 1 character files.", skipped}));
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Fixed 1 character files.\r\nPlease keep the back up files for a while.\r\n" + skipped,
+                                 platform::MB_OK}}));
+    EXPECT_EQ(testsupport::ReadWholeFile(outside), outsideBefore);
+    EXPECT_EQ(Files(Path("elsewhere")), std::vector<std::string>{outside}) << "no backup beside it";
+    EXPECT_TRUE(fs::is_symlink(Path("hood/N001_User00002.package")));
+}
+
 TEST_F(DnaFixerTest, ProgressStepsBeforeEveryOtherFileOfTen)
 {
     for (int i = 0; i < 10; ++i)

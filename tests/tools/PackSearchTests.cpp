@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +97,31 @@ TEST_F(PackSearchTest, AKeywordFindsTheNamesThatHoldItInAnyCaseAndTheGroupsCanBe
     EXPECT_TRUE(fs::exists(Path("chosen.package"))) << "Yes dumps the group";
     EXPECT_EQ(Progress().front(), 0u);
     EXPECT_EQ(Progress().back(), 100u);
+}
+
+// The dump once replaced a file of the chosen folder that had the dump's name, without a word.
+TEST_F(PackSearchTest, ADumpNeverReplacesAFileOfTheFolderAndTakesTheNextFreeName)
+{
+    const std::string package = Package();
+    const std::string folder = Path("dumps");
+    fs::create_directory(folder);
+    const std::string taken = folder + "/Table lamp [0x7F000002].package";
+    std::ofstream(taken) << "mine";
+    fs::create_symlink(Path("elsewhere.package"), folder + "/Table lamp [0x7F000002]_2.package");
+    testsupport::ScriptedInteraction port;
+    port.AnswerText("table", true);
+    port.AnswerFile(package);
+    port.AnswerFolder(folder);
+    PackFileHelper::SearchObject();
+
+    std::ifstream in(taken);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+    EXPECT_FALSE(fs::exists(Path("elsewhere.package"))) << "a dangling link takes its name too";
+    PackFile dumped;
+    dumped.DisableProgress();
+    ASSERT_TRUE(dumped.OpenPackage(folder + "/Table lamp [0x7F000002]_3.package", false));
+    EXPECT_EQ(dumped.LoadAllItems(0, 0, 0, 0, false), 1);
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 TEST_F(PackSearchTest, DumpModeWritesEachHitsGroupOnceIntoTheChosenFolder)

@@ -40,6 +40,7 @@
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/StuckReaderFifo.h"
 #include "tests/support/TestBytes.h"
 
 namespace {
@@ -378,6 +379,23 @@ TEST_F(TreeViewPaneTest, AFileThatIsNotAPackageLeavesTreeAndListEmptyAndEndsTheT
     EXPECT_EQ(Codes().back(), PROGRESS_END);
     EXPECT_TRUE(tree->isEnabled());
     EXPECT_FALSE(tree->LoadPackage(Path("missing.package"))) << "no file, no task";
+}
+
+// A FIFO named like a package (a drop, a recent file, File Open) once kept the load worker
+// waiting for a writer forever, and the program could never exit.
+TEST_F(TreeViewPaneTest, AFifoNamedLikeAPackageEndsTheLoadAtOnceAndSaysWhy)
+{
+    testsupport::ScriptedInteraction port;
+    testsupport::StuckReaderFifo fifo(Path("pipe.package"));
+    ASSERT_TRUE(fifo.Made());
+    Load(fifo.Path());
+    EXPECT_FALSE(fifo.ReaderWasStuck());
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(list->Model().rowCount(), 0);
+    EXPECT_EQ(Codes().back(), PROGRESS_END);
+    EXPECT_TRUE(tree->isEnabled());
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Exception: Cannot open file " + fifo.Path() + ".\nNot a regular file.", MB_ICONERROR}}));
 }
 
 TEST_F(TreeViewPaneTest, ARealPackageFillsTreeAndListAndIsPictured)

@@ -1,0 +1,162 @@
+// The one way every file is written: what the target may be (a link, a FIFO, a name that is
+// not UTF-8, a name near the system's limit), and that nothing but the target changes.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/PackageRewriter.h"
+#include "platform/FileError.h"
+#include "tests/support/StuckReaderFifo.h"
+#include "tests/support/TestBytes.h"
+#include "tests/support/NonUtf8Path.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::ReadAll;
+
+class PackageRewriterTest : public ::testing::Test {
+protected:
+    std::string Folder() const { return m_dir.path().toStdString(); }
+    std::string PathOf(const std::string& name) const { return Folder() + "/" + name; }
+    void Put(const std::string& path, const Bytes& bytes) const
+    {
+        PackageRewriter writer(path);
+        writer.AddBytes(bytes);
+        writer.Commit();
+    }
+    // Every entry of the folder (links as links) with what it holds or where it leads.
+    std::map<std::string, std::string> Entries(const std::string& folder) const
+    {
+        std::map<std::string, std::string> entries;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_symlink())
+                entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_regular_file()) {
+                const Bytes bytes = ReadAll(entry.path().string());
+                entries[name] = std::string(bytes.begin(), bytes.end());
+            } else
+                entries[name] = "(other)";
+        }
+        return entries;
+    }
+    // The message of the write of bytes to path; empty when it was written.
+    static std::string Refusal(const std::string& path, const Bytes& bytes)
+    {
+        try {
+            PackageRewriter writer(path);
+            writer.AddBytes(bytes);
+            writer.Commit();
+        } catch (const platform::FileError& error) {
+            return error.what();
+        }
+        return {};
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// A link in the chosen folder that leads out of it: the rename of the replace used to follow
+// it and rewrite the file outside.
+TEST_F(PackageRewriterTest, ATargetThatIsALinkOrNoRegularFileIsRefusedAndNothingChanges)
+{
+    fs::create_directory(PathOf("chosen"));
+    fs::create_directory(PathOf("outside"));
+    Put(PathOf("outside/own.package"), {'o', 'w', 'n'});
+    fs::create_symlink(PathOf("outside/own.package"), PathOf("chosen/link.package"));
+    fs::create_symlink(PathOf("outside/none.package"), PathOf("chosen/dangling.package"));
+    fs::create_directory(PathOf("chosen/folder.package"));
+    testsupport::StuckReaderFifo fifo(PathOf("chosen/pipe.package"));
+    ASSERT_TRUE(fifo.Made());
+    const auto chosenBefore = Entries(PathOf("chosen"));
+    const auto outsideBefore = Entries(PathOf("outside"));
+
+    const struct {
+        std::string name, reason;
+    } cases[] = {
+        {"link.package", "it is a symbolic link, which is never written through"},
+        {"dangling.package", "it is a symbolic link, which is never written through"},
+        {"pipe.package", "it is not a regular file"},
+        {"folder.package", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = PathOf("chosen/" + c.name);
+        EXPECT_EQ(Refusal(path, {'n', 'e', 'w'}),
+                  "Cannot write " + path + ": " + c.reason + ". The package was left as it was.")
+            << c.name;
+    }
+    EXPECT_EQ(Entries(PathOf("chosen")), chosenBefore) << "no temporary file stays";
+    EXPECT_EQ(Entries(PathOf("outside")), outsideBefore);
+    EXPECT_FALSE(fifo.ReaderWasStuck());
+}
+
+// Names made on Windows often are not UTF-8; they once went through a conversion that
+// changed their bytes, so the file could not be written where it was.
+TEST_F(PackageRewriterTest, ANameThatIsNotUtf8IsWrittenUnderItsOwnBytes)
+{
+    const testsupport::NonUtf8Path odd(Folder(), "Caf\xe9 \xff.package");
+    const std::string& path = odd.Path();
+    Put(path, {1, 2, 3});
+    EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3}));
+    Put(path, {4, 5});
+    EXPECT_EQ(ReadAll(path), (Bytes{4, 5}));
+    EXPECT_EQ(Entries(Folder()).size(), 1u);
+}
+
+TEST_F(PackageRewriterTest, AReplacedFileKeepsItsModesAndIsLeftWritableAndANewOneFollowsTheMask)
+{
+    const std::string path = PathOf("p.package");
+    Put(path, {1});
+    ::chmod(path.c_str(), 0440);
+    Put(path, {2});
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const mode_t mask = ::umask(027);
+    Put(PathOf("new.package"), {3});
+    ::umask(mask);
+    ASSERT_EQ(::stat(PathOf("new.package").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Files that belong together step aside under a longer name while they are replaced; for a name
+// near the system's limit that name is too long, and the search for a free one never ended.
+TEST_F(PackageRewriterTest, FilesReplacedTogetherUnderANameNearTheLimitFailWithTheSystemsReason)
+{
+    const std::string base = PathOf(std::string(245, 'n'));
+    auto writers = [&](std::uint8_t byte) {
+        std::vector<PackageRewriter> files;
+        for (const char* extension : {".simpe", ".simpe.xml"}) {
+            files.emplace_back(base + extension);
+            files.back().AddBytes({byte});
+            files.back().SetOutcomeText("None of the item's three files was written.");
+        }
+        return files;
+    };
+    auto first = writers(1);
+    PackageRewriter::CommitAll(first);
+    auto second = writers(2);
+    try {
+        PackageRewriter::CommitAll(second);
+        ADD_FAILURE() << "written";
+    } catch (const platform::FileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot replace " + base + ".simpe: File name too long. None of the item's three files was written.");
+    }
+    EXPECT_EQ(ReadAll(base + ".simpe"), Bytes{1});
+    EXPECT_EQ(ReadAll(base + ".simpe.xml"), Bytes{1});
+    EXPECT_EQ(Entries(Folder()).size(), 2u);
+}
+
+} // namespace

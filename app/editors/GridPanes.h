@@ -161,6 +161,7 @@ private:
     bool WriteEntry(int row);
 
     PackNodeOBJf& m_decoder;
+    CountClaimNotice m_claim;
 };
 
 // What the opcode chooser is asked and what it answers. The chooser belongs to the BHAV editor;

@@ -80,6 +80,7 @@ protected:
     void SelectEveryRow(const std::string& where)
     {
         const int rows = list->Model().ItemCount();
+        selected += rows;
         for (int row = 0; row < rows; ++row) {
             watchdog->Step(where + ", row " + std::to_string(row));
             SelectRow(row);
@@ -114,6 +115,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::Watchdog> watchdog;
+    int selected = 0;
 };
 
 TEST_F(PaneWalkTest, EveryRowOfEveryPackageReachesEveryPaneWithoutAStallOrAnEscapedError)
@@ -129,7 +131,6 @@ TEST_F(PaneWalkTest, EveryRowOfEveryPackageReachesEveryPaneWithoutAStallOrAnEsca
     window->setUpdatesEnabled(false);
     const std::vector<testsupport::WalkPackage> packages = testsupport::PaneWalkPackages();
     ASSERT_FALSE(packages.empty());
-    int opened = 0;
     for (std::size_t i = 0; i < packages.size(); ++i) {
         const testsupport::WalkPackage& package = packages[i];
         const std::string path = Path("walk-" + std::to_string(i) + ".package");
@@ -144,15 +145,16 @@ TEST_F(PaneWalkTest, EveryRowOfEveryPackageReachesEveryPaneWithoutAStallOrAnEsca
         if (!tree->LoadPackage(path))
             continue;
         AwaitTask();
-        if (tree->topLevelItem(0) && tree->topLevelItem(0)->childCount() > 0)
-            ++opened;
+        selected = 0;
         WalkTree(package.name);
+        if (package.rows >= 0) {
+            EXPECT_EQ(selected, package.rows) << package.name;
+        }
         const std::vector<std::string> errors = port.EscapedErrors();
         EXPECT_EQ(std::vector<std::string>(errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), errors.end()),
                   std::vector<std::string>())
             << package.name;
     }
-    EXPECT_GT(opened, 0) << "at least the package built here opens";
     window->hide();
     watchdog.reset();
 }

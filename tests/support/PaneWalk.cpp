@@ -162,6 +162,8 @@ Bytes Clst()
     return Put32(b, static_cast<std::uint32_t>(CompressedStr().size()));
 }
 
+constexpr int kBuiltItems = 16;
+
 Bytes BuiltPackage()
 {
     PackageBuilder builder;
@@ -288,7 +290,7 @@ std::vector<WalkPackage> PaneWalkPackages()
             packages.push_back({file.filename().string(), ReadWholeFile(file.string())});
     }
     const Bytes built = BuiltPackage();
-    packages.push_back({"the package built here", built});
+    packages.push_back({"the package built here", built, kBuiltItems});
     for (const Damage& damage : kDamages) {
         Bytes base = built;
         if (damage.base) {

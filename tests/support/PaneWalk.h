@@ -21,6 +21,9 @@ namespace testsupport {
 struct WalkPackage {
     std::string name;
     std::vector<std::uint8_t> bytes;
+    // The rows a walk selects, where the package says (-1 where it does not): a walk that
+    // opens nothing walks nothing.
+    int rows = -1;
 };
 
 // Every package of the corpus folder in name order (none without MORVEK_CORPUS), then the

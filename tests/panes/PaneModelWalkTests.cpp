@@ -1,6 +1,7 @@
 // The walk over every pane without a window, for the sanitizer pass (which builds no widgets):
-// the same packages as the GUI walk, the same tree walks (the load, each group's type counts,
-// each type's rows), and for every item what the main frame's dispatch sends it to, shown the way
+// the same packages as the GUI walk, the tree's walks (the load, each group's type counts, each
+// type's rows under the node of all entries; the rows of one group's type are the GUI walk's
+// part), and for every item what the main frame's dispatch sends it to, shown the way
 // each pane shows it, through the decoders and the plain row models the panes are made of (the
 // record lists' model, the grid's cells, the hex view's layout, the dispatch itself). The image
 // page is left out: its pictures are read by Qt's own image readers. Every question is answered
@@ -75,8 +76,8 @@ public:
     {
     }
 
-    // The tree's walks, and every row of each type under the node of all entries; the rows
-    // selected.
+    // The tree's walks, and every row of each type under the node of all entries, which lists
+    // every item once; the rows selected.
     int Walk(const std::string& name, const std::string& path)
     {
         const auto stop = TaskStop::Make();
@@ -89,16 +90,15 @@ public:
             if (group != 0)
                 groups.push_back(group);
         for (const std::uint32_t group : groups) {
-            const std::string groupStep = name + ": group " + CUtil::FormatText("0x%08X", group);
-            m_watchdog.Step(groupStep);
+            m_watchdog.Step(name + ": group " + CUtil::FormatText("0x%08X", group));
             const app::ListFillResult counts =
                 app::FillListTask(m_package, path, app::FillLevel::Group, 0, group, *stop, false);
+            if (group != 0)
+                continue;
             for (const auto& [type, count] : counts.typeCounts) {
-                const std::string typeStep = groupStep + " / type " + CUtil::FormatText("0x%08X", type);
+                const std::string typeStep = name + ": type " + CUtil::FormatText("0x%08X", type);
                 m_watchdog.Step(typeStep);
-                app::FillListTask(m_package, path, app::FillLevel::Type, type, group, *stop, false);
-                if (group != 0)
-                    continue;
+                app::FillListTask(m_package, path, app::FillLevel::Type, type, 0, *stop, false);
                 for (int row = 0; row < m_package.GetRowCount(); ++row) {
                     m_watchdog.Step(typeStep + ", row " + std::to_string(row));
                     ShowRow(row);

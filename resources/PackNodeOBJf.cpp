@@ -1,5 +1,7 @@
 #include "resources/PackNodeOBJf.h"
 
+#include <algorithm>
+
 #include "core/CUtilFormat.h"
 #include "res/StringIds.h"
 #include "resources/NodeFields.h"
@@ -29,6 +31,11 @@ bool PackNodeOBJf::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t
 std::uint32_t PackNodeOBJf::GetEntryCount() const
 {
     return nodefields::Read<std::uint32_t>(GetPieceData(PIECE_HEADER), kOffCount).value_or(0);
+}
+
+std::uint32_t PackNodeOBJf::GetHeldEntryCount() const
+{
+    return std::min(GetEntryCount(), static_cast<std::uint32_t>(GetRecordCount(0)));
 }
 
 bool PackNodeOBJf::SetEntryCount(std::uint32_t count)

@@ -20,6 +20,9 @@ public:
 
     // The count the header states (0 without a whole header).
     std::uint32_t GetEntryCount() const;
+    // The entries a table of them shows: those the header counts that the bytes hold. A count
+    // of millions in a short item is not to be believed, and sizing by it freezes the window.
+    std::uint32_t GetHeldEntryCount() const;
     bool SetEntryCount(std::uint32_t count);
     bool IncrementEntryCount();
 

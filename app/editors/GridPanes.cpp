@@ -76,14 +76,18 @@ bool PluginOBJfList::FillRow(int entry)
 void PluginOBJfList::FillRows()
 {
     m_decoder.LoadNode(&Current());
-    if (!m_decoder.HasContent())
+    if (!m_decoder.HasContent()) {
+        m_claim.Show({});
         return;
-    const auto count = static_cast<int>(m_decoder.GetEntryCount());
+    }
+    // The rows are the entries the bytes hold: the header's count may claim far more.
+    const auto count = static_cast<int>(m_decoder.GetHeldEntryCount());
     Cells().SetRowCount(count + 1);
     for (int entry = 0; entry < count; ++entry) {
         Cells().SetRowHeight(entry + 1, kEntryRowHeight);
         FillRow(entry);
     }
+    m_claim.Show(CountClaimText(m_decoder.GetEntryCount(), static_cast<std::uint64_t>(m_decoder.GetRecordCount(0))));
 }
 
 // A Guardian or Action cell of an entry the table holds.

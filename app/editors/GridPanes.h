@@ -34,6 +34,7 @@ private:
     bool WriteEntry(int row);
 
     PackNodeOBJf& m_decoder;
+    CountClaimNotice m_claim;
 };
 
 // The OBJf page's editor (728): the cell text, the row's description, "Apply" and the tree

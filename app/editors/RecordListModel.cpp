@@ -7,6 +7,8 @@
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
 #include "core/PackItemTemp.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
 #include "resources/PackNodeBCON.h"
 #include "resources/PackNodeCATS.h"
 #include "resources/PackNodeNREF.h"
@@ -62,6 +64,26 @@ std::optional<std::uint32_t> ReadHexCell(std::string_view text, std::uint32_t ma
     if (count == 0)
         return std::nullopt;
     return static_cast<std::uint32_t>(value);
+}
+
+std::string CountClaimText(std::uint64_t claimed, std::uint64_t held)
+{
+    if (claimed <= held)
+        return {};
+    return CUtil::FormatText("The header claims %llu entries, but only %llu can be read from the item's bytes. Only "
+                             "those are shown; the header's count is kept as it is.",
+                             claimed, held);
+}
+
+void CountClaimNotice::Show(const std::string& text)
+{
+    if (!text.empty()) {
+        CUtil::PostStatusText(text);
+        m_told = true;
+    } else if (m_told) {
+        CUtil::PostStatusText(CUtil::LoadString(IDS_STATUS_READY));
+        m_told = false;
+    }
 }
 
 const std::vector<std::string>& StrLanguageNames()
@@ -449,6 +471,29 @@ std::vector<std::string> RecordListModel::LanguageEntries() const
     for (int language = 0; language < strlist::kLanguageCount; ++language)
         entries.push_back(LanguageEntry(language));
     return entries;
+}
+
+std::string RecordListModel::CountClaim() const
+{
+    if (!HasContent())
+        return {};
+    switch (m_type) {
+    case kBCON: return CountClaimText(m_decoders.bcon->GetConstantCount(), m_decoders.bcon->GetRecordCount(0));
+    case kTRCN: return CountClaimText(m_decoders.trcn->GetLabelCount(), m_decoders.trcn->GetRecordCount(0));
+    case kTPRP: {
+        const PackNodeTPRP& tprp = *m_decoders.tprp;
+        return CountClaimText(std::uint64_t{tprp.GetParamCount()} + tprp.GetLocalCount(),
+                              std::uint64_t(tprp.GetRecordCount(0)) + std::uint64_t(tprp.GetRecordCount(1)));
+    }
+    case kSTR: {
+        // The header counts the strings of every language; the list shows one language.
+        std::uint64_t held = 0;
+        for (int list = 0; list < m_decoders.str->GetListCount(); ++list)
+            held += static_cast<std::uint64_t>(m_decoders.str->GetRecordCount(list));
+        return CountClaimText(m_decoders.str->GetStringCount(), held);
+    }
+    default: return {};
+    }
 }
 
 std::string RecordListModel::RowSummary(const RecordRow& row)

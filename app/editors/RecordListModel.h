@@ -117,6 +117,9 @@ public:
     // The text the partner shows for a row: each cell, ":\r\n\r\n" after column 0 and
     // "\r\n\r\n" after the others.
     static std::string RowSummary(const RecordRow& row);
+    // The status line's text when the bound item's header counts more entries than its bytes
+    // hold (see CountClaimText); empty when it does not, or the type keeps no count.
+    std::string CountClaim() const;
 
 private:
     PackNode* Decoder() const;
@@ -139,5 +142,22 @@ bool StoreIntoItem(PackNode& decoder, PackItem& item, bool dirtyBefore);
 
 // A number cell's text read as hexadecimal (see Commit); none when it cannot be.
 std::optional<std::uint32_t> ReadHexCell(std::string_view text, std::uint32_t maximum);
+
+// What the status line says when a header counts more entries than the item's bytes hold: a
+// pane shows only the entries it can read, and the stored count stays as it is. Empty when the
+// count claims no more than the bytes hold.
+std::string CountClaimText(std::uint64_t claimed, std::uint64_t held);
+
+// A pane's notice on the status line of a count the bytes do not back: posted when an item
+// shows one, taken back ("Ready") when the pane's next item has none, so that the line does
+// not speak of an item no longer shown.
+class CountClaimNotice {
+public:
+    // text: the item's CountClaimText, empty when its counts are backed.
+    void Show(const std::string& text);
+
+private:
+    bool m_told = false;
+};
 
 } // namespace app

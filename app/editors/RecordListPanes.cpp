@@ -229,9 +229,12 @@ void CPluginView::OnShowItem(std::uint32_t type)
         EnablePartnerControl(kDeleteButton, controls.remove);
     }
     // Without a selected row in the item list there is nothing to show, nor a page to bring up.
-    if (!LoadSelection())
+    if (!LoadSelection()) {
+        m_claim.Show({});
         return;
+    }
     m_records.Bind();
+    m_claim.Show(m_records.CountClaim());
     if (type == kSTR) {
         FillLanguageCombo();
         m_records.SetLanguage(m_languageCombo ? 1 : ShownLanguage());

@@ -146,6 +146,7 @@ private:
     QPointer<QMenu> m_contextMenu;
     int m_partnerId = 0;
     QPointer<QComboBox> m_languageCombo;
+    CountClaimNotice m_claim;
     std::shared_ptr<platform::MessageTarget> m_ownTarget;
     std::shared_ptr<ListWindowTarget> m_registered;
 };

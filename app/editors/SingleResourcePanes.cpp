@@ -242,6 +242,7 @@ platform::LRESULT PluginXMLForm::HandleMessage(platform::Message& message)
     if (message.Id() != platform::UWM_SHOW_ITEM)
         return 0;
     platform::SuperGrid grid;
+    std::string claim;
     const auto type = platform::UnpackShowItem(message.WParam(), message.LParam()).type;
     if (type == facial::kFacialStructureType) {
         if (m_setFacialItem)
@@ -250,11 +251,13 @@ platform::LRESULT PluginXMLForm::HandleMessage(platform::Message& message)
     } else if (m_current.IsCpf()) {
         m_cpf.LoadNode(&m_current);
         m_cpf.FillPropertyGrid(grid);
+        claim = CountClaimText(m_cpf.GetPropertyCount(), static_cast<std::uint64_t>(m_cpf.GetRecordCount(0)));
     } else if (m_current.IsXml()) {
         m_xml.LoadNode(&m_current);
         m_xml.FillPropertyGrid(grid);
     }
     ShowGrid(grid);
+    m_claim.Show(claim);
     SelectPluginPage(kXmlPage, true);
     return 1;
 }

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "app/editors/RecordListModel.h"
 #include "app/layout/PaneView.h"
 
 class PackItem;
@@ -92,6 +93,7 @@ private:
     QTreeView* m_tree;
     QStandardItemModel* m_rows;
     QMenu* m_menu;
+    CountClaimNotice m_claim;
     std::shared_ptr<platform::MessageTarget> m_treeTarget;
 };
 

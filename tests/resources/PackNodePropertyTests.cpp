@@ -89,6 +89,38 @@ TEST(PackNodeOBJf, SettingAnEntryPastTheEndAppendsItAndCountsIt)
     EXPECT_EQ(node.RebuildNodeBytes(), expected);
 }
 
+// A table of the entries shows those the header counts that the bytes hold; the stored count
+// and the bytes stay as they are, whatever the count claims.
+TEST(PackNodeOBJf, ATableShowsOnlyTheCountedEntriesThatTheBytesHold)
+{
+    struct Case {
+        const char* what;
+        Bytes data;
+        std::uint32_t count;
+        std::uint32_t held;
+    };
+    Bytes tail = ObjfWith(0xFFFFFFFF, Entries(2));
+    Put16(tail, 0xBEEF);
+    const Case cases[] = {
+        {"count and entries agree", ObjfWith(20, Entries(20)), 20, 20},
+        {"a count below the entries", ObjfWith(3, Entries(20)), 3, 3},
+        {"a 200-byte item claiming 30,000,001", ObjfWith(30000001, Entries(30)), 30000001, 30},
+        {"the largest count, half an entry after two", tail, 0xFFFFFFFF, 2},
+        {"no whole header", Bytes(79, 0xFF), 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto item = ItemWith(restype::OBJf, c.data);
+        PackNodeOBJf node;
+        node.LoadNode(item.get());
+        EXPECT_EQ(node.GetEntryCount(), c.count) << c.what;
+        EXPECT_EQ(node.GetHeldEntryCount(), c.held) << c.what;
+        EXPECT_EQ(Stored(*item), c.data) << c.what;
+        if (c.data.size() >= objf::kHeaderSize)
+            EXPECT_EQ(node.RebuildNodeBytes(), c.data) << c.what;
+    }
+    EXPECT_EQ(ObjfWith(30000001, Entries(30)).size(), 200u);
+}
+
 TEST(PackNodeOBJf, AResourceShorterThanItsHeaderHasNoEntriesAndTakesNone)
 {
     auto item = ItemWith(restype::OBJf, Bytes(79, 0));

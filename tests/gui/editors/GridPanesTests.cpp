@@ -21,6 +21,7 @@
 #include "platform/MessageBox.h"
 #include "resources/PackNodeOBJf.h"
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/support/PackageBuilder.h"
 #include "tests/support/ScriptedInteraction.h"
 
 namespace {
@@ -263,6 +264,49 @@ TEST_F(ObjfGridTest, PictureOfTheObjfEditor)
     QDir().mkpath(artifacts);
     EXPECT_TRUE(window->grab().save(artifacts + "/objf-editor.png"));
     window->hide();
+}
+
+// ---- A count the bytes do not back ----
+
+class ObjfClaimTest : public testsupport::MainWindowTest {};
+
+// A 200-byte OBJf whose header claims 30,000,001 entries: the table holds the 30 entries of its
+// bytes (and a title row), the status line says why, and the item keeps its bytes.
+TEST_F(ObjfClaimTest, AHeaderClaimingMillionsOfEntriesShowsTheEntriesTheBytesHoldAndSaysWhy)
+{
+    // The 76 bytes before the count, the count, then 30 entries: guardian 0, action 0x1000 + i.
+    std::vector<std::uint8_t> objf(76, 0);
+    const auto put = [&objf](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            objf.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(30000001, 4);
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        put(0, 2);
+        put(0x1000 + i, 2);
+    }
+    ASSERT_EQ(objf.size(), 200u);
+    const std::string path = Path("claims.package");
+    ASSERT_TRUE(testsupport::PackageBuilder().Add(kOBJf, 0x7F000001, 0x41, objf).WriteTo(path));
+    auto* grid = window->findChild<app::PluginOBJfList*>();
+    ASSERT_NE(grid, nullptr);
+    Load(path);
+    ListType(0x7F000001, kOBJf);
+    SelectRow(0);
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+
+    ASSERT_TRUE(window->CurrentItem().HasData());
+    EXPECT_EQ(grid->Cells().RowCount(), 31);
+    EXPECT_EQ(grid->Grid()->Model().rowCount(), 31);
+    EXPECT_EQ(grid->Cells().GetItemText(30, 0), "1D");
+    EXPECT_EQ(grid->Cells().GetItemText(30, 3).rfind("0x101D", 0), 0u) << grid->Cells().GetItemText(30, 3);
+    EXPECT_EQ(window->PaneText(0).toStdString(),
+              "The header claims 30000001 entries, but only 30 can be read from the item's bytes. Only those are "
+              "shown; the header's count is kept as it is.");
+    const auto held = window->CurrentItem().GetData();
+    EXPECT_EQ(std::vector<std::uint8_t>(held.begin(), held.end()), objf);
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
 }
 
 } // namespace

@@ -19,7 +19,11 @@
 #include "resources/PackNodeTPRP.h"
 #include "resources/PackNodeTRCN.h"
 #include "tests/resources/DecoderTestSupport.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/RecordingTarget.h"
 
 namespace {
 
@@ -824,6 +828,87 @@ TEST_F(RecordListModelTest, TheShownControlsFollowTheTypeAndTheLanguagesHeld)
         EXPECT_EQ(controls.languageCombo, c.expected.languageCombo) << c.what;
         EXPECT_EQ(controls.defaultOnly, c.expected.defaultOnly) << c.what;
     }
+}
+
+// ---- Counts the bytes do not back ----
+
+Bytes WithWord(Bytes bytes, std::size_t at, std::uint16_t value)
+{
+    bytes[at] = static_cast<std::uint8_t>(value);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    return bytes;
+}
+
+Bytes WithDword(Bytes bytes, std::size_t at, std::uint32_t value)
+{
+    return WithWord(WithWord(std::move(bytes), at, static_cast<std::uint16_t>(value)), at + 2,
+                    static_cast<std::uint16_t>(value >> 16));
+}
+
+TEST(RecordListCountClaim, TheTextSaysWhatTheHeaderClaimsWhatIsShownAndThatNothingChanged)
+{
+    EXPECT_EQ(app::CountClaimText(30000001, 30),
+              "The header claims 30000001 entries, but only 30 can be read from the item's bytes. Only those are "
+              "shown; the header's count is kept as it is.");
+    EXPECT_EQ(app::CountClaimText(0x100000003, 0),
+              "The header claims 4294967299 entries, but only 0 can be read from the item's bytes. Only those are "
+              "shown; the header's count is kept as it is.");
+    EXPECT_EQ(app::CountClaimText(5, 5), "");
+    EXPECT_EQ(app::CountClaimText(3, 20), "") << "a count below what the bytes hold claims nothing more";
+}
+
+// Each listed type with a count in its header says so when the count claims more than its
+// records; the rows stay the records, and the item keeps its bytes.
+TEST_F(RecordListModelTest, AHeaderCountingMoreThanTheRecordsIsToldAndOnlyTheRecordsAreRows)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t type;
+        Bytes bytes;
+        int rows;
+        std::uint64_t claimed; // 0: nothing to tell
+        std::uint64_t held;
+    };
+    const Case cases[] = {
+        {"BCON counting 0x7FFF", kBCON, WithWord(kFiveConstants, 64, 0x7FFF), 5, 0x7FFF, 5},
+        {"BCON whose count word carries the flag", kBCON, WithWord(kFiveConstants, 64, 0x8005), 5, 0, 0},
+        {"TRCN counting 0xFFFFFFFF", kTRCN, WithDword(kTwoLabels, 76, 0xFFFFFFFF), 2, 0xFFFFFFFF, 2},
+        {"TRCN as counted", kTRCN, kTwoLabels, 2, 0, 0},
+        {"TPRP counting 0xFFFFFFFF locals", kTPRP, WithDword(kThreeParamsOneLocal, 80, 0xFFFFFFFF), 3,
+         0x100000002, 4},
+        {"STR# counting 0xFFFF strings", kSTR, WithWord(kTwoLanguages, 66, 0xFFFF), 2, 0xFFFF, 3},
+        {"STR# as counted, in two languages", kSTR, kTwoLanguages, 2, 0, 0},
+        {"STR# of the format without a count", kSTR, MakeStr(0xFFFE, {{1, "one", ""}}), 1, 0, 0},
+        {"CATS", kCATS, Cats("Chair"), 1, 0, 0},
+        {"NREF", kNREF, Nref("JobData_Art"), 1, 0, 0},
+        {"OBJD", kOBJD, Objd("chair"), 95, 0, 0},
+        {"no data", kBCON, {}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Show(c.type, c.bytes);
+        EXPECT_EQ(model.RowCount(), c.rows) << c.what;
+        EXPECT_EQ(model.CountClaim(), c.claimed ? app::CountClaimText(c.claimed, c.held) : "") << c.what;
+        EXPECT_EQ(Held(), c.bytes) << c.what;
+        EXPECT_FALSE(current.IsDirty()) << c.what;
+    }
+}
+
+// The notice is posted for an item with a claim, and taken back once by the pane's next item
+// without one; items without a claim after that leave the status line alone.
+TEST(RecordListCountClaim, TheNoticeIsTakenBackOnceWhenThePaneShowsAnItemWithoutAClaim)
+{
+    auto frame = std::make_shared<testsupport::RecordingTarget>();
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
+    app::CountClaimNotice notice;
+    notice.Show("");
+    notice.Show(app::CountClaimText(9, 5));
+    notice.Show(app::CountClaimText(7, 2));
+    notice.Show("");
+    notice.Show("");
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+    EXPECT_EQ(frame->PostedTexts(platform::UWM_STATUS_TEXT),
+              (std::vector<std::string>{app::CountClaimText(9, 5), app::CountClaimText(7, 2), "Ready"}));
+    EXPECT_EQ(frame->PostedParams(platform::UWM_STATUS_TEXT), (std::vector<platform::WPARAM>{0, 0, 0}));
 }
 
 } // namespace

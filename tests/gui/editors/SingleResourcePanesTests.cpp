@@ -213,6 +213,28 @@ TEST_F(SinglePaneTest, CpfXmlAndFacialItemsShowAsRowsWithTheirKindsAndChoices)
     EXPECT_TRUE(pane.grab().save(Artifacts() + "/xml-pane.png"));
 }
 
+// A property set whose header counts four billion properties shows the two its bytes hold and
+// says why; the next one, counted as it is, takes the notice back.
+TEST_F(SinglePaneTest, APropertySetCountingMoreThanItHoldsShowsWhatItHoldsAndSaysWhy)
+{
+    PackNodeCPF cpf;
+    PackNodeXML xml;
+    app::PluginXMLForm pane(current, cpf, xml, nullptr);
+    Bytes claiming = SmallCpf();
+    claiming[6] = claiming[7] = claiming[8] = claiming[9] = 0xFF;
+    Hold(0xEBCF3E27, claiming);
+    Show(pane, 0xEBCF3E27);
+    EXPECT_EQ(Outline(*pane.Rows()).size(), 3u) << "a group row and the two properties";
+    EXPECT_EQ(LastStatus(), "The header claims 4294967295 entries, but only 2 can be read from the item's bytes. "
+                            "Only those are shown; the header's count is kept as it is.");
+    EXPECT_EQ(decodertest::Stored(current), claiming);
+    EXPECT_FALSE(current.IsDirty());
+
+    Hold(0xEBCF3E27, SmallCpf());
+    Show(pane, 0xEBCF3E27);
+    EXPECT_EQ(LastStatus(), "Ready");
+}
+
 // ---- OBJD GUIDs ----
 
 TEST_F(SinglePaneTest, EachGuidTypedIsStoredAndARefusedOneChangesOnlyItself)

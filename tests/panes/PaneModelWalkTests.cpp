@@ -19,7 +19,7 @@
 #include "app/ItemDispatch.h"
 #include "app/browser/HexLayout.h"
 #include "app/browser/PackTreeTasks.h"
-#include "app/editors/GridCells.h"
+#include "app/widgets/GridCells.h"
 #include "app/editors/RecordListModel.h"
 #include "core/CUtilFormat.h"
 #include "core/ListItemData.h"

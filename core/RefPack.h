@@ -27,6 +27,12 @@ std::uint32_t RefPackUnpackedSize(std::span<const std::uint8_t> block);
 // unpacked size. True when the codes fill output exactly and use up the input exactly.
 bool DecodeRefPack(std::span<const std::uint8_t> block, std::span<std::uint8_t> output);
 
+// The first bytes a block decodes to, as many as output holds or the header states, whichever
+// is fewer, without decoding the rest (enough to read a name): their count, none when the codes
+// before them are malformed. What follows them is not looked at, so a block that gives its
+// first bytes may still fail to decode whole.
+std::optional<std::size_t> DecodeRefPackPrefix(std::span<const std::uint8_t> block, std::span<std::uint8_t> output);
+
 // The decoded bytes, allocated once at the expected size; none when the stream is malformed.
 std::optional<std::vector<std::uint8_t>> DecompressRefPack(std::span<const std::uint8_t> block,
                                                            std::uint32_t expectedSize);

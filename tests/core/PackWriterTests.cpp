@@ -868,7 +868,7 @@ TEST_F(PackWriterWhole, NothingIsWrittenWithoutAPackageOrAPath)
     int rebuilds = 0;
     PackFile::SetClstRebuilder([&](ComposedPackage&) { ++rebuilds; });
     auto whole = [&](PackFile& package) {
-        Open(package, path, 1);
+        Open(package, path, 2);
         ASSERT_FALSE(package.IsLoadComplete());
         package.ClearItems();
         ASSERT_EQ(package.LoadAllItems(0, 0, 0, 1, false), 1);
@@ -884,8 +884,8 @@ TEST_F(PackWriterWhole, NothingIsWrittenWithoutAPackageOrAPath)
     } cases[] = {
         {"a package never opened", [](PackFile&) {}, false, false, existing, {}},
         {"a package closed", [&](PackFile& p) { whole(p); p.Close(); }, false, false, existing, {}},
-        {"rows that stopped at an item that could not be loaded", [&](PackFile& p) { Open(p, path, 1); }, false, false,
-         existing, {}},
+        {"rows that passed over an item that could not be loaded", [&](PackFile& p) { Open(p, path, 2); }, false,
+         false, existing, {}},
         {"no path and no question", whole, true, false, "", {}},
         {"the question cancelled", whole, true, true, existing, [](ScriptedInteraction& s) { s.CancelFile(); }},
     };

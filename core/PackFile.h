@@ -219,12 +219,26 @@ public:
     // frame to open it.
     bool MergePackages(PackFile& other);
     // The whole package as one image: header, every row's bytes, 24-byte entries. None for a
-    // package that is not valid or whose rows were not all loaded.
+    // package that is not valid or whose rows were not all loaded. Rows that share one copy
+    // of their bytes (entries that named the same bytes) have it written once, and their
+    // entries name it there.
     static std::optional<std::vector<std::uint8_t>> SerializePackage(PackFile& package);
     // Writes the image where the user says (ask) or at defaultPath, then rebuilds its CLST.
     // The path written, or empty when nothing was written.
     static std::string WritePackage(std::uint32_t* outSize, PackFile& package, bool ask,
                                     const std::string& defaultPath);
+    // The same for a package already composed: outSize becomes its size as written.
+    static std::string WriteComposed(std::uint32_t* outSize, ComposedPackage& package, bool ask,
+                                     const std::string& defaultPath);
+    // The items that pass the filter (0 matches any) composed for a whole write from their
+    // bytes as the file stores them, without loading a row: the header as held, the entries
+    // in index order, the bytes in the order of their first entry. Bytes that several of the
+    // entries name, or that their ranges overlap in, are written once, the whole run of them
+    // where its first entry comes, and each entry names its own bytes inside that run: a
+    // package is never multiplied by what its entries share. None when no entry passes or
+    // an entry's bytes are not all in the file.
+    std::optional<ComposedPackage> ComposeStoredItems(std::uint32_t type, std::uint32_t group,
+                                                      std::uint32_t instance) const;
 
     // ---- The package commands of the File and Item menus. ----
     // Each does nothing for a package that is not valid or when the user cancels a dialog.

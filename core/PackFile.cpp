@@ -835,7 +835,8 @@ std::optional<bool> PackFile::LoadSharedBytes(PackItem& item) const
         item.FreeData();
         return false;
     }
-    item.ShareData(std::shared_ptr<const std::uint8_t>(decoded, decoded->data()), decoded->size(), size);
+    item.ShareData(std::shared_ptr<const std::uint8_t>(decoded, decoded->data()),
+                   static_cast<std::uint32_t>(decoded->size()), size);
     item.SetCompressed(true);
     return true;
 }

@@ -83,13 +83,13 @@ void PackItem::TakeData(ItemBytes data, std::uint32_t storedSize)
     SetSizes(static_cast<std::uint32_t>(m_data.size()), storedSize);
 }
 
-void PackItem::ShareData(std::shared_ptr<const std::uint8_t> bytes, std::size_t size, std::uint32_t storedSize)
+void PackItem::ShareData(std::shared_ptr<const std::uint8_t> bytes, std::uint32_t size, std::uint32_t storedSize)
 {
     m_data.clear();
     m_data.shrink_to_fit();
     m_shared = size > 0 ? std::move(bytes) : nullptr;
     m_sharedSize = m_shared ? size : 0;
-    SetSizes(static_cast<std::uint32_t>(m_sharedSize), storedSize);
+    SetSizes(m_sharedSize, storedSize);
 }
 
 void PackItem::SetSizes(std::uint32_t size, std::uint32_t storedSize)

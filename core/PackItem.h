@@ -97,7 +97,7 @@ public:
     // The same, taking size bytes that other items may hold too: items that a file gives the
     // same bytes keep one copy of them. They are never changed through this item; a change
     // (GetMutableData, Rename) works on a copy of its own.
-    void ShareData(std::shared_ptr<const std::uint8_t> bytes, std::size_t size, std::uint32_t storedSize);
+    void ShareData(std::shared_ptr<const std::uint8_t> bytes, std::uint32_t size, std::uint32_t storedSize);
     // Changes the sizes of the bytes held (and the compressed flag) without new bytes.
     void SetSizes(std::uint32_t size, std::uint32_t storedSize);
     // Takes the compressed form of its bytes: they are stored as they are (packed), the stored
@@ -137,6 +137,8 @@ public:
 
 private:
     int m_row = -1;
+    // The count of bytes shared (m_shared); here, where it takes no room of its own.
+    std::uint32_t m_sharedSize = 0;
     std::string m_fileName;
     std::string m_name;
     std::uint32_t m_storedSize = 0;
@@ -149,7 +151,6 @@ private:
     // The bytes held: its own, or (m_shared set, m_data empty) m_sharedSize bytes shared.
     ItemBytes m_data;
     std::shared_ptr<const std::uint8_t> m_shared;
-    std::size_t m_sharedSize = 0;
     bool m_dirty = false;
     bool m_trashed = false;
     bool m_packed = false;

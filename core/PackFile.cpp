@@ -593,17 +593,14 @@ bool PackFile::ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) 
     // anywhere in its block, so a compressed item of a type with a name is read whole.
     constexpr std::size_t kNameField = 64;
     const bool named = CUtil::HasResourceFileName(item.GetType());
-    const std::size_t head = named ? kNameField : kRefPackHeaderSize;
-    scratch.resize(std::min<std::size_t>(stored, std::max(head, kRefPackHeaderSize)));
+    scratch.resize(std::min<std::size_t>(stored, named ? kNameField : kRefPackHeaderSize));
     if (!ReadItemBytes(offset, scratch)) {
         ReportReadError(m_path, errno);
         return false;
     }
     std::uint32_t size = stored;
-    bool compressed = false;
-    if (stored > kRefPackHeaderSize && le::Load32(scratch.data()) == stored && scratch[4] == 0x10 &&
-        scratch[5] == 0xFB) {
-        compressed = true;
+    const bool compressed = IsRefPackHead(scratch, stored);
+    if (compressed) {
         if (m_unpack) {
             size = RefPackUnpackedSize(scratch);
             if (named) {
@@ -985,7 +982,6 @@ std::vector<std::pair<std::string, std::string>> PackFile::FillHeaderList() cons
 }
 
 // ---- item bytes ----
-
 
 bool PackItem::LoadItemData(PackFile& package)
 {

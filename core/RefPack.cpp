@@ -7,9 +7,14 @@
 
 bool IsRefPackCompressed(std::span<const std::uint8_t> block)
 {
-    if (block.size() < kRefPackHeaderSize + 1)
+    return IsRefPackHead(block, block.size());
+}
+
+bool IsRefPackHead(std::span<const std::uint8_t> head, std::uint64_t blockSize)
+{
+    if (blockSize < kRefPackHeaderSize + 1 || head.size() < 6)
         return false;
-    return le::Load32(block.data()) == block.size() && block[4] == 0x10 && block[5] == 0xFB;
+    return le::Load32(head.data()) == blockSize && head[4] == 0x10 && head[5] == 0xFB;
 }
 
 std::uint32_t RefPackUnpackedSize(std::span<const std::uint8_t> block)

@@ -20,6 +20,9 @@ inline constexpr std::size_t kRefPackHeaderSize = 9;
 // The detection rule: at least 10 bytes, the first 32-bit value equal to the length, then
 // 0x10 0xFB.
 bool IsRefPackCompressed(std::span<const std::uint8_t> block);
+// The same rule read from the first bytes of a block of blockSize bytes (at least 6 of them
+// when the block is 10 bytes or more).
+bool IsRefPackHead(std::span<const std::uint8_t> head, std::uint64_t blockSize);
 // The unpacked size stated in a block's header (the block must hold the header).
 std::uint32_t RefPackUnpackedSize(std::span<const std::uint8_t> block);
 

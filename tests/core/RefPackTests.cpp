@@ -168,6 +168,13 @@ TEST(RefPackDetect, NeedsTheLengthTheSignatureAndTenBytes)
     EXPECT_FALSE(IsRefPackCompressed(extended)) << "the length must be the block's whole length";
     EXPECT_FALSE(IsRefPackCompressed(Bytes{}));
     EXPECT_EQ(RefPackUnpackedSize(RefPackWriter().Block(0x123456)), 0x123456u);
+
+    // The same rule from the first bytes alone.
+    const Bytes head(good.begin(), good.begin() + 6);
+    EXPECT_TRUE(IsRefPackHead(head, good.size()));
+    EXPECT_FALSE(IsRefPackHead(head, good.size() + 1)) << "the length must be the block's whole length";
+    EXPECT_FALSE(IsRefPackHead(Bytes(good.begin(), good.begin() + 5), good.size())) << "too few bytes to tell";
+    EXPECT_FALSE(IsRefPackHead(RefPackWriter().Block(0), 9)) << "nine bytes are never a compressed block";
 }
 
 TEST(UnpackBlock, ReplacesKeepsOrDropsTheBlock)

@@ -637,11 +637,12 @@ int PackFile::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_
     if (useDataArea)
         LoadDataArea();
     TaskProgress progress(m_progress, platform::UWM_BLOCKING_PROGRESS, m_rawIndex.size());
-    m_skipped = ForEachItem(start, type, group, instance, [&](std::unique_ptr<PackItem>& item, std::uint32_t position) {
-        m_items.push_back(std::move(item));
-        progress.Advance(position);
-        return true;
-    });
+    m_skipped = ForEachItem(start, type, group, instance,
+                            [&](std::unique_ptr<PackItem>& item, std::uint32_t position) {
+                                m_items.push_back(std::move(item));
+                                progress.Advance(position);
+                                return true;
+                            });
     m_loadComplete = m_skipped == 0;
     progress.End();
     FreeDataArea();

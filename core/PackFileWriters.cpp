@@ -466,7 +466,9 @@ std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bo
 std::string PackFile::WriteComposed(std::uint32_t* outSize, ComposedPackage& package, bool ask,
                                     const std::string& defaultPath)
 {
-    auto sizeOf = [&package] { return static_cast<std::uint32_t>(package.DataEnd() + package.Entries().size() * kEntry); };
+    auto sizeOf = [&package] {
+        return static_cast<std::uint32_t>(package.DataEnd() + package.Entries().size() * kEntry);
+    };
     if (outSize)
         *outSize = sizeOf();
     std::string path = defaultPath;
@@ -504,7 +506,8 @@ std::optional<ComposedPackage> PackFile::ComposeStoredItems(std::uint32_t type, 
     if (entries.empty())
         return std::nullopt;
     // The layout a whole write gives the index: 24-byte entries, minor version 2 at least.
-    const std::uint32_t minor = std::max<std::uint32_t>(le::Load32(m_rawHeader.data() + dbpf::kOffIndexMinorVersion), 2);
+    const std::uint32_t minor =
+        std::max<std::uint32_t>(le::Load32(m_rawHeader.data() + dbpf::kOffIndexMinorVersion), 2);
     ComposedPackage composed(m_rawHeader, minor);
     const RangeClusters clusters(std::move(ranges));
     std::vector<std::optional<std::uint64_t>> placed(clusters.Count());

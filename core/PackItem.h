@@ -61,7 +61,8 @@ public:
     bool IsCompressed() const { return m_compressed; }
     std::span<const std::uint8_t> GetData() const
     {
-        return m_shared ? std::span<const std::uint8_t>(m_shared.get(), m_sharedSize) : std::span<const std::uint8_t>(m_data);
+        return m_shared ? std::span<const std::uint8_t>(m_shared.get(), m_sharedSize)
+                        : std::span<const std::uint8_t>(m_data);
     }
     // The bytes to change in place: bytes shared with other items become the item's own first.
     std::span<std::uint8_t> GetMutableData();

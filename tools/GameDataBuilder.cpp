@@ -252,10 +252,11 @@ private:
         bool whole = true;
         for (const std::uint32_t type : {restype::BHAV, restype::OBJD, restype::GLOB, restype::STR}) {
             // One item at a time: what is taken from it is kept, not its bytes.
-            const int skipped = package.ForEachItem(0, type, 0, 0, [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
-                Take(*item, path, mine);
-                return true;
-            });
+            const int skipped =
+                package.ForEachItem(0, type, 0, 0, [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
+                    Take(*item, path, mine);
+                    return true;
+                });
             if (skipped > 0) {
                 whole = false;
                 break;

@@ -99,13 +99,14 @@ TEST_F(PackSearchTest, AKeywordFindsTheNamesThatHoldItInAnyCaseAndTheGroupsCanBe
 
 TEST_F(PackSearchTest, TheSearchGoesOnPastItemsThatCannotBeReadAndSaysHowManyWereLeftOut)
 {
-    // An entry past the end of the file and a compressed name whose first code is cut short,
+    // An entry past the end of the file and a compressed name whose second code is cut short,
     // between two hits.
+    const Bytes cutShort = {16, 0, 0, 0, 0x10, 0xFB, 0, 0, 120, 0xE0, 'L', 'a', 'm', 'p', 0xE0, 0};
     const std::string path = Path("damaged.package");
     ASSERT_TRUE(PackageBuilder()
                     .Add(kOBJD, 0x7F000001, 0x1, Named("First lamp"))
                     .AddEntryOnly(kOBJD, 0x7F000001, 0x2, 0x100000, 120)
-                    .Add(kOBJD, 0x7F000001, 0x3, {16, 0, 0, 0, 0x10, 0xFB, 0, 0, 120, 0xE0, 'L', 'a', 'm', 'p', 0xE0, 0})
+                    .Add(kOBJD, 0x7F000001, 0x3, cutShort)
                     .Add(kOBJD, 0x7F000002, 0x4, Named("Last lamp"))
                     .WriteTo(path));
     testsupport::ScriptedInteraction port;

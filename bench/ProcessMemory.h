@@ -28,4 +28,14 @@ inline std::int64_t ResidentKilobytes()
     return StatusKilobytes("VmRSS");
 }
 
+// Lowers the peak to the resident size now, so that what a step then reaches is its own and
+// not what building its input reached before it. False where the system does not allow it.
+inline bool ResetPeakResident()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
 } // namespace benchsupport

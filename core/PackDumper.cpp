@@ -12,6 +12,7 @@
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilPrompt.h"
+#include "core/ComposedPackage.h"
 #include "core/DbpfFormat.h"
 #include "core/FileWriteClaim.h"
 #include "core/PackFile.h"
@@ -113,9 +114,12 @@ std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backu
     PackFile package;
     package.DisableUnpack(); // compressed items are written back as they are stored
     package.DisableProgress();
-    if (!package.OpenPackage(path, false) || !package.IsPackageValid())
+    if (!package.OpenPackage(path, false) || !package.IsPackageValid() || !package.NormalizeHeader())
         return failed;
-    if (package.LoadAllItems(0, 0, 0, 0, false) <= 0 || !package.IsLoadComplete()) {
+    // Written from the file's own bytes, each byte once: entries that name the same bytes
+    // still name one copy of them, so a fix never multiplies a package.
+    auto composed = package.ComposeStoredItems(0, 0, 0);
+    if (!composed) {
         platform::ShowMessageBox("Cannot fix " + path +
                                      ": not every item of it can be read. The package was left as it was.",
                                  platform::MB_ICONERROR);
@@ -133,7 +137,7 @@ std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backu
         }
     }
 
-    if (!package.NormalizeHeader() || PackFile::WritePackage(nullptr, package, false, path).empty())
+    if (PackFile::WriteComposed(nullptr, *composed, false, path).empty())
         return failed;
     return flags;
 }
@@ -206,20 +210,22 @@ bool PackDumper::DumpPackage(const std::string& path, std::uint32_t type, std::u
     package.DisableUnpack(); // the dump keeps compressed items compressed
     if (!package.OpenPackage(path, false) || !package.IsPackageValid())
         return false;
-    const int loaded = package.LoadAllItems(0, type, group, instance, false);
-    // A load that stopped early would give a dump silently short of items.
-    if (loaded <= 0 || !package.IsLoadComplete())
+    // A dump with an item whose bytes are not there would be silently short of it. The bytes
+    // are copied as the file stores them, those that entries share once.
+    auto composed = package.ComposeStoredItems(type, group, instance);
+    if (!composed)
         return false;
+    const auto loaded = static_cast<std::uint32_t>(composed->Entries().size());
 
     // The output is a path: only its file name is made safe, its folders stay as given.
     const std::string written =
-        outputPath.empty() ? PackFile::WritePackage(nullptr, package, true, std::string())
-                           : PackFile::WritePackage(nullptr, package, false,
-                                                    CUtil::SanitizeFileNameInPath(outputPath, false));
+        outputPath.empty() ? PackFile::WriteComposed(nullptr, *composed, true, std::string())
+                           : PackFile::WriteComposed(nullptr, *composed, false,
+                                                     CUtil::SanitizeFileNameInPath(outputPath, false));
     // A file left at the path by someone else is no proof that the dump was written.
     if (written.empty() || !CUtil::FileExists(written))
         return false;
-    CUtil::PostStatusText(CUtil::LoadFormat(IDS_FILES_DUMPED, static_cast<std::uint32_t>(loaded)));
+    CUtil::PostStatusText(CUtil::LoadFormat(IDS_FILES_DUMPED, loaded));
     return true;
 }
 

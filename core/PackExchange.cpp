@@ -347,7 +347,17 @@ bool PackFile::SaveItemListXml()
         list.DisableProgress();
     if (m_path.empty() || !list.OpenPackage(m_path, false))
         return false;
-    list.LoadAllItems(0, 0, 0, 0, false);
+    // The list prints sizes only: the rows hold no bytes, and nothing is decoded but names.
+    int skipped = 0;
+    {
+        TaskProgress loading(m_progress, platform::UWM_BLOCKING_PROGRESS, list.GetIndexBuffer().size());
+        skipped = list.ForEachItemName(0, 0, 0, [&](std::unique_ptr<PackItem>& item, std::uint32_t position) {
+            list.AddItem(std::move(item));
+            loading.Advance(position);
+            return true;
+        });
+        loading.End();
+    }
     if (!list.IsPackageValid() || list.GetRowCount() == 0)
         return false;
 
@@ -372,6 +382,8 @@ bool PackFile::SaveItemListXml()
     xml += "</PackFileArray>\r\n";
     progress.End();
     CUtil::PostStatusText("Task completed");
+    if (skipped > 0)
+        CUtil::PostStatusText(LeftOutText(skipped, "the list"));
 
     std::string chosen;
     if (CUtil::PromptFilePath(CUtil::LoadString(IDS_XML_EXTENSION), chosen, CUtil::LoadString(IDS_XML_FILE), false)) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <bit>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
+#include "core/CUtilName.h"
 #include "core/CUtilNumber.h"
 #include "core/GuardedBlock.h"
 #include "core/LittleEndian.h"
@@ -80,6 +82,14 @@ DbpfHeader ParseHeader(std::span<const std::uint8_t> raw)
 void ShowOpenWarning(int messageId, const std::string& path)
 {
     platform::ShowMessageBox(CUtil::LoadFormat(messageId, path), platform::MB_ICONERROR);
+}
+
+// A file that opened but then would not give the item's bytes: the disk failed, or another
+// program cut the file short since it was read. The user hears it in the file-error box.
+void ReportReadError(const std::string& path, int error)
+{
+    const std::string why = error != 0 ? std::strerror(error) : "the file ends before the item's bytes";
+    RunFileGuarded([&] { throw platform::FileError("Cannot read " + path + ": " + why + ".", path); });
 }
 
 } // namespace
@@ -261,6 +271,9 @@ void PackFile::ResetHeader()
         std::lock_guard lock(m_windowMutex);
         m_window.bytes.clear();
         m_window.offset = 0;
+        m_window.clusterBytes.clear();
+        m_window.decoded.clear();
+        m_clusters.reset();
     }
     m_rawHeader.clear();
     FreeDataArea();
@@ -374,8 +387,9 @@ bool PackFile::RemoveItemAt(int row)
 
 void PackFile::ClearItems()
 {
-    // No rows are left of a load that stopped early.
+    // No rows are left of a load that passed items over.
     m_loadComplete = true;
+    m_skipped = 0;
     // Rows of another file (the package was opened anew before the rows were cleared)
     // have no place in this file's trash can.
     for (auto& item : m_items)
@@ -531,29 +545,106 @@ std::uint32_t PackFile::GetHighestInstance(std::uint32_t type, std::uint32_t gro
     return highest;
 }
 
+int PackFile::ForEachItem(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                          const ItemVisitor& visit)
+{
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, start, type, group, instance);
+    const ReadAheadScope readAhead(*this);
+    int skipped = 0;
+    while (auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); })) {
+        // One item that does not load (a broken stream, bytes past the end) must not cut the
+        // rest short.
+        if (!LoadAndNameItem(*item)) {
+            ++skipped;
+            continue;
+        }
+        if (!visit(item, cursor.position))
+            break;
+    }
+    return skipped;
+}
+
+int PackFile::ForEachItemName(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                              const ItemVisitor& visit)
+{
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, type, group, instance);
+    const ReadAheadScope readAhead(*this);
+    std::vector<std::uint8_t> scratch;
+    int skipped = 0;
+    while (auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); })) {
+        if (!RunGuarded([&] { return ReadItemName(*item, scratch); })) {
+            ++skipped;
+            continue;
+        }
+        if (!visit(item, cursor.position))
+            break;
+    }
+    return skipped;
+}
+
+bool PackFile::ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const
+{
+    const std::uint32_t offset = item.GetOffset();
+    const std::uint32_t stored = item.GetSize();
+    if (std::uint64_t{offset} + stored > m_fileSize)
+        return false;
+    // A name lies in the first bytes of the data; a compressed item's codes for them may lie
+    // anywhere in its block, so a compressed item of a type with a name is read whole.
+    constexpr std::size_t kNameField = 64;
+    const bool named = CUtil::HasResourceFileName(item.GetType());
+    scratch.resize(std::min<std::size_t>(stored, named ? kNameField : kRefPackHeaderSize));
+    if (!ReadItemBytes(offset, scratch)) {
+        ReportReadError(m_path, errno);
+        return false;
+    }
+    std::uint32_t size = stored;
+    const bool compressed = IsRefPackHead(scratch, stored);
+    if (compressed) {
+        if (m_unpack) {
+            size = RefPackUnpackedSize(scratch);
+            if (named) {
+                scratch.resize(stored);
+                if (!ReadItemBytes(offset, scratch)) {
+                    ReportReadError(m_path, errno);
+                    return false;
+                }
+                std::array<std::uint8_t, kNameField> name{};
+                const auto decoded = DecodeRefPackPrefix(scratch, name);
+                if (!decoded)
+                    return false;
+                scratch.assign(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(*decoded));
+            }
+        }
+    }
+    item.SetSizes(size, stored);
+    item.SetCompressed(compressed);
+    item.SetName(ReadResourceFileName(item.GetType(), std::span<const std::uint8_t>(scratch).first(
+                                                          std::min<std::size_t>(scratch.size(), size))));
+    return true;
+}
+
+std::string PackFile::LeftOutText(int skipped, const std::string& what)
+{
+    return skipped == 1 ? "1 item cannot be read and is left out of " + what + "."
+                        : CUtil::FormatText("%d items cannot be read and are left out of %s.", skipped, what);
+}
+
 int PackFile::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                            bool useDataArea)
 {
     ClearItems();
-    m_loadComplete = true;
-    tagINDEXSEARCHSTRUCT cursor;
-    InitIndexSearch(cursor, start, type, group, instance);
     if (useDataArea)
         LoadDataArea();
-    const ReadAheadScope readAhead(*this);
     TaskProgress progress(m_progress, platform::UWM_BLOCKING_PROGRESS, m_rawIndex.size());
-    for (;;) {
-        auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); });
-        if (!item)
-            break; // the end of the index
-        if (!RunGuarded([&] { return item->LoadItemData(*this); })) {
-            m_loadComplete = false;
-            break;
-        }
-        NameItem(*item);
-        m_items.push_back(std::move(item));
-        progress.Advance(cursor.position);
-    }
+    m_skipped = ForEachItem(start, type, group, instance,
+                            [&](std::unique_ptr<PackItem>& item, std::uint32_t position) {
+                                m_items.push_back(std::move(item));
+                                progress.Advance(position);
+                                return true;
+                            });
+    m_loadComplete = m_skipped == 0;
     progress.End();
     FreeDataArea();
     AppendTrashedRows(type, group, instance);
@@ -675,6 +766,78 @@ PackFile::ReadAheadScope::~ReadAheadScope()
     std::lock_guard lock(m_package.m_windowMutex);
     if (--m_package.m_window.scopes == 0)
         m_package.m_window = ReadWindow{};
+}
+
+std::optional<bool> PackFile::LoadSharedBytes(PackItem& item) const
+{
+    const std::uint32_t offset = item.GetOffset();
+    const std::uint32_t size = item.GetSize();
+    std::shared_ptr<const std::uint8_t> stored;
+    std::shared_ptr<const ItemBytes> decoded;
+    bool compressed = false;
+    int readError = 0;
+    {
+        std::lock_guard lock(m_windowMutex);
+        if (m_window.scopes == 0 || m_path.empty())
+            return std::nullopt;
+        if (!m_clusters) {
+            // Entries whose bytes are not all in the file share nothing: they fail alone.
+            std::vector<RangeClusters::Range> ranges;
+            tagINDEXSEARCHSTRUCT cursor;
+            InitIndexSearch(cursor, 0, 0, 0, 0);
+            tagBASICITEMSTRUCT e;
+            while (FindNextEntry(cursor, e))
+                if (std::uint64_t{e.offset} + e.size <= m_fileSize)
+                    ranges.push_back({e.offset, e.size});
+            m_clusters.emplace(std::move(ranges));
+        }
+        const auto number = m_clusters->Find(offset, size);
+        if (!number)
+            return std::nullopt;
+        const RangeClusters::Cluster cluster = m_clusters->At(*number);
+        std::shared_ptr<const ItemBytes>& bytes = m_window.clusterBytes[*number];
+        if (!bytes) {
+            auto read = std::make_shared<ItemBytes>(static_cast<std::size_t>(cluster.end - cluster.start));
+            if (m_reader.ReadInto(cluster.start, *read))
+                bytes = std::move(read);
+            else
+                readError = errno;
+        }
+        if (bytes) {
+            stored = std::shared_ptr<const std::uint8_t>(bytes, bytes->data() + (offset - cluster.start));
+            const std::span<const std::uint8_t> block(stored.get(), size);
+            compressed = IsRefPackCompressed(block);
+            if (compressed && m_unpack) {
+                // Decoded once however many entries name the block; a block that does not
+                // decode is remembered as such.
+                const auto [known, added] = m_window.decoded.try_emplace({offset, size});
+                if (added) {
+                    auto made = std::make_shared<ItemBytes>();
+                    if (DecompressRefPackInto(block, RefPackUnpackedSize(block), *made))
+                        known->second = std::move(made);
+                }
+                decoded = known->second;
+            }
+        }
+    }
+    // Told outside the lock: the box waits for the GUI thread, which may want the window.
+    if (!stored) {
+        ReportReadError(m_path, readError);
+        return false;
+    }
+    if (!compressed || !m_unpack) {
+        item.ShareData(std::move(stored), size, size);
+        item.SetCompressed(compressed);
+        return true;
+    }
+    if (!decoded) {
+        item.FreeData();
+        return false;
+    }
+    item.ShareData(std::shared_ptr<const std::uint8_t>(decoded, decoded->data()),
+                   static_cast<std::uint32_t>(decoded->size()), size);
+    item.SetCompressed(true);
+    return true;
 }
 
 std::optional<std::vector<std::uint8_t>> PackFile::ReadFileBytes(std::uint32_t offset, std::uint32_t size) const
@@ -826,18 +989,11 @@ std::vector<std::pair<std::string, std::string>> PackFile::FillHeaderList() cons
 
 // ---- item bytes ----
 
-namespace {
-// A file that opened but then would not give the item's bytes: the disk failed, or another
-// program cut the file short since it was read. The user hears it in the file-error box.
-void ReportReadError(const std::string& path, int error)
-{
-    const std::string why = error != 0 ? std::strerror(error) : "the file ends before the item's bytes";
-    RunFileGuarded([&] { throw platform::FileError("Cannot read " + path + ": " + why + ".", path); });
-}
-} // namespace
-
 bool PackItem::LoadItemData(PackFile& package)
 {
+    if (GetFileName() == package.GetPath())
+        if (const auto shared = package.LoadSharedBytes(*this))
+            return *shared;
     const std::uint32_t size = GetSize();
     const std::uint32_t offset = GetOffset();
     // Made without zeroing: each way below fills it whole or the load fails.

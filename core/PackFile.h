@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "core/ListItemData.h"
 #include "core/PackItem.h"
 #include "core/PackageGuard.h"
+#include "core/RangeClusters.h"
 
 class ItemListView;
 class PackItemTemp;
@@ -141,11 +143,31 @@ public:
     bool EntryExists(std::uint32_t type, std::uint32_t start, std::uint32_t group, std::uint32_t instance,
                      std::uint32_t offset = 0, std::uint32_t size = 0) const;
     std::uint32_t GetHighestInstance(std::uint32_t type, std::uint32_t group) const;
-    // Loads the passing items as rows; stops at the first that cannot be loaded, and then
-    // says so through IsLoadComplete, so that no writer takes the rows for the package.
+    // The walks of the items that pass the filter (0 matches any), in index order: each item
+    // in turn is handed to the visitor, which may keep it, and returns false to end the walk.
+    // An item that cannot be loaded is passed over, and the walk goes on; each returns how
+    // many were passed over. While a walk lasts, items whose bytes overlap (entries naming
+    // the same bytes) share one copy of them, decoded once (ReadAheadScope).
+    using ItemVisitor = std::function<bool(std::unique_ptr<PackItem>& item, std::uint32_t position)>;
+    // Each item loaded (decompressed when unpacking) and named.
+    int ForEachItem(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                    const ItemVisitor& visit);
+    // Each item with its name, sizes and compressed flag but no bytes held: for lists that
+    // show only these. A compressed item's unpacked size is the one its header states, and no
+    // more of it is decoded than its name takes. Passed over: an item whose bytes are not all
+    // in the file, or whose name does not decode.
+    int ForEachItemName(std::uint32_t type, std::uint32_t group, std::uint32_t instance, const ItemVisitor& visit);
+    // What a walk's caller tells the user of the items it passed over: "1 item cannot be read
+    // and is left out of <what>." ("2 items ... are left out ...").
+    static std::string LeftOutText(int skipped, const std::string& what);
+    // Loads the passing items as rows (ForEachItem); one that cannot be loaded is passed over
+    // and counted, and then IsLoadComplete says that not every item was loaded, so that no
+    // writer takes the rows for the package.
     int LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                      bool useDataArea);
     bool IsLoadComplete() const { return m_loadComplete; }
+    // The items the last LoadAllItems passed over.
+    int GetSkippedCount() const { return m_skipped; }
     int LoadIndexRecords(std::uint32_t type, std::uint32_t group, std::uint32_t instance, bool withKeyMap);
     const std::vector<tagBASICITEMSTRUCT>& GetIndexRecords() const { return m_indexRecords; }
     // With the key map: the row of the last record of each key.
@@ -198,12 +220,26 @@ public:
     // frame to open it.
     bool MergePackages(PackFile& other);
     // The whole package as one image: header, every row's bytes, 24-byte entries. None for a
-    // package that is not valid or whose rows were not all loaded.
+    // package that is not valid or whose rows were not all loaded. Rows that share one copy
+    // of their bytes (entries that named the same bytes) have it written once, and their
+    // entries name it there.
     static std::optional<std::vector<std::uint8_t>> SerializePackage(PackFile& package);
     // Writes the image where the user says (ask) or at defaultPath, then rebuilds its CLST.
     // The path written, or empty when nothing was written.
     static std::string WritePackage(std::uint32_t* outSize, PackFile& package, bool ask,
                                     const std::string& defaultPath);
+    // The same for a package already composed: outSize becomes its size as written.
+    static std::string WriteComposed(std::uint32_t* outSize, ComposedPackage& package, bool ask,
+                                     const std::string& defaultPath);
+    // The items that pass the filter (0 matches any) composed for a whole write from their
+    // bytes as the file stores them, without loading a row: the header as held, the entries
+    // in index order, the bytes in the order of their first entry. Bytes that several of the
+    // entries name, or that their ranges overlap in, are written once, the whole run of them
+    // where its first entry comes, and each entry names its own bytes inside that run: a
+    // package is never multiplied by what its entries share. None when no entry passes or
+    // an entry's bytes are not all in the file.
+    std::optional<ComposedPackage> ComposeStoredItems(std::uint32_t type, std::uint32_t group,
+                                                      std::uint32_t instance) const;
 
     // ---- The package commands of the File and Item menus. ----
     // Each does nothing for a package that is not valid or when the user cancels a dialog.
@@ -274,7 +310,10 @@ public:
     bool ReadItemBytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
     // While one is held, small reads of item bytes are served from a window of the file read
     // a block at a time: a walk that loads many small items then reads the file in a few large
-    // reads instead of one per item. The window goes with the scope.
+    // reads instead of one per item. Items loaded meanwhile whose bytes overlap those of other
+    // entries share one copy of them (and of their decoded bytes, decoded once): a file whose
+    // entries all name one block is held once, not once per entry. The window and the copies
+    // the scope made go with the scope; the items keep what they share.
     class ReadAheadScope {
     public:
         explicit ReadAheadScope(const PackFile& package);
@@ -309,11 +348,18 @@ private:
     std::unique_ptr<PackItem> FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
                                            std::uint32_t instance, bool exact);
     void NameItem(PackItem& item) const;
+    friend class PackItem; // its load asks for shared bytes
+    // Inside a read-ahead scope, loads an item whose bytes overlap those of another entry from
+    // one copy that the items share; none when the item is not such an item or no scope is held.
+    std::optional<bool> LoadSharedBytes(PackItem& item) const;
+    // The item's name, sizes and compressed flag, as ForEachItemName reads them.
+    bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
 
     bool m_unpack = true;
     bool m_progress = true;
     bool m_fixChecked = false;
     bool m_loadComplete = true;
+    int m_skipped = 0;
     std::string m_path;
     std::uint64_t m_fileSize = 0;
     std::string m_objectName;
@@ -350,9 +396,15 @@ private:
         int scopes = 0;
         std::uint64_t offset = 0;
         std::vector<std::uint8_t> bytes;
+        // The bytes of each overlap cluster read so far, by cluster number, and the decoded
+        // bytes of each compressed range in them (null: it does not decode).
+        std::unordered_map<std::size_t, std::shared_ptr<const ItemBytes>> clusterBytes;
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const ItemBytes>> decoded;
     };
     mutable std::mutex m_windowMutex;
     mutable ReadWindow m_window;
+    // The index's overlapping ranges, found at the first scope after an open.
+    mutable std::optional<RangeClusters> m_clusters;
     mutable KeyTable m_firstPosition;
     mutable bool m_lookupBuilt = false;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "core/CFilePack.h"
 #include "core/ComposedPackage.h"
@@ -194,16 +195,21 @@ bool PackFile::DumpSelected(const ItemListView& list)
     if (!IsPackageValid() || selected.empty())
         return false;
     ComposedPackage dump(GetHeaderBuffer(), GetIndexMinorVersion());
-    std::uint64_t dataEnd = dbpf::kHeaderSize;
+    // Rows that share one copy of their bytes (entries that named the same bytes) have it
+    // written once.
+    std::map<std::pair<const std::uint8_t*, std::size_t>, std::uint64_t> sharedAt;
     for (const auto& [listRow, row] : selected) {
         const PackItem& item = *GetItemAt(row);
         const auto bytes = item.GetData();
+        const auto [place, first] = item.SharesData()
+                                        ? sharedAt.try_emplace({bytes.data(), bytes.size()}, dump.DataEnd())
+                                        : std::pair{sharedAt.end(), true};
         tagBASICITEMSTRUCT entry = item.GetRawEntry();
-        entry.offset = static_cast<std::uint32_t>(dataEnd);
+        entry.offset = static_cast<std::uint32_t>(first ? dump.DataEnd() : place->second);
         entry.size = static_cast<std::uint32_t>(bytes.size());
         dump.Entries().push_back(entry);
-        dump.AddData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        dataEnd += bytes.size();
+        if (first)
+            dump.AddData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     }
     std::string path;
     if (!CUtil::PromptFilePath(PackageExtension(), path, PackageDescription(), false))

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "core/ComposedPackage.h"
@@ -18,6 +19,7 @@
 #include "core/PackException.h"
 #include "core/PackItemTemp.h"
 #include "core/PackageRewriter.h"
+#include "core/RangeClusters.h"
 #include "core/RewritePlan.h"
 #include "platform/MessageBox.h"
 #include "platform/SharedValue.h"
@@ -444,18 +446,23 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
     std::vector<std::uint8_t> data;
     std::vector<std::uint8_t> index;
     std::uint32_t written = 0;
+    std::map<std::pair<const std::uint8_t*, std::size_t>, std::uint32_t> sharedAt;
     for (int row = 0; row < package.GetRowCount(); ++row) {
         PackItem& item = *package.GetItemAt(row);
         // A row in the trash can is no part of the package: its bytes left the file.
         if (item.IsTrashed())
             continue;
         ++written;
-        item.SetOffset(static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size()));
         // The bytes held are what is written, packed or not, and the entry says their length.
         const auto bytes = item.GetData();
         const auto length = static_cast<std::uint32_t>(bytes.size());
+        const auto at = static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size());
+        const auto [place, first] = item.SharesData() ? sharedAt.try_emplace({bytes.data(), bytes.size()}, at)
+                                                      : std::pair{sharedAt.end(), true};
+        item.SetOffset(first ? at : place->second);
         KeepSizesOfWritten(item, length);
-        data.insert(data.end(), bytes.begin(), bytes.end());
+        if (first)
+            data.insert(data.end(), bytes.begin(), bytes.end());
         tagBASICITEMSTRUCT entry = item.GetRawEntry();
         entry.size = length;
         dbpf::AppendEntry(index, entry);
@@ -478,8 +485,20 @@ std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bo
     auto image = SerializePackage(package);
     if (!image)
         return {};
+    auto composed = ComposedPackage::FromImage(std::move(*image));
+    if (!composed)
+        return {};
+    return WriteComposed(outSize, *composed, ask, defaultPath);
+}
+
+std::string PackFile::WriteComposed(std::uint32_t* outSize, ComposedPackage& package, bool ask,
+                                    const std::string& defaultPath)
+{
+    auto sizeOf = [&package] {
+        return static_cast<std::uint32_t>(package.DataEnd() + package.Entries().size() * kEntry);
+    };
     if (outSize)
-        *outSize = static_cast<std::uint32_t>(image->size());
+        *outSize = sizeOf();
     std::string path = defaultPath;
     if (ask && !CUtil::PromptFilePath(CUtil::LoadString(IDS_PACKAGE_EXTENSION), path,
                                       CUtil::LoadString(IDS_PACKAGE_FILE), false))
@@ -487,16 +506,55 @@ std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bo
     if (path.empty())
         return {};
     const bool written = RunGuarded([&] {
-        auto composed = ComposedPackage::FromImage(std::move(*image));
-        if (!composed)
-            return false;
         // The CLST is rebuilt before the write, so that the file is written once, directory and all.
         if (const auto rebuild = Rebuilder().Get())
-            rebuild(*composed);
+            rebuild(package);
         if (outSize)
-            *outSize = static_cast<std::uint32_t>(composed->DataEnd() + composed->Entries().size() * kEntry);
-        composed->Commit(path);
+            *outSize = sizeOf();
+        package.Commit(path);
         return true;
     });
     return written ? path : std::string();
+}
+
+std::optional<ComposedPackage> PackFile::ComposeStoredItems(std::uint32_t type, std::uint32_t group,
+                                                            std::uint32_t instance) const
+{
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, type, group, instance);
+    tagBASICITEMSTRUCT e;
+    std::vector<tagBASICITEMSTRUCT> entries;
+    std::vector<RangeClusters::Range> ranges;
+    while (FindNextEntry(cursor, e)) {
+        if (std::uint64_t{e.offset} + e.size > m_fileSize)
+            return std::nullopt;
+        entries.push_back(e);
+        ranges.push_back({e.offset, e.size});
+    }
+    if (entries.empty())
+        return std::nullopt;
+    // The layout a whole write gives the index: 24-byte entries, minor version 2 at least.
+    const std::uint32_t minor =
+        std::max<std::uint32_t>(le::Load32(m_rawHeader.data() + dbpf::kOffIndexMinorVersion), 2);
+    ComposedPackage composed(m_rawHeader, minor);
+    const RangeClusters clusters(std::move(ranges));
+    std::vector<std::optional<std::uint64_t>> placed(clusters.Count());
+    for (tagBASICITEMSTRUCT entry : entries) {
+        const std::uint64_t at = composed.DataEnd();
+        const std::uint32_t from = entry.offset;
+        if (const auto number = clusters.Find(from, entry.size)) {
+            const RangeClusters::Cluster& run = clusters.At(*number);
+            std::optional<std::uint64_t>& runAt = placed[*number];
+            if (!runAt) {
+                runAt = at;
+                composed.AddData(GetFileHandle(), run.start, run.end - run.start);
+            }
+            entry.offset = static_cast<std::uint32_t>(*runAt + (from - run.start));
+        } else {
+            entry.offset = static_cast<std::uint32_t>(at);
+            composed.AddData(GetFileHandle(), from, entry.size);
+        }
+        composed.Entries().push_back(entry);
+    }
+    return composed;
 }

@@ -57,16 +57,39 @@ PackItem& PackItem::SetOffset(std::uint32_t offset)
     return *this;
 }
 
+std::span<std::uint8_t> PackItem::GetMutableData()
+{
+    if (m_shared) {
+        m_data.assign(m_shared.get(), m_shared.get() + m_sharedSize);
+        m_shared.reset();
+        m_sharedSize = 0;
+    }
+    return m_data;
+}
+
 void PackItem::SetData(std::vector<std::uint8_t> data, std::uint32_t storedSize)
 {
+    m_shared.reset();
+    m_sharedSize = 0;
     m_data.assign(data.begin(), data.end());
     SetSizes(static_cast<std::uint32_t>(m_data.size()), storedSize);
 }
 
 void PackItem::TakeData(ItemBytes data, std::uint32_t storedSize)
 {
+    m_shared.reset();
+    m_sharedSize = 0;
     m_data = std::move(data);
     SetSizes(static_cast<std::uint32_t>(m_data.size()), storedSize);
+}
+
+void PackItem::ShareData(std::shared_ptr<const std::uint8_t> bytes, std::uint32_t size, std::uint32_t storedSize)
+{
+    m_data.clear();
+    m_data.shrink_to_fit();
+    m_shared = size > 0 ? std::move(bytes) : nullptr;
+    m_sharedSize = m_shared ? size : 0;
+    SetSizes(m_sharedSize, storedSize);
 }
 
 void PackItem::SetSizes(std::uint32_t size, std::uint32_t storedSize)
@@ -79,6 +102,8 @@ void PackItem::SetSizes(std::uint32_t size, std::uint32_t storedSize)
 
 void PackItem::TakePackedData(std::vector<std::uint8_t> packed, std::uint32_t plainSize)
 {
+    m_shared.reset();
+    m_sharedSize = 0;
     m_data.assign(packed.begin(), packed.end());
     m_size = plainSize;
     m_entry.size = plainSize;
@@ -89,6 +114,8 @@ void PackItem::TakePackedData(std::vector<std::uint8_t> packed, std::uint32_t pl
 
 void PackItem::FreeData()
 {
+    m_shared.reset();
+    m_sharedSize = 0;
     m_data.clear();
     m_data.shrink_to_fit();
 }
@@ -122,12 +149,12 @@ void PackItem::SetFromEntry(const tagBASICITEMSTRUCT& entry)
 
 bool PackItem::IsCpf() const
 {
-    return HasData() && le::Read<std::uint32_t>(m_data, 0) == 0xCBE750E0u;
+    return HasData() && le::Read<std::uint32_t>(GetData(), 0) == 0xCBE750E0u;
 }
 
 bool PackItem::IsXml() const
 {
-    return HasData() && IsXmlText(m_data);
+    return HasData() && IsXmlText(GetData());
 }
 
 bool PackItem::IsXmlText(std::span<const std::uint8_t> data)
@@ -144,7 +171,8 @@ bool PackItem::Rename(const std::string& name, bool dirty)
 {
     if (!CUtil::HasResourceFileName(m_entry.type))
         return false;
-    if (!CUtil::WriteResourceFileName(name, std::span<std::uint8_t>(m_data).first(std::min<std::size_t>(m_size, m_data.size()))))
+    const std::span<std::uint8_t> data = GetMutableData();
+    if (!CUtil::WriteResourceFileName(name, data.first(std::min<std::size_t>(m_size, data.size()))))
         return false;
     m_name = name;
     m_dirty = dirty;

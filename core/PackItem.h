@@ -3,6 +3,7 @@
 // bytes lie in the file, its index entry as it will be written, and once loaded its bytes.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,8 +59,15 @@ public:
     std::uint32_t GetInstanceHigh() const { return m_entry.instanceHigh; }
     std::uint32_t GetSemiGlobalGroup() const { return m_semiGlobalGroup; }
     bool IsCompressed() const { return m_compressed; }
-    std::span<const std::uint8_t> GetData() const { return m_data; }
-    std::span<std::uint8_t> GetMutableData() { return m_data; }
+    std::span<const std::uint8_t> GetData() const
+    {
+        return m_shared ? std::span<const std::uint8_t>(m_shared.get(), m_sharedSize)
+                        : std::span<const std::uint8_t>(m_data);
+    }
+    // The bytes to change in place: bytes shared with other items become the item's own first.
+    std::span<std::uint8_t> GetMutableData();
+    // Whether the bytes held are shared with other items (and with copies of this one).
+    bool SharesData() const { return m_shared != nullptr; }
     bool IsDirty() const { return m_dirty; }
     bool IsTrashed() const { return m_trashed; }
     bool IsPacked() const { return m_packed; }
@@ -87,6 +95,10 @@ public:
     void SetData(std::vector<std::uint8_t> data, std::uint32_t storedSize);
     // The same, taking a block made without zeroing it first.
     void TakeData(ItemBytes data, std::uint32_t storedSize);
+    // The same, taking size bytes that other items may hold too: items that a file gives the
+    // same bytes keep one copy of them. They are never changed through this item; a change
+    // (GetMutableData, Rename) works on a copy of its own.
+    void ShareData(std::shared_ptr<const std::uint8_t> bytes, std::uint32_t size, std::uint32_t storedSize);
     // Changes the sizes of the bytes held (and the compressed flag) without new bytes.
     void SetSizes(std::uint32_t size, std::uint32_t storedSize);
     // Takes the compressed form of its bytes: they are stored as they are (packed), the stored
@@ -100,7 +112,7 @@ public:
     // Takes over an index entry: the address, offset and both sizes (no bytes, not dirty).
     void SetFromEntry(const tagBASICITEMSTRUCT& entry);
 
-    bool HasData() const { return m_size > 0 && m_storedSize > 0 && !m_data.empty(); }
+    bool HasData() const { return m_size > 0 && m_storedSize > 0 && !GetData().empty(); }
     // A binary property set: the data begins with 0xCBE750E0.
     bool IsCpf() const;
     // "<?xml version=" within the first 32 bytes (for short data, all but the last byte),
@@ -128,6 +140,8 @@ public:
 
 private:
     int m_row = -1;
+    // The count of bytes shared (m_shared); here, where it takes no room of its own.
+    std::uint32_t m_sharedSize = 0;
     std::string m_fileName;
     std::string m_name;
     std::uint32_t m_storedSize = 0;
@@ -137,7 +151,9 @@ private:
     std::uint32_t m_semiGlobalGroup = 0;
     bool m_compressed = false;
     tagBASICITEMSTRUCT m_entry;
+    // The bytes held: its own, or (m_shared set, m_data empty) m_sharedSize bytes shared.
     ItemBytes m_data;
+    std::shared_ptr<const std::uint8_t> m_shared;
     bool m_dirty = false;
     bool m_trashed = false;
     bool m_packed = false;

@@ -32,22 +32,19 @@ void PackScanner::Run(std::uint32_t type, const std::string& path)
         return;
     // Posted whatever the package's own progress switch says.
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, package.GetIndexBuffer().size());
-    {
-        const PackFile::ReadAheadScope readAhead(package);
-        tagINDEXSEARCHSTRUCT cursor;
-        InitIndexSearch(cursor, 0, type, 0, 0);
-        while (auto item = package.CreateItemFromEntry(cursor)) {
-            // One item that does not load (a broken stream, bytes past the end) must not cut
-            // the rest of the type short.
-            if (!package.LoadAndNameItem(*item) || !item->HasData()) {
-                ++m_skipped;
-                continue;
+    int empty = 0;
+    const int failed =
+        package.ForEachItem(0, type, 0, 0, [&](std::unique_ptr<PackItem>& item, std::uint32_t position) {
+            if (!item->HasData()) {
+                ++empty;
+                return true;
             }
-            progress.Advance(cursor.position);
+            progress.Advance(position);
             if (m_onItem)
                 m_onItem(*item, *this, m_user);
-        }
-    }
+            return true;
+        });
+    m_skipped = failed + empty;
     package.Close();
     progress.End();
     if (m_onFinish)

@@ -1,14 +1,20 @@
 #include "core/RefPack.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/LittleEndian.h"
 
 bool IsRefPackCompressed(std::span<const std::uint8_t> block)
 {
-    if (block.size() < kRefPackHeaderSize + 1)
+    return IsRefPackHead(block, block.size());
+}
+
+bool IsRefPackHead(std::span<const std::uint8_t> head, std::uint64_t blockSize)
+{
+    if (blockSize < kRefPackHeaderSize + 1 || head.size() < 6)
         return false;
-    return le::Load32(block.data()) == block.size() && block[4] == 0x10 && block[5] == 0xFB;
+    return le::Load32(head.data()) == blockSize && head[4] == 0x10 && head[5] == 0xFB;
 }
 
 std::uint32_t RefPackUnpackedSize(std::span<const std::uint8_t> block)
@@ -75,6 +81,42 @@ inline void CopyMatch(std::uint8_t* out, std::size_t distance, std::size_t count
         out[i] = from[i];
 }
 
+// One control code: its own length, the literals that follow it, and the copy it makes.
+struct Code {
+    std::size_t length = 0;
+    std::size_t literal = 0;
+    std::size_t copy = 0;
+    std::size_t distance = 0;
+};
+
+// The code at in, inLeft bytes from the end of the input; false when it runs past the end.
+inline bool ReadCode(const std::uint8_t* in, std::size_t inLeft, Code& code)
+{
+    const std::uint32_t c = in[0];
+    if (c < 0x80) {
+        if (inLeft < 2)
+            return false;
+        const std::uint32_t b1 = in[1];
+        code = {2, c & 3, ((c >> 2) & 7) + 3, ((c & 0x60) << 3) + b1 + 1};
+    } else if (c < 0xC0) {
+        if (inLeft < 3)
+            return false;
+        const std::uint32_t b1 = in[1];
+        const std::uint32_t b2 = in[2];
+        code = {3, b1 >> 6, (c & 0x3F) + 4, ((b1 & 0x3F) << 8) + b2 + 1};
+    } else if (c < 0xE0) {
+        if (inLeft < 4)
+            return false;
+        const std::uint32_t b1 = in[1];
+        const std::uint32_t b2 = in[2];
+        const std::uint32_t b3 = in[3];
+        code = {4, c & 3, ((c & 0x0C) << 6) + b3 + 5, ((c & 0x10) << 12) + (b1 << 8) + b2 + 1};
+    } else {
+        code = {1, c < 0xFC ? ((c & 0x1F) + 1) * 4 : (c & 3), 0, 0};
+    }
+    return true;
+}
+
 } // namespace
 
 bool DecodeRefPack(std::span<const std::uint8_t> block, std::span<std::uint8_t> output)
@@ -124,43 +166,13 @@ bool DecodeRefPack(std::span<const std::uint8_t> block, std::span<std::uint8_t> 
             out += copy;
             continue;
         }
-        std::size_t literal;
-        std::size_t copy;
-        std::size_t distance;
-        const auto inLeft = static_cast<std::size_t>(inEnd - in);
-        if (c < 0x80) {
-            if (inLeft < 2)
-                return false;
-            const std::uint32_t b1 = in[1];
-            literal = c & 3;
-            copy = ((c >> 2) & 7) + 3;
-            distance = ((c & 0x60) << 3) + b1 + 1;
-            in += 2;
-        } else if (c < 0xC0) {
-            if (inLeft < 3)
-                return false;
-            const std::uint32_t b1 = in[1];
-            const std::uint32_t b2 = in[2];
-            literal = b1 >> 6;
-            copy = (c & 0x3F) + 4;
-            distance = ((b1 & 0x3F) << 8) + b2 + 1;
-            in += 3;
-        } else if (c < 0xE0) {
-            if (inLeft < 4)
-                return false;
-            const std::uint32_t b1 = in[1];
-            const std::uint32_t b2 = in[2];
-            const std::uint32_t b3 = in[3];
-            literal = c & 3;
-            copy = ((c & 0x0C) << 6) + b3 + 5;
-            distance = ((c & 0x10) << 12) + (b1 << 8) + b2 + 1;
-            in += 4;
-        } else {
-            literal = c < 0xFC ? ((c & 0x1F) + 1) * 4 : (c & 3);
-            copy = 0;
-            distance = 0;
-            in += 1;
-        }
+        Code code;
+        if (!ReadCode(in, static_cast<std::size_t>(inEnd - in), code))
+            return false;
+        in += code.length;
+        const std::size_t literal = code.literal;
+        const std::size_t copy = code.copy;
+        const std::size_t distance = code.distance;
 
         const auto inRoom = static_cast<std::size_t>(inEnd - in);
         const auto outRoom = static_cast<std::size_t>(outEnd - out);
@@ -179,6 +191,37 @@ bool DecodeRefPack(std::span<const std::uint8_t> block, std::span<std::uint8_t> 
         out += copy;
     }
     return in == inEnd && out == outEnd;
+}
+
+std::optional<std::size_t> DecodeRefPackPrefix(std::span<const std::uint8_t> block, std::span<std::uint8_t> output)
+{
+    if (block.size() < kRefPackHeaderSize)
+        return std::nullopt;
+    const std::size_t wanted = std::min<std::size_t>(output.size(), RefPackUnpackedSize(block));
+    std::size_t in = kRefPackHeaderSize;
+    std::size_t out = 0;
+    while (out < wanted) {
+        Code code;
+        if (in >= block.size() || !ReadCode(block.data() + in, block.size() - in, code))
+            return std::nullopt; // the stream ends before the bytes its header states
+        in += code.length;
+        if (code.literal > block.size() - in)
+            return std::nullopt;
+        const std::size_t literal = std::min(code.literal, wanted - out);
+        if (literal != 0)
+            std::memcpy(output.data() + out, block.data() + in, literal);
+        in += code.literal;
+        out += literal;
+        if (code.copy == 0 || out == wanted)
+            continue;
+        if (code.distance > out)
+            return std::nullopt;
+        // Byte by byte: a copy may repeat the bytes it is making.
+        const std::size_t copy = std::min(code.copy, wanted - out);
+        for (std::size_t i = 0; i < copy; ++i, ++out)
+            output[out] = output[out - code.distance];
+    }
+    return wanted;
 }
 
 std::optional<std::vector<std::uint8_t>> DecompressRefPack(std::span<const std::uint8_t> block,

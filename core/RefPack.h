@@ -20,12 +20,21 @@ inline constexpr std::size_t kRefPackHeaderSize = 9;
 // The detection rule: at least 10 bytes, the first 32-bit value equal to the length, then
 // 0x10 0xFB.
 bool IsRefPackCompressed(std::span<const std::uint8_t> block);
+// The same rule read from the first bytes of a block of blockSize bytes (at least 6 of them
+// when the block is 10 bytes or more).
+bool IsRefPackHead(std::span<const std::uint8_t> head, std::uint64_t blockSize);
 // The unpacked size stated in a block's header (the block must hold the header).
 std::uint32_t RefPackUnpackedSize(std::span<const std::uint8_t> block);
 
 // Decodes the whole block (header included) into output, which must have exactly the
 // unpacked size. True when the codes fill output exactly and use up the input exactly.
 bool DecodeRefPack(std::span<const std::uint8_t> block, std::span<std::uint8_t> output);
+
+// The first bytes a block decodes to, as many as output holds or the header states, whichever
+// is fewer, without decoding the rest (enough to read a name): their count, none when the codes
+// before them are malformed. What follows them is not looked at, so a block that gives its
+// first bytes may still fail to decode whole.
+std::optional<std::size_t> DecodeRefPackPrefix(std::span<const std::uint8_t> block, std::span<std::uint8_t> output);
 
 // The decoded bytes, allocated once at the expected size; none when the stream is malformed.
 std::optional<std::vector<std::uint8_t>> DecompressRefPack(std::span<const std::uint8_t> block,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ComposedPackage.h"
 #include "core/PackFile.h"
 #include "fuzz/DecoderChecks.h"
 #include "platform/UserInteraction.h"
@@ -54,6 +55,9 @@ void Exercise(const std::string& path, bool unpack)
     }
     package.SortItems(0);
     package.SortItems(5);
+    // The lists of names and sizes, and the whole write's composition of the stored bytes.
+    package.ForEachItemName(0, 0, 0, [](std::unique_ptr<PackItem>&, std::uint32_t) { return true; });
+    package.ComposeStoredItems(0, 0, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // against a plain reference decoder written straight from the format's table: a stream
 // decodes to the same bytes in both, or fails in both. The sanitizers catch any read or
 // write outside the buffers.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -64,6 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto reference = ReferenceDecode(block, expected);
     if (decoded != reference)
         std::abort();
+    // The prefix of a name gives the first bytes of what decodes whole, and never more than
+    // the room it has.
+    std::uint8_t prefix[64];
+    const auto made = DecodeRefPackPrefix(block, prefix);
+    if (made && *made > sizeof(prefix))
+        std::abort();
+    if (reference && expected == RefPackUnpackedSize(block)) {
+        const std::size_t wanted = std::min<std::size_t>(sizeof(prefix), reference->size());
+        if (!made || *made != wanted || !std::equal(prefix, prefix + wanted, reference->begin()))
+            std::abort();
+    }
     if (IsRefPackCompressed(block) && (block.size() < 10 || block[4] != 0x10 || block[5] != 0xFB))
         std::abort();
     return 0;

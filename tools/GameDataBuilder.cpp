@@ -262,14 +262,16 @@ private:
         m_used = m_copies = m_ownGroup = 0;
         bool whole = true;
         for (const std::uint32_t type : {restype::BHAV, restype::OBJD, restype::GLOB, restype::STR}) {
-            package.LoadAllItems(0, type, 0, 0, false);
-            if (!package.IsLoadComplete()) {
+            // One item at a time: what is taken from it is kept, not its bytes.
+            const int skipped =
+                package.ForEachItem(0, type, 0, 0, [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
+                    Take(*item, shownPath, mine);
+                    return true;
+                });
+            if (skipped > 0) {
                 whole = false;
                 break;
             }
-            for (int row = 0; row < package.GetRowCount(); ++row)
-                Take(*package.GetItemAt(row), shownPath, mine);
-            package.ClearItems();
         }
         if (!whole) {
             fail("cannot be read whole: a resource's bytes are missing or damaged");

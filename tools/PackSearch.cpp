@@ -61,8 +61,19 @@ void PackFileHelper::SearchItemsByName(std::uint32_t type)
     PackFile package;
     if (!package.OpenPackage(path, false) || !package.IsPackageValid())
         return;
-    const int count = package.LoadAllItems(0, type, 0, 0, false);
-    if (count <= 0)
+    // The search reads names only: the rows hold no bytes, and nothing is decoded but names.
+    int skipped = 0;
+    {
+        TaskProgress loading(true, platform::UWM_BLOCKING_PROGRESS, package.GetIndexBuffer().size());
+        skipped = package.ForEachItemName(type, 0, 0, [&](std::unique_ptr<PackItem>& item, std::uint32_t position) {
+            package.AddItem(std::move(item));
+            loading.Advance(position);
+            return true;
+        });
+        loading.End();
+    }
+    const int count = package.GetRowCount();
+    if (count <= 0 && skipped == 0)
         return;
 
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(count));
@@ -73,7 +84,8 @@ void PackFileHelper::SearchItemsByName(std::uint32_t type)
     for (int row = 0; row < count; ++row) {
         progress.Advance(static_cast<std::uint64_t>(row));
         const PackItem* item = package.GetItemAt(row);
-        if (!item || !item->HasData())
+        // An item of no bytes has no name of its own to search.
+        if (!item || item->GetSize() == 0 || item->GetStoredSize() == 0)
             continue;
         const std::string name = item->GetName();
         if (Lower(name).find(keyword) == std::string::npos)
@@ -107,6 +119,8 @@ void PackFileHelper::SearchItemsByName(std::uint32_t type)
     handled.clear();
     package.Close();
     progress.End();
+    if (skipped > 0)
+        result += PackFile::LeftOutText(skipped, "the search") + "\r\n";
     platform::ShowResultText(CUtil::LoadString(907), result);
 }
 

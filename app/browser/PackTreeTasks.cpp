@@ -8,6 +8,7 @@
 #include "core/TaskProgress.h"
 #include "core/TaskStop.h"
 #include "platform/ThreadLauncher.h"
+#include "platform/WindowRegistry.h"
 
 namespace app {
 namespace {
@@ -76,20 +77,21 @@ ListFillResult FillListTask(PackFile& package, const std::string& path, FillLeve
         for (const tagTREETYPENUMBERSTRUCT& count : package.GetTypeCounts())
             result.typeCounts.emplace_back(count.type, count.count);
     } else {
-        tagINDEXSEARCHSTRUCT cursor;
-        InitIndexSearch(cursor, 0, type, group, 0);
         TaskProgress walk(progress, platform::UWM_BLOCKING_PROGRESS, package.GetIndexBuffer().size(), true);
-        const PackFile::ReadAheadScope readAhead(package);
-        while (!Stopped(stop)) {
-            auto item = package.NextItem(cursor);
-            if (!item)
-                break;
-            walk.Advance(cursor.position);
+        result.skipped = package.ForEachItem(0, type, group, 0, [&](std::unique_ptr<PackItem>& item,
+                                                                    std::uint32_t position) {
+            if (Stopped(stop))
+                return false;
+            walk.Advance(position);
             item->SetRow(package.GetRowCount());
             package.AddItem(std::move(item));
-        }
-        if (!Stopped(stop))
+            return true;
+        });
+        if (!Stopped(stop)) {
             package.AppendTrashedRows(type, group);
+            if (result.skipped > 0)
+                CUtil::PostStatusText(PackFile::LeftOutText(result.skipped, "the list"));
+        }
     }
     if (Stopped(stop)) {
         // The rows go (a trashed row into the package's trash can); the package stays open,
@@ -97,6 +99,7 @@ ListFillResult FillListTask(PackFile& package, const std::string& path, FillLeve
         package.ClearItems();
         result.end = TaskEnd::Cancelled;
         result.typeCounts.clear();
+        result.skipped = 0;
         return result;
     }
     result.rowCount = package.GetRowCount();

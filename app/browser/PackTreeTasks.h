@@ -42,10 +42,14 @@ struct ListFillResult {
     std::vector<std::pair<std::uint32_t, int>> typeCounts;
     // Type level: the rows now in the package (its trashed rows of that type and group included).
     int rowCount = 0;
+    // Type level: the items that could not be read and are not rows.
+    int skipped = 0;
 };
 
 // Empties the package's rows (reopening path when the package is not that file any more), then
 // counts the group's types or loads the type's items as rows. A stopped fill leaves no rows.
+// An item that cannot be read is left out, the others are still rows, and the status bar says
+// how many were left out.
 ListFillResult FillListTask(PackFile& package, const std::string& path, FillLevel level, std::uint32_t type,
                             std::uint32_t group, const TaskStop& stop, bool progress);
 

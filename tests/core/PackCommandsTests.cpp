@@ -29,6 +29,7 @@
 #include "tests/support/PackageFolder.h"
 #include "tests/support/PackageView.h"
 #include "tests/support/RecordingTarget.h"
+#include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestBytes.h"
 
@@ -309,6 +310,30 @@ TEST_F(PackCommandsTest, ADumpIsANewPackageOfTheSelectedRows)
     PackFile reopened;
     EXPECT_TRUE(reopened.OpenPackage(dump, false)) << "our reader takes what we write";
     EXPECT_TRUE(FrameMessages().empty());
+}
+
+TEST_F(PackCommandsTest, ADumpOfRowsThatShareTheirBytesWritesThemOnce)
+{
+    const Bytes plain = Count(200, 3);
+    const Bytes block = testsupport::RefPackWriter::LiteralsOnly(plain).Block();
+    const auto size = static_cast<std::uint32_t>(block.size());
+    PackageBuilder builder;
+    builder.Add(0x1, 1, 1, block).Add(0x2, 1, 2, Count(6)).AddEntryOnly(0x1, 1, 3, 96, size);
+    const std::string path = Write(builder);
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {2, 1, 0};
+    const std::string dump = PathOf("dump.package");
+    port.AnswerFile(dump);
+    ASSERT_TRUE(package.DumpSelected(list));
+    const PackageView view(dump);
+    ASSERT_EQ(view.entries.size(), 3u);
+    EXPECT_EQ(view.entries[0].offset, 96u);
+    EXPECT_EQ(view.entries[1].offset, 296u);
+    EXPECT_EQ(view.entries[2].offset, 96u) << "the shared bytes once";
+    EXPECT_EQ(view.indexOffset, 96u + 200 + 6);
+    EXPECT_EQ(view.Stored(2), plain);
 }
 
 TEST_F(PackCommandsTest, ADumpGetsItsCompressionDirectoryRebuilt)

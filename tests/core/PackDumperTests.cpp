@@ -25,6 +25,7 @@
 #include "tests/support/PackageFolder.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/SharedBlockPackage.h"
 
 namespace {
 
@@ -301,6 +302,54 @@ TEST_F(PackDumperFix, APackageThatCannotBeReadWholeIsNotWritten)
             << c.name;
         ExpectUntouched(path, before, time, c.name);
     }
+}
+
+TEST_F(PackDumperFix, EntriesThatShareBytesKeepSharingOneCopyOfThemAndTheFileIsNotMultiplied)
+{
+    // 64 entries naming one block of 65 KB that unpacks to 16 MB: written out once per entry,
+    // the package would grow to 4 MB (and, with the block decoded, to 1 GB).
+    PackageBuilder shared = testsupport::SharedBlockPackage(64);
+    shared.Holes(1, 0, 0);
+    const std::string path = Write(shared, "shared.package");
+    const auto size = fs::file_size(path);
+    const auto blockSize = static_cast<std::uint32_t>(testsupport::SharedBlock().size());
+    EXPECT_EQ(PackDumper().CheckAndFixPackage(path, false, false), PACKFIX_HOLES);
+    EXPECT_EQ(fs::file_size(path), size);
+    PackFile fixed;
+    fixed.DisableUnpack();
+    ASSERT_TRUE(fixed.OpenPackage(path, false));
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, 0, 0, 0);
+    tagBASICITEMSTRUCT entry;
+    std::uint32_t instance = 0;
+    while (fixed.FindNextEntry(cursor, entry)) {
+        EXPECT_EQ(entry.instance, ++instance);
+        EXPECT_EQ(entry.offset, 96u);
+        EXPECT_EQ(entry.size, blockSize);
+    }
+    EXPECT_EQ(instance, 64u);
+
+    // Ranges that cross: each run of overlapping bytes is written once, where the first of its
+    // entries comes in the index, and each entry names its own bytes inside it. An entry
+    // first names the item of six bytes after the crossing run, so that run moves behind it.
+    const Bytes p = Count(40, 1), q = Count(8, 60), r = Count(6, 90);
+    PackageBuilder crossing;
+    crossing.Holes(1, 0, 0)
+        .AddEntryOnly(0x1, 0x1, 0x1, 96 + 48, 6)
+        .Add(0x2, 0x1, 0x2, p)
+        .AddEntryOnly(0x3, 0x1, 0x3, 96 + 30, 14)
+        .Add(0x4, 0x1, 0x4, q)
+        .Add(0x5, 0x1, 0x5, r);
+    const std::string crossingPath = Write(crossing, "crossing.package");
+    EXPECT_EQ(PackDumper().CheckAndFixPackage(crossingPath, false, false), PACKFIX_HOLES);
+    PackageBuilder expected;
+    expected.Add(0x1, 0x1, 0x1, r)
+        .Add(0x2, 0x1, 0x2, p)
+        .AddEntryOnly(0x3, 0x1, 0x3, 96 + 6 + 30, 14)
+        .Add(0x4, 0x1, 0x4, q)
+        .AddEntryOnly(0x5, 0x1, 0x5, 96, 6);
+    EXPECT_EQ(ReadAll(crossingPath), expected.Build());
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 TEST_F(PackDumperFix, OpeningAPackageOffersTheInstalledFixer)
@@ -594,6 +643,26 @@ TEST_F(PackDumperDump, NothingIsWrittenWhenNoItemOrNotEveryItemLoads)
         EXPECT_FALSE(PackDumper().DumpPackage(path, c.type, c.group, c.instance, "")) << c.name << ": no dialog";
     }
     EXPECT_TRUE(StatusTexts(*frame).empty());
+}
+
+TEST_F(PackDumperDump, EntriesThatShareBytesShareOneCopyInTheDump)
+{
+    PackageBuilder source = testsupport::SharedBlockPackage(64);
+    source.Add(0x1, 0x1, 0x1, Count(5));
+    const std::string path = Write(source);
+    const std::string out = PathOf("out.package");
+    EXPECT_TRUE(PackDumper().DumpPackage(path, testsupport::kSharedBlockType, 0, 0, out));
+    const Bytes block = testsupport::SharedBlock();
+    EXPECT_EQ(fs::file_size(out), 96 + block.size() + 64 * 24);
+    PackFile dumped;
+    dumped.DisableUnpack();
+    ASSERT_TRUE(dumped.OpenPackage(out, false));
+    ASSERT_EQ(dumped.LoadAllItems(0, 0, 0, 0, false), 64);
+    for (int row = 0; row < 64; ++row) {
+        EXPECT_EQ(dumped.GetItemAt(row)->GetOffset(), 96u);
+        EXPECT_EQ(dumped.GetItemAt(row)->GetInstance(), static_cast<std::uint32_t>(row + 1));
+    }
+    EXPECT_EQ(Bytes(dumped.GetItemAt(63)->GetData().begin(), dumped.GetItemAt(63)->GetData().end()), block);
 }
 
 TEST_F(PackDumperDump, AFailedWriteIsNoDumpEvenWhereAFileExists)

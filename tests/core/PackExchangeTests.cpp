@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CUtilFormat.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackItemTemp.h"
@@ -654,6 +655,50 @@ TEST_F(PackExchangeTest, AnItemListThatCannotBeWrittenSaysItCannotAccessTheFile)
                                 {"Can't access file " + target + "\nCannot write " + target +
                                      ": No such file or directory. The list was not written.",
                                  platform::MB_ICONERROR}}));
+}
+
+TEST_F(PackExchangeTest, TheItemListLeavesOutWhatCannotBeReadSaysHowManyAndDecodesOnlyNames)
+{
+    // A named BHAV whose codes after its name are broken, a plain item, an entry whose bytes
+    // lie past the end of the file, and a stream whose codes give fewer bytes than its header
+    // states: the list takes each size from the header, decoding no more than a name.
+    Bytes name(64, 0);
+    name[0] = 'T';
+    name[1] = 'r';
+    const Bytes namedBroken = RefPackWriter().LiteralRun(name).Raw({0xC0}).Block(0x1000);
+    const Bytes short100 = RefPackWriter().LiteralRun(Count(8)).Stop().Block(100);
+    const std::string path = Write(PackageBuilder()
+                                       .Add(kBhav, 0x7F000001, 0x11, namedBroken)
+                                       .AddEntryOnly(0x2, 0x7F000002, 0x22, 0x100000, 40)
+                                       .Add(0x3, 0x7F000003, 0x33, Count(20))
+                                       .Add(0x4, 0x7F000004, 0x44, short100));
+    PackFile package;
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    const std::string listPath = PathOf("list.xml");
+    port.AnswerFile(listPath);
+    ASSERT_TRUE(package.SaveItemListXml());
+    const std::string xml = Text(ReadWholeFile(listPath));
+    const std::string head = "ArrayCount=\"3\" ArrayMemAlloc=\"" + std::to_string(0x1000 + 2 + 20 + 100 + 3 * path.size()) +
+                             "\">\r\n";
+    EXPECT_NE(xml.find(head), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Group=\"0x7F000001\" Instance=\"0x00000011\" InstanceHigh=\"0x00000000\" Size=\"0x" +
+                       CUtil::FormatText("%08X", static_cast<unsigned>(namedBroken.size())) +
+                       "\" UnpackedSize=\"0x00001000\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("Instance=\"0x00000044\" InstanceHigh=\"0x00000000\" Size=\"0x" +
+                       CUtil::FormatText("%08X", static_cast<unsigned>(short100.size())) +
+                       "\" UnpackedSize=\"0x00000064\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("0x7F000002"), std::string::npos) << "the item past the end is left out";
+    std::vector<std::string> statuses;
+    for (const auto& posted : frame->Posted())
+        if (posted.id == platform::UWM_STATUS_TEXT)
+            statuses.push_back(posted.text);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), "1 item cannot be read and is left out of the list.");
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 TEST_F(PackExchangeTest, TheItemListOfOneRowStillReportsItsProgress)

@@ -631,27 +631,114 @@ TEST_F(PackFileItems, ABrokenRefPackStreamFailsToLoad)
     EXPECT_TRUE(port.Boxes().empty());
 }
 
-TEST_F(PackFileItems, LoadAllItemsStopsAtTheFirstItemThatCannotBeLoaded)
+TEST_F(PackFileItems, LoadAllItemsPassesOverAnItemThatCannotBeLoadedAndCountsIt)
 {
     const Bytes broken = RefPackWriter().LiteralRun(Count(8)).Stop().Block(100);
-    const std::string path = Write(PackageBuilder()
-                                       .Add(0x1, 0x1, 0x1, Count(8))
-                                       .Add(0x1, 0x1, 0x2, broken)
-                                       .Add(0x1, 0x1, 0x3, Count(8)));
+    PackageBuilder builder;
+    builder.Add(0x1, 0x1, 0x1, Count(8)).Add(0x1, 0x1, 0x2, broken).Add(0x1, 0x1, 0x3, Count(8, 3));
+    builder.AddEntryOnly(0x1, 0x1, 0x4, 0x100000, 8).Add(0x1, 0x1, 0x5, Count(4, 9));
+    const std::string path = Write(builder);
     PackFile package;
     ASSERT_TRUE(package.OpenPackage(path, false));
-    EXPECT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 1);
-    EXPECT_FALSE(package.IsLoadComplete());
-    EXPECT_EQ(package.GetItemAt(0)->GetInstance(), 0x1u);
+    auto instances = [&package] {
+        std::vector<std::uint32_t> rows;
+        for (int row = 0; row < package.GetRowCount(); ++row)
+            rows.push_back(package.GetItemAt(row)->GetInstance());
+        return rows;
+    };
+    EXPECT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 3);
+    EXPECT_EQ(instances(), (std::vector<std::uint32_t>{0x1, 0x3, 0x5})) << "the items after a bad one are still rows";
+    EXPECT_EQ(DataOf(*package.GetItemAt(1)), Count(8, 3));
+    EXPECT_EQ(package.GetSkippedCount(), 2) << "a broken stream and bytes past the end of the file";
+    EXPECT_FALSE(package.IsLoadComplete()) << "no writer takes these rows for the package";
     EXPECT_EQ(package.GetDataArea(), nullptr);
 
     EXPECT_EQ(package.LoadAllItems(0, 0x1, 0x1, 0x3, false), 1);
     EXPECT_TRUE(package.IsLoadComplete()) << "every item asked for was loaded";
+    EXPECT_EQ(package.GetSkippedCount(), 0);
 
-    EXPECT_EQ(package.LoadAllItems(0, 0, 0, 0, true), 1);
+    EXPECT_EQ(package.LoadAllItems(0, 0, 0, 0, true), 3);
     EXPECT_FALSE(package.IsLoadComplete());
+    EXPECT_EQ(package.GetSkippedCount(), 2);
     package.ClearItems();
     EXPECT_TRUE(package.IsLoadComplete()) << "no rows left from the broken load";
+    EXPECT_EQ(package.GetSkippedCount(), 0);
+    EXPECT_TRUE(port.Boxes().empty());
+    EXPECT_EQ(PackFile::LeftOutText(1, "the list"), "1 item cannot be read and is left out of the list.");
+    EXPECT_EQ(PackFile::LeftOutText(2, "the search"), "2 items cannot be read and are left out of the search.");
+}
+
+TEST_F(PackFileItems, InAWalkEntriesWhoseBytesOverlapShareOneCopyOfThem)
+{
+    // Two entries naming one compressed block; a plain item with an entry inside it and one
+    // that reaches into the next item; then an item that overlaps nothing.
+    const Bytes plain = Count(300, 5);
+    const Bytes block = RefPackWriter::LiteralsOnly(plain).Block();
+    const auto blockSize = static_cast<std::uint32_t>(block.size());
+    const std::uint32_t second = 96 + blockSize;
+    const Bytes first = Count(40, 1), next = Count(8, 9);
+    PackageBuilder builder;
+    builder.Add(0x1, 0x1, 0x1, block).AddEntryOnly(0x1, 0x1, 0x2, 96, blockSize);
+    builder.Add(0x2, 0x1, 0x3, first).AddEntryOnly(0x2, 0x1, 0x4, second + 10, 20);
+    builder.AddEntryOnly(0x2, 0x1, 0x5, second + 30, 14).Add(0x2, 0x1, 0x6, next).Add(0x3, 0x1, 0x7, Count(6));
+    const std::string path = Write(builder);
+    PackFile package;
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 7);
+    ASSERT_TRUE(package.IsLoadComplete());
+    auto row = [&package](int r) { return package.GetItemAt(r); };
+
+    EXPECT_EQ(DataOf(*row(0)), plain);
+    EXPECT_EQ(row(1)->GetData().data(), row(0)->GetData().data()) << "decoded once for both";
+    EXPECT_TRUE(row(1)->IsCompressed());
+    EXPECT_EQ(row(1)->GetStoredSize(), blockSize);
+    EXPECT_EQ(row(1)->GetSize(), 300u);
+    const std::uint8_t* base = row(2)->GetData().data();
+    EXPECT_EQ(DataOf(*row(2)), first);
+    EXPECT_EQ(DataOf(*row(3)), Bytes(first.begin() + 10, first.begin() + 30));
+    EXPECT_EQ(row(3)->GetData().data(), base + 10);
+    Bytes crossing(first.begin() + 30, first.end());
+    crossing.insert(crossing.end(), next.begin(), next.begin() + 4);
+    EXPECT_EQ(DataOf(*row(4)), crossing);
+    EXPECT_EQ(row(4)->GetData().data(), base + 30);
+    EXPECT_EQ(row(5)->GetData().data(), base + 40);
+    EXPECT_FALSE(row(6)->SharesData()) << "an item that overlaps nothing has bytes of its own";
+    EXPECT_EQ(DataOf(*row(6)), Count(6));
+
+    // A change to one row is its own.
+    row(0)->GetMutableData()[0] = 0xEE;
+    EXPECT_EQ(DataOf(*row(1)), plain);
+    row(3)->GetMutableData()[0] = 0xEE;
+    EXPECT_EQ(DataOf(*row(2)), first);
+
+    // Outside a walk an item is loaded on its own.
+    const auto found = package.FindItem(0, 0x1, 0x1, 0x2);
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->SharesData());
+    EXPECT_EQ(DataOf(*found), plain);
+
+    // Not unpacking, the entries share the block as stored.
+    PackFile stored;
+    stored.DisableUnpack();
+    ASSERT_TRUE(stored.OpenPackage(path, false));
+    ASSERT_EQ(stored.LoadAllItems(0, 0x1, 0, 0, false), 2);
+    EXPECT_EQ(DataOf(*stored.GetItemAt(1)), block);
+    EXPECT_EQ(stored.GetItemAt(1)->GetData().data(), stored.GetItemAt(0)->GetData().data());
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+TEST_F(PackFileItems, EntriesNamingOneBrokenBlockAreAllPassedOverAndTheRestStillLoad)
+{
+    const Bytes broken = RefPackWriter().LiteralRun(Count(8)).Stop().Block(100);
+    const auto size = static_cast<std::uint32_t>(broken.size());
+    PackageBuilder builder;
+    builder.Add(0x1, 0x1, 0x1, broken).AddEntryOnly(0x1, 0x1, 0x2, 96, size).Add(0x1, 0x1, 0x3, Count(5));
+    builder.AddEntryOnly(0x1, 0x1, 0x4, 96, size);
+    PackFile package;
+    ASSERT_TRUE(package.OpenPackage(Write(builder), false));
+    EXPECT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 1);
+    EXPECT_EQ(package.GetItemAt(0)->GetInstance(), 0x3u);
+    EXPECT_EQ(package.GetSkippedCount(), 3);
     EXPECT_TRUE(port.Boxes().empty());
 }
 

@@ -20,6 +20,7 @@
 
 #include "core/CFilePack.h"
 #include "core/DbpfFormat.h"
+#include "core/ItemBytes.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackItemTemp.h"
@@ -298,6 +299,56 @@ TEST(PackItem, RenameWritesTheNameFieldOfTypesThatHaveOne)
     empty.SetDirty(false);
     EXPECT_FALSE(empty.Rename("New", true)) << "no bytes to write the name into";
     EXPECT_EQ(empty.GetName(), "");
+}
+
+TEST(PackItem, SharedBytesAreReadByEveryHolderAndChangedOnlyInACopyOfItsOwn)
+{
+    // Two items, and a copy of one, over one block: the second item sees its bytes from 4 on.
+    const auto block = std::make_shared<const ItemBytes>(80, 'z');
+    PackItem item;
+    item.SetType(restype::BCON);
+    item.ShareData(std::shared_ptr<const std::uint8_t>(block, block->data()), 80, 20);
+    PackItem other;
+    other.ShareData(std::shared_ptr<const std::uint8_t>(block, block->data() + 4), 10, 10);
+    EXPECT_TRUE(item.SharesData());
+    EXPECT_EQ(item.GetData().data(), block->data());
+    EXPECT_EQ(item.GetSize(), 80u);
+    EXPECT_EQ(item.GetStoredSize(), 20u);
+    EXPECT_TRUE(item.IsCompressed());
+    EXPECT_EQ(other.GetData().data(), block->data() + 4);
+    EXPECT_EQ(other.GetSize(), 10u);
+    EXPECT_FALSE(other.IsCompressed());
+    EXPECT_TRUE(item.HasData());
+
+    PackItem copy;
+    copy.CopyFrom(item);
+    EXPECT_EQ(copy.GetData().data(), block->data()) << "a copy shares the bytes too";
+
+    ASSERT_TRUE(item.Rename("Own", true));
+    EXPECT_FALSE(item.SharesData());
+    EXPECT_NE(item.GetData().data(), block->data());
+    Bytes renamed = Text("Own");
+    renamed.resize(64, 0);
+    renamed.resize(80, 'z');
+    EXPECT_EQ(Bytes(item.GetData().begin(), item.GetData().end()), renamed);
+    EXPECT_EQ(Bytes(block->begin(), block->end()), Bytes(80, 'z')) << "the shared bytes are never written";
+    EXPECT_EQ(Bytes(copy.GetData().begin(), copy.GetData().end()), Bytes(80, 'z'));
+
+    copy.GetMutableData()[0] = 'a';
+    EXPECT_FALSE(copy.SharesData());
+    EXPECT_EQ(copy.GetData()[0], 'a');
+    EXPECT_EQ((*block)[0], 'z');
+    EXPECT_EQ(copy.GetSize(), 80u) << "the sizes stay";
+
+    other.SetData(Count(3), 3);
+    EXPECT_FALSE(other.SharesData());
+    EXPECT_EQ(Bytes(other.GetData().begin(), other.GetData().end()), Count(3));
+    PackItem freed;
+    freed.ShareData(std::shared_ptr<const std::uint8_t>(block, block->data()), 80, 80);
+    freed.FreeData();
+    EXPECT_FALSE(freed.SharesData());
+    EXPECT_FALSE(freed.HasData());
+    EXPECT_EQ(block.use_count(), 1) << "no item holds the block any more";
 }
 
 // ---- PackItemTemp ----

@@ -916,6 +916,33 @@ TEST_F(PackWriterWhole, EveryRowIsWrittenInOrderWith24ByteEntries)
     EXPECT_TRUE(port.Boxes().empty());
 }
 
+TEST_F(PackWriterWhole, RowsThatShareTheirBytesHaveThemWrittenOnce)
+{
+    // Three entries naming one compressed block, decoded once by the load; one row changed
+    // since gets bytes of its own.
+    const Bytes plain = Count(300, 5);
+    const Bytes block = RefPackWriter::LiteralsOnly(plain).Block();
+    const auto size = static_cast<std::uint32_t>(block.size());
+    PackageBuilder builder;
+    builder.Add(0x1, 1, 1, block).AddEntryOnly(0x1, 1, 2, 96, size).Add(0x2, 1, 3, Count(7));
+    builder.AddEntryOnly(0x1, 1, 4, 96, size).AddEntryOnly(0x1, 1, 5, 96, size);
+    const std::string path = Write(builder, "shared.package");
+    PackFile package;
+    Open(package, path, 5);
+    package.GetItemAt(4)->GetMutableData()[0] = 0xEE;
+    const std::string target = PathOf("written.package");
+    EXPECT_EQ(PackFile::WritePackage(nullptr, package, false, target), target);
+    const Written image(target);
+    EXPECT_EQ(image.file.size(), 96 + 300 + 7 + 300 + 5 * 24);
+    EXPECT_TRUE(EntriesAre(image.entries, {Entry(0x1, 1, 1, 0, 96, 300), Entry(0x1, 1, 2, 0, 96, 300),
+                                           Entry(0x2, 1, 3, 0, 396, 7), Entry(0x1, 1, 4, 0, 96, 300),
+                                           Entry(0x1, 1, 5, 0, 403, 300)}));
+    Bytes changed = plain;
+    changed[0] = 0xEE;
+    EXPECT_EQ(LoadedData(target), (std::vector<Bytes>{plain, plain, Count(7), plain, changed}));
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
 TEST_F(PackWriterWhole, NothingIsWrittenWithoutAPackageOrAPath)
 {
     const Bytes broken = RefPackWriter().LiteralRun(Count(8)).Stop().Block(100);
@@ -927,7 +954,7 @@ TEST_F(PackWriterWhole, NothingIsWrittenWithoutAPackageOrAPath)
     int rebuilds = 0;
     PackFile::SetClstRebuilder([&](ComposedPackage&) { ++rebuilds; });
     auto whole = [&](PackFile& package) {
-        Open(package, path, 1);
+        Open(package, path, 2);
         ASSERT_FALSE(package.IsLoadComplete());
         package.ClearItems();
         ASSERT_EQ(package.LoadAllItems(0, 0, 0, 1, false), 1);
@@ -943,8 +970,8 @@ TEST_F(PackWriterWhole, NothingIsWrittenWithoutAPackageOrAPath)
     } cases[] = {
         {"a package never opened", [](PackFile&) {}, false, false, existing, {}},
         {"a package closed", [&](PackFile& p) { whole(p); p.Close(); }, false, false, existing, {}},
-        {"rows that stopped at an item that could not be loaded", [&](PackFile& p) { Open(p, path, 1); }, false, false,
-         existing, {}},
+        {"rows that passed over an item that could not be loaded", [&](PackFile& p) { Open(p, path, 2); }, false,
+         false, existing, {}},
         {"no path and no question", whole, true, false, "", {}},
         {"the question cancelled", whole, true, true, existing, [](ScriptedInteraction& s) { s.CancelFile(); }},
     };

@@ -2,7 +2,9 @@
 
 #include "tests/support/TestBytes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -111,6 +113,46 @@ TEST(RefPackDecode, RefusesEveryMalformedStream)
         EXPECT_EQ(DecompressRefPack(c.block, c.expected), std::nullopt) << c.name;
 }
 
+TEST(RefPackDecode, APrefixIsDecodedWithoutTheRestOfTheStream)
+{
+    struct Case {
+        const char* name;
+        Bytes block;
+        std::size_t room;
+        std::optional<Bytes> expected;
+    };
+    const RefPackWriter whole = RefPackWriter().LiteralRun(Count(8)).LongCopy({1, 2}, 100, 8).Stop({3});
+    const Bytes& plain = whole.Plain();
+    const Case cases[] = {
+        {"a whole stream, more room than it makes", whole.Block(), 200, plain},
+        {"literals then a copy cut at the room", whole.Block(), 20, Bytes(plain.begin(), plain.begin() + 20)},
+        {"a literal run cut at the room", whole.Block(), 5, Count(5)},
+        {"no more than the header states", whole.Block(9), 64, Bytes(plain.begin(), plain.begin() + 9)},
+        {"broken codes after the prefix are not read", RefPackWriter().LiteralRun(Count(8)).Raw({0xC0}).Block(300),
+         8, Count(8)},
+        {"codes that make nothing before the prefix", RefPackWriter().Stop().Stop({7}).Stop({8, 9}).Block(3), 8,
+         Bytes{7, 8, 9}},
+        {"a stream that ends before the prefix", RefPackWriter().Stop({1, 2}).Block(64), 64, std::nullopt},
+        {"a code cut short before the prefix", RefPackWriter().Stop({1}).Raw({0xC0, 0x00}).Block(64), 64,
+         std::nullopt},
+        {"literals past the end of the input", RefPackWriter().Raw({0xE1, 1, 2, 3}).Block(8), 8, std::nullopt},
+        {"a copy from before the start", RefPackWriter().ShortCopy({}, 3, 1).Block(3), 3, std::nullopt},
+        {"a block shorter than its header", Bytes{9, 0, 0, 0, 0x10, 0xFB, 0, 0}, 8, std::nullopt},
+        {"a header that states nothing", RefPackWriter().Block(0), 64, Bytes{}},
+    };
+    for (const auto& c : cases) {
+        Bytes output(c.room, 0xEE);
+        const auto made = DecodeRefPackPrefix(c.block, output);
+        ASSERT_EQ(made.has_value(), c.expected.has_value()) << c.name;
+        if (!made)
+            continue;
+        EXPECT_EQ(Bytes(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(*made)), *c.expected) << c.name;
+        EXPECT_TRUE(std::all_of(output.begin() + static_cast<std::ptrdiff_t>(*made), output.end(),
+                                [](std::uint8_t b) { return b == 0xEE; }))
+            << c.name << ": nothing is written past the prefix";
+    }
+}
+
 TEST(RefPackDetect, NeedsTheLengthTheSignatureAndTenBytes)
 {
     const Bytes good = RefPackWriter().Stop({1}).Block(); // 10 bytes
@@ -126,6 +168,13 @@ TEST(RefPackDetect, NeedsTheLengthTheSignatureAndTenBytes)
     EXPECT_FALSE(IsRefPackCompressed(extended)) << "the length must be the block's whole length";
     EXPECT_FALSE(IsRefPackCompressed(Bytes{}));
     EXPECT_EQ(RefPackUnpackedSize(RefPackWriter().Block(0x123456)), 0x123456u);
+
+    // The same rule from the first bytes alone.
+    const Bytes head(good.begin(), good.begin() + 6);
+    EXPECT_TRUE(IsRefPackHead(head, good.size()));
+    EXPECT_FALSE(IsRefPackHead(head, good.size() + 1)) << "the length must be the block's whole length";
+    EXPECT_FALSE(IsRefPackHead(Bytes(good.begin(), good.begin() + 5), good.size())) << "too few bytes to tell";
+    EXPECT_FALSE(IsRefPackHead(RefPackWriter().Block(0), 9)) << "nine bytes are never a compressed block";
 }
 
 TEST(UnpackBlock, ReplacesKeepsOrDropsTheBlock)

@@ -41,6 +41,7 @@
 #include "platform/WindowRegistry.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/gui/GuardedHandler.h"
+#include "core/GameData.h"
 #include "tests/gui/TestApplication.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -216,14 +217,14 @@ TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
     EXPECT_EQ(application.GetMainWindow(), nullptr);
 }
 
-// Starts the program with the address space bounded to what it holds now and 512 MB more, and
+// Starts the program with the address space bounded to what it holds now and 128 MB more, and
 // ends the process with 0 when it came up and said "Out of memory." once.
 [[noreturn]] void StartWithBoundedMemory()
 {
     ScriptedInteraction port;
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
-    const auto bound = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{512} << 20);
+    const auto bound = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{128} << 20);
     const rlimit limit{bound, bound};
     ::setrlimit(RLIMIT_AS, &limit);
     app::Application application;
@@ -242,7 +243,12 @@ TEST_F(ApplicationTest, RunningOutOfMemoryWhileReadingAtStartIsReportedAndThePro
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::filesystem::create_directories(Path("data"));
-    std::filesystem::create_symlink("/dev/zero", Path("data/wants.tsv"));
+    // The reader refuses a link to an endless device before reading it; the largest table it
+    // takes, every row two empty fields, still asks for far more than the bound leaves.
+    std::string text = "MORVEK-GAMEDATA\t1\tgroup-semiglobal\n";
+    while (text.size() + 2 <= gamedata::kMaxFileBytes)
+        text += "\t\n";
+    std::ofstream(Path("data/group-semiglobal.tsv"), std::ios::binary) << text;
     EXPECT_EXIT(StartWithBoundedMemory(), ::testing::ExitedWithCode(0), "started 1, told 1");
 }
 

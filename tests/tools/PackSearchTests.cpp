@@ -124,6 +124,31 @@ TEST_F(PackSearchTest, ADumpNeverReplacesAFileOfTheFolderAndTakesTheNextFreeName
     EXPECT_TRUE(port.Boxes().empty());
 }
 
+TEST_F(PackSearchTest, TheSearchGoesOnPastItemsThatCannotBeReadAndSaysHowManyWereLeftOut)
+{
+    // An entry past the end of the file and a compressed name whose second code is cut short,
+    // between two hits.
+    const Bytes cutShort = {16, 0, 0, 0, 0x10, 0xFB, 0, 0, 120, 0xE0, 'L', 'a', 'm', 'p', 0xE0, 0};
+    const std::string path = Path("damaged.package");
+    ASSERT_TRUE(PackageBuilder()
+                    .Add(kOBJD, 0x7F000001, 0x1, Named("First lamp"))
+                    .AddEntryOnly(kOBJD, 0x7F000001, 0x2, 0x100000, 120)
+                    .Add(kOBJD, 0x7F000001, 0x3, cutShort)
+                    .Add(kOBJD, 0x7F000002, 0x4, Named("Last lamp"))
+                    .WriteTo(path));
+    testsupport::ScriptedInteraction port;
+    port.AnswerText("lamp");
+    port.AnswerFile(path);
+    port.AnswerBox(platform::IDNO);
+    port.AnswerBox(platform::IDNO);
+    PackFileHelper::SearchObject();
+    ASSERT_EQ(port.ResultTexts().size(), 1u);
+    EXPECT_EQ(port.ResultTexts()[0].second,
+              "1: Name = First lamp, Group = 0x7F000001, Instance = 0x1\r\n"
+              "2: Name = Last lamp, Group = 0x7F000002, Instance = 0x4\r\n"
+              "2 items cannot be read and are left out of the search.\r\n");
+}
+
 TEST_F(PackSearchTest, DumpModeWritesEachHitsGroupOnceIntoTheChosenFolder)
 {
     const std::string package = Package();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/ChildFrame.h"
+#include "app/browser/PackTreeTasks.h"
 #include "app/browser/ItemListPane.h"
 #include "app/widgets/ListSource.h"
 #include "app/MainWindow.h"
@@ -30,6 +31,7 @@
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackItemTemp.h"
+#include "core/TaskStop.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -39,8 +41,10 @@
 #include "tests/gui/TestApplication.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/StuckReaderFifo.h"
+#include "tests/support/SharedBlockPackage.h"
 #include "tests/support/TestBytes.h"
 
 namespace {
@@ -173,6 +177,48 @@ TEST_F(TreeViewPaneTest, TheAllEntriesNodeCountsEveryGroupAndItsTypeListsThemAll
     ASSERT_EQ(list->Model().rowCount(), 2);
     EXPECT_EQ(list->CellText(0, 2), "0x7FD46CD0");
     EXPECT_EQ(list->CellText(1, 2), "0x7F000002");
+}
+
+TEST_F(TreeViewPaneTest, ATypeListsItsItemsPastOnesThatCannotBeReadAndTheStatusBarSaysHowManyAreLeftOut)
+{
+    const std::string damaged = Path("damaged.package");
+    const auto broken = testsupport::RefPackWriter().LiteralRun(testsupport::Count(8)).Stop().Block(100);
+    ASSERT_TRUE(PackageBuilder()
+                    .Add(kBhav, 0x7F000001, 0x1001, Named("First"))
+                    .AddEntryOnly(kBhav, 0x7F000001, 0x1002, 0x100000, 80)
+                    .Add(kBhav, 0x7F000001, 0x1003, broken)
+                    .Add(kBhav, 0x7F000001, 0x1004, Named("Last"))
+                    .WriteTo(damaged));
+    Load(damaged);
+    ListType(0x7F000001, kBhav);
+    ASSERT_EQ(list->Model().rowCount(), 2);
+    EXPECT_EQ(list->CellText(0, 0), "First");
+    EXPECT_EQ(list->CellText(1, 0), "Last");
+    EXPECT_EQ(list->CellText(1, 3), "0x00001004");
+    EXPECT_EQ(window->PaneText(0).toStdString(), "2 items cannot be read and are left out of the list.");
+}
+
+TEST_F(TreeViewPaneTest, AFillOfEntriesThatNameOneBlockHoldsItsDecodedBytesOnce)
+{
+    const std::string shared = Path("shared.package");
+    ASSERT_TRUE(testsupport::SharedBlockPackage(64).WriteTo(shared));
+    PackFile package;
+    package.DisableProgress();
+    const auto stop = TaskStop::Make();
+    const app::ListFillResult fill = app::FillListTask(package, shared, app::FillLevel::Type,
+                                                       testsupport::kSharedBlockType,
+                                                       testsupport::kSharedBlockGroup, *stop, false);
+    ASSERT_EQ(fill.end, app::TaskEnd::Done);
+    ASSERT_EQ(fill.rowCount, 64);
+    EXPECT_EQ(fill.skipped, 0);
+    const std::uint8_t* bytes = package.GetItemAt(0)->GetData().data();
+    for (int row = 0; row < 64; ++row) {
+        const PackItem& item = *package.GetItemAt(row);
+        ASSERT_EQ(item.GetData().data(), bytes) << "row " << row;
+        ASSERT_EQ(item.GetSize(), testsupport::kSharedBlockUnpackedSize) << "row " << row;
+        ASSERT_EQ(item.GetName(), testsupport::kSharedBlockName) << "row " << row;
+        ASSERT_EQ(item.GetInstance(), static_cast<std::uint32_t>(row + 1));
+    }
 }
 
 TEST_F(TreeViewPaneTest, ARowOfTheFilledListBecomesTheCurrentItem)

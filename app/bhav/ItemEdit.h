@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class QPushButton;
 
 namespace app {
 
+class PluginBHAVForm;
+
 // What the editor uses of the frame.
 struct ItemEditContext {
     PackItemTemp* current = nullptr;
@@ -39,6 +42,8 @@ struct ItemEditContext {
     std::function<ItemListView*()> itemList;
     // The frame's caller search of the current tree.
     std::function<bool()> findCallers;
+    // The instruction grid beside the editor, whose selection the list commands act on.
+    std::function<PluginBHAVForm*()> grid;
 };
 
 class ItemEdit : public QWidget, public PaneView {
@@ -93,6 +98,14 @@ public:
     void OnViewCalledTree();
     void OnFindCallers();
 
+    // The commands on the instruction list. Each stores the tree into the current item at
+    // once and shows it afresh in both panes; none of them changes anything without a tree.
+    void OnAddNode();
+    void OnDeleteNodes();
+    void OnMoveNode();
+    void OnSortNodes();
+    void OnClearOperands();
+
 private:
     void BuildForm();
     QLineEdit* AddField(int control, int limit);
@@ -116,6 +129,21 @@ private:
     void ShowRefusals(const std::vector<std::string>& refusals, bool exchanged);
     void UpdateWizardButtons();
     std::string ItemName() const;
+    PluginBHAVForm* Grid() const;
+    // What the list commands act on: the grid, the decoder holding the current tree parsed
+    // afresh, and its instruction count.
+    struct TreeAtHand {
+        PluginBHAVForm& grid;
+        PackNodeBHAV& decoder;
+        int count;
+    };
+    // None when the item holds no tree with content or there is no grid beside the editor.
+    std::optional<TreeAtHand> LoadTree();
+    // After a command stored the tree: both panes show it again.
+    void ShowTreeAgain();
+    void ShowTreeInGrid();
+    // The instruction becomes the selected one of both panes.
+    void SelectInBoth(int index);
 
     ItemEditContext m_context;
     ItemEditModel m_model;

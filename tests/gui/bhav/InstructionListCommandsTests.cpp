@@ -239,7 +239,10 @@ protected:
     // Opens a fresh copy of the tree's package and shows the tree; gives the package's path.
     std::string Open(const TreeRef& ref)
     {
-        const std::string path = ref.file ? CopyOf(ref.file) : BuiltPackage();
+        return ShowIn(ref.file ? CopyOf(ref.file) : BuiltPackage(), ref);
+    }
+    std::string ShowIn(const std::string& path, const TreeRef& ref)
+    {
         Load(path);
         before = ReadItems(path);
         ListType(ref.group, kBHAV);
@@ -413,13 +416,26 @@ TEST_F(ListCommandsTest, AddInAByteFormatStopsBelowTheExitsAndTheRefusalChangesN
                                        "instructions, as its targets FD to FF are the exits Error, True and False. "
                                        "The tree was left unchanged.");
     }
-    EXPECT_TRUE(port.Boxes().empty()) << "told on the status line, not in a box";
     window->RunCommand(app::cmd::ITEM_SAVE);
     Settle();
     const std::vector<StoredItem> after = ReadItems(path);
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i].bytes, before[i].bytes);
+
+    // The word formats stop below their exits too, before the count could wrap.
+    const std::string words = Path("words.package");
+    const Bytes full = testsupport::BhavTreeOf("full", std::vector<BhavNode>(0xFFFC, BhavNode{0x0002}));
+    ASSERT_TRUE(testsupport::PackageBuilder().Add(kBHAV, kBuiltGroup, 0x2000, full).WriteTo(words));
+    ShowIn(words, TreeRef{nullptr, kBuiltGroup, 0x2000});
+    ClickRow(0);
+    Click(ItemEdit::IDC_ADD);
+    EXPECT_EQ(Item(), full);
+    EXPECT_FALSE(Current().IsDirty());
+    EXPECT_EQ(window->PaneText(0), "The instruction was not added: a tree of format 8007 holds at most 65532 "
+                                   "instructions, as its targets FFFC to FFFE are the exits Error, True and False. "
+                                   "The tree was left unchanged.");
+    EXPECT_TRUE(port.Boxes().empty()) << "told on the status line, not in a box";
 }
 
 TEST_F(ListCommandsTest, DelRemovesTheChosenInstructionsAndLeavesTargetsToThemPastTheEnd)

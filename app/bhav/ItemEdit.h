@@ -5,7 +5,9 @@
 // item (writing the package is the frame's Save). It opens the dialogs that edit an
 // instruction in other ways: the operand dialog of the opcode, the opcode chooser, the raw
 // operand editor and the called-tree viewer, and it starts the caller search. It hears the
-// grid's selection through UWM_BHAV_SELECT_NODE and tells the grid what it wrote.
+// grid's selection through UWM_BHAV_SELECT_NODE and tells the grid what it wrote. Its list
+// commands add, delete, move and sort instructions, every goto target following its
+// instruction, and clear the selected instruction's operands.
 
 #include <QWidget>
 

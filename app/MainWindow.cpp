@@ -87,7 +87,7 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
         case ViewClass::PluginOBJDEdit: return new PluginOBJDEdit;
         case ViewClass::PluginOBJfList: return new PluginOBJfList(m_current, m_decoders.objf);
         case ViewClass::PluginOBJfEdit: return new PluginOBJfEdit(m_current);
-        case ViewClass::PluginBHAVForm: return new PluginBHAVForm(m_current, m_decoders.bhav);
+        case ViewClass::PluginBHAVForm: return m_bhavForm = new PluginBHAVForm(m_current, m_decoders.bhav);
         case ViewClass::PluginGlobForm: return new PluginGlobForm(m_current, m_decoders.glob);
         case ViewClass::PluginXMLForm:
             return new PluginXMLForm(m_current, m_decoders.cpf, m_decoders.xml,
@@ -95,7 +95,8 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
         case ViewClass::PluginOBJD: return new PluginOBJD(m_current);
         case ViewClass::ItemEdit:
             return new ItemEdit(ItemEditContext{&m_current, &m_decoders.bhav, [this] { return m_itemListView; },
-                                                [this] { return FindCallers(); }});
+                                                [this] { return FindCallers(); },
+                                                [this] { return m_bhavForm.data(); }});
         case ViewClass::PluginCLST: return new PluginCLST(m_current);
         case ViewClass::PluginImgForm: return new PluginImgForm(m_current);
         case ViewClass::Convertor: return m_convertor = new Convertor;

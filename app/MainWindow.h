@@ -58,6 +58,7 @@ namespace app {
 class ItemListPane;
 class CPluginView;
 class Convertor;
+class PluginBHAVForm;
 class ItemView;
 struct RecordPaneContext;
 class RecentFileList;
@@ -223,6 +224,7 @@ private:
     QPointer<ResourceFileView> m_headerPane;
     QPointer<ItemView> m_defaultList;
     QPointer<Convertor> m_convertor;
+    QPointer<PluginBHAVForm> m_bhavForm;
     // The STR# page's list and the OBJD "Data" list.
     std::array<QPointer<CPluginView>, 2> m_recordLists;
     std::array<QLabel*, kPaneCount> m_panes{};

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/bhav/CalledTreeViewer.h"
+#include "app/bhav/PluginBHAVForm.h"
 #include "app/bhav/wizards/OperandWizards.h"
 #include "app/widgets/OpcodeChooser.h"
 #include "app/widgets/WidgetHelpers.h"
@@ -38,13 +39,22 @@ struct TargetEntry {
 };
 constexpr TargetEntry kTargetEntries[] = {{"", 0}, {"True", 0xFFFD}, {"False", 0xFFFE}, {"Error", 0xFFFC}};
 
-// The commands on the instruction list have no handler in this version: shown, never enabled.
-constexpr int kListCommands[] = {ItemEdit::IDC_CLEAR,  ItemEdit::IDC_ADD,  ItemEdit::IDC_DELETE,
-                                 ItemEdit::IDC_MOVE,   ItemEdit::IDC_SORT, ItemEdit::IDC_MAKE_LABEL};
+// The command with no handler in this version: shown, never enabled.
+constexpr int kDisabledCommands[] = {ItemEdit::IDC_MAKE_LABEL};
 
-void SendToGrid(unsigned message, platform::LPARAM lParam = 0)
+void SendToGrid(unsigned message, platform::LPARAM lParam = 0, platform::WPARAM wParam = 0)
 {
-    CUtil::SendMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_FORM), message, 0, lParam);
+    CUtil::SendMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_FORM), message, wParam, lParam);
+}
+
+// The default instruction that "Add" appends when no instruction is selected.
+BhavInstruction DefaultInstruction()
+{
+    BhavInstruction instruction;
+    instruction.opcode = 0x0002;
+    instruction.trueTarget = bhav::kTargetTrue;
+    instruction.falseTarget = bhav::kTargetError;
+    return instruction;
 }
 
 QLabel* Label(const QString& text)
@@ -199,7 +209,7 @@ void ItemEdit::BuildForm()
     more->addWidget(AddButton(IDC_CALL, QStringLiteral("Call")));
     more->addStretch(1);
     fields->addLayout(more, 7, 0, 1, 2);
-    for (const int command : kListCommands)
+    for (const int command : kDisabledCommands)
         Button(command)->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -227,6 +237,11 @@ void ItemEdit::ConnectFields()
     connect(Button(IDC_OPERAND_WIZARD), &QPushButton::clicked, this, &ItemEdit::OnOperandWizard);
     connect(Button(IDC_EDIT_OPERANDS), &QPushButton::clicked, this, &ItemEdit::OnEditOperands);
     connect(Button(IDC_CALL), &QPushButton::clicked, this, &ItemEdit::OnFindCallers);
+    connect(Button(IDC_ADD), &QPushButton::clicked, this, &ItemEdit::OnAddNode);
+    connect(Button(IDC_DELETE), &QPushButton::clicked, this, &ItemEdit::OnDeleteNodes);
+    connect(Button(IDC_MOVE), &QPushButton::clicked, this, &ItemEdit::OnMoveNode);
+    connect(Button(IDC_SORT), &QPushButton::clicked, this, &ItemEdit::OnSortNodes);
+    connect(Button(IDC_CLEAR), &QPushButton::clicked, this, &ItemEdit::OnClearOperands);
 }
 
 QLineEdit* ItemEdit::Edit(int control) const
@@ -453,6 +468,166 @@ void ItemEdit::OnFindCallers()
 {
     if (m_context.findCallers)
         m_context.findCallers();
+}
+
+// ---- The commands on the instruction list ----
+
+PluginBHAVForm* ItemEdit::Grid() const
+{
+    return m_context.grid ? m_context.grid() : nullptr;
+}
+
+std::optional<ItemEdit::TreeAtHand> ItemEdit::LoadTree()
+{
+    PluginBHAVForm* grid = Grid();
+    if (!m_model.HoldsShownBhav() || !grid)
+        return std::nullopt;
+    PackNodeBHAV& decoder = *m_context.decoder;
+    decoder.LoadNode(m_context.current);
+    if (!decoder.HasContent())
+        return std::nullopt;
+    return TreeAtHand{*grid, decoder, decoder.GetInstructionCount()};
+}
+
+void ItemEdit::ShowTreeInGrid()
+{
+    const auto shown = platform::PackShowItem({kBHAV, m_context.current->GetRow()});
+    SendToGrid(platform::UWM_SHOW_ITEM, shown.lParam, shown.wParam);
+}
+
+void ItemEdit::ShowTreeAgain()
+{
+    OnShowItem();
+    ShowTreeInGrid();
+}
+
+void ItemEdit::SelectInBoth(int index)
+{
+    SendToGrid(platform::UWM_GRID_SELECT_ROW, platform::PackIndex(index).lParam);
+    OnSelectNode(index);
+}
+
+void ItemEdit::OnAddNode()
+{
+    const std::optional<TreeAtHand> tree = LoadTree();
+    if (!tree)
+        return;
+    auto& [grid, decoder, n] = *tree;
+    // The new instruction's index must stay below the exits, or every jump to an exit would
+    // land on it.
+    const unsigned firstExit = decoder.IsByteTargetFormat() ? 0xFD : bhav::kTargetError;
+    if (static_cast<unsigned>(n) >= firstExit) {
+        ShowRefusals({CUtil::FormatText("The instruction was not added: a tree of format %04X holds at most %u "
+                                        "instructions, as its targets %X to %X are the exits Error, True and False. "
+                                        "The tree was left unchanged.",
+                                        unsigned{decoder.GetFormat()}, firstExit, firstExit, firstExit + 2)},
+                     false);
+        return;
+    }
+    // A header that counts other than the records there are would put the new record
+    // elsewhere than at index n.
+    if ((n > 0 && !decoder.IsValidRecord(0, n - 1)) || decoder.IsValidRecord(0, n))
+        return;
+    // A copy of the selected instruction as stored, whatever the fields show.
+    BhavInstruction instruction;
+    std::string text;
+    const int selected = grid.GetSelectedRecord();
+    if (selected < 0 || selected >= n || !decoder.GetInstruction(selected, instruction, text))
+        instruction = DefaultInstruction();
+    if (!decoder.SetInstruction(n, instruction) || !decoder.StoreNode(true, true))
+        return;
+    OnShowItem();
+    OnSelectNode(n);
+    ShowTreeInGrid();
+    SendToGrid(platform::UWM_GRID_SELECT_ROW, platform::PackIndex(n).lParam);
+}
+
+void ItemEdit::OnDeleteNodes()
+{
+    const std::optional<TreeAtHand> tree = LoadTree();
+    if (!tree)
+        return;
+    auto& [grid, decoder, n] = *tree;
+    int row = -1;
+    int column = -1;
+    if (!grid.GetSelectedCell(row, column) || row < 1 || row > n)
+        return;
+    // The rows chosen are read before the first deletion changes the tree under the grid.
+    std::vector<int> chosen;
+    for (int j = 1; j < grid.Cells().RowCount(); ++j)
+        if (grid.IsCellSelected(j, 1))
+            chosen.push_back(j);
+    int deleted = 0;
+    int first = 0;
+    for (const int j : chosen) {
+        // One instruction always remains.
+        if (deleted + 1 >= n)
+            break;
+        if (!decoder.DeleteInstruction(j - 1 - deleted))
+            break;
+        if (deleted == 0)
+            first = j - 1;
+        ++deleted;
+    }
+    // Nothing deleted leaves the item as it was, unmarked.
+    if (deleted > 0 && !decoder.StoreNode(true, true))
+        return;
+    ShowTreeAgain();
+    const int rows = grid.Cells().RowCount();
+    if (first >= 0 && first + 1 < rows)
+        SelectInBoth(first);
+    else if (first - 1 >= 0 && grid.IsValidRecord(first - 1) && decoder.IsValidRecord(0, first - 1))
+        SelectInBoth(first - 1);
+    else if (rows >= 2)
+        SelectInBoth(0);
+    SendToGrid(platform::UWM_BHAV_REDRAW_LINKS);
+}
+
+void ItemEdit::OnMoveNode()
+{
+    const std::optional<TreeAtHand> tree = LoadTree();
+    if (!tree)
+        return;
+    auto& [grid, decoder, n] = *tree;
+    const int from = grid.GetSelectedRecord();
+    if (from < 0 || from >= n)
+        return;
+    std::uint16_t& to = m_model.Fields().moveTarget;
+    if (to >= n) {
+        to = static_cast<std::uint16_t>(n - 1);
+        const QSignalBlocker quiet(Edit(IDC_MOVE_TARGET));
+        Edit(IDC_MOVE_TARGET)->setText(QString::fromStdString(CUtil::FormatHexField(IDS_HEX_WORD, to)));
+    }
+    if (to == from)
+        return;
+    const int target = to;
+    if (!decoder.MoveInstruction(from, target) || !decoder.StoreNode(true, true))
+        return;
+    ShowTreeAgain();
+    if (grid.IsValidRecord(target)) {
+        SelectInBoth(target);
+        SendToGrid(platform::UWM_BHAV_REDRAW_LINKS);
+    }
+}
+
+void ItemEdit::OnSortNodes()
+{
+    const std::optional<TreeAtHand> tree = LoadTree();
+    if (!tree || tree->count < 3)
+        return;
+    tree->decoder.SortInstructions();
+    if (!tree->decoder.StoreNode(true, true))
+        return;
+    ShowTreeAgain();
+    if (tree->grid.IsValidRecord(0)) {
+        SelectInBoth(0);
+        SendToGrid(platform::UWM_BHAV_REDRAW_LINKS);
+    }
+}
+
+void ItemEdit::OnClearOperands()
+{
+    ApplyOperands(OperandBytes{});
 }
 
 } // namespace app

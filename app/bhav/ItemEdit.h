@@ -5,7 +5,9 @@
 // item (writing the package is the frame's Save). It opens the dialogs that edit an
 // instruction in other ways: the operand dialog of the opcode, the opcode chooser, the raw
 // operand editor and the called-tree viewer, and it starts the caller search. It hears the
-// grid's selection through UWM_BHAV_SELECT_NODE and tells the grid what it wrote.
+// grid's selection through UWM_BHAV_SELECT_NODE and tells the grid what it wrote. Its list
+// commands add, delete, move and sort instructions, every goto target following its
+// instruction, and clear the selected instruction's operands.
 
 #include <QWidget>
 
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,8 @@ class QPushButton;
 
 namespace app {
 
+class PluginBHAVForm;
+
 // What the editor uses of the frame.
 struct ItemEditContext {
     PackItemTemp* current = nullptr;
@@ -39,6 +44,8 @@ struct ItemEditContext {
     std::function<ItemListView*()> itemList;
     // The frame's caller search of the current tree.
     std::function<bool()> findCallers;
+    // The instruction grid beside the editor, whose selection the list commands act on.
+    std::function<PluginBHAVForm*()> grid;
 };
 
 class ItemEdit : public QWidget, public PaneView {
@@ -93,6 +100,14 @@ public:
     void OnViewCalledTree();
     void OnFindCallers();
 
+    // The commands on the instruction list. Each stores the tree into the current item at
+    // once and shows it afresh in both panes; none of them changes anything without a tree.
+    void OnAddNode();
+    void OnDeleteNodes();
+    void OnMoveNode();
+    void OnSortNodes();
+    void OnClearOperands();
+
 private:
     void BuildForm();
     QLineEdit* AddField(int control, int limit);
@@ -116,6 +131,21 @@ private:
     void ShowRefusals(const std::vector<std::string>& refusals, bool exchanged);
     void UpdateWizardButtons();
     std::string ItemName() const;
+    PluginBHAVForm* Grid() const;
+    // What the list commands act on: the grid, the decoder holding the current tree parsed
+    // afresh, and its instruction count.
+    struct TreeAtHand {
+        PluginBHAVForm& grid;
+        PackNodeBHAV& decoder;
+        int count;
+    };
+    // None when the item holds no tree with content or there is no grid beside the editor.
+    std::optional<TreeAtHand> LoadTree();
+    // After a command stored the tree: both panes show it again.
+    void ShowTreeAgain();
+    void ShowTreeInGrid();
+    // The instruction becomes the selected one of both panes.
+    void SelectInBoth(int index);
 
     ItemEditContext m_context;
     ItemEditModel m_model;

@@ -70,9 +70,10 @@ public:
     // "Wiz" beside the operands: the opcode has an operand dialog.
     static bool HasOperandWizard(std::uint16_t opcode);
 
-private:
     // The current item holds BHAV data and is still the item shown.
     bool HoldsShownBhav() const;
+
+private:
     std::uint16_t KeepTargetIfRefused(int index, bool trueTarget, std::uint16_t target,
                                       std::vector<std::string>& refusals) const;
 

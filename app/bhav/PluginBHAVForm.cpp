@@ -69,6 +69,9 @@ PluginBHAVForm::PluginBHAVForm(PackItemTemp& current, PackNodeBHAV& decoder, QWi
     Grid()->setItemDelegate(new GridCellDelegate(Grid()));
     Grid()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Grid()->SetTitleRowAsHeader(true);
+    // Whole instructions are chosen, several at once for "Del".
+    Grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Grid()->setSelectionBehavior(QAbstractItemView::SelectRows);
     // A scroll moves the painted pixels and paints only the strip it uncovers; the lines cut
     // at the view's edges and the arrows of rows coming into view need the whole view anew.
     for (QScrollBar* bar : {Grid()->verticalScrollBar(), Grid()->horizontalScrollBar()})
@@ -106,6 +109,12 @@ void PluginBHAVForm::FillRows()
         cells.SetCellText(row, kLinkColumn, std::string(), true, kFormatTextCell);
         cells.SetRowHeight(row, kInstructionRowHeight);
     }
+}
+
+bool PluginBHAVForm::IsCellSelected(int row, int column) const
+{
+    const QModelIndex cell = Grid()->Model().index(row, column);
+    return cell.isValid() && Grid()->selectionModel()->isSelected(cell);
 }
 
 // The grid changes nothing itself: an edit or a partner's text is taken and let go.

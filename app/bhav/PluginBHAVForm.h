@@ -29,6 +29,9 @@ public:
     // The lines as the next paint draws them: none while "No Line Drawing" is set or the link
     // column is not wholly in view.
     std::vector<LinkSegment> LinksInView() const;
+    // Whether the grid shows the cell selected: the rows the user chose (several with Ctrl or
+    // Shift) and the row the editor selected last.
+    bool IsCellSelected(int row, int column) const;
 
 protected:
     void InsertColumns() override;

@@ -339,9 +339,10 @@ TEST_F(ItemEditTest, WithoutTheirDialogsTheLaunchersSaySoAndChangeNothing)
     };
     EXPECT_EQ(port.Boxes(), expected);
     EXPECT_FALSE(Current().IsDirty());
-    for (const int command : {ItemEdit::IDC_CLEAR, ItemEdit::IDC_ADD, ItemEdit::IDC_DELETE, ItemEdit::IDC_MOVE,
-                              ItemEdit::IDC_SORT, ItemEdit::IDC_MAKE_LABEL})
-        EXPECT_FALSE(editor->Button(command)->isEnabled()) << "no handler yet: " << command;
+    for (const int command :
+         {ItemEdit::IDC_CLEAR, ItemEdit::IDC_ADD, ItemEdit::IDC_DELETE, ItemEdit::IDC_MOVE, ItemEdit::IDC_SORT})
+        EXPECT_TRUE(editor->Button(command)->isEnabled()) << command;
+    EXPECT_FALSE(editor->Button(ItemEdit::IDC_MAKE_LABEL)->isEnabled()) << "no handler yet";
 }
 
 TEST_F(ItemEditTest, TheLaunchersReachTheirHooksAndStoreWhatAnOkGives)

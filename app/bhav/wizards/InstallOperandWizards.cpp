@@ -2,12 +2,20 @@
 
 #include "app/bhav/wizards/OperandDialog.h"
 #include "app/bhav/wizards/Wizard00.h"
+#include "app/bhav/wizards/Wizard01.h"
+#include "app/bhav/wizards/Wizard02.h"
+#include "app/bhav/wizards/Wizard07.h"
+#include "app/bhav/wizards/Wizard08.h"
 
 namespace app {
 
 void InstallOperandWizards()
 {
     SetOperandWizard(OperandWizardId::Wizard00, RunOperandDialog<Wizard00>);
+    SetOperandWizard(OperandWizardId::Wizard01, RunOperandDialog<Wizard01>);
+    SetOperandWizard(OperandWizardId::Wizard02, RunOperandDialog<Wizard02>);
+    SetOperandWizard(OperandWizardId::Wizard07, RunOperandDialog<Wizard07>);
+    SetOperandWizard(OperandWizardId::Wizard08, RunOperandDialog<Wizard08>);
 }
 
 } // namespace app

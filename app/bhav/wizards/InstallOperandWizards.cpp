@@ -1,0 +1,29 @@
+#include "app/bhav/wizards/InstallOperandWizards.h"
+
+#include "app/bhav/wizards/OperandDialog.h"
+#include "app/bhav/wizards/Wizard00.h"
+#include "app/bhav/wizards/Wizard01.h"
+#include "app/bhav/wizards/Wizard02.h"
+#include "app/bhav/wizards/Wizard07.h"
+#include "app/bhav/wizards/Wizard08.h"
+#include "app/bhav/wizards/Wizard0B.h"
+#include "app/bhav/wizards/Wizard0C.h"
+#include "app/bhav/wizards/Wizard0E.h"
+#include "app/bhav/wizards/Wizard0F.h"
+
+namespace app {
+
+void InstallOperandWizards()
+{
+    SetOperandWizard(OperandWizardId::Wizard00, RunOperandDialog<Wizard00>);
+    SetOperandWizard(OperandWizardId::Wizard01, RunOperandDialog<Wizard01>);
+    SetOperandWizard(OperandWizardId::Wizard02, RunOperandDialog<Wizard02>);
+    SetOperandWizard(OperandWizardId::Wizard07, RunOperandDialog<Wizard07>);
+    SetOperandWizard(OperandWizardId::Wizard08, RunOperandDialog<Wizard08>);
+    SetOperandWizard(OperandWizardId::Wizard0B, RunOperandDialog<Wizard0B>);
+    SetOperandWizard(OperandWizardId::Wizard0C, RunOperandDialog<Wizard0C>);
+    SetOperandWizard(OperandWizardId::Wizard0E, RunOperandDialog<Wizard0E>);
+    SetOperandWizard(OperandWizardId::Wizard0F, RunOperandDialog<Wizard0F>);
+}
+
+} // namespace app

@@ -1,0 +1,87 @@
+#pragma once
+// Runs an operand dialog the way the instruction editor does (the installed runner over a
+// buffer) and hands the dialog, once it is open, to the test's action. An action that leaves the
+// dialog open fails the test and the dialog is cancelled, so a wrong action never hangs the run.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/bhav/wizards/OperandWizards.h"
+#include "bhavtext/BhavDescriber.h"
+
+namespace testsupport {
+
+// Hands the next modal dialog of that class, once it is open, to the action, for as long as
+// the object lives: make one, then do what opens the dialog.
+template <typename Dialog>
+class NextOperandDialog {
+public:
+    explicit NextOperandDialog(std::function<void(Dialog&)> action) : m_action(std::move(action)) { Poll(); }
+    bool Acted() const { return m_acted; }
+
+private:
+    void Poll()
+    {
+        QTimer::singleShot(5, &m_context, [this] {
+            auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                Poll();
+                return;
+            }
+            m_acted = true;
+            m_action(*dialog);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the action left " << dialog->windowTitle().toStdString() << " open";
+                dialog->reject();
+            }
+        });
+    }
+
+    std::function<void(Dialog&)> m_action;
+    bool m_acted = false;
+    QObject m_context; // a poll still pending when the object goes goes with it
+};
+
+template <typename Dialog>
+bool RunOperandWizard(app::OperandWizardId id, const std::string& title, app::OperandBytes& operands,
+                      const std::function<void(Dialog&)>& action)
+{
+    const app::OperandWizardRunner run = app::GetOperandWizard(id);
+    if (!run) {
+        ADD_FAILURE() << "no dialog installed for " << title;
+        return false;
+    }
+    NextOperandDialog<Dialog> next(action);
+    const bool accepted = run(title, operands);
+    EXPECT_TRUE(next.Acted()) << title;
+    return accepted;
+}
+
+// The describer's line of an instruction of the opcode with these operands.
+inline std::string OperandLine(std::uint16_t opcode, const app::OperandBytes& operands)
+{
+    static std::vector<std::uint8_t> record; // the context borrows it
+    record.assign(operands.begin(), operands.end());
+    BhavInstructionContext context;
+    context.record = record;
+    context.opcode = opcode;
+    return bhavtext::DescribeInstructionLine(context);
+}
+
+// Saves a picture of the dialog under the build's artifacts.
+inline void SaveDialogPng(QWidget& dialog, const char* name)
+{
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(dialog.grab().save(artifacts + "/" + name));
+}
+
+} // namespace testsupport

@@ -36,6 +36,7 @@ protected:
     {
         for (std::size_t id = 0; id < app::kOperandWizardCount; ++id)
             app::SetOperandWizard(static_cast<OperandWizardId>(id), {});
+        app::SetRawOperandEditor({});
         GuiProfileTest::TearDown();
     }
     // The user types into the field as it is, one key at a time.

@@ -10,37 +10,18 @@
 
 #include "app/bhav/wizards/DataOwnerChoices.h"
 #include "app/bhav/wizards/OperandPacking.h"
-#include "bhavtext/BhavDescriber.h"
 #include "bhavtext/OperandTables.h"
+#include "tests/gui/bhav/OperandPackingCheck.h"
 
 namespace {
 
 using app::OperandBytes;
 
-std::string Line(std::uint16_t opcode, const OperandBytes& operands)
-{
-    static std::vector<std::uint8_t> record;
-    record.assign(operands.begin(), operands.end());
-    BhavInstructionContext context;
-    context.record = record;
-    context.opcode = opcode;
-    return bhavtext::DescribeInstructionLine(context);
-}
-
-struct PackCase {
-    const char* name;
-    OperandBytes state; // the packed bytes
-    OperandBytes expected;
-    std::string line;
-};
+using testsupport::PackCase;
 
 void Check(std::uint16_t opcode, const std::vector<PackCase>& cases)
 {
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.state, c.expected);
-        EXPECT_EQ(Line(opcode, c.state), c.line);
-    }
+    testsupport::CheckPacking(opcode, cases);
 }
 
 app::PickerState Picker(std::uint8_t owner, std::string text, bool constForm = false)

@@ -2,6 +2,8 @@
 
 #include "app/bhav/wizards/OperandDialog.h"
 #include "app/bhav/wizards/Wizard00.h"
+#include "app/bhav/wizards/Wizard1C.h"
+#include "app/bhav/wizards/Wizard79.h"
 #include "app/bhav/wizards/WizardEditLine.h"
 
 namespace app {
@@ -9,6 +11,8 @@ namespace app {
 void InstallOperandWizards()
 {
     SetOperandWizard(OperandWizardId::Wizard00, RunOperandDialog<Wizard00>);
+    SetOperandWizard(OperandWizardId::Wizard1C, RunOperandDialog<Wizard1C>);
+    SetOperandWizard(OperandWizardId::Wizard79, RunOperandDialog<Wizard79>);
     InstallRawOperandEditor();
 }
 

@@ -2,6 +2,10 @@
 
 #include "app/bhav/wizards/OperandDialog.h"
 #include "app/bhav/wizards/Wizard00.h"
+#include "app/bhav/wizards/Wizard01.h"
+#include "app/bhav/wizards/Wizard02.h"
+#include "app/bhav/wizards/Wizard07.h"
+#include "app/bhav/wizards/Wizard08.h"
 #include "app/bhav/wizards/Wizard1C.h"
 #include "app/bhav/wizards/Wizard79.h"
 #include "app/bhav/wizards/WizardEditLine.h"
@@ -11,6 +15,10 @@ namespace app {
 void InstallOperandWizards()
 {
     SetOperandWizard(OperandWizardId::Wizard00, RunOperandDialog<Wizard00>);
+    SetOperandWizard(OperandWizardId::Wizard01, RunOperandDialog<Wizard01>);
+    SetOperandWizard(OperandWizardId::Wizard02, RunOperandDialog<Wizard02>);
+    SetOperandWizard(OperandWizardId::Wizard07, RunOperandDialog<Wizard07>);
+    SetOperandWizard(OperandWizardId::Wizard08, RunOperandDialog<Wizard08>);
     SetOperandWizard(OperandWizardId::Wizard1C, RunOperandDialog<Wizard1C>);
     SetOperandWizard(OperandWizardId::Wizard79, RunOperandDialog<Wizard79>);
     InstallRawOperandEditor();

@@ -10,19 +10,9 @@
 #include <vector>
 
 #include "app/bhav/wizards/OperandWizards.h"
-#include "bhavtext/BhavDescriber.h"
+#include "tests/gui/bhav/OperandDialogDriver.h"
 
 namespace testsupport {
-
-inline std::string OperandLine(std::uint16_t opcode, const app::OperandBytes& operands)
-{
-    static std::vector<std::uint8_t> record;
-    record.assign(operands.begin(), operands.end());
-    BhavInstructionContext context;
-    context.record = record;
-    context.opcode = opcode;
-    return bhavtext::DescribeInstructionLine(context);
-}
 
 struct PackCase {
     const char* name;

@@ -10,18 +10,30 @@
 
 #include "app/bhav/wizards/DataOwnerChoices.h"
 #include "app/bhav/wizards/OperandPacking.h"
+#include "bhavtext/BhavDescriber.h"
 #include "bhavtext/OperandTables.h"
-#include "tests/gui/bhav/OperandPackingCheck.h"
+#include "tests/gui/bhav/OperandDialogDriver.h"
 
 namespace {
 
 using app::OperandBytes;
 
-using testsupport::PackCase;
+using testsupport::OperandLine;
+
+struct PackCase {
+    const char* name;
+    OperandBytes state; // the packed bytes
+    OperandBytes expected;
+    std::string line;
+};
 
 void Check(std::uint16_t opcode, const std::vector<PackCase>& cases)
 {
-    testsupport::CheckPacking(opcode, cases);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.state, c.expected);
+        EXPECT_EQ(OperandLine(opcode, c.state), c.line);
+    }
 }
 
 app::PickerState Picker(std::uint8_t owner, std::string text, bool constForm = false)

@@ -1,19 +1,25 @@
 // The raw operand editor: the line of hexadecimal pairs read into operand bytes (a table of
 // lines with the exact bytes they give), the dialog's OK, Cancel and refusal of a line longer
 // than the 16 operand bytes, and the editor run from the instruction editor's "...", where
-// OK rewrites the instruction's operands in the item and Cancel leaves it alone.
+// OK rewrites the instruction's operands in the item and Cancel leaves it alone; beside it the
+// operand dialogs that "Wiz" opens by the instruction's opcode, on the same real tree.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/bhav/ItemEdit.h"
+#include "app/bhav/wizards/InstallOperandWizards.h"
 #include "app/bhav/wizards/OperandWizards.h"
+#include "app/bhav/wizards/Wizard1C.h"
+#include "app/bhav/wizards/Wizard79.h"
 #include "app/bhav/wizards/WizardEditLine.h"
 #include "core/CUtilFormat.h"
 #include "platform/MessageBox.h"
@@ -135,7 +141,7 @@ TEST_F(RawOperandEditorTest, OkWritesTheLineCancelNothingAndALineTooLongStaysOpe
 }
 
 // The editor as the instruction editor's "..." runs it, on a real tree of the corpus.
-class RawOperandEditorInTheEditorTest : public testsupport::MainWindowTest {
+class OperandEditorsInTheItemEditorTest : public testsupport::MainWindowTest {
 protected:
     static constexpr std::uint32_t kBHAV = 0x42484156;
     static constexpr std::size_t kOperands = 76 + 23 + 7; // instruction 1's operands in the item
@@ -148,7 +154,7 @@ protected:
         editor = window->findChild<app::ItemEdit*>();
         ASSERT_NE(editor, nullptr);
         CUtil::RegisterWnd(platform::IDW_PLUGIN_BHAV_FORM, grid);
-        app::InstallRawOperandEditor();
+        app::InstallOperandWizards();
         window->resize(1400, 900);
         window->show();
         LoadCorpusCopy("mixed-objects.package");
@@ -164,6 +170,8 @@ protected:
     }
     void TearDown() override
     {
+        for (std::size_t id = 0; id < app::kOperandWizardCount; ++id)
+            app::SetOperandWizard(static_cast<app::OperandWizardId>(id), {});
         app::SetRawOperandEditor({});
         if (window)
             window->hide();
@@ -175,9 +183,18 @@ protected:
             QCoreApplication::processEvents();
     }
     Bytes Item() { return {window->CurrentItem().GetData().begin(), window->CurrentItem().GetData().end()}; }
-    void ClickEditOperands()
+    void ClickEditOperands() { Click(app::ItemEdit::IDC_EDIT_OPERANDS); }
+    void Click(int button)
     {
-        editor->Button(app::ItemEdit::IDC_EDIT_OPERANDS)->click();
+        editor->Button(button)->click();
+        Settle();
+    }
+    void TypeOpcode(const char* opcode)
+    {
+        QLineEdit* edit = editor->Edit(app::ItemEdit::IDC_OPCODE);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(opcode));
         Settle();
     }
 
@@ -187,7 +204,7 @@ protected:
     app::ItemEdit* editor = nullptr;
 };
 
-TEST_F(RawOperandEditorInTheEditorTest, OkReplacesTheOperandsInTheItemAndCancelOrARefusalChangesNothing)
+TEST_F(OperandEditorsInTheItemEditorTest, OkReplacesTheOperandsInTheItemAndCancelOrARefusalChangesNothing)
 {
     const Bytes original = Item();
     ASSERT_GE(original.size(), kOperands + 16);
@@ -239,6 +256,56 @@ TEST_F(RawOperandEditorInTheEditorTest, OkReplacesTheOperandsInTheItemAndCancelO
     expected[kOperands] = 0xAA;
     expected[kOperands + 1] = 0xBB;
     EXPECT_EQ(Item(), expected);
+}
+
+// The operand dialogs from "Wiz", by the instruction's opcode: OK replaces all 16 operand bytes
+// of the instruction in the item with the dialog's, whatever they were.
+TEST_F(OperandEditorsInTheItemEditorTest, WizOpensTheDialogOfTheOpcodeAndOkReplacesTheOperandsInTheItem)
+{
+    constexpr std::size_t kOpcode = 76 + 23;
+    Bytes expected = Item();
+
+    TypeOpcode("001C");
+    expected[kOpcode] = 0x1C;
+    expected[kOpcode + 1] = 0x00;
+    ASSERT_EQ(Item(), expected);
+    script.Answer({[](QDialog& dialog) {
+        auto& runTree = dynamic_cast<app::Wizard1C&>(dialog);
+        EXPECT_EQ(runTree.windowTitle(), "Wizard: 0x1C (Run Tree by Name)");
+        runTree.ScopeRadios().Button(2)->click();
+        runTree.StackRadios().Button(2)->click();
+        runTree.StringIndexEdit()->setText(QStringLiteral("4"));
+        runTree.OkButton()->click();
+    }});
+    Click(app::ItemEdit::IDC_OPERAND_WIZARD);
+    EXPECT_TRUE(script.Done());
+    const app::OperandBytes runTree = {0, 0, 0x20, 0, 0x05, 0x02};
+    std::copy(runTree.begin(), runTree.end(), expected.begin() + kOperands);
+    EXPECT_EQ(Item(), expected);
+
+    TypeOpcode("0079");
+    expected[kOpcode] = 0x79;
+    script.Answer({[](QDialog& dialog) {
+        auto& outfit = dynamic_cast<app::Wizard79&>(dialog);
+        EXPECT_EQ(outfit.windowTitle(), "Wizard: 0x79 (Change Outfit)");
+        outfit.OkButton()->click();
+    }});
+    Click(app::ItemEdit::IDC_OPERAND_WIZARD);
+    EXPECT_TRUE(script.Done());
+    const app::OperandBytes rebuild = {0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A};
+    std::copy(rebuild.begin(), rebuild.end(), expected.begin() + kOperands);
+    EXPECT_EQ(Item(), expected);
+    EXPECT_EQ(editor->Edit(app::ItemEdit::OperandControls()[9])->text(), "0A");
+
+    // Cancel: the instruction as it was.
+    script.Answer({[](QDialog& dialog) {
+        dynamic_cast<app::Wizard79&>(dialog).FormRadios().Button(1)->click();
+        dialog.reject();
+    }});
+    Click(app::ItemEdit::IDC_OPERAND_WIZARD);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(Item(), expected);
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "app/bhav/wizards/Wizard0C.h"
 #include "app/bhav/wizards/Wizard0E.h"
 #include "app/bhav/wizards/Wizard0F.h"
+#include "app/bhav/wizards/Wizard1C.h"
+#include "app/bhav/wizards/Wizard79.h"
+#include "app/bhav/wizards/WizardEditLine.h"
 
 namespace app {
 
@@ -24,6 +27,9 @@ void InstallOperandWizards()
     SetOperandWizard(OperandWizardId::Wizard0C, RunOperandDialog<Wizard0C>);
     SetOperandWizard(OperandWizardId::Wizard0E, RunOperandDialog<Wizard0E>);
     SetOperandWizard(OperandWizardId::Wizard0F, RunOperandDialog<Wizard0F>);
+    SetOperandWizard(OperandWizardId::Wizard1C, RunOperandDialog<Wizard1C>);
+    SetOperandWizard(OperandWizardId::Wizard79, RunOperandDialog<Wizard79>);
+    InstallRawOperandEditor();
 }
 
 } // namespace app

@@ -47,6 +47,7 @@ protected:
     {
         for (std::size_t id = 0; id < app::kOperandWizardCount; ++id)
             app::SetOperandWizard(static_cast<OperandWizardId>(id), {});
+        app::SetRawOperandEditor({});
         GuiProfileTest::TearDown();
     }
     // The user types into the field as it is, one key at a time.
@@ -247,7 +248,7 @@ TEST_F(OperandDialogs, EveryDialogsCancelLeavesTheBufferWhateverTheControlsShow)
         EXPECT_FALSE(accepted);
         EXPECT_EQ(operands, kStale);
     }
-    EXPECT_EQ(dialogs, 9);
+    EXPECT_EQ(dialogs, 11);
 }
 
 TEST_F(OperandDialogs, GenericSimsCallWritesTheChosenCall)

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -14,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/bhav/CalledTreeViewer.h"
 #include "app/bhav/ViewBHAV.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilName.h"
@@ -28,6 +33,7 @@
 #include "tests/support/BhavBytes.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
+#include "tests/support/ScriptedInteraction.h"
 
 namespace {
 
@@ -84,11 +90,7 @@ protected:
     {
         GuiProfileTest::SetUp();
         PackSys::ResetSharedPackages();
-        // The describer names the tree each line comes from.
-        SetBhavDescriber([](const BhavInstructionContext& context) {
-            return CUtil::FormatText("op %X of %08X/%X in %s", context.opcode, context.group, context.instance,
-                                     context.packagePath.c_str());
-        });
+        SetTestDescriber();
         semiGlobal = CUtil::GroupIdFromName(kSemiGlobalName);
         BhavNode first = Node(0x2, 1, 0xFFFC);
         for (std::uint8_t i = 0; i < 16; ++i)
@@ -125,6 +127,14 @@ protected:
         SetBhavDescriber({});
         PackSys::ResetSharedPackages();
         GuiProfileTest::TearDown();
+    }
+    // A describer that names the tree each line comes from.
+    static void SetTestDescriber()
+    {
+        SetBhavDescriber([](const BhavInstructionContext& context) {
+            return CUtil::FormatText("op %X of %08X/%X in %s", context.opcode, context.group, context.instance,
+                                     context.packagePath.c_str());
+        });
     }
     void UseObjects(const std::string& path)
     {
@@ -244,6 +254,40 @@ TEST_F(ViewBHAVTest, TheDialogShowsTheListingInItsEditAndAPictureIsSaved)
 
     app::ViewBHAV empty(nullptr, 0x105, 0);
     EXPECT_EQ(empty.Edit()->toPlainText(), "");
+}
+
+// The program installs the viewer at start for the instruction editor's "View", over the main
+// frame's package, and takes it away at exit.
+TEST_F(ViewBHAVTest, TheProgramInstallsTheViewerOverTheFramesPackageAndRemovesItAtExit)
+{
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+    testsupport::ScriptedInteraction port;
+    app::Application application;
+    ASSERT_TRUE(application.InitInstance());
+    SetTestDescriber(); // in place of the program's own
+    const app::CalledTreeViewer viewer = app::GetCalledTreeViewer();
+    ASSERT_TRUE(viewer);
+    app::MainWindow* window = application.GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->Package().OpenPackage(callerPath, false));
+    window->Package().LoadAllItems(0, 0, 0, 0, false);
+    int caller = -1;
+    for (int row = 0; row < window->Package().GetRowCount(); ++row)
+        if (window->Package().GetItemAt(row)->GetInstance() == 0x1000)
+            caller = row;
+    std::string title, shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<app::ViewBHAV*>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle().toStdString();
+            shown = dialog->Listing();
+            dialog->accept();
+        }
+    });
+    viewer(app::CalledTreeRequest{0x1001, caller});
+    EXPECT_EQ(title, "View Linked BHAV");
+    EXPECT_EQ(shown, Paragraph(0, 0x6, kLocal, 0x1001, callerPath, 0xFFFD, 0xFFFE, kZeros));
+    application.ExitInstance();
+    EXPECT_FALSE(app::GetCalledTreeViewer());
 }
 
 } // namespace

@@ -55,7 +55,6 @@ public:
             if (!branch.spell)
                 continue;
             m_tree.table[t] = branch.row;
-            m_tree.rows[static_cast<std::size_t>(branch.row)].spelledOut = true;
             AddNodeBranch(t, branch.row);
         }
         return std::move(m_tree);
@@ -80,7 +79,7 @@ private:
 
     int AddRow(int parent, std::string text, int image, std::uint16_t data)
     {
-        m_tree.rows.push_back(FlowTreeRow{parent, std::move(text), image, data, false});
+        m_tree.rows.push_back(FlowTreeRow{parent, std::move(text), image, data});
         return static_cast<int>(m_tree.rows.size()) - 1;
     }
 
@@ -92,7 +91,6 @@ private:
         Child onFalse = Decide(n, f, t);
         if (n == 0 && parent < 0) {
             parent = AddRow(-1, NodeText(0), kFlowImageEntry, 0);
-            m_tree.rows.back().spelledOut = true;
             m_visited[0] = true;
             m_tree.table[0] = parent;
         }

@@ -22,7 +22,6 @@ struct FlowTreeRow {
     std::string text;
     int image = kFlowImageEntry;
     std::uint16_t data = 0; // the instruction (or exit) the row names
-    bool spelledOut = false; // the row is where its instruction's branches are shown
 };
 
 struct FlowTree {

@@ -16,6 +16,9 @@
 
 #include "app/bhav/BhavFlowTree.h"
 #include "app/bhav/ItemTreeView.h"
+#include "app/ChildFrame.h"
+#include "app/layout/FrameWidgets.h"
+#include "bhavtext/BhavDescriber.h"
 #include "core/CUtilFormat.h"
 #include "core/PackItemTemp.h"
 #include "platform/WindowIds.h"
@@ -473,6 +476,50 @@ TEST_F(ItemTreeViewFrameTest, TheFramesTreePageShowsTheSelectedTreeAndClearsWhen
     ASSERT_TRUE(window->ClosePackage());
     Settle();
     EXPECT_EQ(flow.topLevelItemCount(), 0);
+}
+
+// The real describer on the corpus trees, with the "Tree" page on show.
+TEST_F(ItemTreeViewFrameTest, EveryCorpusTreeIsShownFromItsFirstInstructionAndAPictureIsSaved)
+{
+    if (!testsupport::CorpusPath(""))
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    bhavtext::InstallBhavDescriber();
+    app::PostInitialLayoutState();
+    Settle();
+    auto* pane = window->findChild<app::ItemTreeView*>();
+    ASSERT_NE(pane, nullptr);
+    LoadCorpusCopy("mixed-objects.package");
+    QTreeWidgetItem* node = FindTypeNode(kBHAV);
+    ASSERT_NE(node, nullptr);
+    Choose(node);
+    const int rows = list->Model().rowCount();
+    ASSERT_EQ(rows, 3);
+    for (int row = 0; row < rows; ++row) {
+        SelectRow(row);
+        Settle();
+        PackItem copy = window->CurrentItem();
+        PackNodeBHAV fresh;
+        fresh.LoadNode(&copy);
+        const app::FlowTree expected = app::BuildFlowTree(fresh);
+        ASSERT_FALSE(expected.rows.empty());
+        EXPECT_EQ(expected.rows[0].text, "0: " + fresh.DescribeInstruction(0));
+        ASSERT_EQ(pane->Tree()->topLevelItemCount(), 1);
+        EXPECT_EQ(pane->Tree()->topLevelItem(0)->text(0).toStdString(), expected.rows[0].text);
+        std::size_t shown = 0;
+        for (std::vector<QTreeWidgetItem*> stack{pane->Tree()->topLevelItem(0)}; !stack.empty(); ++shown) {
+            QTreeWidgetItem* item = stack.back();
+            stack.pop_back();
+            for (int i = 0; i < item->childCount(); ++i)
+                stack.push_back(item->child(i));
+        }
+        EXPECT_EQ(shown, expected.rows.size()) << copy.GetName();
+    }
+    window->resize(1400, 800);
+    window->show();
+    window->GetChildFrame(app::MainWindow::FRAME_EDITOR)->FindTabWindow(IDW_BHAV_TABS)->SelectTab(1);
+    Settle();
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(Artifact("bhav-flow-tree-page.png"))));
 }
 
 } // namespace

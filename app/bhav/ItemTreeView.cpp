@@ -140,7 +140,10 @@ ItemTreeView::ItemTreeView(PackNodeBHAV& decoder, QWidget* parent)
     CUtil::RegisterWnd(platform::IDW_BHAV_TREE_CTRL, m_treeTarget);
 }
 
-ItemTreeView::~ItemTreeView() = default;
+ItemTreeView::~ItemTreeView()
+{
+    ClearTree();
+}
 
 QIcon ItemTreeView::Image(int index)
 {
@@ -161,10 +164,17 @@ platform::LRESULT ItemTreeView::HandleMessage(platform::Message& message)
     }
 }
 
+// A row deletes its children, and they theirs, one call deeper per level: a chain of 65,535
+// would need megabytes of stack. The rows leave the view first, then go children before
+// parents, so that no row has a child left when it is deleted.
 void ItemTreeView::ClearTree()
 {
     m_items.clear();
-    m_tree->clear();
+    while (m_tree->topLevelItemCount() > 0)
+        m_tree->takeTopLevelItem(m_tree->topLevelItemCount() - 1);
+    for (auto row = m_rows.rbegin(); row != m_rows.rend(); ++row)
+        delete *row;
+    m_rows.clear();
 }
 
 void ItemTreeView::Rebuild()
@@ -176,7 +186,8 @@ void ItemTreeView::Rebuild()
     const std::array<QIcon, 4> images = {Image(0), Image(1), Image(2), Image(3)};
     // The rows are made and hung together before the tree holds any of them, so the view lays
     // them out once rather than at every insertion.
-    std::vector<QTreeWidgetItem*> made(flow.rows.size());
+    std::vector<QTreeWidgetItem*>& made = m_rows;
+    made.resize(flow.rows.size());
     std::vector<int> depth(flow.rows.size(), 0);
     QList<QTreeWidgetItem*> tops;
     for (std::size_t i = 0; i < flow.rows.size(); ++i) {

@@ -59,6 +59,8 @@ private:
     PackNodeBHAV& m_decoder;
     FlowTreeControl* m_tree;
     std::vector<QTreeWidgetItem*> m_items;
+    // Every row of the tree, each after its parent.
+    std::vector<QTreeWidgetItem*> m_rows;
     std::shared_ptr<platform::QtWindowTarget> m_treeTarget;
 };
 

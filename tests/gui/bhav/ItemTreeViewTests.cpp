@@ -9,7 +9,12 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include <sys/resource.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -433,6 +438,37 @@ TEST_F(ItemTreeViewTest, TreesOf65535InstructionsAreShownOpenAsDeepAsTheViewCanA
     EXPECT_TRUE(view->grab().save(QString::fromStdString(Artifact("bhav-flow-tree-65535.png"))));
     EXPECT_EQ(Send(UWM_CLEAR_VIEW), 1);
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
+}
+
+// Shows, jumps in and clears both long trees, and deletes the pane, with the stack bounded to
+// 3 MB; ends the process with 0 when all of it came through.
+[[noreturn]] void ShowLongTreesInABoundedStack(std::unique_ptr<app::ItemTreeView>& view,
+                                              const std::function<void(int)>& show)
+{
+    const rlimit limit{rlim_t{3} << 20, rlim_t{3} << 20};
+    ::setrlimit(RLIMIT_STACK, &limit);
+    show(0);
+    show(1);
+    view->Tree()->setCurrentItem(view->Tree()->topLevelItem(0)->child(1));
+    view->OnDblClk();
+    Settle();
+    const bool jumped = view->Tree()->currentItem() == view->InstructionItems()[0xFFFE];
+    Message clear(UWM_CLEAR_VIEW);
+    view->HandleMessage(clear);
+    show(0);
+    view.reset();
+    std::fprintf(stderr, "jumped %d\n", jumped ? 1 : 0);
+    std::_Exit(jumped ? 0 : 1);
+}
+
+// A row deletes its children recursively, which for a chain of 65,535 took more than 4 MB of
+// stack: the pane takes its rows apart itself, and opens them only as deep as the view lays
+// out within a small stack.
+TEST_F(ItemTreeViewTest, LongTreesAreShownAndClearedWithinAThreeMegabyteStack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto show = [this](int which) { Show(which == 0 ? TrueChain() : DeepNesting()); };
+    EXPECT_EXIT(ShowLongTreesInABoundedStack(view, show), ::testing::ExitedWithCode(0), "jumped 1");
 }
 
 // ---- In the main frame ----

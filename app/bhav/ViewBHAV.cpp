@@ -35,7 +35,8 @@ std::optional<std::uint32_t> CalledGroup(std::uint16_t opcode, const PackItem& c
     return caller.GetSemiGlobalGroup();
 }
 
-// The called tree, loaded from the file of the package searched.
+// The called tree, loaded from the file of the package searched. The group is matched exactly:
+// a private call from a tree of group 0 names the tree of group 0, not one of any group.
 std::unique_ptr<PackItem> FindCalledTree(std::uint16_t opcode, const PackItem& caller, std::uint32_t group)
 {
     const std::string path = caller.GetFileName();
@@ -51,14 +52,14 @@ std::unique_ptr<PackItem> FindCalledTree(std::uint16_t opcode, const PackItem& c
         else if ((labels = system.GetLabelPackage(PackSys::KIND_OBJECTS, opcode)))
             searched = labels.get();
         if (searched)
-            return searched->FindItem(0, kBHAV, group, opcode);
+            return searched->FindExactItem(kBHAV, group, opcode);
     }
     if (!CUtil::FileExists(path))
         return nullptr;
     PackFile own;
     if (!own.OpenPackage(path, false) || !own.IsPackageValid())
         return nullptr;
-    return own.FindItem(0, kBHAV, group, opcode);
+    return own.FindExactItem(kBHAV, group, opcode);
 }
 
 } // namespace

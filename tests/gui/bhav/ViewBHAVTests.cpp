@@ -98,6 +98,7 @@ protected:
         testsupport::PackageBuilder objects;
         objects.Add(kBHAV, kGlobal, 0x105, testsupport::BhavTreeOf("global", {first, Node(0x3, 0xFFFD, 0xFFFE)}));
         objects.Add(kBHAV, kOtherGroup, 0x2002, testsupport::BhavTreeOf("other group", {Node(0x5, 0xFFFD, 0xFFFD)}));
+        objects.Add(kBHAV, 0, 0x2002, testsupport::BhavTreeOf("group 0", {Node(0x5, 0xFFFD, 0xFFFD)}));
         objects.Add(kBHAV, semiGlobal, 0x2001, testsupport::BhavTreeOf("semi-global", {Node(0x4, 0, 0xFFFD)}));
         objects.Add(kBHAV, kOtherGroup, 0x2001, testsupport::BhavTreeOf("other group", {Node(0x5, 0xFFFD, 0xFFFD)}));
         objectsPath = Path("objects.package");
@@ -111,13 +112,14 @@ protected:
         caller.Add(kBHAV, kLocal, 0x1003, ByteTargetTree({{0x2, 0x00, 0xFD}, {0x7, 0xFE, 0xFF}}));
         caller.Add(kBHAV, kLocal, 0x1004, testsupport::BhavTreeOf("empty", {}));
         caller.Add(kBHAV, kGlobal, 0x106, testsupport::BhavTreeOf("own global", {Node(0x8, 0xFFFD, 0xFFFE)}));
+        caller.Add(kBHAV, 0, 0x1005, testsupport::BhavTreeOf("group 0 private", {Node(0xA, 0xFFFE, 0xFFFD)}));
         callerPath = Path("caller.package");
         ASSERT_TRUE(caller.WriteTo(callerPath));
 
         frame = std::make_shared<FrameWithPackage>();
         ASSERT_TRUE(frame->package.OpenPackage(callerPath, false));
         frame->package.LoadAllItems(0, 0, 0, 0, false);
-        ASSERT_EQ(frame->package.GetRowCount(), 7);
+        ASSERT_EQ(frame->package.GetRowCount(), 8);
         CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
     }
     void TearDown() override
@@ -191,9 +193,14 @@ TEST_F(ViewBHAVTest, PrivateCallsAreListedFromTheCallersPackageAsSaved)
     EXPECT_EQ(List(0x1003), Paragraph(0, 0x2, kLocal, 0x1003, callerPath, 0, 0xFD, operands) +
                                 Paragraph(1, 0x7, kLocal, 0x1003, callerPath, 0xFE, 0xFF, operands));
 
+    // A caller of group 0 calls the private tree of group 0, not one of another group.
+    EXPECT_EQ(List(0x1005, 0, 0x1002), Paragraph(0, 0xA, 0, 0x1005, callerPath, 0xFFFE, 0xFFFD, kZeros));
+    EXPECT_EQ(List(0x1001, 0, 0x1002), "");
+
     // With no frame to give its package, the caller's file is opened apart.
     CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
     EXPECT_EQ(List(0x1001), Paragraph(0, 0x6, kLocal, 0x1001, callerPath, 0xFFFD, 0xFFFE, kZeros));
+    EXPECT_EQ(List(0x1001, 0, 0x1002), "");
 }
 
 TEST_F(ViewBHAVTest, WithoutAnObjectsPackageGlobalCallsAreLookedForInTheCallersPackage)
@@ -207,7 +214,7 @@ TEST_F(ViewBHAVTest, WhateverIsMissingLeavesTheListingEmpty)
 {
     UseObjects(objectsPath);
     // The caller in group 0 has semi-global group 0, which names no group: no tree of that
-    // instance in any group is listed.
+    // instance is listed, neither of another group nor of group 0.
     ASSERT_EQ(frame->package.GetItemAt(RowOf(0, 0x1002))->GetSemiGlobalGroup(), 0u);
     EXPECT_EQ(List(0x2002, 0, 0x1002), "");
     EXPECT_EQ(List(0x2001, 0, 0x1002), "");
@@ -219,7 +226,7 @@ TEST_F(ViewBHAVTest, WhateverIsMissingLeavesTheListingEmpty)
         int row;
     } cases[] = {
         {"no frame", nullptr, 0x105, caller},
-        {"no item at the row", &frame->package, 0x105, 7},
+        {"no item at the row", &frame->package, 0x105, 8},
         {"a negative row", &frame->package, 0x105, -1},
         {"a primitive", &frame->package, 0xFF, caller},
         {"past the tree ids", &frame->package, 0x3000, caller},

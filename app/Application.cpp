@@ -7,6 +7,8 @@
 
 #include "app/ChildFrame.h"
 #include "app/MainWindow.h"
+#include "app/bhav/CalledTreeViewer.h"
+#include "app/bhav/ViewBHAV.h"
 #include "app/SettingsRepair.h"
 #include "app/bhav/wizards/InstallOperandWizards.h"
 #include "bhavtext/BhavDescriber.h"
@@ -156,6 +158,11 @@ bool Application::CreateFrames()
     PostInitialLayoutState();
     m_frameTarget = std::make_shared<MainFrameTarget>(m_mainWindow.get());
     CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, m_frameTarget);
+    // The instruction editor's "View" shows the called tree over the frame's package.
+    SetCalledTreeViewer([window = m_mainWindow.get()](const CalledTreeRequest& request) {
+        ViewBHAV view(&window->Package(), request.opcode, request.itemIndex, window);
+        view.exec();
+    });
     // The name maps are built with the main frame, which the label look-ups reach. Their game
     // data is read in the guarded block too: the program goes on without what it could not read.
     RunGuarded([] { PackMap::BuildNameMaps(); });
@@ -174,6 +181,7 @@ int Application::ExitInstance()
     platform::ThreadLauncher::Instance().JoinAll();
     CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
     m_frameTarget.reset();
+    SetCalledTreeViewer({});
     // The name dictionaries go first, then the frame with its package and current item.
     PackMap::ReleaseMaps();
     m_mainWindow.reset();

@@ -17,6 +17,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/bhav/ItemEdit.h"
+#include "app/bhav/ItemTreeView.h"
 #include "app/bhav/PluginBHAVForm.h"
 #include "app/ChildFrame.h"
 #include "app/CommandBars.h"
@@ -88,6 +89,7 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
         case ViewClass::PluginOBJfList: return new PluginOBJfList(m_current, m_decoders.objf);
         case ViewClass::PluginOBJfEdit: return new PluginOBJfEdit(m_current);
         case ViewClass::PluginBHAVForm: return m_bhavForm = new PluginBHAVForm(m_current, m_decoders.bhav);
+        case ViewClass::ItemTreeView: return new ItemTreeView(m_decoders.bhav);
         case ViewClass::PluginGlobForm: return new PluginGlobForm(m_current, m_decoders.glob);
         case ViewClass::PluginXMLForm:
             return new PluginXMLForm(m_current, m_decoders.cpf, m_decoders.xml,

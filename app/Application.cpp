@@ -8,6 +8,7 @@
 #include "app/ChildFrame.h"
 #include "app/MainWindow.h"
 #include "app/SettingsRepair.h"
+#include "app/bhav/wizards/InstallOperandWizards.h"
 #include "bhavtext/BhavDescriber.h"
 #include "core/BuiltInModules.h"
 #include "core/CSeException.h"
@@ -124,6 +125,8 @@ bool Application::LoadSettings()
     RunGuarded([] { tables::LoadGlobalDialogStrings(); });
     RunGuarded([] { tables::BuildSecondTableSet(); });
     bhavtext::InstallBhavDescriber();
+    // The instruction editor's operand dialogs.
+    app::InstallOperandWizards();
     return true;
 }
 

@@ -2,6 +2,10 @@
 
 #include "app/bhav/wizards/OperandDialog.h"
 #include "app/bhav/wizards/Wizard00.h"
+#include "app/bhav/wizards/Wizard01.h"
+#include "app/bhav/wizards/Wizard02.h"
+#include "app/bhav/wizards/Wizard07.h"
+#include "app/bhav/wizards/Wizard08.h"
 #include "app/bhav/wizards/Wizard100.h"
 #include "app/bhav/wizards/Wizard11.h"
 #include "app/bhav/wizards/Wizard12.h"
@@ -18,6 +22,10 @@ namespace app {
 void InstallOperandWizards()
 {
     SetOperandWizard(OperandWizardId::Wizard00, RunOperandDialog<Wizard00>);
+    SetOperandWizard(OperandWizardId::Wizard01, RunOperandDialog<Wizard01>);
+    SetOperandWizard(OperandWizardId::Wizard02, RunOperandDialog<Wizard02>);
+    SetOperandWizard(OperandWizardId::Wizard07, RunOperandDialog<Wizard07>);
+    SetOperandWizard(OperandWizardId::Wizard08, RunOperandDialog<Wizard08>);
     SetOperandWizard(OperandWizardId::Wizard100, RunOperandDialog<Wizard100>);
     SetOperandWizard(OperandWizardId::Wizard11, RunOperandDialog<Wizard11>);
     SetOperandWizard(OperandWizardId::Wizard12, RunOperandDialog<Wizard12>);

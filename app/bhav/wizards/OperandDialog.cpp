@@ -156,7 +156,9 @@ QCheckBox* OperandDialog::AddCheck(int id, const char* text)
 CPackCombo* OperandDialog::AddPicker(int id)
 {
     auto* combo = new CPackCombo(true, this);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Owner labels and value names run long: the lists share their row's width instead.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
     Register(id, combo);
     return combo;
 }
@@ -202,6 +204,31 @@ void OperandDialog::LinkPicker(CPackCombo* combo, int kind, CPackEdit* edit, CPa
     combo->Link(kind, edit, partner);
     // Only the user's choice moves the partners: a selection the program sets does not.
     connect(combo, &QComboBox::activated, this, [this, combo] { OnOwnerComboChange(combo); });
+}
+
+OperandDialog::OwnerValuePicker OperandDialog::AddOwnerValuePicker(int ownerId, int valuesId, int editId)
+{
+    OwnerValuePicker picker{AddPicker(ownerId), AddPicker(valuesId), AddPickerEdit(editId)};
+    // Room for a constant's text, "0x1000:0xFF".
+    picker.edit->setMinimumWidth(picker.edit->fontMetrics().horizontalAdvance(QStringLiteral("0x1000:0xFFFF")));
+    auto* row = new QHBoxLayout;
+    row->addWidget(picker.owner, 1);
+    row->addWidget(picker.values, 1);
+    row->addWidget(picker.edit);
+    m_body->addLayout(row);
+    return picker;
+}
+
+void OperandDialog::LinkOwnerValuePicker(const OwnerValuePicker& picker)
+{
+    LinkPicker(picker.owner, CPackCombo::Owner, picker.edit, picker.values);
+    LinkPicker(picker.values, CPackCombo::ValueNames, picker.edit, picker.owner);
+    picker.edit->SetValue(0, false);
+}
+
+PickerState OperandDialog::StateOf(const OwnerValuePicker& picker)
+{
+    return {SelectedCode(picker.owner), picker.edit->text().toStdString(), picker.edit->ConstForm()};
 }
 
 void OperandDialog::DDX_HexText(CUtil::DataExchange& dx, QLineEdit* edit, std::string& value, int limit)

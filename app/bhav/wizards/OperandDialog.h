@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/bhav/wizards/OperandPacking.h"
 #include "app/bhav/wizards/OperandWizards.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "platform/MessageBox.h"
@@ -46,6 +47,14 @@ public:
     OperandBytes* m_pOperands = nullptr;  // the caller's zeroed buffer; written only by OK
 
     int TemplateId() const { return m_templateId; }
+
+    // An owner/value pair as the pickers hold it: the owner list, the names of the owner's
+    // values and the value edit, side by side in one row of the body.
+    struct OwnerValuePicker {
+        CPackCombo* owner = nullptr;
+        CPackCombo* values = nullptr;
+        CPackEdit* edit = nullptr;
+    };
 
     // Opens the dialog (OnInitDialog) and runs it: IDOK after OK, the buffer filled; IDCANCEL
     // after Cancel, Esc or the close box, the buffer untouched.
@@ -109,6 +118,13 @@ protected:
     // Links the picker (CPackCombo::Link) and forwards the user's choices in it to
     // OnOwnerComboChange.
     void LinkPicker(CPackCombo* combo, int kind, CPackEdit* edit, CPackCombo* partner);
+
+    OwnerValuePicker AddOwnerValuePicker(int ownerId, int valuesId, int editId);
+    // Links the owner list and the value names to each other and to the edit, and sets the edit
+    // to 0 in the plain form: the owner list opens at "Stack Object ID", the names empty.
+    void LinkOwnerValuePicker(const OwnerValuePicker& picker);
+    // The owner code and the value text in its form, as OK reads them.
+    static PickerState StateOf(const OwnerValuePicker& picker);
 
     // A hexadecimal text bound to its member and held to its limit; a check box bound to its
     // member (1 checked, 0 clear).

@@ -21,7 +21,11 @@
 #include "app/CommandIds.h"
 #include "app/bhav/CalledTreeViewer.h"
 #include "app/bhav/ItemEdit.h"
+#include "app/bhav/wizards/CPackCombo.h"
+#include "app/bhav/wizards/CPackEdit.h"
+#include "app/bhav/wizards/InstallOperandWizards.h"
 #include "app/bhav/wizards/OperandWizards.h"
+#include "app/bhav/wizards/Wizard02.h"
 #include "app/layout/FrameWidgets.h"
 #include "app/widgets/OpcodeChooser.h"
 #include "bhavtext/BhavDescriber.h"
@@ -29,6 +33,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/gui/bhav/OperandDialogDriver.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
@@ -342,6 +347,55 @@ TEST_F(ItemEditTest, WithoutTheirDialogsTheLaunchersSaySoAndChangeNothing)
     for (const int command : {ItemEdit::IDC_CLEAR, ItemEdit::IDC_ADD, ItemEdit::IDC_DELETE, ItemEdit::IDC_MOVE,
                               ItemEdit::IDC_SORT, ItemEdit::IDC_MAKE_LABEL})
         EXPECT_FALSE(editor->Button(command)->isEnabled()) << "no handler yet: " << command;
+}
+
+TEST_F(ItemEditTest, TheExpressionDialogReplacesAllSixteenOperandBytesOnOkAndNothingOnCancel)
+{
+    ShowTree("mixed-objects.package", 0x1000); // 1: an expression
+    app::InstallOperandWizards();
+    const Bytes original = Item();
+    constexpr std::size_t kOperands = 76 + 23 + 7; // instruction 1's operand block
+    const auto chooseTemp1FromLiteral100 = [](app::Wizard02& dialog) {
+        const auto choose = [](QComboBox* combo, const char* text) {
+            const int row = combo->findText(QString::fromLatin1(text));
+            ASSERT_GE(row, 0) << text;
+            combo->setCurrentIndex(row);
+            emit combo->activated(row);
+        };
+        choose(dialog.Left().owner, "Temp");
+        dialog.Left().edit->setText(QStringLiteral("1"));
+        choose(dialog.OperatorList(), ":=");
+        choose(dialog.Right().owner, "Literal");
+        dialog.Right().edit->setText(QStringLiteral("0x64"));
+    };
+    Select(1);
+    {
+        testsupport::NextOperandDialog<app::Wizard02> next([&](app::Wizard02& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Wizard: 0x2 (Expression)");
+            chooseTemp1FromLiteral100(dialog);
+            dialog.CancelButton()->click();
+        });
+        Click(ItemEdit::IDC_OPERAND_WIZARD);
+        EXPECT_TRUE(next.Acted());
+    }
+    EXPECT_EQ(Item(), original);
+    EXPECT_FALSE(Current().IsDirty());
+    {
+        testsupport::NextOperandDialog<app::Wizard02> next([&](app::Wizard02& dialog) {
+            EXPECT_EQ(dialog.Left().owner->currentText(), "Stack Object ID") << "opens at its defaults";
+            chooseTemp1FromLiteral100(dialog);
+            dialog.OkButton()->click();
+        });
+        Click(ItemEdit::IDC_OPERAND_WIZARD);
+        EXPECT_TRUE(next.Acted());
+    }
+    const app::OperandBytes written = {0x01, 0, 0x64, 0, 0, 0x05, 0x08, 0x07};
+    Bytes expected = original;
+    std::copy(written.begin(), written.end(), expected.begin() + kOperands);
+    EXPECT_NE(original, expected) << "the instruction held other operands";
+    EXPECT_EQ(Item(), expected);
+    EXPECT_TRUE(Current().IsDirty());
+    EXPECT_EQ(testsupport::OperandLine(0x02, written), "Temp 1 := Literal 100");
 }
 
 TEST_F(ItemEditTest, TheLaunchersReachTheirHooksAndStoreWhatAnOkGives)

@@ -8,13 +8,47 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/bhav/wizards/OperandWizards.h"
+#include "bhavtext/BhavDescriber.h"
 
 namespace testsupport {
+
+// Hands the next modal dialog of that class, once it is open, to the action, for as long as
+// the object lives: make one, then do what opens the dialog.
+template <typename Dialog>
+class NextOperandDialog {
+public:
+    explicit NextOperandDialog(std::function<void(Dialog&)> action) : m_action(std::move(action)) { Poll(); }
+    bool Acted() const { return m_acted; }
+
+private:
+    void Poll()
+    {
+        QTimer::singleShot(5, &m_context, [this] {
+            auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                Poll();
+                return;
+            }
+            m_acted = true;
+            m_action(*dialog);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the action left " << dialog->windowTitle().toStdString() << " open";
+                dialog->reject();
+            }
+        });
+    }
+
+    std::function<void(Dialog&)> m_action;
+    bool m_acted = false;
+    QObject m_context; // a poll still pending when the object goes goes with it
+};
 
 template <typename Dialog>
 bool RunOperandWizard(app::OperandWizardId id, const std::string& title, app::OperandBytes& operands,
@@ -25,27 +59,21 @@ bool RunOperandWizard(app::OperandWizardId id, const std::string& title, app::Op
         ADD_FAILURE() << "no dialog installed for " << title;
         return false;
     }
-    QObject context; // a poll still pending when the run ends goes with it
-    bool acted = false;
-    std::function<void()> poll = [&] {
-        QTimer::singleShot(5, &context, [&] {
-            auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                poll();
-                return;
-            }
-            acted = true;
-            action(*dialog);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the action left " << title << " open";
-                dialog->reject();
-            }
-        });
-    };
-    poll();
+    NextOperandDialog<Dialog> next(action);
     const bool accepted = run(title, operands);
-    EXPECT_TRUE(acted) << title;
+    EXPECT_TRUE(next.Acted()) << title;
     return accepted;
+}
+
+// The describer's line of an instruction of the opcode with these operands.
+inline std::string OperandLine(std::uint16_t opcode, const app::OperandBytes& operands)
+{
+    static std::vector<std::uint8_t> record; // the context borrows it
+    record.assign(operands.begin(), operands.end());
+    BhavInstructionContext context;
+    context.record = record;
+    context.opcode = opcode;
+    return bhavtext::DescribeInstructionLine(context);
 }
 
 // Saves a picture of the dialog under the build's artifacts.

@@ -10,7 +10,14 @@
 #include <QTest>
 
 #include "app/bhav/wizards/InstallOperandWizards.h"
+#include "app/bhav/wizards/CPackCombo.h"
+#include "app/bhav/wizards/CPackEdit.h"
 #include "app/bhav/wizards/Wizard00.h"
+#include "app/bhav/wizards/Wizard01.h"
+#include "app/bhav/wizards/Wizard02.h"
+#include "app/bhav/wizards/Wizard07.h"
+#include "app/bhav/wizards/Wizard08.h"
+#include "app/widgets/WidgetHelpers.h"
 #include "platform/MessageBox.h"
 #include "tests/gui/TestApplication.h"
 #include "tests/gui/bhav/OperandDialogDriver.h"
@@ -47,6 +54,56 @@ protected:
     }
     static void Ok(app::OperandDialog& dialog) { QTest::mouseClick(dialog.OkButton(), Qt::LeftButton); }
     static void Cancel(app::OperandDialog& dialog) { QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton); }
+    // The user chooses the row of that text: the choice is told as the user's (activated).
+    static void Choose(QComboBox* combo, const QString& text)
+    {
+        const int row = combo->findText(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+    }
+    static void Choose(QComboBox* combo, std::string_view text)
+    {
+        Choose(combo, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    // The owner, then the value as typed.
+    static void Set(const app::OperandDialog::OwnerValuePicker& picker, const char* owner, const char* value)
+    {
+        Choose(picker.owner, QString::fromUtf8(owner));
+        if (value)
+            Type(picker.edit, QString::fromUtf8(value));
+    }
+
+    template <typename Dialog>
+    struct OkCase {
+        const char* name;
+        std::function<void(Dialog&)> set;
+        OperandBytes bytes;
+        std::string line;
+    };
+    // Each case sets the controls of a freshly opened dialog and presses OK: the buffer then
+    // holds exactly the bytes, and the describer's line for them reads what the dialog showed.
+    template <typename Dialog>
+    void CheckOk(OperandWizardId id, std::uint16_t opcode, const char* png, const std::vector<OkCase<Dialog>>& cases)
+    {
+        const std::string title = app::OperandWizardTitle(opcode);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const OkCase<Dialog>& c = cases[i];
+            SCOPED_TRACE(c.name);
+            OperandBytes operands = kStale;
+            const bool accepted =
+                testsupport::RunOperandWizard<Dialog>(id, title, operands, [&](Dialog& dialog) {
+                    EXPECT_EQ(dialog.windowTitle().toStdString(), title);
+                    c.set(dialog);
+                    if (i + 1 == cases.size())
+                        testsupport::SaveDialogPng(dialog, png);
+                    Ok(dialog);
+                });
+            EXPECT_TRUE(accepted);
+            EXPECT_EQ(operands, c.bytes);
+            EXPECT_EQ(testsupport::OperandLine(opcode, operands), c.line);
+        }
+    }
 
     testsupport::ScriptedInteraction port;
 };
@@ -158,6 +215,148 @@ TEST_F(OperandDialogs, WithNoBufferOkEndsTheDialogWritingNothing)
     QTimer::singleShot(5, &dialog, [&dialog] { Ok(dialog); });
     EXPECT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_EQ(dialog.m_strTicks, "00");
+}
+
+TEST_F(OperandDialogs, EveryDialogsCancelLeavesTheBufferWhateverTheControlsShow)
+{
+    int dialogs = 0;
+    for (const app::OperandWizardInfo& info : app::OperandWizardTable()) {
+        if (!app::GetOperandWizard(info.id))
+            continue;
+        SCOPED_TRACE(info.className);
+        ++dialogs;
+        OperandBytes operands = kStale;
+        const bool accepted = testsupport::RunOperandWizard<app::OperandDialog>(
+            info.id, app::OperandWizardTitle(info.firstOpcode), operands, [&](app::OperandDialog& dialog) {
+                EXPECT_EQ(dialog.objectName().toStdString(), info.className);
+                EXPECT_EQ(dialog.TemplateId(), info.formId);
+                for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                    QTest::mouseClick(box, Qt::LeftButton);
+                for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+                    if (combo->isEnabled() && combo->count() > 1)
+                        Choose(combo, combo->itemText(combo->count() - 1));
+                for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+                    if (edit->isEnabled())
+                        Type(edit, QStringLiteral("7"));
+                Cancel(dialog);
+            });
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(operands, kStale);
+    }
+    EXPECT_EQ(dialogs, 5);
+}
+
+TEST_F(OperandDialogs, GenericSimsCallWritesTheChosenCall)
+{
+    CheckOk<app::Wizard01>(OperandWizardId::Wizard01, 0x01, "operand-wizard01.png",
+                           {
+                               {"the opening row",
+                                [](app::Wizard01& dialog) {
+                                    EXPECT_EQ(dialog.CallList()->count(), 80);
+                                    EXPECT_EQ(dialog.CallList()->currentText(), "Exit Lot");
+                                },
+                                {},
+                                "[Primitive 0x1] Generic Sims Call: Exit Lot Temp 0:neighborhood, Temp 1:evict, "
+                                "Temp 2:save lot, Temp 3:reset tutorial"},
+                               {"the last call",
+                                [](app::Wizard01& dialog) { Choose(dialog.CallList(), QStringLiteral("unknown 4F")); },
+                                {0x4F},
+                                "[Primitive 0x1] Generic Sims Call: unknown 4F"},
+                           });
+}
+
+TEST_F(OperandDialogs, ExpressionWritesBothOperandsAndTheOperator)
+{
+    using app::Wizard02;
+    CheckOk<Wizard02>(OperandWizardId::Wizard02, 0x02, "operand-wizard02.png",
+                      {
+                          {"the defaults: both owners Stack Object ID, the first operator of the sorted list",
+                           [](Wizard02& dialog) {
+                               EXPECT_EQ(dialog.Left().owner->currentText(), "Stack Object ID");
+                               EXPECT_EQ(dialog.Left().values->count(), 0);
+                               EXPECT_EQ(dialog.Left().edit->text(), "0x0");
+                               EXPECT_EQ(dialog.OperatorList()->currentText(), "!=");
+                               EXPECT_EQ(dialog.Right().owner->currentText(), "Stack Object ID");
+                               EXPECT_EQ(dialog.Right().edit->text(), "0x0");
+                           },
+                           {0, 0, 0, 0, 0, 0x10, 0x0A, 0x0A},
+                           "Stack Object ID != Stack Object ID"},
+                          {"a temp set from a literal",
+                           [](Wizard02& dialog) {
+                               Set(dialog.Left(), "Temp", "1");
+                               Choose(dialog.OperatorList(), QStringLiteral(":="));
+                               Set(dialog.Right(), "Literal", "0x64");
+                           },
+                           {0x01, 0, 0x64, 0, 0, 0x05, 0x08, 0x07},
+                           "Temp 1 := Literal 100"},
+                          {"a value chosen by its name, compared with a constant",
+                           [](Wizard02& dialog) {
+                               Choose(dialog.Left().owner, QStringLiteral("Global"));
+                               Choose(dialog.Left().values, QStringLiteral("Minute")); // row 5
+                               EXPECT_EQ(dialog.Left().edit->text(), "0x5");
+                               Choose(dialog.OperatorList(), QStringLiteral(">="));
+                               Set(dialog.Right(), "Const", nullptr);
+                               EXPECT_EQ(dialog.Right().edit->text(), "0x1000:0x0");
+                               Type(dialog.Right().edit, QStringLiteral("0x1001:0x3"));
+                           },
+                           {0x05, 0, 0x83, 0, 0, 0x0E, 0x06, 0x1A},
+                           "Global(Minute) >= Const 0x1001 (UNK) :0x3 (UNK)"},
+                      });
+}
+
+TEST_F(OperandDialogs, RefreshWritesWhoseAndWhat)
+{
+    using app::Wizard07;
+    CheckOk<Wizard07>(OperandWizardId::Wizard07, 0x07, "operand-wizard07.png",
+                      {
+                          {"the opening rows",
+                           [](Wizard07& dialog) {
+                               EXPECT_EQ(dialog.ObjectList()->currentText(), "My");
+                               EXPECT_EQ(dialog.WhatList()->currentText(), "graphic");
+                           },
+                           {},
+                           "[Primitive 0x7] Refresh: My graphic"},
+                          {"the last rows",
+                           [](Wizard07& dialog) {
+                               Choose(dialog.ObjectList(), QStringLiteral("Stack Object's"));
+                               Choose(dialog.WhatList(), QStringLiteral("room score contribution"));
+                           },
+                           {1, 0, 2},
+                           "[Primitive 0x7] Refresh: Stack Object's room score contribution"},
+                          {"lighting",
+                           [](Wizard07& dialog) {
+                               Choose(dialog.WhatList(), QStringLiteral("lighting contribution"));
+                           },
+                           {0, 0, 1},
+                           "[Primitive 0x7] Refresh: My lighting contribution"},
+                      });
+}
+
+TEST_F(OperandDialogs, RandomNumberWritesTheDestinationAndTheRange)
+{
+    using app::Wizard08;
+    CheckOk<Wizard08>(OperandWizardId::Wizard08, 0x08, "operand-wizard08.png",
+                      {
+                          {"the defaults",
+                           [](Wizard08&) {},
+                           {0, 0, 0x0A, 0, 0, 0, 0x0A},
+                           "Stack Object ID := random from 0 to < Stack Object ID"},
+                          {"a temp from zero to a literal",
+                           [](Wizard08& dialog) {
+                               Set(dialog.Destination(), "Temp", "2");
+                               Set(dialog.Range(), "Literal", "12345");
+                           },
+                           {0x02, 0, 0x08, 0, 0x45, 0x23, 0x07},
+                           "Temp 2 := random from 0 to < Literal 9029"},
+                          {"a person's motive to a local",
+                           [](Wizard08& dialog) {
+                               Choose(dialog.Destination().owner, QStringLiteral("My motive"));
+                               Choose(dialog.Destination().values, QStringLiteral("Mood")); // row 3
+                               Set(dialog.Range(), "Local", "A");
+                           },
+                           {0x03, 0, 0x0E, 0, 0x0A, 0, 0x19},
+                           "My motive Mood (0x3) := random from 0 to < Local 10"},
+                      });
 }
 
 } // namespace

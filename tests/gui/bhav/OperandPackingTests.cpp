@@ -12,20 +12,13 @@
 #include "app/bhav/wizards/OperandPacking.h"
 #include "bhavtext/BhavDescriber.h"
 #include "bhavtext/OperandTables.h"
+#include "tests/gui/bhav/OperandDialogDriver.h"
 
 namespace {
 
 using app::OperandBytes;
 
-std::string Line(std::uint16_t opcode, const OperandBytes& operands)
-{
-    static std::vector<std::uint8_t> record;
-    record.assign(operands.begin(), operands.end());
-    BhavInstructionContext context;
-    context.record = record;
-    context.opcode = opcode;
-    return bhavtext::DescribeInstructionLine(context);
-}
+using testsupport::OperandLine;
 
 struct PackCase {
     const char* name;
@@ -39,7 +32,7 @@ void Check(std::uint16_t opcode, const std::vector<PackCase>& cases)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.state, c.expected);
-        EXPECT_EQ(Line(opcode, c.state), c.line);
+        EXPECT_EQ(OperandLine(opcode, c.state), c.line);
     }
 }
 

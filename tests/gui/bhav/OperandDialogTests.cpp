@@ -243,7 +243,7 @@ TEST_F(OperandDialogs, EveryDialogsCancelLeavesTheBufferWhateverTheControlsShow)
         EXPECT_FALSE(accepted);
         EXPECT_EQ(operands, kStale);
     }
-    EXPECT_EQ(dialogs, 5);
+    EXPECT_EQ(dialogs, 15);
 }
 
 TEST_F(OperandDialogs, GenericSimsCallWritesTheChosenCall)

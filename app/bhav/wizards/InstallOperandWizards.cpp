@@ -6,6 +6,10 @@
 #include "app/bhav/wizards/Wizard02.h"
 #include "app/bhav/wizards/Wizard07.h"
 #include "app/bhav/wizards/Wizard08.h"
+#include "app/bhav/wizards/Wizard0B.h"
+#include "app/bhav/wizards/Wizard0C.h"
+#include "app/bhav/wizards/Wizard0E.h"
+#include "app/bhav/wizards/Wizard0F.h"
 #include "app/bhav/wizards/Wizard100.h"
 #include "app/bhav/wizards/Wizard11.h"
 #include "app/bhav/wizards/Wizard12.h"
@@ -26,6 +30,10 @@ void InstallOperandWizards()
     SetOperandWizard(OperandWizardId::Wizard02, RunOperandDialog<Wizard02>);
     SetOperandWizard(OperandWizardId::Wizard07, RunOperandDialog<Wizard07>);
     SetOperandWizard(OperandWizardId::Wizard08, RunOperandDialog<Wizard08>);
+    SetOperandWizard(OperandWizardId::Wizard0B, RunOperandDialog<Wizard0B>);
+    SetOperandWizard(OperandWizardId::Wizard0C, RunOperandDialog<Wizard0C>);
+    SetOperandWizard(OperandWizardId::Wizard0E, RunOperandDialog<Wizard0E>);
+    SetOperandWizard(OperandWizardId::Wizard0F, RunOperandDialog<Wizard0F>);
     SetOperandWizard(OperandWizardId::Wizard100, RunOperandDialog<Wizard100>);
     SetOperandWizard(OperandWizardId::Wizard11, RunOperandDialog<Wizard11>);
     SetOperandWizard(OperandWizardId::Wizard12, RunOperandDialog<Wizard12>);

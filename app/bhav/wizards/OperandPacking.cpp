@@ -13,6 +13,11 @@ void PutWord(OperandBytes& bytes, std::size_t at, std::uint16_t value)
     bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+std::uint16_t PickerValue(const PickerState& picker)
+{
+    return ReadPickerValue(picker.valueText, picker.constForm);
+}
+
 } // namespace
 
 std::uint8_t ReadHexByteText(std::string_view text)
@@ -52,8 +57,8 @@ OperandBytes PackWizard01(const Wizard01State& state)
 OperandBytes PackWizard02(const Wizard02State& state)
 {
     OperandBytes bytes{};
-    PutWord(bytes, 0, ReadPickerValue(state.left.valueText, state.left.constForm));
-    PutWord(bytes, 2, ReadPickerValue(state.right.valueText, state.right.constForm));
+    PutWord(bytes, 0, PickerValue(state.left));
+    PutWord(bytes, 2, PickerValue(state.right));
     bytes[5] = state.op;
     bytes[6] = state.left.owner;
     bytes[7] = state.right.owner;
@@ -71,10 +76,63 @@ OperandBytes PackWizard07(const Wizard07State& state)
 OperandBytes PackWizard08(const Wizard08State& state)
 {
     OperandBytes bytes{};
-    PutWord(bytes, 0, ReadPickerValue(state.destination.valueText, state.destination.constForm));
+    PutWord(bytes, 0, PickerValue(state.destination));
     bytes[2] = state.destination.owner;
-    PutWord(bytes, 4, ReadPickerValue(state.range.valueText, state.range.constForm));
+    PutWord(bytes, 4, PickerValue(state.range));
     bytes[6] = state.range.owner;
+    return bytes;
+}
+
+OperandBytes PackWizard0B(const Wizard0BState& state)
+{
+    OperandBytes bytes{};
+    PutWord(bytes, 0, ReadPickerValue(state.tempText, false));
+    if (!state.me) {
+        bytes[2] = 1;
+        bytes[3] = state.other.owner;
+        PutWord(bytes, 4, PickerValue(state.other));
+    }
+    bytes[6] = state.hundredths ? 2 : 0;
+    return bytes;
+}
+
+OperandBytes PackWizard0C(const Wizard0CState& state)
+{
+    OperandBytes bytes{};
+    PutWord(bytes, 0, ReadHexWordText(state.resultValue));
+    bytes[2] = state.resultOwner;
+    if (!state.me) {
+        bytes[4] = 1;
+        bytes[5] = state.otherOwner;
+        PutWord(bytes, 6, ReadHexWordText(state.otherValue));
+    }
+    // The describer speaks of degrees unless bit 1 is set: the set bit is the other unit.
+    bytes[8] = state.degrees ? 0 : 2;
+    return bytes;
+}
+
+OperandBytes PackWizard0E(const Wizard0EState& state)
+{
+    OperandBytes bytes{};
+    bytes[0] = state.function;
+    bytes[2] = state.location;
+    if (state.lineOfSight)
+        bytes[2] |= 0x10;
+    if (state.ignoringLockout)
+        bytes[2] |= 0x40;
+    if (state.relative) {
+        bytes[2] |= 0x08;
+        bytes[3] = state.owner;
+        PutWord(bytes, 4, ReadHexWordText(state.value));
+    }
+    return bytes;
+}
+
+OperandBytes PackWizard0F(const Wizard0FState& state)
+{
+    OperandBytes bytes{};
+    PutWord(bytes, 0, ReadHexWordText(state.value));
+    bytes[2] = state.owner;
     return bytes;
 }
 

@@ -51,10 +51,42 @@ struct Wizard08State {
     PickerState range;
 };
 
+struct Wizard0BState {
+    std::string tempText = "0x0"; // the Temp number, a value edit of its own
+    bool me = false;              // the distance from Me: the other object is not written
+    PickerState other;
+    bool hundredths = false; // in 1/100ths of a tile
+};
+struct Wizard0CState {
+    std::uint8_t resultOwner = 0x1D; // the owner lists open at row 0, "Check tree advert: Minimum"
+    std::string resultValue = "0000";
+    bool me = false; // the direction from Me: the other object is not written
+    std::uint8_t otherOwner = 0x1D;
+    std::string otherValue = "0000";
+    bool degrees = false;
+};
+struct Wizard0EState {
+    std::uint8_t function = 0; // the row of the function list
+    std::uint8_t location = 1; // 1 outside only, 2 inside only, 4 in room only
+    bool lineOfSight = false;
+    bool ignoringLockout = false;
+    bool relative = false; // relative to the object in the owner and value: written only then
+    std::uint8_t owner = 0x1D;
+    std::string value = "0000";
+};
+struct Wizard0FState {
+    std::uint8_t owner = 0x1D;
+    std::string value = "0000";
+};
+
 OperandBytes PackWizard00(const Wizard00State& state);
 OperandBytes PackWizard01(const Wizard01State& state);
 OperandBytes PackWizard02(const Wizard02State& state);
 OperandBytes PackWizard07(const Wizard07State& state);
 OperandBytes PackWizard08(const Wizard08State& state);
+OperandBytes PackWizard0B(const Wizard0BState& state);
+OperandBytes PackWizard0C(const Wizard0CState& state);
+OperandBytes PackWizard0E(const Wizard0EState& state);
+OperandBytes PackWizard0F(const Wizard0FState& state);
 
 } // namespace app

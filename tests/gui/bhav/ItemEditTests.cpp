@@ -398,6 +398,9 @@ TEST_F(ItemEditTest, TheExpressionDialogReplacesAllSixteenOperandBytesOnOkAndNot
     EXPECT_EQ(Item(), expected);
     EXPECT_TRUE(Current().IsDirty());
     EXPECT_EQ(testsupport::OperandLine(0x02, written), "Temp 1 := Literal 100");
+    // The operand fields show the new bytes.
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(Text(ItemEdit::OperandControls()[i]), QString::asprintf("%02X", written[i])) << i;
 }
 
 TEST_F(ItemEditTest, TheTreeCallDialogWritesTheArgumentsOfTheCallOverItsOperands)

@@ -17,6 +17,10 @@
 #include "app/bhav/wizards/Wizard02.h"
 #include "app/bhav/wizards/Wizard07.h"
 #include "app/bhav/wizards/Wizard08.h"
+#include "app/bhav/wizards/Wizard0B.h"
+#include "app/bhav/wizards/Wizard0C.h"
+#include "app/bhav/wizards/Wizard0E.h"
+#include "app/bhav/wizards/Wizard0F.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "platform/MessageBox.h"
 #include "tests/gui/TestApplication.h"
@@ -243,7 +247,7 @@ TEST_F(OperandDialogs, EveryDialogsCancelLeavesTheBufferWhateverTheControlsShow)
         EXPECT_FALSE(accepted);
         EXPECT_EQ(operands, kStale);
     }
-    EXPECT_EQ(dialogs, 15);
+    EXPECT_EQ(dialogs, 19);
 }
 
 TEST_F(OperandDialogs, GenericSimsCallWritesTheChosenCall)
@@ -356,6 +360,178 @@ TEST_F(OperandDialogs, RandomNumberWritesTheDestinationAndTheRange)
                            },
                            {0x03, 0, 0x0E, 0, 0x0A, 0, 0x19},
                            "My motive Mood (0x3) := random from 0 to < Local 10"},
+                      });
+}
+
+TEST_F(OperandDialogs, GetDistanceToWritesTheOtherObjectOnlyWhileMeIsClear)
+{
+    using app::Wizard0B;
+    const auto click = [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton); };
+    CheckOk<Wizard0B>(
+        OperandWizardId::Wizard0B, 0x0B, "operand-wizard0b.png",
+        {
+            {"the defaults",
+             [](Wizard0B& dialog) {
+                 EXPECT_EQ(dialog.TempEdit()->text(), "0x0");
+                 EXPECT_FALSE(dialog.MeBox()->isChecked());
+                 EXPECT_TRUE(dialog.Other().owner->isEnabled());
+                 EXPECT_EQ(dialog.Other().owner->currentText(), "Stack Object ID");
+                 EXPECT_EQ(dialog.Other().edit->text(), "0x0");
+                 EXPECT_FALSE(dialog.HundredthsBox()->isChecked());
+             },
+             {0, 0, 1, 0x0A},
+             "Temp 0 := distance from Stack Object ID to Stack Object"},
+            {"from Me: the disabled owner and value are not written",
+             [&](Wizard0B& dialog) {
+                 Type(dialog.TempEdit(), QStringLiteral("2"));
+                 Set(dialog.Other(), "Param", "3");
+                 click(dialog.MeBox());
+                 EXPECT_FALSE(dialog.Other().owner->isEnabled());
+                 EXPECT_FALSE(dialog.Other().values->isEnabled());
+                 EXPECT_FALSE(dialog.Other().edit->isEnabled());
+                 EXPECT_EQ(dialog.Other().owner->currentText(), "Param") << "disabled controls keep their content";
+             },
+             {0x02},
+             "Temp 2 := distance from Me to Stack Object"},
+            {"Me checked and cleared again, in hundredths of a tile",
+             [&](Wizard0B& dialog) {
+                 Type(dialog.TempEdit(), QStringLiteral("1"));
+                 click(dialog.MeBox());
+                 click(dialog.MeBox());
+                 EXPECT_TRUE(dialog.Other().edit->isEnabled());
+                 Set(dialog.Other(), "Temp", "4");
+                 click(dialog.HundredthsBox());
+                 EXPECT_TRUE(dialog.Other().owner->isEnabled()) << "the flag governs nothing";
+             },
+             {0x01, 0, 1, 0x08, 0x04, 0, 2},
+             "Temp 1 := distance from Temp 4 to Stack Object in 1/100ths of a tile"},
+        });
+}
+
+TEST_F(OperandDialogs, GetDirectionToWritesTheResultAndTheOtherObjectOnlyWhileMeIsClear)
+{
+    using app::Wizard0C;
+    const auto click = [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton); };
+    CheckOk<Wizard0C>(
+        OperandWizardId::Wizard0C, 0x0C, "operand-wizard0c.png",
+        {
+            {"the defaults",
+             [](Wizard0C& dialog) {
+                 EXPECT_EQ(dialog.ResultOwnerList()->count(), 52);
+                 EXPECT_EQ(dialog.ResultOwnerList()->currentText(), "Check tree advert: Minimum");
+                 EXPECT_EQ(dialog.ResultEdit()->text(), "0000");
+                 EXPECT_EQ(dialog.OtherOwnerList()->currentText(), "Check tree advert: Minimum");
+                 EXPECT_EQ(dialog.OtherEdit()->text(), "0000");
+                 EXPECT_EQ(dialog.DegreesBox()->text(), " in degress");
+             },
+             {0, 0, 0x1D, 0, 1, 0x1D, 0, 0, 2},
+             "Check tree advert: Minimum Shopping (0x0) := direction from Check tree advert: Minimum Shopping (0x0) "
+             "to Stack Object"},
+            {"from Me in degrees: the disabled owner and value are not written",
+             [&](Wizard0C& dialog) {
+                 Choose(dialog.ResultOwnerList(), QStringLiteral("Temp"));
+                 Type(dialog.ResultEdit(), QStringLiteral("12345"));
+                 EXPECT_EQ(dialog.ResultEdit()->text(), "1234") << "no fifth character can be typed";
+                 Choose(dialog.OtherOwnerList(), QStringLiteral("Param"));
+                 Type(dialog.OtherEdit(), QStringLiteral("ffff"));
+                 click(dialog.MeBox());
+                 EXPECT_FALSE(dialog.OtherOwnerList()->isEnabled());
+                 EXPECT_FALSE(dialog.OtherEdit()->isEnabled());
+                 click(dialog.DegreesBox());
+             },
+             {0x34, 0x12, 0x08},
+             "Temp 4660 := direction from Me to Stack Object in degrees"},
+            {"to a param's object, texts read up to their first non-digit",
+             [&](Wizard0C& dialog) {
+                 Choose(dialog.ResultOwnerList(), QStringLiteral("Local"));
+                 Type(dialog.ResultEdit(), QStringLiteral("0x1f"));
+                 EXPECT_EQ(dialog.ResultEdit()->text(), "0X1F");
+                 Choose(dialog.OtherOwnerList(), QStringLiteral("Param"));
+                 Type(dialog.OtherEdit(), QStringLiteral("1g"));
+             },
+             {0x1F, 0, 0x19, 0, 1, 0x09, 1, 0, 2},
+             "Local 31 := direction from Param 1 to Stack Object"},
+        });
+}
+
+TEST_F(OperandDialogs, FindBestObjectOrsItsFlagsIntoTheLocationAndWritesTheObjectOnlyWhenRelative)
+{
+    using app::Wizard0E;
+    const auto click = [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton); };
+    const auto chooseAll = [&](Wizard0E& dialog) {
+        Choose(dialog.FunctionList(), QStringLiteral("Global Awareness"));
+        Choose(dialog.LocationList(), QStringLiteral("In Room Only"));
+        click(dialog.LineOfSightBox());
+        click(dialog.IgnoringLockoutBox());
+        click(dialog.RelativeBox());
+        EXPECT_TRUE(dialog.OwnerList()->isEnabled());
+        EXPECT_TRUE(dialog.ValueEdit()->isEnabled());
+        Choose(dialog.OwnerList(), QStringLiteral("Temp"));
+        Type(dialog.ValueEdit(), QStringLiteral("3"));
+    };
+    CheckOk<Wizard0E>(
+        OperandWizardId::Wizard0E, 0x0E, "operand-wizard0e.png",
+        {
+            {"the defaults",
+             [](Wizard0E& dialog) {
+                 EXPECT_EQ(dialog.FunctionList()->count(), 28);
+                 EXPECT_EQ(dialog.FunctionList()->currentText(), "prepare food");
+                 EXPECT_EQ(dialog.LocationList()->currentText(), "Outside Only");
+                 EXPECT_FALSE(dialog.OwnerList()->isEnabled()) << "Relative is clear at opening";
+                 EXPECT_FALSE(dialog.ValueEdit()->isEnabled());
+                 EXPECT_EQ(dialog.ValueEdit()->text(), "0000");
+             },
+             {0, 0, 1},
+             "[Primitive 0xE] Find Best Object for Function: prepare food, Outside Only"},
+            {"relative cleared again: the disabled owner and value are not written",
+             [&](Wizard0E& dialog) {
+                 chooseAll(dialog);
+                 click(dialog.RelativeBox());
+                 EXPECT_FALSE(dialog.OwnerList()->isEnabled());
+                 EXPECT_FALSE(dialog.ValueEdit()->isEnabled());
+             },
+             {27, 0, 0x54},
+             "[Primitive 0xE] Find Best Object for Function: Global Awareness, In Room Only, In Line Of Site, "
+             "Ignoring Lockout"},
+            {"inside, ignoring lockout",
+             [&](Wizard0E& dialog) {
+                 Choose(dialog.FunctionList(), QStringLiteral("cook food"));
+                 Choose(dialog.LocationList(), QStringLiteral("Inside Only"));
+                 click(dialog.IgnoringLockoutBox());
+             },
+             {1, 0, 0x42},
+             "[Primitive 0xE] Find Best Object for Function: cook food, Inside Only, Ignoring Lockout"},
+            {"every choice: in room, both flags, relative to a temp's object",
+             chooseAll,
+             {27, 0, 0x5C, 0x08, 0x03},
+             "[Primitive 0xE] Find Best Object for Function: Global Awareness, In Room Only, In Line Of Site, "
+             "Ignoring Lockout, Relative to object in Temp 3"},
+        });
+}
+
+TEST_F(OperandDialogs, BreakPointWritesTheOwnerAndItsValueLowByteFirst)
+{
+    using app::Wizard0F;
+    CheckOk<Wizard0F>(OperandWizardId::Wizard0F, 0x0F, "operand-wizard0f.png",
+                      {
+                          {"the defaults",
+                           [](Wizard0F& dialog) {
+                               EXPECT_EQ(dialog.OwnerList()->currentText(), "Check tree advert: Minimum");
+                               EXPECT_EQ(dialog.ValueEdit()->text(), "0000");
+                           },
+                           {0, 0, 0x1D},
+                           "[Primitive 0xF] Break Point: if (Check tree advert: Minimum Shopping (0x0) != 0)"},
+                          {"the last owner",
+                           [](Wizard0F& dialog) { Choose(dialog.OwnerList(), QStringLiteral("Unused")); },
+                           {0, 0, 0x1B},
+                           "[Primitive 0xF] Break Point: if (Unused 0 0x0 != 0)"},
+                          {"a temp",
+                           [](Wizard0F& dialog) {
+                               Choose(dialog.OwnerList(), QStringLiteral("Temp"));
+                               Type(dialog.ValueEdit(), QStringLiteral("1234"));
+                           },
+                           {0x34, 0x12, 0x08},
+                           "[Primitive 0xF] Break Point: if (Temp 4660 != 0)"},
                       });
 }
 

@@ -105,6 +105,84 @@ TEST(OperandPacking, RefreshWritesTheObjectAndWhatIsRefreshed)
                 });
 }
 
+TEST(OperandPacking, GetDistanceToWritesTheOtherObjectOnlyWhenNotFromMe)
+{
+    app::Wizard0BState fromMe;
+    fromMe.tempText = "0x2";
+    fromMe.me = true;
+    fromMe.other = Picker(0x09, "0x3"); // disabled: not written
+    app::Wizard0BState hundredths;
+    hundredths.tempText = "1";
+    hundredths.other = Picker(0x08, "0x4");
+    hundredths.hundredths = true;
+    Check(0x0B, {
+                    {"the defaults", app::PackWizard0B({}), {0, 0, 1, 0x0A}, "Temp 0 := distance from Stack Object ID to Stack Object"},
+                    {"from Me", app::PackWizard0B(fromMe), {0x02}, "Temp 2 := distance from Me to Stack Object"},
+                    {"from a temp's object in hundredths", app::PackWizard0B(hundredths),
+                     {0x01, 0, 1, 0x08, 0x04, 0, 2}, "Temp 1 := distance from Temp 4 to Stack Object in 1/100ths of a tile"},
+                });
+}
+
+TEST(OperandPacking, GetDirectionToWritesTheResultAndTheOtherObjectOnlyWhenNotFromMe)
+{
+    app::Wizard0CState fromMe;
+    fromMe.resultOwner = 0x08;
+    fromMe.resultValue = "1234";
+    fromMe.me = true;
+    fromMe.otherOwner = 0x09; // disabled: not written
+    fromMe.otherValue = "FFFF";
+    fromMe.degrees = true;
+    app::Wizard0CState toParam;
+    toParam.resultOwner = 0x19;
+    toParam.resultValue = "0x1F";
+    toParam.otherOwner = 0x09;
+    toParam.otherValue = "1G";
+    Check(0x0C, {
+                    {"the defaults", app::PackWizard0C({}), {0, 0, 0x1D, 0, 1, 0x1D, 0, 0, 2}, "Check tree advert: Minimum Shopping (0x0) := direction from Check "
+                     "tree advert: Minimum Shopping (0x0) to Stack Object"},
+                    {"from Me in degrees", app::PackWizard0C(fromMe), {0x34, 0x12, 0x08}, "Temp 4660 := direction from Me to Stack Object in degrees"},
+                    {"to a param's object", app::PackWizard0C(toParam), {0x1F, 0, 0x19, 0, 1, 0x09, 1, 0, 2}, "Local 31 := direction from Param 1 to Stack Object"},
+                });
+}
+
+TEST(OperandPacking, FindBestObjectOrsTheFlagsIntoTheLocationAndWritesTheObjectOnlyWhenRelative)
+{
+    app::Wizard0EState all;
+    all.function = 27;
+    all.location = 4;
+    all.lineOfSight = true;
+    all.ignoringLockout = true;
+    all.relative = true;
+    all.owner = 0x08;
+    all.value = "3";
+    app::Wizard0EState notRelative = all;
+    notRelative.relative = false;
+    app::Wizard0EState inside;
+    inside.function = 1;
+    inside.location = 2;
+    inside.ignoringLockout = true;
+    Check(0x0E, {
+                    {"the defaults", app::PackWizard0E({}), {0, 0, 1}, "[Primitive 0xE] Find Best Object for Function: prepare food, Outside Only"},
+                    {"every flag, relative to a temp's object", app::PackWizard0E(all),
+                     {27, 0, 0x5C, 0x08, 0x03}, "[Primitive 0xE] Find Best Object for Function: Global Awareness, In "
+                     "Room Only, In Line Of Site, Ignoring Lockout, Relative to object in Temp 3"},
+                    {"not relative: the disabled owner and value are not written", app::PackWizard0E(notRelative),
+                     {27, 0, 0x54}, "[Primitive 0xE] Find Best Object for Function: Global Awareness, In "
+                     "Room Only, In Line Of Site, Ignoring Lockout"},
+                    {"inside, ignoring lockout", app::PackWizard0E(inside), {1, 0, 0x42}, "[Primitive 0xE] Find Best Object for Function: cook food, Inside "
+                     "Only, Ignoring Lockout"},
+                });
+}
+
+TEST(OperandPacking, BreakPointWritesItsValueLowByteFirst)
+{
+    Check(0x0F, {
+                    {"the defaults", app::PackWizard0F({}), {0, 0, 0x1D}, "[Primitive 0xF] Break Point: if (Check tree advert: Minimum Shopping (0x0) != 0)"},
+                    {"a temp", app::PackWizard0F({0x08, "1234"}), {0x34, 0x12, 0x08}, "[Primitive 0xF] Break Point: if (Temp 4660 != 0)"},
+                    {"a text past its digits", app::PackWizard0F({0x19, "G"}), {0, 0, 0x19}, "[Primitive 0xF] Break Point: if (Local 0 != 0)"},
+                });
+}
+
 TEST(OperandPacking, OwnerChoicesNameEveryOwnerOnceAndDifferOnlyInSevenLabels)
 {
     std::set<std::uint8_t> owners;

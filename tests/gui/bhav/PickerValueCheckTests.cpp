@@ -3,6 +3,7 @@
 // is packed as before. Shown on a small dialog of one owner/value pair built here.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,10 +16,12 @@
 
 #include "app/bhav/wizards/CPackCombo.h"
 #include "app/bhav/wizards/CPackEdit.h"
+#include "app/bhav/wizards/InstallOperandWizards.h"
 #include "app/bhav/wizards/OperandDialog.h"
 #include "app/bhav/wizards/PickerValueCheck.h"
 #include "platform/MessageBox.h"
 #include "tests/gui/TestApplication.h"
+#include "tests/gui/bhav/OperandDialogDriver.h"
 #include "tests/support/ScriptedInteraction.h"
 
 namespace {
@@ -70,7 +73,24 @@ void ChooseOwner(PairDialog& dialog, const char* label)
     emit dialog.m_owner->activated(row);
 }
 
-class PickerValueCheck : public testsupport::GuiProfileTest {};
+// The one warning of a refused constant.
+std::vector<testsupport::ShownBox> Refused(const std::string& text)
+{
+    return {{"The constant \"" + text +
+                 "\" cannot be stored in an operand: its instance or index is out of range (the index goes up to "
+                 "0x7F, or 0x7 in the temp form). The operands were left unchanged.",
+             platform::MB_OK | platform::MB_ICONWARNING}};
+}
+
+class PickerValueCheck : public testsupport::GuiProfileTest {
+protected:
+    void TearDown() override
+    {
+        for (std::size_t id = 0; id < app::kOperandWizardCount; ++id)
+            app::SetOperandWizard(static_cast<app::OperandWizardId>(id), {});
+        GuiProfileTest::TearDown();
+    }
+};
 
 TEST_F(PickerValueCheck, AConstantTheWordCannotHoldIsRefusedAndTheDialogStaysOpen)
 {
@@ -112,13 +132,7 @@ TEST_F(PickerValueCheck, AConstantTheWordCannotHoldIsRefusedAndTheDialogStaysOpe
         if (c.refused) {
             EXPECT_EQ(result, platform::IDCANCEL);
             EXPECT_EQ(operands, kStale);
-            const std::vector<testsupport::ShownBox> expected = {
-                {"The constant \"" + std::string(c.text) +
-                     "\" cannot be stored in an operand: its instance or index is out of range (the index goes up "
-                     "to 0x7F, or 0x7 in the temp form). The operands were left unchanged.",
-                 platform::MB_OK | platform::MB_ICONWARNING},
-            };
-            EXPECT_EQ(port.Boxes(), expected);
+            EXPECT_EQ(port.Boxes(), Refused(c.text));
         } else {
             EXPECT_EQ(result, platform::IDOK);
             EXPECT_EQ(operands, (OperandBytes{static_cast<std::uint8_t>(c.word & 0xFF),
@@ -142,6 +156,63 @@ TEST_F(PickerValueCheck, PlainValuesAreNotCheckedAsConstants)
     EXPECT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_EQ(operands, (OperandBytes{0x00, 0x10, 0x07}));
     EXPECT_TRUE(port.Boxes().empty());
+}
+
+TEST_F(PickerValueCheck, TheDialogsWithPickersRefuseAConstantTheirWordCannotHold)
+{
+    app::InstallOperandWizards();
+    struct Case {
+        const char* name;
+        app::OperandWizardId id;
+        int owner;
+        int edit;
+        bool me; // Get Distance To's " Me", which sets the other object aside
+        bool refused;
+        OperandBytes written;
+    };
+    using enum app::OperandWizardId;
+    const Case cases[] = {
+        {"Expression, left", Wizard02, 330, 332, false, true, {}},
+        {"Expression, right", Wizard02, 333, 335, false, true, {}},
+        {"Random Number, destination", Wizard08, 336, 337, false, true, {}},
+        {"Random Number, range", Wizard08, 338, 339, false, true, {}},
+        {"Get Distance To, the other object", Wizard0B, 345, 346, false, true, {}},
+        {"Get Distance To with Me, the other object unread", Wizard0B, 345, 346, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScriptedInteraction port;
+        OperandBytes operands = kStale;
+        bool stayedOpen = false;
+        const auto title =
+            app::OperandWizardTitle(app::OperandWizardTable()[static_cast<std::size_t>(c.id)].firstOpcode);
+        const bool accepted = testsupport::RunOperandWizard<app::OperandDialog>(
+            c.id, title, operands, [&](app::OperandDialog& dialog) {
+                auto* owner = dialog.findChild<QComboBox*>(QStringLiteral("IDC_%1").arg(c.owner));
+                auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(c.edit));
+                ASSERT_NE(owner, nullptr);
+                ASSERT_NE(edit, nullptr);
+                const int row = owner->findText(QStringLiteral("Const"));
+                owner->setCurrentIndex(row);
+                emit owner->activated(row);
+                edit->setText(QStringLiteral("0x1000:0x80"));
+                if (c.me)
+                    dialog.findChild<QCheckBox*>(QStringLiteral("IDC_342"))->click();
+                dialog.OkButton()->click();
+                stayedOpen = dialog.isVisible();
+                if (stayedOpen)
+                    dialog.CancelButton()->click();
+            });
+        EXPECT_EQ(stayedOpen, c.refused);
+        EXPECT_EQ(accepted, !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(operands, kStale);
+            EXPECT_EQ(port.Boxes(), Refused("0x1000:0x80"));
+        } else {
+            EXPECT_TRUE(port.Boxes().empty());
+            EXPECT_NE(operands, kStale);
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,11 @@
 #include "app/bhav/wizards/CPackCombo.h"
 
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QScrollBar>
+
+#include <algorithm>
+
 #include "app/bhav/wizards/CPackEdit.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "bhavtext/OperandTables.h"
@@ -101,6 +107,20 @@ void CPackCombo::OnOwnerChanged()
     } else if (m_kind == ValueNames && m_edit) {
         m_edit->SetValue(static_cast<std::uint16_t>(CUtil::GetComboSelData(this)), false);
     }
+}
+
+void CPackCombo::showPopup()
+{
+    // Every row counts, not only those a view has laid out.
+    QAbstractItemView* list = view();
+    const QFontMetrics metrics = list->fontMetrics();
+    int widest = 0;
+    for (int row = 0; row < count(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(row)));
+    const int margins = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() +
+                        2 * metrics.horizontalAdvance(QLatin1Char('M'));
+    list->setMinimumWidth(std::max(width(), widest + margins));
+    QComboBox::showPopup();
 }
 
 } // namespace app

@@ -29,6 +29,10 @@ public:
     void FillList(std::span<const std::string_view> names);
     void FillValues();
 
+    // The open list is as wide as its longest row, so that long names read whole however
+    // narrow the closed list stands in its dialog.
+    void showPopup() override;
+
 private:
     // The row where the label went; its item data is set on that row.
     int AddRow(std::string_view label, std::uint32_t data);

@@ -2,9 +2,13 @@
 // they show at opening and how a choice of the user (activated) moves the others.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "app/bhav/wizards/CPackCombo.h"
 #include "app/bhav/wizards/CPackEdit.h"
@@ -106,6 +110,26 @@ TEST_F(OperandPickers, OwnersWithoutNamesLeaveTheListEmpty)
         EXPECT_EQ(m_values->count(), 0) << owner;
         EXPECT_EQ(m_values->currentIndex(), -1) << owner;
     }
+}
+
+TEST_F(OperandPickers, AnOpenListIsWideEnoughForItsLongestName)
+{
+    // Closed, the list is far narrower than its names, as in the dialogs.
+    for (CPackCombo* combo : {m_owner, m_values}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(12);
+    }
+    m_page.resize(240, 120);
+    m_page.show();
+    Choose(m_owner, "My person data");
+    m_values->showPopup();
+    QAbstractItemView* list = m_values->view();
+    int widest = 0;
+    for (int row = 0; row < m_values->count(); ++row)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(m_values->itemText(row)));
+    EXPECT_GT(widest, m_values->width()) << "the closed list cuts its longest name";
+    EXPECT_GT(list->width(), widest);
+    m_values->hidePopup();
 }
 
 TEST_F(OperandPickers, TheOperatorListIsSortedWithTheCodesAsData)

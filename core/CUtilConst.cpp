@@ -37,14 +37,26 @@ std::uint16_t PackConstWord(bool temp, std::uint32_t instance, std::uint32_t ind
     return static_cast<std::uint16_t>(word);
 }
 
-void UnpackConstWord(std::uint16_t word, std::uint32_t& instance, std::uint32_t& index)
+namespace {
+
+// The instance and index a word names, read in its own form.
+void UnpackConstWordAs(bool temp, std::uint16_t word, std::uint32_t& instance, std::uint32_t& index)
 {
-    index = word & 0x7Fu;
-    std::uint32_t offset = (word >> 7) & 0x3Fu;
+    const std::uint32_t offsetMask = temp ? 0x3FFu : 0x3Fu;
+    const unsigned offsetShift = temp ? 3 : 7;
+    index = word & (temp ? 0x7u : 0x7Fu);
+    std::uint32_t offset = (word >> offsetShift) & offsetMask;
     if (word & 0x8000u)
-        offset += 0x40u;
+        offset += offsetMask + 1;
     static constexpr std::uint32_t kScopeBase[] = {0x1000u, 0x2000u, 0x100u, 0x0u};
     instance = kScopeBase[(word >> 13) & 0x3u] + offset;
+}
+
+} // namespace
+
+void UnpackConstWord(std::uint16_t word, std::uint32_t& instance, std::uint32_t& index)
+{
+    UnpackConstWordAs(false, word, instance, index);
 }
 
 std::string FormatConstText(std::uint32_t instance, std::uint32_t index)
@@ -66,26 +78,55 @@ std::uint16_t PackConstHex(std::string_view instanceText, std::string_view index
 }
 
 namespace {
+
 void RemoveAll(std::string& text, std::string_view what)
 {
     for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos))
         text.erase(pos, what.size());
 }
-} // namespace
 
-std::uint16_t ParseConstText(std::string_view text)
+struct ConstParts {
+    bool temp = false;
+    std::uint32_t instance = 0;
+    std::uint32_t index = 0;
+};
+
+ConstParts SplitConstText(std::string_view text)
 {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    const bool temp = lower.find("temp") != std::string::npos;
+    ConstParts parts;
+    parts.temp = lower.find("temp") != std::string::npos;
     RemoveAll(lower, "temp");
     RemoveAll(lower, "[");
     RemoveAll(lower, "]");
     const std::size_t colon = lower.find(':');
-    if (colon == std::string::npos)
-        return PackConstHex("", lower, temp);
-    return PackConstHex(std::string_view(lower).substr(0, colon), std::string_view(lower).substr(colon + 1), temp);
+    if (colon == std::string::npos) {
+        parts.instance = HexToUInt("");
+        parts.index = HexToUInt(lower);
+    } else {
+        parts.instance = HexToUInt(std::string_view(lower).substr(0, colon));
+        parts.index = HexToUInt(std::string_view(lower).substr(colon + 1));
+    }
+    return parts;
+}
+
+} // namespace
+
+std::uint16_t ParseConstText(std::string_view text)
+{
+    const ConstParts parts = SplitConstText(text);
+    return PackConstWord(parts.temp, parts.instance, parts.index);
+}
+
+bool ConstTextFits(std::string_view text)
+{
+    const ConstParts parts = SplitConstText(text);
+    std::uint32_t instance = 0;
+    std::uint32_t index = 0;
+    UnpackConstWordAs(parts.temp, PackConstWord(parts.temp, parts.instance, parts.index), instance, index);
+    return instance == parts.instance && index == parts.index;
 }
 
 } // namespace CUtil

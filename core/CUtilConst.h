@@ -21,5 +21,8 @@ std::uint16_t PackConstHex(std::string_view instanceText, std::string_view index
 // "instance:index" in hexadecimal; "temp" anywhere (any case) picks the temp form; "[" and
 // "]" are ignored; without ":" the whole text is the index.
 std::uint16_t ParseConstText(std::string_view text);
+// Whether the instance and index of the text, read as ParseConstText reads them, survive the
+// packing whole: false when the word would drop bits of either and so name another constant.
+bool ConstTextFits(std::string_view text);
 
 } // namespace CUtil

@@ -168,6 +168,40 @@ TEST(ConstWord, PacksUnpacksFormatsAndParses)
             << std::hex << word;
 }
 
+TEST(ConstWord, TextsWhoseInstanceOrIndexTheWordCannotHoldAreTold)
+{
+    struct Case {
+        const char* text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"0x1000:0x0", true},
+        {"0x1045:0x3", true},
+        {"0x107F:0x7F", true},   // the last instance and index of scope 0
+        {"0x1000:0x80", false},  // an index past 7 bits
+        {"0x1080:0x0", false},   // an offset past 7 bits
+        {"0x2000:0x5", true},
+        {"0x3000:0x1", false},   // would be read back as 0x2000
+        {"0x140:0x5", true},
+        {"0x200:0x0", false},    // no scope holds it
+        {"0x7F:0x1", true},
+        {"0x10000:0x1", false},  // past 16 bits
+        {"5", true},             // the index alone, instance 0
+        {"FFFFFFFFF:1", false},  // past 32 bits
+        {"TEMP 0x1405:0x2", true},
+        {"0x1405:temp8", false}, // the temp form holds indexes 0 to 7
+        {"temp 0x1800:0x1", false},
+        {"0x1405:0x2", false},   // the plain form holds offsets 0 to 0x7F only
+        {"temp", true},
+        {"", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CUtil::ConstTextFits(c.text), c.fits) << c.text;
+    // Every word's own text fits, and reads back as that word.
+    for (std::uint32_t word = 0; word <= 0xFFFF; ++word)
+        ASSERT_TRUE(CUtil::ConstTextFits(CUtil::FormatConstWord(static_cast<std::uint16_t>(word)))) << std::hex << word;
+}
+
 TEST(GroupId, HashesNamesWithLettersFolded)
 {
     EXPECT_EQ(CUtil::GroupIdFromName("abc"), 0x7FBA1C7Bu);

@@ -13,6 +13,16 @@
 #include "app/bhav/wizards/Wizard1C.h"
 #include "app/bhav/wizards/Wizard79.h"
 #include "app/bhav/wizards/WizardEditLine.h"
+#include "app/bhav/wizards/Wizard100.h"
+#include "app/bhav/wizards/Wizard11.h"
+#include "app/bhav/wizards/Wizard12.h"
+#include "app/bhav/wizards/Wizard14.h"
+#include "app/bhav/wizards/Wizard16.h"
+#include "app/bhav/wizards/Wizard1B.h"
+#include "app/bhav/wizards/Wizard1E.h"
+#include "app/bhav/wizards/Wizard21.h"
+#include "app/bhav/wizards/Wizard25.h"
+#include "app/bhav/wizards/Wizard30.h"
 
 namespace app {
 
@@ -30,6 +40,16 @@ void InstallOperandWizards()
     SetOperandWizard(OperandWizardId::Wizard1C, RunOperandDialog<Wizard1C>);
     SetOperandWizard(OperandWizardId::Wizard79, RunOperandDialog<Wizard79>);
     InstallRawOperandEditor();
+    SetOperandWizard(OperandWizardId::Wizard100, RunOperandDialog<Wizard100>);
+    SetOperandWizard(OperandWizardId::Wizard11, RunOperandDialog<Wizard11>);
+    SetOperandWizard(OperandWizardId::Wizard12, RunOperandDialog<Wizard12>);
+    SetOperandWizard(OperandWizardId::Wizard14, RunOperandDialog<Wizard14>);
+    SetOperandWizard(OperandWizardId::Wizard16, RunOperandDialog<Wizard16>);
+    SetOperandWizard(OperandWizardId::Wizard1B, RunOperandDialog<Wizard1B>);
+    SetOperandWizard(OperandWizardId::Wizard1E, RunOperandDialog<Wizard1E>);
+    SetOperandWizard(OperandWizardId::Wizard21, RunOperandDialog<Wizard21>);
+    SetOperandWizard(OperandWizardId::Wizard25, RunOperandDialog<Wizard25>);
+    SetOperandWizard(OperandWizardId::Wizard30, RunOperandDialog<Wizard30>);
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/bhav/wizards/CPackCombo.h"
 #include "app/bhav/wizards/CPackEdit.h"
+#include "app/bhav/wizards/PickerValueCheck.h"
 
 namespace app {
 
@@ -10,6 +11,12 @@ Wizard02::Wizard02()
 {
     AddRow({m_operator});
     m_right = AddOwnerValuePicker(333, 866, 335);
+}
+
+void Wizard02::DoDataExchange(CUtil::DataExchange& dx)
+{
+    DDV_PickerValue(dx, m_left.edit);
+    DDV_PickerValue(dx, m_right.edit);
 }
 
 bool Wizard02::OnInitDialog()

@@ -15,6 +15,7 @@ public:
     const OwnerValuePicker& Right() const { return m_right; }
 
 protected:
+    void DoDataExchange(CUtil::DataExchange& dx) override;
     bool OnInitDialog() override;
     OperandBytes PackOperands() override;
 

@@ -14,6 +14,7 @@ public:
     const OwnerValuePicker& Range() const { return m_range; }
 
 protected:
+    void DoDataExchange(CUtil::DataExchange& dx) override;
     bool OnInitDialog() override;
     OperandBytes PackOperands() override;
 

@@ -4,6 +4,7 @@
 
 #include "app/bhav/wizards/CPackCombo.h"
 #include "app/bhav/wizards/CPackEdit.h"
+#include "app/bhav/wizards/PickerValueCheck.h"
 
 namespace app {
 
@@ -24,6 +25,9 @@ void Wizard0B::DoDataExchange(CUtil::DataExchange& dx)
 {
     DDX_Check(dx, m_me, m_bMe);
     DDX_Check(dx, m_hundredths, m_bHundredths);
+    // The other object's value counts only while " Me" is clear.
+    if (m_bMe == 0)
+        DDV_PickerValue(dx, m_other.edit);
 }
 
 bool Wizard0B::OnInitDialog()

@@ -4,6 +4,7 @@
 // is a recording window here: the editor talks to it by messages only.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include "app/bhav/wizards/InstallOperandWizards.h"
 #include "app/bhav/wizards/OperandWizards.h"
 #include "app/bhav/wizards/Wizard02.h"
+#include "app/bhav/wizards/Wizard100.h"
 #include "app/layout/FrameWidgets.h"
 #include "app/widgets/OpcodeChooser.h"
 #include "bhavtext/BhavDescriber.h"
@@ -400,6 +402,44 @@ TEST_F(ItemEditTest, TheExpressionDialogReplacesAllSixteenOperandBytesOnOkAndNot
     // The operand fields show the new bytes.
     for (std::size_t i = 0; i < 16; ++i)
         EXPECT_EQ(Text(ItemEdit::OperandControls()[i]), QString::asprintf("%02X", written[i])) << i;
+}
+
+TEST_F(ItemEditTest, TheTreeCallDialogWritesTheArgumentsOfTheCallOverItsOperands)
+{
+    ShowTree("mixed-objects.package", 0x1000); // 0: a call of another tree
+    app::InstallOperandWizards();
+    const Bytes original = Item();
+    constexpr std::size_t kOperands = 76 + 7; // instruction 0's operand block
+    const auto replaced = [&](const app::OperandBytes& written) {
+        Bytes expected = original;
+        std::copy(written.begin(), written.end(), expected.begin() + kOperands);
+        return expected;
+    };
+    Select(0);
+    {
+        testsupport::NextOperandDialog<app::Wizard100> next([&](app::Wizard100& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Wizard: Parameters");
+            auto* owner = dialog.findChild<QComboBox*>(QStringLiteral("IDC_364"));
+            ASSERT_NE(owner, nullptr);
+            owner->setCurrentIndex(owner->findText(QStringLiteral("Literal")));
+            Type(dialog.findChild<QLineEdit*>(QStringLiteral("IDC_365")), QStringLiteral("5"));
+            dialog.OkButton()->click();
+        });
+        Click(ItemEdit::IDC_OPERAND_WIZARD);
+        EXPECT_TRUE(next.Acted());
+    }
+    EXPECT_EQ(Item(), replaced({0x07, 0x05, 0, 0x0A, 0, 0, 0x0A, 0, 0, 0x0A, 0, 0, 0x01}));
+    EXPECT_TRUE(Current().IsDirty());
+    {
+        testsupport::NextOperandDialog<app::Wizard100> next([&](app::Wizard100& dialog) {
+            QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("IDC_363")), Qt::LeftButton, {},
+                              QPoint(6, 6));
+            dialog.OkButton()->click();
+        });
+        Click(ItemEdit::IDC_OPERAND_WIZARD);
+        EXPECT_TRUE(next.Acted());
+    }
+    EXPECT_EQ(Item(), replaced({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(ItemEditTest, TheLaunchersReachTheirHooksAndStoreWhatAnOkGives)

@@ -248,7 +248,7 @@ TEST_F(OperandDialogs, EveryDialogsCancelLeavesTheBufferWhateverTheControlsShow)
         EXPECT_FALSE(accepted);
         EXPECT_EQ(operands, kStale);
     }
-    EXPECT_EQ(dialogs, 11);
+    EXPECT_EQ(dialogs, 21);
 }
 
 TEST_F(OperandDialogs, GenericSimsCallWritesTheChosenCall)

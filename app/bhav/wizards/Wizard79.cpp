@@ -9,6 +9,7 @@
 
 #include "app/bhav/wizards/CPackCombo.h"
 #include "app/bhav/wizards/CPackEdit.h"
+#include "app/bhav/wizards/PickerValueCheck.h"
 #include "app/bhav/wizards/RunTreeOutfitPacking.h"
 #include "bhavtext/PrimitiveTables.h"
 
@@ -104,6 +105,11 @@ void Wizard79::DoDataExchange(CUtil::DataExchange& dx)
     DDX_Check(dx, m_clearGuid, m_bClearGuidPointers);
     DDX_Check(dx, m_writeIff, m_bWriteToIff);
     m_index->Exchange(dx, m_nIndex);
+    // Only the pickers whose values OK writes: the index picker is read in the change form
+    // with "from" chosen.
+    DDV_PickerValue(dx, m_simEdit);
+    if (m_nForm == 1 && m_nIndex == 0)
+        DDV_PickerValue(dx, m_indexEdit);
 }
 
 bool Wizard79::OnInitDialog()

@@ -166,18 +166,22 @@ TEST_F(PickerValueCheck, TheDialogsWithPickersRefuseAConstantTheirWordCannotHold
         app::OperandWizardId id;
         int owner;
         int edit;
-        bool me; // Get Distance To's " Me", which sets the other object aside
+        int click; // a check box or radio clicked first (0: none): Get Distance To's " Me", which
+                   // sets the other object aside; Change Outfit's change form, which reads the index
         bool refused;
         OperandBytes written;
     };
     using enum app::OperandWizardId;
     const Case cases[] = {
-        {"Expression, left", Wizard02, 330, 332, false, true, {}},
-        {"Expression, right", Wizard02, 333, 335, false, true, {}},
-        {"Random Number, destination", Wizard08, 336, 337, false, true, {}},
-        {"Random Number, range", Wizard08, 338, 339, false, true, {}},
-        {"Get Distance To, the other object", Wizard0B, 345, 346, false, true, {}},
-        {"Get Distance To with Me, the other object unread", Wizard0B, 345, 346, true, false, {}},
+        {"Expression, left", Wizard02, 330, 332, 0, true, {}},
+        {"Expression, right", Wizard02, 333, 335, 0, true, {}},
+        {"Random Number, destination", Wizard08, 336, 337, 0, true, {}},
+        {"Random Number, range", Wizard08, 338, 339, 0, true, {}},
+        {"Get Distance To, the other object", Wizard0B, 345, 346, 0, true, {}},
+        {"Get Distance To with Me, the other object unread", Wizard0B, 345, 346, 342, false, {}},
+        {"Change Outfit, the Sim", Wizard79, 2029, 2030, 0, true, {}},
+        {"Change Outfit, the index in the change form", Wizard79, 2032, 2034, 2023, true, {}},
+        {"Change Outfit, the index unread when rebuilding", Wizard79, 2032, 2034, 0, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,8 +200,8 @@ TEST_F(PickerValueCheck, TheDialogsWithPickersRefuseAConstantTheirWordCannotHold
                 owner->setCurrentIndex(row);
                 emit owner->activated(row);
                 edit->setText(QStringLiteral("0x1000:0x80"));
-                if (c.me)
-                    dialog.findChild<QCheckBox*>(QStringLiteral("IDC_342"))->click();
+                if (c.click)
+                    dialog.findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(c.click))->click();
                 dialog.OkButton()->click();
                 stayedOpen = dialog.isVisible();
                 if (stayedOpen)

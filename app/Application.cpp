@@ -8,6 +8,7 @@
 #include "app/ChildFrame.h"
 #include "app/MainWindow.h"
 #include "app/SettingsRepair.h"
+#include "app/bhav/WizardOpcodeSheet.h"
 #include "bhavtext/BhavDescriber.h"
 #include "core/BuiltInModules.h"
 #include "core/CSeException.h"
@@ -117,6 +118,7 @@ bool Application::LoadSettings()
     // The seams the libraries leave to the program.
     InstallPackageFixer();
     InstallClstRebuilder();
+    InstallOpcodeChooser();
     // Game data the user supplies; what is missing leaves its look-ups empty.
     RunGuarded([] { tables::LoadSemiGlobalLabels(); });
     RunGuarded([] { tables::LoadWantTable(); });

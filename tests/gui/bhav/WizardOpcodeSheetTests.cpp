@@ -86,6 +86,36 @@ testsupport::PackageBuilder Package()
     return builder;
 }
 
+// Hands the next sheet that opens modally to an action, once it is open.
+class SheetAnswer {
+public:
+    void Next(std::function<void(WizardOpcodeSheet&)> action)
+    {
+        m_action = std::move(action);
+        Poll();
+    }
+
+private:
+    void Poll()
+    {
+        // Tied to this object: a poll still pending when the test ends goes with it.
+        QTimer::singleShot(10, &m_context, [this] {
+            if (!m_action)
+                return;
+            if (auto* sheet = qobject_cast<WizardOpcodeSheet*>(QApplication::activeModalWidget())) {
+                const auto action = std::move(m_action);
+                m_action = nullptr;
+                action(*sheet);
+                return;
+            }
+            Poll();
+        });
+    }
+
+    std::function<void(WizardOpcodeSheet&)> m_action;
+    QObject m_context;
+};
+
 // The name maps with the shipped global names and one semi-global table, written as the user
 // would supply it.
 class OpcodeChooserTest : public testsupport::GuiProfileTest {
@@ -105,6 +135,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::SetDialogRunner(nullptr);
         PackMap::ReleaseMaps();
         std::filesystem::remove_all(Path("data"));
         tables::LoadSemiGlobalLabels(); // no file: no semi-global table stays loaded
@@ -362,6 +393,72 @@ TEST_F(OpcodeChooserTest, OkWritesTheTopmostSelectedRowOfThePageInFrontOrNothing
     EXPECT_EQ(name, "before");
 }
 
+TEST_F(OpcodeChooserTest, TheChooserShowsTheItemsGroupsOnlyWhenItHasDataAndAnswersWhatWasPicked)
+{
+    platform::InstallGuiDialogRunner(qApp);
+    SheetAnswer answer;
+    struct Seen {
+        QString title;
+        int semiRows = -1;
+        int privateRows = -1;
+    };
+    Seen seen;
+    // Looks at both pages of the item's groups, then ends on the page with the id selected
+    // (none: OK with nothing selected; a negative page: Cancel).
+    const auto pick = [&seen](int page, const QString& id) {
+        return [&seen, page, id](WizardOpcodeSheet& sheet) {
+            seen.title = sheet.windowTitle();
+            for (const int look : {WizardOpcodeSheet::PageSemi, WizardOpcodeSheet::PagePriv}) {
+                sheet.Tabs()->setCurrentIndex(look);
+                Settle();
+            }
+            seen.semiRows = sheet.Semi()->List()->topLevelItemCount();
+            seen.privateRows = sheet.Priv()->List()->topLevelItemCount();
+            if (page < 0) {
+                sheet.reject();
+                return;
+            }
+            sheet.Tabs()->setCurrentIndex(page);
+            Settle();
+            if (!id.isEmpty())
+                SelectIds(sheet.PageAt(page)->List(), {id});
+            sheet.OnBnClickedOk();
+        };
+    };
+    struct Case {
+        const char* what;
+        bool hasItem;
+        int page;
+        QString id;
+        int semiRows;
+        int privateRows;
+        bool accepted;
+        bool picked;
+        std::uint16_t treeId;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a private tree", true, WizardOpcodeSheet::PagePriv, "0x1002", 1, 3, true, true, 0x1002, "Helper Two"},
+        {"no item: the item's groups are not shown", false, WizardOpcodeSheet::PagePrim, "0x7E", 0, 0, true, true,
+         0x007E, "Lua"},
+        {"OK with nothing selected", true, WizardOpcodeSheet::PageSemi, "", 1, 3, true, false, 0, ""},
+        {"Cancel", true, -1, "", 1, 3, false, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        seen = {};
+        const app::OpcodeRequest request{"Wizard: Opcode", c.hasItem, kGroup, packagePath, kKegGlobals, 0x1234};
+        answer.Next(pick(c.page, c.id));
+        const app::OpcodeChoice choice = WizardOpcodeSheet::Run(request);
+        EXPECT_EQ(seen.title, "Wizard: Opcode") << c.what;
+        EXPECT_EQ(seen.semiRows, c.semiRows) << c.what;
+        EXPECT_EQ(seen.privateRows, c.privateRows) << c.what;
+        EXPECT_EQ(choice.accepted, c.accepted) << c.what;
+        EXPECT_EQ(choice.picked, c.picked) << c.what;
+        EXPECT_EQ(choice.treeId, c.treeId) << c.what;
+        EXPECT_EQ(choice.name, c.name) << c.what;
+    }
+}
+
 // ---- The callers, through the sheet the program installs ----
 
 class OpcodeCallersTest : public testsupport::MainWindowTest {
@@ -386,26 +483,6 @@ protected:
             window->hide();
         MainWindowTest::TearDown();
     }
-    // The next sheet that opens is handed to the action.
-    void OnSheet(std::function<void(WizardOpcodeSheet&)> action)
-    {
-        m_action = std::move(action);
-        Poll();
-    }
-    void Poll()
-    {
-        QTimer::singleShot(10, &m_pollContext, [this] {
-            if (!m_action)
-                return;
-            if (auto* sheet = qobject_cast<WizardOpcodeSheet*>(QApplication::activeModalWidget())) {
-                auto action = std::move(m_action);
-                m_action = nullptr;
-                action(*sheet);
-                return;
-            }
-            Poll();
-        });
-    }
     // On the "This Group" page, the row of the tree, then OK; no tree: OK with nothing selected.
     static std::function<void(WizardOpcodeSheet&)> PickPrivate(const QString& id)
     {
@@ -421,8 +498,7 @@ protected:
     Bytes Item() { return {Current().GetData().begin(), Current().GetData().end()}; }
 
     std::string path;
-    std::function<void(WizardOpcodeSheet&)> m_action;
-    QObject m_pollContext;
+    SheetAnswer answer;
 };
 
 TEST_F(OpcodeCallersTest, TheChosenTreeBecomesTheInstructionsOpcodeAndOkWithNothingPickedWritesNothing)
@@ -438,7 +514,7 @@ TEST_F(OpcodeCallersTest, TheChosenTreeBecomesTheInstructionsOpcodeAndOkWithNoth
     ASSERT_EQ(original[kSecondOpcode], 0x02);
 
     // OK with no row selected: the instruction keeps its opcode, and the status bar says so.
-    OnSheet(PickPrivate({}));
+    answer.Next(PickPrivate({}));
     editor->Button(app::ItemEdit::IDC_OPCODE_WIZARD)->click();
     Settle();
     EXPECT_EQ(Item(), original);
@@ -448,7 +524,7 @@ TEST_F(OpcodeCallersTest, TheChosenTreeBecomesTheInstructionsOpcodeAndOkWithNoth
               "No opcode was selected in the chooser, so the instruction is left unchanged.");
 
     // Cancel after a row was picked: nothing either.
-    OnSheet([](WizardOpcodeSheet& sheet) {
+    answer.Next([](WizardOpcodeSheet& sheet) {
         sheet.Prim()->List()->topLevelItem(5)->setSelected(true);
         sheet.reject();
     });
@@ -457,7 +533,7 @@ TEST_F(OpcodeCallersTest, TheChosenTreeBecomesTheInstructionsOpcodeAndOkWithNoth
     EXPECT_EQ(Item(), original);
 
     // A private tree picked: it becomes the second instruction's opcode.
-    OnSheet(PickPrivate("0x1010"));
+    answer.Next(PickPrivate("0x1010"));
     editor->Button(app::ItemEdit::IDC_OPCODE_WIZARD)->click();
     Settle();
     Bytes expected = original;
@@ -483,14 +559,14 @@ TEST_F(OpcodeCallersTest, TheChosenTreeGoesIntoTheObjfCellAndOkWithNothingPicked
     ASSERT_EQ(grid->GetSelectedRow(), 2);
     ASSERT_EQ(grid->GetSelectedColumn(), 2);
 
-    OnSheet(PickPrivate({}));
+    answer.Next(PickPrivate({}));
     editor->PickBhav();
     Settle();
     EXPECT_EQ(Item(), original);
     EXPECT_FALSE(Current().IsDirty());
     EXPECT_EQ(window->PaneText(0).toStdString(), "No tree was selected in the chooser, so the cell is left unchanged.");
 
-    OnSheet(PickPrivate("0x1002"));
+    answer.Next(PickPrivate("0x1002"));
     editor->PickBhav();
     Settle();
     Bytes expected = original;
@@ -500,7 +576,7 @@ TEST_F(OpcodeCallersTest, TheChosenTreeGoesIntoTheObjfCellAndOkWithNothingPicked
     EXPECT_EQ(grid->Cells().GetItemText(2, 2).rfind("0x1002 ", 0), 0u) << grid->Cells().GetItemText(2, 2);
 
     // Once more with nothing picked: the cell keeps the tree just picked, not tree 0.
-    OnSheet(PickPrivate({}));
+    answer.Next(PickPrivate({}));
     editor->PickBhav();
     Settle();
     EXPECT_EQ(Item(), expected);

@@ -234,7 +234,9 @@ TEST_F(OpcodeChooserTest, AFileThatIsNoPackageGivesAnEmptyListAndTheReaderSaysWh
     testsupport::ScriptedInteraction port;
     EXPECT_EQ(app::PrivateOpcodeRows(kGroup, path), Rows{});
     ASSERT_EQ(port.Boxes().size(), 1u);
-    EXPECT_NE(port.Boxes()[0].text.find("not-a-package.package"), std::string::npos) << port.Boxes()[0].text;
+    EXPECT_EQ(port.Boxes()[0].text, "Warning - " + path +
+                                        "\r\n\r\nFile is too tiny. This file is probably not a DBPF package or a "
+                                        "broken file.");
 }
 
 TEST_F(OpcodeChooserTest, APageFillsItsListWhenFirstShownAndTheSheetOpensOnPrimitives)

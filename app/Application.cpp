@@ -11,6 +11,7 @@
 #include "app/bhav/ViewBHAV.h"
 #include "app/SettingsRepair.h"
 #include "app/bhav/wizards/InstallOperandWizards.h"
+#include "app/bhav/WizardOpcodeSheet.h"
 #include "bhavtext/BhavDescriber.h"
 #include "core/BuiltInModules.h"
 #include "core/CSeException.h"
@@ -120,6 +121,7 @@ bool Application::LoadSettings()
     // The seams the libraries leave to the program.
     InstallPackageFixer();
     InstallClstRebuilder();
+    InstallOpcodeChooser();
     // Game data the user supplies; what is missing leaves its look-ups empty.
     RunGuarded([] { tables::LoadSemiGlobalLabels(); });
     RunGuarded([] { tables::LoadWantTable(); });

@@ -416,8 +416,11 @@ void ItemEdit::OnOpcodeWizard()
     const std::optional<OpcodeChoice> choice = ChooseOpcode(*m_context.current, m_model.Fields().opcode);
     if (!choice || !choice->accepted)
         return;
-    if (choice->picked)
-        m_model.Fields().opcode = choice->treeId;
+    if (!choice->picked) {
+        CUtil::PostStatusText("No opcode was selected in the chooser, so the instruction is left unchanged.");
+        return;
+    }
+    m_model.Fields().opcode = choice->treeId;
     m_exchange->Load();
     UpdateWizardButtons();
     SaveAndWrite(false);

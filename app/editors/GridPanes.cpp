@@ -161,9 +161,14 @@ PluginOBJfEdit::PluginOBJfEdit(const PackItemTemp& current, QWidget* parent)
 void PluginOBJfEdit::PickBhav()
 {
     const std::optional<OpcodeChoice> choice = ChooseOpcode(m_current, m_treeId);
-    // OK without a tree picked is no choice: nothing is written.
-    if (!choice || !choice->accepted || !choice->picked)
+    if (!choice || !choice->accepted)
         return;
+    // OK without a tree picked is no choice: the cell keeps its tree rather than taking the
+    // last one picked, or tree 0.
+    if (!choice->picked) {
+        CUtil::PostStatusText("No tree was selected in the chooser, so the cell is left unchanged.");
+        return;
+    }
     m_treeId = choice->treeId;
     SetCellText(CUtil::FormatText("0x%04X ", choice->treeId) + choice->name);
     Apply();

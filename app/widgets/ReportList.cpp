@@ -58,7 +58,11 @@ void SetReportStyle(QTableView* list)
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setStretchLastSection(false);
-    // The selection stays as visible as when the list has the focus.
+    KeepSelectionShown(list);
+}
+
+void KeepSelectionShown(QAbstractItemView* list)
+{
     QPalette colours = list->palette();
     colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,

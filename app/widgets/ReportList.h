@@ -12,6 +12,7 @@
 
 #include "app/widgets/ListSource.h"
 
+class QAbstractItemView;
 class QMenu;
 class QPoint;
 class QTableView;
@@ -26,6 +27,8 @@ namespace app {
 // selection as visible without the focus as with it, texts on one line, no row numbers,
 // headers that can be dragged, titles on the left.
 void SetReportStyle(QTableView* list);
+// The selection stays as visible as when the list has the focus.
+void KeepSelectionShown(QAbstractItemView* list);
 
 // "Ln %d" with the row in status pane 2 and "Col %d" with the column in pane 3; a row without
 // a current cell (column below 0) leaves pane 3 empty rather than naming a column.

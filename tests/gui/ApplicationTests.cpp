@@ -31,6 +31,7 @@
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
 #include "app/SettingsRepair.h"
+#include "app/widgets/OpcodeChooser.h"
 #include "platform/DataFolder.h"
 #include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
@@ -181,6 +182,7 @@ TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
     EXPECT_TRUE(port.Boxes().empty()) << "no library this program lacks is reported";
     EXPECT_NE(CUtil::GetHandle(platform::MODID_MD5), nullptr);
     EXPECT_NE(CUtil::GetHandle(platform::MODID_EXE), nullptr);
+    EXPECT_TRUE(app::GetOpcodeChooser()) << "the editors' opcode and tree pickers open the chooser";
 
     EXPECT_EQ(MenuTitles(window->FrameMenus(app::MainWindow::FRAME_EDITOR)),
               (std::vector<QString>{"&File", "&Item", "&Basket", "&Tool", "&View", "&Debug", "&Help"}));
@@ -215,6 +217,7 @@ TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
     application.ExitInstance();
     EXPECT_EQ(CUtil::GetWnd(platform::IDW_MAIN_FRAME), nullptr);
     EXPECT_EQ(application.GetMainWindow(), nullptr);
+    app::SetOpcodeChooser({}); // the tests after this one start without it
 }
 
 // Starts the program with the address space bounded to what it holds now and 128 MB more, and

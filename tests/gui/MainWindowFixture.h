@@ -77,6 +77,19 @@ protected:
         tree->setCurrentItem(node);
         WaitForTask();
     }
+    // Lists the group's items of the type and selects the one of the instance.
+    void ShowListedItem(std::uint32_t group, std::uint32_t type, std::uint32_t instance)
+    {
+        ListType(group, type);
+        for (int row = 0; row < window->Package().GetRowCount(); ++row)
+            if (window->Package().GetItemAt(row)->GetInstance() == instance) {
+                SelectRow(row);
+                Settle();
+                ASSERT_EQ(window->CurrentItem().GetInstance(), instance);
+                return;
+            }
+        FAIL() << "no item of that instance";
+    }
     QTreeWidgetItem* Root() const { return tree->topLevelItem(0); }
     // The node of the group under its category; null when the tree has none.
     QTreeWidgetItem* GroupNode(std::uint32_t group) const

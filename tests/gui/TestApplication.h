@@ -29,6 +29,13 @@ inline void EnsureApplication()
     new platform::GuardedApplication(argc, argv); // NOLINT(cppcoreguidelines-owning-memory)
 }
 
+// Lets the GUI thread handle what is posted and what that posts in turn.
+inline void Settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
 // A test of the program's windows: the application, and a profile and data folder of its own.
 class GuiProfileTest : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include "app/AboutDialog.h"
 #include "app/bhav/ItemEdit.h"
 #include "app/bhav/PluginBHAVForm.h"
+#include "app/bhav/PluginBHAVTPRP.h"
 #include "app/ChildFrame.h"
 #include "app/CommandBars.h"
 #include "app/editors/ConvertorPanes.h"
@@ -96,6 +97,9 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
         case ViewClass::ItemEdit:
             return new ItemEdit(ItemEditContext{&m_current, &m_decoders.bhav, [this] { return m_itemListView; },
                                                 [this] { return FindCallers(); }});
+        case ViewClass::PluginBHAVTPRPList:
+            return new PluginBHAVTPRPList(LabelContext{&m_current, [this] { return m_itemListView; }});
+        case ViewClass::PluginBHAVTPRPEdit: return new PluginBHAVTPRPEdit;
         case ViewClass::PluginCLST: return new PluginCLST(m_current);
         case ViewClass::PluginImgForm: return new PluginImgForm(m_current);
         case ViewClass::Convertor: return m_convertor = new Convertor;

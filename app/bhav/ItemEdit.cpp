@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/bhav/CalledTreeViewer.h"
+#include "app/bhav/LabelFile.h"
 #include "app/bhav/wizards/OperandWizards.h"
 #include "app/widgets/OpcodeChooser.h"
 #include "app/widgets/WidgetHelpers.h"
@@ -20,6 +21,7 @@
 #include "core/CUtilNumber.h"
 #include "core/ItemListView.h"
 #include "core/PackItemTemp.h"
+#include "core/ResourceTypes.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -39,8 +41,8 @@ struct TargetEntry {
 constexpr TargetEntry kTargetEntries[] = {{"", 0}, {"True", 0xFFFD}, {"False", 0xFFFE}, {"Error", 0xFFFC}};
 
 // The commands on the instruction list have no handler in this version: shown, never enabled.
-constexpr int kListCommands[] = {ItemEdit::IDC_CLEAR,  ItemEdit::IDC_ADD,  ItemEdit::IDC_DELETE,
-                                 ItemEdit::IDC_MOVE,   ItemEdit::IDC_SORT, ItemEdit::IDC_MAKE_LABEL};
+constexpr int kListCommands[] = {ItemEdit::IDC_CLEAR, ItemEdit::IDC_ADD, ItemEdit::IDC_DELETE, ItemEdit::IDC_MOVE,
+                                 ItemEdit::IDC_SORT};
 
 void SendToGrid(unsigned message, platform::LPARAM lParam = 0)
 {
@@ -86,6 +88,7 @@ ItemEdit::ItemEdit(ItemEditContext context, QWidget* parent)
     m_exchange->Load();
     ConnectFields();
     UpdateWizardButtons();
+    Button(IDC_MAKE_LABEL)->setEnabled(false);
 }
 
 ItemEdit::~ItemEdit() = default;
@@ -227,6 +230,10 @@ void ItemEdit::ConnectFields()
     connect(Button(IDC_OPERAND_WIZARD), &QPushButton::clicked, this, &ItemEdit::OnOperandWizard);
     connect(Button(IDC_EDIT_OPERANDS), &QPushButton::clicked, this, &ItemEdit::OnEditOperands);
     connect(Button(IDC_CALL), &QPushButton::clicked, this, &ItemEdit::OnFindCallers);
+    connect(Button(IDC_MAKE_LABEL), &QPushButton::clicked, this, &ItemEdit::OnMakeLabel);
+    // After the header's own write: the counts are the fields as just exchanged.
+    for (const int control : {IDC_ARG, IDC_LOCAL})
+        connect(Edit(control), &QLineEdit::textEdited, this, &ItemEdit::UpdateMakeLabelButton);
 }
 
 QLineEdit* ItemEdit::Edit(int control) const
@@ -265,6 +272,7 @@ void ItemEdit::OnShowItem()
 {
     m_model.ShowItem();
     m_exchange->Load();
+    UpdateMakeLabelButton();
 }
 
 void ItemEdit::OnSelectNode(int index)
@@ -362,6 +370,16 @@ void ItemEdit::UpdateWizardButtons()
     Button(IDC_OPERAND_WIZARD)->setEnabled(ItemEditModel::HasOperandWizard(opcode));
 }
 
+void ItemEdit::UpdateMakeLabelButton()
+{
+    const PackItemTemp& current = *m_context.current;
+    const ItemEditFields& fields = m_model.Fields();
+    Button(IDC_MAKE_LABEL)->setEnabled((fields.argCount > 0 || fields.localCount > 0) && current.HasData() &&
+                                       current.GetType() == kBHAV &&
+                                       !HasLabelItem(current, current.GetFileName(), current.GetGroup(),
+                                                     current.GetInstance()));
+}
+
 std::string ItemEdit::ItemName() const
 {
     // The name the title strip shows, which the user may be typing; the item's own without it.
@@ -453,6 +471,22 @@ void ItemEdit::OnFindCallers()
 {
     if (m_context.findCallers)
         m_context.findCallers();
+}
+
+void ItemEdit::OnMakeLabel()
+{
+    const PackItemTemp& current = *m_context.current;
+    if (!current.HasData() || current.GetType() != kBHAV)
+        return;
+    PackItem label;
+    if (!MakeLabelItem(current, m_model.Fields().argCount, m_model.Fields().localCount, label))
+        return;
+    // A write that failed was told by the package, and the button stays for another try.
+    if (!WriteLabelItem(LabelContext{m_context.current, m_context.itemList}, label, LabelWrite::AppendOnly))
+        return;
+    Button(IDC_MAKE_LABEL)->setEnabled(false);
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_TPRP_LIST), platform::UWM_SHOW_ITEM,
+                            platform::PackShowItem({restype::TPRP, 0}));
 }
 
 } // namespace app

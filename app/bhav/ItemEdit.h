@@ -92,6 +92,9 @@ public:
     void OnEditOperands();
     void OnViewCalledTree();
     void OnFindCallers();
+    // "Make Label": a new label resource of the tree, with a label for each argument and local,
+    // written into the tree's package file.
+    void OnMakeLabel();
 
 private:
     void BuildForm();
@@ -115,6 +118,8 @@ private:
     void Write(bool headerOnly, bool exchanged);
     void ShowRefusals(const std::vector<std::string>& refusals, bool exchanged);
     void UpdateWizardButtons();
+    // "Make Label" is for a tree with arguments or locals and no label resource in its file.
+    void UpdateMakeLabelButton();
     std::string ItemName() const;
 
     ItemEditContext m_context;

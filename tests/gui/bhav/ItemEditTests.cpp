@@ -340,7 +340,7 @@ TEST_F(ItemEditTest, WithoutTheirDialogsTheLaunchersSaySoAndChangeNothing)
     EXPECT_EQ(port.Boxes(), expected);
     EXPECT_FALSE(Current().IsDirty());
     for (const int command : {ItemEdit::IDC_CLEAR, ItemEdit::IDC_ADD, ItemEdit::IDC_DELETE, ItemEdit::IDC_MOVE,
-                              ItemEdit::IDC_SORT, ItemEdit::IDC_MAKE_LABEL})
+                              ItemEdit::IDC_SORT})
         EXPECT_FALSE(editor->Button(command)->isEnabled()) << "no handler yet: " << command;
 }
 

@@ -99,7 +99,10 @@ bool PluginBHAVTPRPList::OnCellEdited(int row, int column)
 {
     if (!IsSelectedLabelCell())
         return false;
-    return StoreLabel(row, column == kParamColumn ? kParamColumn : kLocalColumn, Cells().GetItemText(row, column));
+    const bool stored = StoreLabel(row, column, Cells().GetItemText(row, column));
+    // The editor shows the cell as it now reads, so that its "Apply" does not undo the edit.
+    ShowCellInPartner();
+    return stored;
 }
 
 bool PluginBHAVTPRPList::ApplyPartnerText(const std::string& text)

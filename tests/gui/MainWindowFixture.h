@@ -98,6 +98,26 @@ protected:
                 return Choose(node->child(t));
         FAIL() << "no such type node";
     }
+    // Runs the GUI thread until the messages posted in turn have been heard.
+    static void Settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    // Lists the type of the group and selects its row of that instance, so that the current
+    // item is that item.
+    void ShowListed(std::uint32_t group, std::uint32_t type, std::uint32_t instance)
+    {
+        ListType(group, type);
+        for (int row = 0; row < window->Package().GetRowCount(); ++row)
+            if (window->Package().GetItemAt(row)->GetInstance() == instance) {
+                SelectRow(row);
+                Settle();
+                ASSERT_EQ(window->CurrentItem().GetInstance(), instance);
+                return;
+            }
+        FAIL() << "no item of that instance";
+    }
     // The first type node of that type, choosing each group in turn until one has it; null
     // when none has.
     QTreeWidgetItem* FindTypeNode(std::uint32_t type)

@@ -92,18 +92,7 @@ protected:
         ShowListedTree(group, instance);
         return copy;
     }
-    void ShowListedTree(std::uint32_t group, std::uint32_t instance)
-    {
-        ListType(group, kBHAV);
-        for (int row = 0; row < window->Package().GetRowCount(); ++row)
-            if (window->Package().GetItemAt(row)->GetInstance() == instance) {
-                SelectRow(row);
-                Settle();
-                ASSERT_EQ(Current().GetInstance(), instance);
-                return;
-            }
-        FAIL() << "no tree of that instance";
-    }
+    void ShowListedTree(std::uint32_t group, std::uint32_t instance) { ShowListed(group, kBHAV, instance); }
     // The grid's selection of instruction index (negative: no data cell), as the grid sends it.
     void Select(int index)
     {

@@ -26,6 +26,7 @@
 #include "app/layout/FrameWidgets.h"
 #include "core/PackFile.h"
 #include "platform/MessageBox.h"
+#include "platform/Profile.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/BhavBytes.h"
@@ -346,6 +347,30 @@ TEST_F(LabelPaneTest, MakeLabelOffersThePendingTreeEditAndCancelWritesNothing)
     EXPECT_EQ(Stored(path, kBHAV, kUnlabelled), CurrentBytes());
     EXPECT_EQ(Stored(path, kTPRP, kUnlabelled), MakeTprp(2, 1, {"Param 0", "Param 1", "Local 0"}, "Unlabelled"));
     EXPECT_FALSE(MakeLabel()->isEnabled());
+}
+
+// With "No Label Auto Refresh" the grid keeps the labels it showed while another package is
+// opened: "Save" writes them into their own file through a package of its own, asks nothing
+// of the frame's pending edit, and leaves the frame's package as it was.
+TEST_F(LabelPaneTest, ALabelSaveIntoAnotherPackageLeavesTheFramesPackageAlone)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string first = Open(Sample(), Path("first.package"));
+    ShowTree(kLabelled);
+    ASSERT_TRUE(platform::WriteProfileInt(platform::kSettingsSection, "No Label Auto Refresh", 1));
+    const std::string second = Open(Sample(), Path("second.package"));
+    const Bytes secondFile = testsupport::ReadWholeFile(second);
+    ShowTree(kUnlabelled);
+    ASSERT_EQ(Rows().size(), 4u) << "the labels of the first package are still shown";
+    EditTreeFlag();
+
+    TypeAndPress(1, 1, QStringLiteral("first"), PluginBHAVTPRPEdit::IDC_SAVE);
+    EXPECT_EQ(Stored(first, kTPRP, kLabelled), MakeTprp(2, 3, {"first", "p1", "l0", "l1", "l2"}, "Labelled"));
+    EXPECT_EQ(Stored(first, kBHAV, kLabelled), Tree("Labelled", 2, 3));
+    EXPECT_EQ(testsupport::ReadWholeFile(second), secondFile);
+    EXPECT_TRUE(port.Boxes().empty());
+    EXPECT_TRUE(Current().HasPendingEdit());
+    EXPECT_EQ(window->Package().GetPath(), second);
 }
 
 TEST_F(LabelPaneTest, AMakeLabelThatCannotBeWrittenKeepsTheButtonAndThePackage)

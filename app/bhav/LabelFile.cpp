@@ -93,17 +93,15 @@ bool MakeLabelItem(const PackItem& tree, std::uint32_t params, std::uint32_t loc
 
 bool WriteLabelItem(const LabelContext& context, PackItem& label, LabelWrite mode)
 {
-    const std::string path = label.GetFileName();
     if (!context.current || !label.HasData())
         return false;
-    PackFile* frame = FramePackageAt(*context.current, path);
-    if (!frame) {
-        PackFile own;
-        if (path.empty() || !CUtil::FileExists(path) || !own.OpenPackage(path, false))
-            return false;
+    PackFile own;
+    PackFile* package = PackageAt(*context.current, label.GetFileName(), own);
+    if (!package)
+        return false;
+    if (package == &own)
         return WriteInto(own, label, mode);
-    }
-    const auto permit = frame->Guard().TryChangeOrTell();
+    const auto permit = package->Guard().TryChangeOrTell();
     if (!permit)
         return false;
     // The current item's pending edit is offered first, so the label's rewrite never leaves
@@ -111,7 +109,7 @@ bool WriteLabelItem(const LabelContext& context, PackItem& label, LabelWrite mod
     ItemListView* list = context.itemList ? context.itemList() : nullptr;
     if (context.current->HasPendingEdit() && (!list || !context.current->OfferSaveBeforeRewrite(*list)))
         return false;
-    return WriteInto(*frame, label, mode);
+    return WriteInto(*package, label, mode);
 }
 
 } // namespace app

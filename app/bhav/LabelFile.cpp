@@ -41,7 +41,9 @@ bool WriteInto(PackFile& package, PackItem& label, LabelWrite mode)
     stored->SetData(std::vector<std::uint8_t>(label.GetData().begin(), label.GetData().end()),
                     stored->GetStoredSize());
     stored->SetName(label.GetName());
-    if (!package.SaveItemInPlace(*stored, false))
+    // Written as a batch of one: the rows and the current item follow the bytes it moves, so a
+    // pending edit of a tree stored after the labels is still saved where the file has it.
+    if (!package.RewriteItems({}, {stored.get()}))
         return false;
     const std::string path = label.GetFileName();
     label.CopyFrom(*stored);

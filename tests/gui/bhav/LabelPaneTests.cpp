@@ -325,6 +325,35 @@ TEST_F(LabelPaneTest, APendingTreeEditIsOfferedBeforeALabelSaveIntoTheFramesPack
     }
 }
 
+// Labels stored before the tree in the file: a longer label moves the tree's bytes, and the
+// frame's rows and its pending edit move with them, so the edit is still saved in place.
+TEST_F(LabelPaneTest, ALabelSaveThatMovesTheTreeLeavesItsPendingEditSavable)
+{
+    testsupport::PackageBuilder builder;
+    builder.IndexMinorVersion(2)
+        .Add(kTPRP, kGroup, kLabelled, LabelledTprp())
+        .Add(kBHAV, kGroup, kLabelled, Tree("Labelled", 2, 3))
+        .Add(kBHAV, kGroup, kUnlabelled, Tree("Unlabelled", 2, 1));
+    const std::string path = Open(builder, Path("labels-first.package"));
+    ShowTree(kLabelled);
+    EditTreeFlag();
+    const Bytes edited = CurrentBytes();
+    testsupport::ScriptedInteraction port;
+    port.AnswerBox(IDNO);
+    TypeAndPress(1, 1, QStringLiteral("a much longer first label"), PluginBHAVTPRPEdit::IDC_SAVE);
+    EXPECT_EQ(Stored(path, kTPRP, kLabelled),
+              MakeTprp(2, 3, {"a much longer first label", "p1", "l0", "l1", "l2"}, "Labelled"));
+    ASSERT_TRUE(Current().HasPendingEdit());
+
+    window->RunCommand(app::cmd::ITEM_SAVE);
+    Settle();
+    EXPECT_EQ(Stored(path, kBHAV, kLabelled), edited);
+    EXPECT_EQ(Stored(path, kBHAV, kUnlabelled), Tree("Unlabelled", 2, 1));
+    EXPECT_EQ(port.Boxes().size(), 1u) << "only the question: the save found the tree where the rows say";
+    ShowTree(kUnlabelled);
+    EXPECT_EQ(CurrentBytes(), Tree("Unlabelled", 2, 1));
+}
+
 TEST_F(LabelPaneTest, MakeLabelOffersThePendingTreeEditAndCancelWritesNothing)
 {
     const std::string path = Open(Sample(), Path("make-pending.package"));

@@ -19,6 +19,7 @@
 #include "app/bhav/ItemEdit.h"
 #include "app/bhav/ItemTreeView.h"
 #include "app/bhav/PluginBHAVForm.h"
+#include "app/bhav/PluginBHAVTPRP.h"
 #include "app/ChildFrame.h"
 #include "app/CommandBars.h"
 #include "app/editors/ConvertorPanes.h"
@@ -99,6 +100,9 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
             return new ItemEdit(ItemEditContext{&m_current, &m_decoders.bhav, [this] { return m_itemListView; },
                                                 [this] { return FindCallers(); },
                                                 [this] { return m_bhavForm.data(); }});
+        case ViewClass::PluginBHAVTPRPList:
+            return new PluginBHAVTPRPList(LabelContext{&m_current, [this] { return m_itemListView; }});
+        case ViewClass::PluginBHAVTPRPEdit: return new PluginBHAVTPRPEdit;
         case ViewClass::PluginCLST: return new PluginCLST(m_current);
         case ViewClass::PluginImgForm: return new PluginImgForm(m_current);
         case ViewClass::Convertor: return m_convertor = new Convertor;

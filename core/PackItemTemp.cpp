@@ -67,14 +67,29 @@ bool PackItemTemp::OfferSave(ItemListView& list)
     return AskToSave(list) != SaveAnswer::Keep;
 }
 
+int PackItemTemp::AskSaveQuestion()
+{
+    return platform::ShowMessageBox(CUtil::LoadString(IDS_SAVE_CHANGE_QUESTION),
+                                    platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+}
+
+bool PackItemTemp::OfferSaveBeforeRewrite(ItemListView& list)
+{
+    if (!HasPendingEdit() || IsTrashed())
+        return true;
+    const int answer = AskSaveQuestion();
+    if (answer == platform::IDYES)
+        return m_package->SaveCurrentItem(list, *this); // a failed save was told, and stops the rewrite
+    return answer == platform::IDNO;
+}
+
 PackItemTemp::SaveAnswer PackItemTemp::AskToSave(ItemListView& list)
 {
     if (!HasPendingEdit() || IsTrashed())
         return SaveAnswer::Nothing;
     // Only an explicit No drops the edit: Escape, closing the box, or a question that could not
     // be asked keeps it (and the selection does not move on).
-    const int answer = platform::ShowMessageBox(CUtil::LoadString(IDS_SAVE_CHANGE_QUESTION),
-                                                platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+    const int answer = AskSaveQuestion();
     if (answer == platform::IDYES) {
         // A save that failed keeps the edit: the user was told why, and the edit is not lost.
         if (!m_package->SaveCurrentItem(list, *this))

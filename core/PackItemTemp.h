@@ -37,10 +37,16 @@ public:
     // reason (another node of the tree, another package): true when the item may go (nothing
     // pending, saved, or the user said No), false when the edit stays.
     bool OfferSave(ItemListView& list);
+    // The same question before the package file is rewritten for something else while this
+    // item stays the current one: Yes saves the edit (false when the save failed), No leaves
+    // it pending, Cancel (or a closed box) gives false. True when the rewrite may go on.
+    bool OfferSaveBeforeRewrite(ItemListView& list);
 
 private:
     enum class SaveAnswer { Nothing, Keep, Saved, Dropped };
     SaveAnswer AskToSave(ItemListView& list);
+    // The save question itself: the box's answer.
+    static int AskSaveQuestion();
 
     PackFile* m_package = nullptr;
 };

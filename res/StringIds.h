@@ -152,3 +152,12 @@ enum : int {
     IDS_SKIN_REGISTERED = 899,
     IDS_SKIN_DUPLICATES = 900,
 };
+
+// The label grid and "Make Label".
+enum : int {
+    IDS_GRID_NODE = 208,           // "Node"
+    IDS_LABEL_PARAM_NAME = 809,    // "Param %X"
+    IDS_LABEL_LOCAL_NAME = 810,    // "Local %X"
+    IDS_LABEL_PARAM_TITLE = 811,   // "Param"
+    IDS_LABEL_LOCAL_TITLE = 812,   // "Local"
+};

@@ -13,6 +13,7 @@
 
 #include "app/bhav/CalledTreeViewer.h"
 #include "app/bhav/PluginBHAVForm.h"
+#include "app/bhav/LabelFile.h"
 #include "app/bhav/wizards/OperandWizards.h"
 #include "app/widgets/OpcodeChooser.h"
 #include "app/widgets/WidgetHelpers.h"
@@ -21,6 +22,7 @@
 #include "core/CUtilNumber.h"
 #include "core/ItemListView.h"
 #include "core/PackItemTemp.h"
+#include "core/ResourceTypes.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -39,8 +41,6 @@ struct TargetEntry {
 };
 constexpr TargetEntry kTargetEntries[] = {{"", 0}, {"True", 0xFFFD}, {"False", 0xFFFE}, {"Error", 0xFFFC}};
 
-// The command with no handler in this version: shown, never enabled.
-constexpr int kDisabledCommands[] = {ItemEdit::IDC_MAKE_LABEL};
 
 void SendToGrid(unsigned message, platform::LPARAM lParam = 0, platform::WPARAM wParam = 0)
 {
@@ -96,6 +96,7 @@ ItemEdit::ItemEdit(ItemEditContext context, QWidget* parent)
     m_exchange->Load();
     ConnectFields();
     UpdateWizardButtons();
+    Button(IDC_MAKE_LABEL)->setEnabled(false);
 }
 
 ItemEdit::~ItemEdit() = default;
@@ -209,8 +210,8 @@ void ItemEdit::BuildForm()
     more->addWidget(AddButton(IDC_CALL, QStringLiteral("Call")));
     more->addStretch(1);
     fields->addLayout(more, 7, 0, 1, 2);
-    for (const int command : kDisabledCommands)
-        Button(command)->setEnabled(false);
+    // Until a tree that has no labels yet is shown.
+    Button(IDC_MAKE_LABEL)->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tree);
@@ -242,6 +243,10 @@ void ItemEdit::ConnectFields()
     connect(Button(IDC_MOVE), &QPushButton::clicked, this, &ItemEdit::OnMoveNode);
     connect(Button(IDC_SORT), &QPushButton::clicked, this, &ItemEdit::OnSortNodes);
     connect(Button(IDC_CLEAR), &QPushButton::clicked, this, &ItemEdit::OnClearOperands);
+    connect(Button(IDC_MAKE_LABEL), &QPushButton::clicked, this, &ItemEdit::OnMakeLabel);
+    // After the header's own write: the counts are the fields as just exchanged.
+    for (const int control : {IDC_ARG, IDC_LOCAL})
+        connect(Edit(control), &QLineEdit::textEdited, this, &ItemEdit::UpdateMakeLabelButton);
 }
 
 QLineEdit* ItemEdit::Edit(int control) const
@@ -280,6 +285,7 @@ void ItemEdit::OnShowItem()
 {
     m_model.ShowItem();
     m_exchange->Load();
+    UpdateMakeLabelButton();
 }
 
 void ItemEdit::OnSelectNode(int index)
@@ -375,6 +381,16 @@ void ItemEdit::UpdateWizardButtons()
     const std::uint16_t opcode = m_model.Fields().opcode;
     Button(IDC_VIEW)->setEnabled(ItemEditModel::IsTreeCall(opcode));
     Button(IDC_OPERAND_WIZARD)->setEnabled(ItemEditModel::HasOperandWizard(opcode));
+}
+
+void ItemEdit::UpdateMakeLabelButton()
+{
+    const PackItemTemp& current = *m_context.current;
+    const ItemEditFields& fields = m_model.Fields();
+    Button(IDC_MAKE_LABEL)->setEnabled((fields.argCount > 0 || fields.localCount > 0) && current.HasData() &&
+                                       current.GetType() == kBHAV &&
+                                       !HasLabelItem(current, current.GetFileName(), current.GetGroup(),
+                                                     current.GetInstance()));
 }
 
 std::string ItemEdit::ItemName() const
@@ -631,6 +647,22 @@ void ItemEdit::OnSortNodes()
 void ItemEdit::OnClearOperands()
 {
     ApplyOperands(OperandBytes{});
+}
+
+void ItemEdit::OnMakeLabel()
+{
+    const PackItemTemp& current = *m_context.current;
+    if (!current.HasData() || current.GetType() != kBHAV)
+        return;
+    PackItem label;
+    if (!MakeLabelItem(current, m_model.Fields().argCount, m_model.Fields().localCount, label))
+        return;
+    // A write that failed was told by the package, and the button stays for another try.
+    if (!WriteLabelItem(LabelContext{m_context.current, m_context.itemList}, label, LabelWrite::AppendOnly))
+        return;
+    Button(IDC_MAKE_LABEL)->setEnabled(false);
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_TPRP_LIST), platform::UWM_SHOW_ITEM,
+                            platform::PackShowItem({restype::TPRP, 0}));
 }
 
 } // namespace app

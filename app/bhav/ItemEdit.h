@@ -99,6 +99,9 @@ public:
     void OnEditOperands();
     void OnViewCalledTree();
     void OnFindCallers();
+    // "Make Label": a new label resource of the tree, with a label for each argument and local,
+    // written into the tree's package file.
+    void OnMakeLabel();
 
     // The commands on the instruction list. Each stores the tree into the current item at
     // once and shows it afresh in both panes; none of them changes anything without a tree.
@@ -130,6 +133,8 @@ private:
     void Write(bool headerOnly, bool exchanged);
     void ShowRefusals(const std::vector<std::string>& refusals, bool exchanged);
     void UpdateWizardButtons();
+    // "Make Label" is for a tree with arguments or locals and no label resource in its file.
+    void UpdateMakeLabelButton();
     std::string ItemName() const;
     PluginBHAVForm* Grid() const;
     // What the list commands act on: the grid, the decoder holding the current tree parsed

@@ -828,6 +828,44 @@ TEST_F(PackCurrentItemSave, AFailedSaveKeepsTheEdit)
     EXPECT_EQ(PackageView(path).Stored(2), Edited());
 }
 
+// Before the file is rewritten for something else, the edit stays the current item's: Yes
+// saves it, No leaves it pending, Cancel or a closed box (and a failed save) stop the rewrite.
+TEST_F(PackCurrentItemSave, BeforeAnotherRewriteTheEditIsOfferedAndStaysCurrent)
+{
+    const Bytes before = ReadWholeFile(path);
+    struct Case {
+        int answer;
+        bool goOn;
+        bool saved;
+    };
+    for (const Case c : {Case{platform::IDCANCEL, false, false}, Case{0, false, false}, Case{platform::IDNO, true, false},
+                         Case{platform::IDYES, true, true}}) {
+        port.AnswerBox(c.answer);
+        EXPECT_EQ(current.OfferSaveBeforeRewrite(list), c.goOn) << c.answer;
+        EXPECT_EQ(current.GetRow(), 2) << c.answer;
+        EXPECT_EQ(current.GetData()[0], 0x77) << c.answer;
+        EXPECT_EQ(current.IsDirty(), !c.saved) << c.answer;
+        if (!c.saved)
+            EXPECT_EQ(ReadWholeFile(path), before) << c.answer;
+    }
+    EXPECT_EQ(PackageView(path).Stored(2), Edited());
+    EXPECT_EQ(port.Boxes(), std::vector<testsupport::ShownBox>(
+                                4, {kSaveQuestion, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION}));
+    // Nothing pending: nothing asked, and the rewrite goes on.
+    EXPECT_TRUE(current.OfferSaveBeforeRewrite(list));
+    EXPECT_EQ(port.Boxes().size(), 4u);
+
+    current.GetMutableData()[0] = 0x78;
+    current.SetDirty(true);
+    const Bytes saved = ReadWholeFile(path);
+    port.AnswerBox(platform::IDYES);
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; });
+    EXPECT_FALSE(current.OfferSaveBeforeRewrite(list)) << "a failed save stops the rewrite";
+    PackageRewriter::SetFaultHookForTests({});
+    EXPECT_EQ(ReadWholeFile(path), saved);
+    EXPECT_TRUE(current.HasPendingEdit());
+}
+
 TEST_F(PackCurrentItemSave, AnUnchangedOrTrashedItemIsNotSavedOrOffered)
 {
     const Bytes before = ReadWholeFile(path);

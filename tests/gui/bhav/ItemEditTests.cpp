@@ -338,7 +338,6 @@ TEST_F(ItemEditTest, WithoutTheirDialogsTheLaunchersSaySoAndChangeNothing)
     for (const int command :
          {ItemEdit::IDC_CLEAR, ItemEdit::IDC_ADD, ItemEdit::IDC_DELETE, ItemEdit::IDC_MOVE, ItemEdit::IDC_SORT})
         EXPECT_TRUE(editor->Button(command)->isEnabled()) << command;
-    EXPECT_FALSE(editor->Button(ItemEdit::IDC_MAKE_LABEL)->isEnabled()) << "no handler yet";
 }
 
 TEST_F(ItemEditTest, TheExpressionDialogReplacesAllSixteenOperandBytesOnOkAndNothingOnCancel)

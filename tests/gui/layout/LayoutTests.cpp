@@ -16,6 +16,7 @@
 
 #include "app/Application.h"
 #include "app/ChildFrame.h"
+#include "app/bhav/PluginBHAVTPRP.h"
 #include "app/editors/GridPanes.h"
 #include "app/editors/RecordListPanes.h"
 #include "app/layout/FrameWidgets.h"
@@ -270,6 +271,10 @@ TEST_F(FramesTest, StartUpSelectsTheFirstPagesAndPairsThePartners)
             partners[records->ListId() == platform::IDW_STR_LIST_CTRL ? 631 : 723] = records->PartnerId();
         else if (auto* grid = dynamic_cast<app::PluginOBJfList*>(view))
             partners[727] = grid->PartnerId();
+        else if (auto* labels = dynamic_cast<app::PluginBHAVTPRPList*>(view))
+            partners[813] = labels->PartnerId();
+        else if (auto* labelEditor = dynamic_cast<app::PluginBHAVTPRPEdit*>(view))
+            partners[815] = labelEditor->PartnerId();
         else if (auto* editorPane = dynamic_cast<app::RecordPartnerPane*>(view))
             partners[dynamic_cast<app::EditBoxView*>(view)      ? 546
                      : dynamic_cast<app::PluginOBJfEdit*>(view) ? 728

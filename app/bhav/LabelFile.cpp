@@ -1,0 +1,117 @@
+#include "app/bhav/LabelFile.h"
+
+#include "core/CUtilFile.h"
+#include "core/CUtilFormat.h"
+#include "core/PackFile.h"
+#include "core/PackItemTemp.h"
+#include "core/ResourceTypes.h"
+#include "res/StringIds.h"
+#include "resources/PackNodeTPRP.h"
+
+namespace app {
+namespace {
+
+// The package file at path: the frame's when it is that one, else opened into own.
+PackFile* PackageAt(const PackItemTemp& current, const std::string& path, PackFile& own)
+{
+    if (PackFile* frame = FramePackageAt(current, path))
+        return frame;
+    if (path.empty() || !CUtil::FileExists(path) || !own.OpenPackage(path, false))
+        return nullptr;
+    return &own;
+}
+
+bool WriteInto(PackFile& package, PackItem& label, LabelWrite mode)
+{
+    if (mode == LabelWrite::AppendOnly) {
+        // Labels the file already holds are never written over by new ones.
+        if (package.EntryExists(restype::TPRP, 0, label.GetGroup(), label.GetInstance()))
+            return false;
+        return package.AppendItem(label, false);
+    }
+    // The entry as the file holds it now: a rewrite since the label was read (a tree saved
+    // meanwhile) may have moved it, and the in-place writer checks the item against it.
+    std::unique_ptr<PackItem> stored = package.FindExactItem(restype::TPRP, label.GetGroup(), label.GetInstance());
+    if (!stored) {
+        // An entry whose bytes cannot be read is not replaced by a second label beside it.
+        if (package.EntryExists(restype::TPRP, 0, label.GetGroup(), label.GetInstance()))
+            return false;
+        return package.AppendItem(label, false);
+    }
+    stored->SetData(std::vector<std::uint8_t>(label.GetData().begin(), label.GetData().end()),
+                    stored->GetStoredSize());
+    stored->SetName(label.GetName());
+    // Written as a batch of one: the rows and the current item follow the bytes it moves, so a
+    // pending edit of a tree stored after the labels is still saved where the file has it.
+    if (!package.RewriteItems({}, {stored.get()}))
+        return false;
+    const std::string path = label.GetFileName();
+    label.CopyFrom(*stored);
+    label.SetFileName(path);
+    return true;
+}
+
+} // namespace
+
+PackFile* FramePackageAt(const PackItemTemp& current, const std::string& path)
+{
+    PackFile* frame = current.GetPackFile();
+    if (!frame || path.empty() || frame->GetPath() != path || !frame->IsPackageValid())
+        return nullptr;
+    return frame;
+}
+
+std::unique_ptr<PackItem> ReadLabelItem(const PackItemTemp& current, const std::string& path, std::uint32_t group,
+                                        std::uint32_t instance)
+{
+    PackFile own;
+    PackFile* package = PackageAt(current, path, own);
+    return package ? package->FindExactItem(restype::TPRP, group, instance) : nullptr;
+}
+
+bool HasLabelItem(const PackItemTemp& current, const std::string& path, std::uint32_t group, std::uint32_t instance)
+{
+    PackFile own;
+    const PackFile* package = PackageAt(current, path, own);
+    return package && package->EntryExists(restype::TPRP, 0, group, instance);
+}
+
+bool MakeLabelItem(const PackItem& tree, std::uint32_t params, std::uint32_t locals, PackItem& label)
+{
+    PackNodeTPRP labels;
+    if (!labels.CreateItemFromTemplate(label, tree.GetGroup(), tree.GetInstance()))
+        return false;
+    labels.LoadNode(&label);
+    for (std::uint32_t i = 0; i < params; ++i)
+        labels.SetLabel(static_cast<int>(i), true, CUtil::LoadFormat(IDS_LABEL_PARAM_NAME, i));
+    for (std::uint32_t i = 0; i < locals; ++i)
+        labels.SetLabel(static_cast<int>(i), false, CUtil::LoadFormat(IDS_LABEL_LOCAL_NAME, i));
+    labels.RenameItem(tree.GetName());
+    if (!labels.StoreNode(true, false))
+        return false;
+    label.SetFileName(tree.GetFileName());
+    return true;
+}
+
+bool WriteLabelItem(const LabelContext& context, PackItem& label, LabelWrite mode)
+{
+    if (!context.current || !label.HasData())
+        return false;
+    PackFile own;
+    PackFile* package = PackageAt(*context.current, label.GetFileName(), own);
+    if (!package)
+        return false;
+    if (package == &own)
+        return WriteInto(own, label, mode);
+    const auto permit = package->Guard().TryChangeOrTell();
+    if (!permit)
+        return false;
+    // The current item's pending edit is offered first, so the label's rewrite never leaves
+    // the user wondering which of the two the file holds.
+    ItemListView* list = context.itemList ? context.itemList() : nullptr;
+    if (context.current->HasPendingEdit() && (!list || !context.current->OfferSaveBeforeRewrite(*list)))
+        return false;
+    return WriteInto(*package, label, mode);
+}
+
+} // namespace app

@@ -1,0 +1,211 @@
+#include "app/bhav/PluginBHAVTPRP.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/widgets/WidgetHelpers.h"
+#include "core/CUtilFormat.h"
+#include "core/PackItemTemp.h"
+#include "core/ResourceTypes.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
+
+namespace app {
+namespace {
+
+constexpr int kBhavPage = 6;
+constexpr int kLabelRowHeight = 30;
+constexpr int kParamColumn = 1;
+constexpr int kLocalColumn = 2;
+
+} // namespace
+
+// ---- The label grid ----
+
+PluginBHAVTPRPList::PluginBHAVTPRPList(LabelContext context, QWidget* parent)
+    : PluginGridTemplate(*context.current, platform::IDW_TPRP_GRID, restype::TPRP, kBhavPage, parent),
+      m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("PluginBHAVTPRPList"));
+    Grid()->setObjectName(QStringLiteral("TprpGrid"));
+    ResetGrid();
+}
+
+void PluginBHAVTPRPList::InsertColumns()
+{
+    GridCells& cells = Cells();
+    cells.SetRowCount(1);
+    cells.SetColumnCount(3);
+    const int widths[] = {50, 300, 300};
+    const int titles[] = {IDS_GRID_NODE, IDS_LABEL_PARAM_TITLE, IDS_LABEL_LOCAL_TITLE};
+    for (int column = 0; column < 3; ++column) {
+        cells.SetColumnWidth(column, widths[column]);
+        cells.SetItem(0, column, CUtil::LoadString(titles[column]), kFormatNumberCell);
+        cells.SetItemState(0, column, kGridReadOnly);
+    }
+    cells.SetEditable(true);
+}
+
+void PluginBHAVTPRPList::FillRows()
+{
+    // Labels edited and not saved belong to the tree shown before: they go.
+    m_decoder.FreeNodeData();
+    m_item.Clear();
+    const PackItemTemp& current = Current();
+    const std::unique_ptr<PackItem> found =
+        ReadLabelItem(current, current.GetFileName(), current.GetGroup(), current.GetInstance());
+    if (!found)
+        return;
+    m_item.CopyFrom(*found);
+    m_decoder.LoadNode(&m_item);
+    if (!m_decoder.HasContent())
+        return;
+    // The rows are the labels the bytes hold: the header's counts may claim far more.
+    const int rows = std::max(m_decoder.GetRecordCount(0), m_decoder.GetRecordCount(1));
+    Cells().SetRowCount(rows + 1);
+    for (int row = 1; row <= rows; ++row) {
+        Cells().SetRowHeight(row, kLabelRowHeight);
+        SetCellText(row, 0, CUtil::FormatText("%X", row - 1), true, kFormatNumberCell);
+        SetCellText(row, kParamColumn, m_decoder.GetLabel(true, row - 1), false, kFormatTextCell);
+        SetCellText(row, kLocalColumn, m_decoder.GetLabel(false, row - 1), false, kFormatTextCell);
+    }
+}
+
+bool PluginBHAVTPRPList::IsSelectedLabelCell() const
+{
+    const int row = GetSelectedRow();
+    const int column = GetSelectedColumn();
+    return m_decoder.HasContent() && m_decoder.GetItem() == &m_item &&
+           (column == kParamColumn || column == kLocalColumn) && row >= 1 &&
+           static_cast<std::uint64_t>(row) <= std::uint64_t{m_decoder.GetParamCount()} + m_decoder.GetLocalCount();
+}
+
+// A label the TPRP lacks is appended after the last of its kind, whatever row it was typed in.
+bool PluginBHAVTPRPList::StoreLabel(int row, int column, const std::string& text)
+{
+    if (!m_decoder.SetLabel(row - 1, column == kParamColumn, text))
+        return false;
+    return m_decoder.StoreNode(true, false);
+}
+
+bool PluginBHAVTPRPList::OnCellEdited(int row, int column)
+{
+    if (!IsSelectedLabelCell())
+        return false;
+    const bool stored = StoreLabel(row, column, Cells().GetItemText(row, column));
+    // The editor shows the cell as it now reads, so that its "Apply" does not undo the edit.
+    ShowCellInPartner();
+    return stored;
+}
+
+bool PluginBHAVTPRPList::ApplyPartnerText(const std::string& text)
+{
+    if (!IsSelectedLabelCell())
+        return false;
+    const int row = GetSelectedRow();
+    const int column = GetSelectedColumn();
+    SetCellText(row, column, text, false, kFormatTextCell);
+    return StoreLabel(row, column, text);
+}
+
+void PluginBHAVTPRPList::SaveItem()
+{
+    if (!m_decoder.HasContent() || m_decoder.GetItem() != &m_item)
+        return;
+    m_decoder.StoreNode(true, false);
+    if (!WriteLabelItem(m_context, m_item))
+        return;
+    // The instruction grid describes its instructions with the labels just written.
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_FORM), platform::UWM_SHOW_ITEM,
+                            platform::PackShowItem({Current().GetType(), Current().GetRow()}));
+}
+
+// ---- The label editor ----
+
+PluginBHAVTPRPEdit::PluginBHAVTPRPEdit(QWidget* parent)
+    : QWidget(parent), m_cell(new QPlainTextEdit), m_row(new QPlainTextEdit),
+      m_apply(new QPushButton(QStringLiteral("Apply"))), m_save(new QPushButton(QStringLiteral("Save")))
+{
+    setObjectName(QStringLiteral("PluginBHAVTPRPEdit"));
+    m_cell->setObjectName(QStringLiteral("Field%1").arg(IDC_CELL_TEXT));
+    m_row->setObjectName(QStringLiteral("Field%1").arg(IDC_ROW_TEXT));
+    m_row->setReadOnly(true);
+    m_apply->setObjectName(QStringLiteral("Button%1").arg(IDC_APPLY));
+    m_save->setObjectName(QStringLiteral("Button%1").arg(IDC_SAVE));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_apply);
+    buttons->addWidget(m_save);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(buttons);
+    layout->addWidget(m_cell, 1);
+    layout->addWidget(m_row, 2);
+    connect(m_apply, &QPushButton::clicked, this, &PluginBHAVTPRPEdit::OnApply);
+    connect(m_save, &QPushButton::clicked, this, &PluginBHAVTPRPEdit::OnSave);
+}
+
+QPushButton* PluginBHAVTPRPEdit::Button(int control) const
+{
+    switch (control) {
+    case IDC_APPLY: return m_apply;
+    case IDC_SAVE: return m_save;
+    default: return nullptr;
+    }
+}
+
+std::string PluginBHAVTPRPEdit::CellText() const
+{
+    if (!m_cell->document()->isModified())
+        return m_shownText;
+    return m_cell->toPlainText().toStdString();
+}
+
+void PluginBHAVTPRPEdit::ShowCellText(const std::string& text)
+{
+    m_shownText = text;
+    m_cell->setPlainText(CUtil::EditText(text));
+    m_cell->document()->setModified(false);
+}
+
+void PluginBHAVTPRPEdit::Clear()
+{
+    ShowCellText({});
+    m_row->clear();
+}
+
+void PluginBHAVTPRPEdit::OnApply()
+{
+    if (m_partnerId != 0)
+        CUtil::PostMessageText(CUtil::GetWnd(static_cast<std::uint32_t>(m_partnerId)), platform::UWM_GRID_APPLY_TEXT, 0,
+                               CellText());
+}
+
+// Both go to the same window in this order, so the text is applied before the label is saved.
+void PluginBHAVTPRPEdit::OnSave()
+{
+    OnApply();
+    if (m_partnerId != 0)
+        CUtil::PostMessageToWnd(CUtil::GetWnd(static_cast<std::uint32_t>(m_partnerId)), platform::UWM_GRID_SAVE);
+}
+
+platform::LRESULT PluginBHAVTPRPEdit::HandleMessage(platform::Message& message)
+{
+    using namespace platform;
+    switch (message.Id()) {
+    case UWM_SET_PARTNER: m_partnerId = static_cast<int>(message.LParam()); return 1;
+    case UWM_EDIT_SET_CELL_TEXT: ShowCellText(CUtil::TakeMessageText(message)); return 1;
+    case UWM_EDIT_SET_DESCRIPTION: m_row->setPlainText(CUtil::EditText(CUtil::TakeMessageText(message))); return 1;
+    case UWM_EDIT_CLEAR: Clear(); return 1;
+    default: return 0;
+    }
+}
+
+} // namespace app

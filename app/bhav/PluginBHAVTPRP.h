@@ -1,0 +1,79 @@
+#pragma once
+// The "Label" page of the BHAV editor: the label grid (813), one row per parameter or local
+// number of the current tree with its labels, and its partner editor (815). The grid works on
+// the tree's TPRP as the package file holds it, in an item of its own: edits change only that
+// item until "Save" writes it into the file, and showing another tree drops them.
+
+#include <QWidget>
+
+#include <string>
+
+#include "app/bhav/LabelFile.h"
+#include "app/layout/PaneView.h"
+#include "app/widgets/PluginGridTemplate.h"
+#include "core/PackItem.h"
+#include "resources/PackNodeTPRP.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace app {
+
+class PluginBHAVTPRPList : public PluginGridTemplate {
+    Q_OBJECT
+public:
+    explicit PluginBHAVTPRPList(LabelContext context, QWidget* parent = nullptr);
+
+    const PackNodeTPRP& Decoder() const { return m_decoder; }
+    const PackItem& LabelItem() const { return m_item; }
+
+protected:
+    void InsertColumns() override;
+    void FillRows() override;
+    bool OnCellEdited(int row, int column) override;
+    bool ApplyPartnerText(const std::string& text) override;
+    void SaveItem() override;
+
+private:
+    // The selected cell is a label cell of a row the labels reach.
+    bool IsSelectedLabelCell() const;
+    bool StoreLabel(int row, int column, const std::string& text);
+
+    LabelContext m_context;
+    PackNodeTPRP m_decoder;
+    PackItem m_item;
+};
+
+class PluginBHAVTPRPEdit : public QWidget, public PaneView {
+    Q_OBJECT
+public:
+    enum Control : int { IDC_CELL_TEXT = 816, IDC_ROW_TEXT = 817, IDC_APPLY = 818, IDC_SAVE = 819 };
+
+    explicit PluginBHAVTPRPEdit(QWidget* parent = nullptr);
+
+    QPlainTextEdit* CellEdit() const { return m_cell; }
+    QPlainTextEdit* RowEdit() const { return m_row; }
+    QPushButton* Button(int control) const;
+    int PartnerId() const { return m_partnerId; }
+    std::string CellText() const;
+
+    // "Apply": the cell text to the grid. "Save": the same, then the grid writes its label.
+    void OnApply();
+    void OnSave();
+
+    platform::LRESULT HandleMessage(platform::Message& message) override;
+
+private:
+    void Clear();
+    void ShowCellText(const std::string& text);
+
+    QPlainTextEdit* m_cell;
+    QPlainTextEdit* m_row;
+    QPushButton* m_apply;
+    QPushButton* m_save;
+    int m_partnerId = 0;
+    // The text as the grid sent it: an unchanged edit sends it back as it came.
+    std::string m_shownText;
+};
+
+} // namespace app

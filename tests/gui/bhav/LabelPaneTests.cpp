@@ -1,0 +1,486 @@
+// The label page of the BHAV editor in the main window, on packages built here: the grid shows
+// the tree's TPRP as the file holds it, edits change only the grid's own item until "Save"
+// writes it, "Make Label" writes a new one, and a pending edit of the tree is offered for
+// saving before either rewrites the frame's package. Every file is read back byte for byte.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/bhav/ItemEdit.h"
+#include "app/bhav/LabelFile.h"
+#include "app/bhav/PluginBHAVTPRP.h"
+#include "app/layout/FrameWidgets.h"
+#include "core/PackFile.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "tests/gui/MainWindowFixture.h"
+#include "tests/resources/DecoderTestSupport.h"
+#include "tests/support/BhavBytes.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/SmallDisk.h"
+
+namespace {
+
+using namespace platform;
+using Bytes = std::vector<std::uint8_t>;
+using app::ItemEdit;
+using app::PluginBHAVTPRPEdit;
+using decodertest::MakeTprp;
+
+constexpr std::uint32_t kBHAV = 0x42484156;
+constexpr std::uint32_t kTPRP = 0x54505250;
+constexpr std::uint32_t kGroup = 0x7F00A001;
+constexpr std::uint32_t kUnlabelled = 0x1001; // 2 arguments, 1 local, no TPRP
+constexpr std::uint32_t kLabelled = 0x1002;   // 2 arguments, 3 locals, a TPRP of 2 and 3 labels
+const std::string kQuestion = "Would you like to save the change?";
+
+Bytes Tree(const std::string& name, std::uint8_t args, std::uint8_t locals)
+{
+    Bytes tree = testsupport::BhavTree(name, {0x0002, 0x0002});
+    tree[69] = args;
+    tree[70] = locals;
+    return tree;
+}
+
+Bytes LabelledTprp()
+{
+    return MakeTprp(2, 3, {"p0", "p1", "l0", "l1", "l2"}, "Labelled");
+}
+
+testsupport::PackageBuilder Sample()
+{
+    testsupport::PackageBuilder builder;
+    builder.IndexMinorVersion(2)
+        .Add(kBHAV, kGroup, kUnlabelled, Tree("Unlabelled", 2, 1))
+        .Add(kBHAV, kGroup, kLabelled, Tree("Labelled", 2, 3))
+        .Add(kTPRP, kGroup, kLabelled, LabelledTprp());
+    return builder;
+}
+
+// The item of that key as a fresh reading of the file gives it; empty when there is none.
+Bytes Stored(const std::string& path, std::uint32_t type, std::uint32_t instance)
+{
+    PackFile package;
+    if (!package.OpenPackage(path, true))
+        return {};
+    const auto item = package.FindExactItem(type, kGroup, instance);
+    return item ? Bytes(item->GetData().begin(), item->GetData().end()) : Bytes{};
+}
+
+int Entries(const std::string& path)
+{
+    PackFile package;
+    return package.OpenPackage(path, true) ? static_cast<int>(package.GetItemCount()) : -1;
+}
+
+class LabelPaneTest : public testsupport::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        grid = window->findChild<app::PluginBHAVTPRPList*>();
+        editor = window->findChild<PluginBHAVTPRPEdit*>();
+        items = window->findChild<ItemEdit*>();
+        ASSERT_TRUE(grid && editor && items);
+        app::PostInitialLayoutState();
+        Settle();
+        ASSERT_EQ(grid->PartnerId(), IDW_PLUGIN_BHAV_TPRP_EDIT);
+        ASSERT_EQ(editor->PartnerId(), IDW_PLUGIN_BHAV_TPRP_LIST);
+        window->resize(1400, 900);
+        window->show();
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->hide();
+        MainWindowTest::TearDown();
+    }
+    std::string Open(const testsupport::PackageBuilder& builder, const std::string& path)
+    {
+        EXPECT_TRUE(builder.WriteTo(path));
+        Load(path);
+        return path;
+    }
+    void ShowTree(std::uint32_t instance) { ShowListedItem(kGroup, kBHAV, instance); }
+    void Click(int row, int column)
+    {
+        const QRect cell = grid->Grid()->visualRect(grid->Grid()->Model().index(row, column));
+        QTest::mouseClick(grid->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        Settle();
+    }
+    // An edit in place, as the grid's editor ends it.
+    bool EditInPlace(int row, int column, const QString& text)
+    {
+        Click(row, column);
+        const bool taken = grid->Grid()->Model().setData(grid->Grid()->Model().index(row, column), text, Qt::EditRole);
+        Settle();
+        return taken;
+    }
+    // The editor's text typed over, then its button.
+    void TypeAndPress(int row, int column, const QString& text, int button)
+    {
+        Click(row, column);
+        editor->CellEdit()->setFocus();
+        editor->CellEdit()->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(editor->CellEdit(), Qt::Key_Delete);
+        else
+            QTest::keyClicks(editor->CellEdit(), text);
+        editor->Button(button)->click();
+        Settle();
+    }
+    std::vector<std::vector<std::string>> Rows() const
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 0; row < grid->Cells().RowCount(); ++row)
+            rows.push_back({grid->Cells().GetItemText(row, 0), grid->Cells().GetItemText(row, 1),
+                            grid->Cells().GetItemText(row, 2)});
+        return rows;
+    }
+    Bytes Label() const { return {grid->LabelItem().GetData().begin(), grid->LabelItem().GetData().end()}; }
+    PackItemTemp& Current() { return window->CurrentItem(); }
+    Bytes CurrentBytes() { return {Current().GetData().begin(), Current().GetData().end()}; }
+    QPushButton* MakeLabel() const { return items->Button(ItemEdit::IDC_MAKE_LABEL); }
+    // A header field of the tree typed over: the tree then holds an edit not yet saved.
+    void EditTreeFlag()
+    {
+        QLineEdit* flag = items->Edit(ItemEdit::IDC_FLAG);
+        flag->setFocus();
+        flag->selectAll();
+        QTest::keyClicks(flag, QStringLiteral("3"));
+        Settle();
+        ASSERT_TRUE(Current().HasPendingEdit());
+    }
+
+    app::PluginBHAVTPRPList* grid = nullptr;
+    PluginBHAVTPRPEdit* editor = nullptr;
+    ItemEdit* items = nullptr;
+};
+
+TEST_F(LabelPaneTest, ATreeWithLabelsShowsARowPerNumberAndEditsChangeOnlyTheGridsItem)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string path = Open(Sample(), Path("labels.package"));
+    const Bytes file = testsupport::ReadWholeFile(path);
+    ShowTree(kLabelled);
+
+    const std::vector<std::vector<std::string>> shown = {
+        {"Node", "Param", "Local"}, {"0", "p0", "l0"}, {"1", "p1", "l1"}, {"2", "", "l2"}};
+    EXPECT_EQ(Rows(), shown);
+    EXPECT_EQ((std::vector<int>{grid->Cells().ColumnWidth(0), grid->Cells().ColumnWidth(1),
+                                grid->Cells().ColumnWidth(2)}),
+              (std::vector<int>{50, 300, 300}));
+    EXPECT_EQ(grid->Cells().RowHeight(3), 30);
+    EXPECT_EQ(Label(), LabelledTprp());
+    EXPECT_FALSE(MakeLabel()->isEnabled()) << "the tree has its labels";
+
+    // The editor shows the chosen cell and its row.
+    Click(2, 2);
+    EXPECT_EQ(editor->CellEdit()->toPlainText().toStdString(), "l1");
+    EXPECT_EQ(editor->RowEdit()->toPlainText().toStdString(), "1:\n\np1\n\nl1\n\n");
+
+    // Column 0 takes no edit; the missing parameter of row 3 is appended as parameter 2; the
+    // editor's "Apply" replaces a local; an emptied cell leaves an empty label.
+    EXPECT_FALSE(EditInPlace(1, 0, QStringLiteral("7")));
+    EXPECT_TRUE(EditInPlace(3, 1, QStringLiteral("p2")));
+    TypeAndPress(1, 2, QStringLiteral("first local"), PluginBHAVTPRPEdit::IDC_APPLY);
+    TypeAndPress(2, 1, QString(), PluginBHAVTPRPEdit::IDC_APPLY);
+    EXPECT_EQ(Label(), MakeTprp(3, 3, {"p0", "", "p2", "first local", "l1", "l2"}, "Labelled"));
+    EXPECT_EQ(grid->Decoder().GetParamCount(), 3u);
+    EXPECT_EQ(testsupport::ReadWholeFile(path), file) << "edits stay in the grid until Save";
+    EXPECT_FALSE(Current().IsDirty());
+
+    // Save writes it in place; a fresh reading gives it byte for byte, the trees as they were.
+    TypeAndPress(3, 2, QStringLiteral("last"), PluginBHAVTPRPEdit::IDC_SAVE);
+    const Bytes saved = MakeTprp(3, 3, {"p0", "", "p2", "first local", "l1", "last"}, "Labelled");
+    EXPECT_EQ(Stored(path, kTPRP, kLabelled), saved);
+    EXPECT_EQ(Stored(path, kBHAV, kLabelled), Tree("Labelled", 2, 3));
+    EXPECT_EQ(Stored(path, kBHAV, kUnlabelled), Tree("Unlabelled", 2, 1));
+    EXPECT_EQ(Entries(path), 3);
+    EXPECT_TRUE(port.Boxes().empty());
+
+    // Showing another tree and this one again reads the file anew.
+    ShowTree(kUnlabelled);
+    ShowTree(kLabelled);
+    EXPECT_EQ(Label(), saved);
+    EXPECT_EQ(Rows()[2], (std::vector<std::string>{"1", "", "l1"}));
+    Click(1, 2);
+    std::filesystem::create_directories(MORVEK_ARTIFACTS);
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("PluginBHAVTPRPList"))
+                    ->parentWidget()
+                    ->grab()
+                    .save(QStringLiteral(MORVEK_ARTIFACTS "/label-page.png")));
+}
+
+TEST_F(LabelPaneTest, ATreeWithoutLabelsRefusesEditsUntilMakeLabelWritesThem)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string path = Open(Sample(), Path("unlabelled.package"));
+    const Bytes file = testsupport::ReadWholeFile(path);
+    ShowTree(kUnlabelled);
+    EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>>{{"Node", "Param", "Local"}}));
+
+    // Apply and Save have no label to change or write.
+    editor->CellEdit()->setPlainText(QStringLiteral("nothing"));
+    editor->Button(PluginBHAVTPRPEdit::IDC_SAVE)->click();
+    Settle();
+    EXPECT_EQ(testsupport::ReadWholeFile(path), file);
+
+    // Make Label: a TPRP of the tree's group, instance and name, a label per argument and local.
+    ASSERT_TRUE(MakeLabel()->isEnabled());
+    MakeLabel()->click();
+    Settle();
+    EXPECT_EQ(Stored(path, kTPRP, kUnlabelled), MakeTprp(2, 1, {"Param 0", "Param 1", "Local 0"}, "Unlabelled"));
+    EXPECT_EQ(Stored(path, kBHAV, kUnlabelled), Tree("Unlabelled", 2, 1));
+    EXPECT_EQ(Stored(path, kTPRP, kLabelled), LabelledTprp());
+    EXPECT_EQ(Entries(path), 4);
+    EXPECT_EQ(window->Package().GetRowCount(), 2) << "no row is added to the list";
+    EXPECT_FALSE(MakeLabel()->isEnabled());
+    EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>>{
+                          {"Node", "Param", "Local"}, {"0", "Param 0", "Local 0"}, {"1", "Param 1", ""}}));
+    EXPECT_TRUE(port.Boxes().empty());
+
+    // The new labels are edited and saved in place like any others.
+    TypeAndPress(2, 2, QStringLiteral("counter"), PluginBHAVTPRPEdit::IDC_SAVE);
+    EXPECT_EQ(Stored(path, kTPRP, kUnlabelled),
+              MakeTprp(2, 2, {"Param 0", "Param 1", "Local 0", "counter"}, "Unlabelled"));
+    EXPECT_EQ(Entries(path), 4);
+}
+
+TEST_F(LabelPaneTest, MakeLabelIsOnlyForATreeWithArgumentsOrLocals)
+{
+    testsupport::PackageBuilder builder = Sample();
+    builder.Add(kBHAV, kGroup, 0x1003, Tree("Bare", 0, 0));
+    Open(builder, Path("bare.package"));
+    ShowTree(0x1003);
+    EXPECT_FALSE(MakeLabel()->isEnabled());
+    // A local typed into the header makes it a tree that labels can name.
+    QLineEdit* local = items->Edit(ItemEdit::IDC_LOCAL);
+    local->setFocus();
+    local->selectAll();
+    QTest::keyClicks(local, QStringLiteral("1"));
+    Settle();
+    EXPECT_TRUE(MakeLabel()->isEnabled());
+    testsupport::ScriptedInteraction port;
+    port.AnswerBox(IDNO); // the header edit is dropped on the way to the next tree
+    ShowTree(kUnlabelled);
+    EXPECT_TRUE(MakeLabel()->isEnabled());
+}
+
+// A label save into the frame's package first offers the tree's pending edit: Yes saves both,
+// No writes the labels and leaves the tree's edit pending, Cancel writes nothing.
+TEST_F(LabelPaneTest, APendingTreeEditIsOfferedBeforeALabelSaveIntoTheFramesPackage)
+{
+    struct Case {
+        int answer;
+        bool labelsWritten;
+        bool treeWritten;
+    };
+    const Case cases[] = {{IDYES, true, true}, {IDNO, true, false}, {IDCANCEL, false, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::string path = Open(Sample(), Path("pending" + std::to_string(n++) + ".package"));
+        const Bytes file = testsupport::ReadWholeFile(path);
+        ShowTree(kLabelled);
+        EditTreeFlag();
+        const Bytes edited = CurrentBytes();
+        ASSERT_NE(edited, Tree("Labelled", 2, 3));
+
+        testsupport::ScriptedInteraction port;
+        port.AnswerBox(c.answer);
+        TypeAndPress(1, 1, QStringLiteral("first"), PluginBHAVTPRPEdit::IDC_SAVE);
+        EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{{kQuestion, MB_YESNOCANCEL | MB_ICONQUESTION}}));
+        if (!c.labelsWritten) {
+            EXPECT_EQ(testsupport::ReadWholeFile(path), file);
+        } else {
+            EXPECT_EQ(Stored(path, kTPRP, kLabelled), MakeTprp(2, 3, {"first", "p1", "l0", "l1", "l2"}, "Labelled"));
+        }
+        EXPECT_EQ(Stored(path, kBHAV, kLabelled), c.treeWritten ? edited : Tree("Labelled", 2, 3));
+        EXPECT_EQ(Current().IsDirty(), !c.treeWritten);
+        EXPECT_EQ(CurrentBytes(), edited) << "the tree's edit is never lost";
+        // What is still pending can be saved afterwards, where the file now has it.
+        if (!c.treeWritten) {
+            window->RunCommand(app::cmd::ITEM_SAVE);
+            Settle();
+            EXPECT_EQ(Stored(path, kBHAV, kLabelled), edited);
+        }
+        EXPECT_EQ(Stored(path, kBHAV, kUnlabelled), Tree("Unlabelled", 2, 1));
+    }
+}
+
+// Labels stored before the tree in the file: a longer label moves the tree's bytes, and the
+// frame's rows and its pending edit move with them, so the edit is still saved in place.
+TEST_F(LabelPaneTest, ALabelSaveThatMovesTheTreeLeavesItsPendingEditSavable)
+{
+    testsupport::PackageBuilder builder;
+    builder.IndexMinorVersion(2)
+        .Add(kTPRP, kGroup, kLabelled, LabelledTprp())
+        .Add(kBHAV, kGroup, kLabelled, Tree("Labelled", 2, 3))
+        .Add(kBHAV, kGroup, kUnlabelled, Tree("Unlabelled", 2, 1));
+    const std::string path = Open(builder, Path("labels-first.package"));
+    ShowTree(kLabelled);
+    EditTreeFlag();
+    const Bytes edited = CurrentBytes();
+    testsupport::ScriptedInteraction port;
+    port.AnswerBox(IDNO);
+    TypeAndPress(1, 1, QStringLiteral("a much longer first label"), PluginBHAVTPRPEdit::IDC_SAVE);
+    EXPECT_EQ(Stored(path, kTPRP, kLabelled),
+              MakeTprp(2, 3, {"a much longer first label", "p1", "l0", "l1", "l2"}, "Labelled"));
+    ASSERT_TRUE(Current().HasPendingEdit());
+
+    window->RunCommand(app::cmd::ITEM_SAVE);
+    Settle();
+    EXPECT_EQ(Stored(path, kBHAV, kLabelled), edited);
+    EXPECT_EQ(Stored(path, kBHAV, kUnlabelled), Tree("Unlabelled", 2, 1));
+    EXPECT_EQ(port.Boxes().size(), 1u) << "only the question: the save found the tree where the rows say";
+    ShowTree(kUnlabelled);
+    EXPECT_EQ(CurrentBytes(), Tree("Unlabelled", 2, 1));
+}
+
+TEST_F(LabelPaneTest, MakeLabelOffersThePendingTreeEditAndCancelWritesNothing)
+{
+    const std::string path = Open(Sample(), Path("make-pending.package"));
+    const Bytes file = testsupport::ReadWholeFile(path);
+    ShowTree(kUnlabelled);
+    EditTreeFlag();
+    {
+        testsupport::ScriptedInteraction port;
+        port.AnswerBox(IDCANCEL);
+        MakeLabel()->click();
+        Settle();
+        EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{{kQuestion, MB_YESNOCANCEL | MB_ICONQUESTION}}));
+    }
+    EXPECT_EQ(testsupport::ReadWholeFile(path), file);
+    EXPECT_TRUE(MakeLabel()->isEnabled());
+    testsupport::ScriptedInteraction port;
+    port.AnswerBox(IDYES);
+    MakeLabel()->click();
+    Settle();
+    EXPECT_EQ(Stored(path, kBHAV, kUnlabelled), CurrentBytes());
+    EXPECT_EQ(Stored(path, kTPRP, kUnlabelled), MakeTprp(2, 1, {"Param 0", "Param 1", "Local 0"}, "Unlabelled"));
+    EXPECT_FALSE(MakeLabel()->isEnabled());
+}
+
+// With "No Label Auto Refresh" the grid keeps the labels it showed while another package is
+// opened: "Save" writes them into their own file through a package of its own, asks nothing
+// of the frame's pending edit, and leaves the frame's package as it was.
+TEST_F(LabelPaneTest, ALabelSaveIntoAnotherPackageLeavesTheFramesPackageAlone)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string first = Open(Sample(), Path("first.package"));
+    ShowTree(kLabelled);
+    ASSERT_TRUE(platform::WriteProfileInt(platform::kSettingsSection, "No Label Auto Refresh", 1));
+    const std::string second = Open(Sample(), Path("second.package"));
+    const Bytes secondFile = testsupport::ReadWholeFile(second);
+    ShowTree(kUnlabelled);
+    ASSERT_EQ(Rows().size(), 4u) << "the labels of the first package are still shown";
+    EditTreeFlag();
+
+    TypeAndPress(1, 1, QStringLiteral("first"), PluginBHAVTPRPEdit::IDC_SAVE);
+    EXPECT_EQ(Stored(first, kTPRP, kLabelled), MakeTprp(2, 3, {"first", "p1", "l0", "l1", "l2"}, "Labelled"));
+    EXPECT_EQ(Stored(first, kBHAV, kLabelled), Tree("Labelled", 2, 3));
+    EXPECT_EQ(testsupport::ReadWholeFile(second), secondFile);
+    EXPECT_TRUE(port.Boxes().empty());
+    EXPECT_TRUE(Current().HasPendingEdit());
+    EXPECT_EQ(window->Package().GetPath(), second);
+}
+
+TEST_F(LabelPaneTest, AMakeLabelThatCannotBeWrittenKeepsTheButtonAndThePackage)
+{
+    testsupport::SmallDisk disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "root writes in any folder, and " << disk.Why();
+    const std::string path = Open(Sample(), disk.PathOf("locked.package"));
+    const Bytes file = testsupport::ReadWholeFile(path);
+    ShowTree(kUnlabelled);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    testsupport::ScriptedInteraction port;
+    ASSERT_TRUE(MakeLabel()->isEnabled());
+    MakeLabel()->click();
+    Settle();
+    EXPECT_EQ(testsupport::ReadWholeFile(path), file);
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].text.rfind("Cannot write " + path + ": ", 0), 0u) << port.Boxes()[0].text;
+    EXPECT_TRUE(MakeLabel()->isEnabled()) << "another try stays possible";
+    EXPECT_EQ(Rows().size(), 1u) << "no labels were written to show";
+}
+
+// The labels of a real TPRP (1 parameter, 8 locals): a parameter typed in a row past the
+// parameters is appended as the second one, and shows in row 2 once the file is read again.
+TEST_F(LabelPaneTest, ARealTprpShowsItsLabelsAndAMissingParameterIsAppendedAfterTheLast)
+{
+    const auto tprpPath = testsupport::CorpusPath("raw/TPRP.res");
+    const auto bhavPath = testsupport::CorpusPath("raw/BHAV-8007.res");
+    if (!tprpPath || !bhavPath)
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    const Bytes tprp = testsupport::ReadWholeFile(*tprpPath);
+    testsupport::PackageBuilder builder;
+    builder.IndexMinorVersion(2)
+        .Add(kBHAV, kGroup, kLabelled, testsupport::ReadWholeFile(*bhavPath))
+        .Add(kTPRP, kGroup, kLabelled, tprp);
+    const std::string path = Open(builder, Path("corpus-labels.package"));
+    ShowTree(kLabelled);
+    const std::vector<std::vector<std::string>> shown = {
+        {"Node", "Param", "Local"}, {"0", "age", "age"},     {"1", "", "gender"},   {"2", "", "skin"},
+        {"3", "", "species"},       {"4", "", "person"},     {"5", "", "tombstone"}, {"6", "", "neighbor"},
+        {"7", "", "npcType"}};
+    EXPECT_EQ(Rows(), shown);
+    EXPECT_EQ(Label(), tprp);
+
+    EXPECT_TRUE(EditInPlace(5, 1, QStringLiteral("count")));
+    EXPECT_EQ(editor->CellEdit()->toPlainText().toStdString(), "count");
+    // "Save" applies the editor's text first: here the first parameter's own.
+    Click(1, 1);
+    editor->Button(PluginBHAVTPRPEdit::IDC_SAVE)->click();
+    Settle();
+    ShowTree(kLabelled);
+    EXPECT_EQ(grid->Decoder().GetParamCount(), 2u);
+    EXPECT_EQ(Rows()[2], (std::vector<std::string>{"1", "count", "gender"}));
+    EXPECT_EQ(Rows()[5], (std::vector<std::string>{"4", "", "person"}));
+    // The file's TPRP: the label after "age", one more footer byte, the rest as it was.
+    Bytes expected(tprp.begin(), tprp.begin() + 0x58);
+    expected[0x4C] = 2;
+    const Bytes count = {5, 'c', 'o', 'u', 'n', 't'};
+    expected.insert(expected.end(), count.begin(), count.end());
+    expected.insert(expected.end(), tprp.begin() + 0x58, tprp.begin() + 0x96);
+    expected.push_back(1);
+    expected.insert(expected.end(), tprp.begin() + 0x96, tprp.end());
+    EXPECT_EQ(Stored(path, kTPRP, kLabelled), expected);
+}
+
+// A header that claims more labels than its bytes hold shows the labels that are there.
+TEST_F(LabelPaneTest, RowsAreBoundedByTheLabelsTheBytesHold)
+{
+    Bytes lying = MakeTprp(1, 2, {"p0", "l0", "l1"}, "Labelled");
+    lying[80] = 0xFF; // locals: 0xFFFFFFFF
+    lying[81] = 0xFF;
+    lying[82] = 0xFF;
+    lying[83] = 0xFF;
+    testsupport::PackageBuilder builder;
+    builder.IndexMinorVersion(2)
+        .Add(kBHAV, kGroup, kLabelled, Tree("Labelled", 1, 2))
+        .Add(kTPRP, kGroup, kLabelled, lying);
+    Open(builder, Path("lying.package"));
+    ShowTree(kLabelled);
+    EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>>{
+                          {"Node", "Param", "Local"}, {"0", "p0", "l0"}, {"1", "", "l1"}}));
+}
+
+} // namespace

@@ -14,7 +14,7 @@ constexpr std::size_t kMaxLiteralRun = 112;
 constexpr int kHashBits = 16;
 // How many earlier places with the same four bytes are tried per position: more finds longer
 // and nearer copies, fewer is faster.
-constexpr int kChainSteps = 8;
+constexpr int kChainSteps = 12;
 // A copy this long ends the search, and the parse takes it whole (no copy starts inside it):
 // a longer one, or a cut inside it, would save little more.
 constexpr std::size_t kLongEnough = 20;

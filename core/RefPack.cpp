@@ -171,9 +171,17 @@ inline bool ReadCode(const std::uint8_t* in, std::size_t inLeft, Code& code)
 
 namespace {
 
-// Outputs up to this size are decoded through padded buffers of the thread (see DecodeCodes).
+// Outputs up to this size, from blocks up to twice as long (room for any stream that does not
+// pad itself out), are decoded through padded buffers of the thread (see DecodeCodes): the
+// buffers stay small whatever a block states.
 constexpr std::size_t kPaddedMost = 16384;
+constexpr std::size_t kPaddedBlockMost = 2 * kPaddedMost;
 constexpr std::size_t kPad = 32;
+
+bool GoesPadded(std::span<const std::uint8_t> block, std::size_t expectedSize)
+{
+    return expectedSize <= kPaddedMost && block.size() <= kPaddedBlockMost;
+}
 
 // The decode loop over the codes from in to inEnd into outStart to outEnd. Every code is
 // checked against both ends exactly; what the chunked copies may touch past a run or copy
@@ -279,9 +287,9 @@ bool DecodeCodes(const std::uint8_t* in, const std::uint8_t* const inEnd, std::u
     return in == inEnd && out == outEnd;
 }
 
-// Decodes a block whose output is at most kPaddedMost bytes into the thread's padded output
-// buffer, the block first copied to a padded input buffer: the bytes past the ends are the
-// buffers' own. The decoded bytes stay there until the thread's next decode.
+// Decodes a block that GoesPadded into the thread's padded output buffer, the block first
+// copied to a padded input buffer: the bytes past the ends are the buffers' own. The decoded
+// bytes stay there until the thread's next decode.
 const std::uint8_t* DecodePadded(std::span<const std::uint8_t> block, std::size_t expectedSize)
 {
     if (block.size() < kRefPackHeaderSize)
@@ -342,7 +350,7 @@ std::optional<std::size_t> DecodeRefPackPrefix(std::span<const std::uint8_t> blo
 std::optional<std::vector<std::uint8_t>> DecompressRefPack(std::span<const std::uint8_t> block,
                                                            std::uint32_t expectedSize)
 {
-    if (expectedSize <= kPaddedMost) {
+    if (GoesPadded(block, expectedSize)) {
         const std::uint8_t* decoded = DecodePadded(block, expectedSize);
         if (!decoded)
             return std::nullopt;
@@ -356,7 +364,7 @@ std::optional<std::vector<std::uint8_t>> DecompressRefPack(std::span<const std::
 
 bool DecompressRefPackInto(std::span<const std::uint8_t> block, std::uint32_t expectedSize, ItemBytes& output)
 {
-    if (expectedSize <= kPaddedMost) {
+    if (GoesPadded(block, expectedSize)) {
         const std::uint8_t* decoded = DecodePadded(block, expectedSize);
         if (!decoded) {
             output.clear();

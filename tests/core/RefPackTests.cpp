@@ -292,6 +292,13 @@ TEST(RefPackDecode, EveryWayInGivesTheSameBytesOrFails)
         EXPECT_EQ(decodeAll(bare.Block(), static_cast<std::uint32_t>(run)), bare.Plain()) << run;
         EXPECT_EQ(decodeAll(bare.Block(), static_cast<std::uint32_t>(run - 1)), std::nullopt) << run;
     }
+    // A long block for a small output: end codes that make nothing, then two literals.
+    RefPackWriter idle;
+    for (int i = 0; i < 40000; ++i)
+        idle.Stop();
+    idle.Stop({1, 2});
+    EXPECT_EQ(decodeAll(idle.Block(), 2), (Bytes{1, 2}));
+    EXPECT_EQ(decodeAll(idle.Block(), 3), std::nullopt);
     // Either side of the size where the padded way ends, and well past it.
     for (const std::uint32_t size : {16383u, 16384u, 16385u, 40000u}) {
         RefPackWriter stream;

@@ -52,10 +52,51 @@ inline void CopyLiteral(std::uint8_t* out, const std::uint8_t* in, std::size_t c
         std::memcpy(out, in, count);
 }
 
+inline void Copy16(std::uint8_t* to, const std::uint8_t* from)
+{
+    std::memcpy(to, from, 16);
+}
+
+// How far past its bytes a chunked copy may write (or a literal run read), and how much input
+// the shortcuts of the decode loop need: a code of up to 4 bytes and an 8-byte literal chunk.
+constexpr std::size_t kChunkSlack = 16;
+constexpr std::ptrdiff_t kFastInput = 16;
+
+// Below a distance of 8 a copy repeats the last distance bytes: one 8-byte pattern of them is
+// stored every (largest multiple of distance up to 8) bytes, up to 7 bytes past the copy.
+inline void CopyRepeating(std::uint8_t* out, std::size_t distance, std::size_t count)
+{
+    static constexpr std::uint8_t kPatternIndex[8][8] = {
+        {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 2, 0, 1, 2, 0, 1},
+        {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 3, 4, 0, 1, 2}, {0, 1, 2, 3, 4, 5, 0, 1}, {0, 1, 2, 3, 4, 5, 6, 0},
+    };
+    static constexpr std::uint8_t kStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+    const std::uint8_t* from = out - distance;
+    // Distances of 1, 2 and 4, a quarter of the copies of label items, fill the pattern at once.
+    std::uint64_t pattern;
+    if (distance == 4) {
+        std::uint32_t unit;
+        std::memcpy(&unit, from, 4);
+        pattern = unit * 0x0000000100000001ull;
+    } else if (distance == 1) {
+        pattern = from[0] * 0x0101010101010101ull;
+    } else if (distance == 2) {
+        std::uint16_t unit;
+        std::memcpy(&unit, from, 2);
+        pattern = unit * 0x0001000100010001ull;
+    } else {
+        std::uint8_t bytes[8];
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = from[kPatternIndex[distance][i]];
+        std::memcpy(&pattern, bytes, 8);
+    }
+    for (std::size_t i = 0; i < count; i += kStep[distance])
+        std::memcpy(out + i, &pattern, 8);
+}
+
 // Copies count bytes from distance back in the output. A copy may overlap the bytes it
 // produces (distance 1 repeats the last byte count times). From a distance of 8 on, chunks of
-// 8 read only bytes already written. Below 8 the copy repeats the last distance bytes: one
-// 8-byte pattern of them is stored every (largest multiple of distance up to 8) bytes.
+// 8 read only bytes already written.
 inline void CopyMatch(std::uint8_t* out, std::size_t distance, std::size_t count, std::size_t outRoom)
 {
     const std::uint8_t* from = out - distance;
@@ -65,20 +106,29 @@ inline void CopyMatch(std::uint8_t* out, std::size_t distance, std::size_t count
                 Copy8(out + i, from + i);
             return;
         }
-        static constexpr std::uint8_t kPatternIndex[8][8] = {
-            {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 2, 0, 1, 2, 0, 1},
-            {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 3, 4, 0, 1, 2}, {0, 1, 2, 3, 4, 5, 0, 1}, {0, 1, 2, 3, 4, 5, 6, 0},
-        };
-        static constexpr std::uint8_t kStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
-        std::uint8_t pattern[8];
-        for (int i = 0; i < 8; ++i)
-            pattern[i] = from[kPatternIndex[distance][i]];
-        for (std::size_t i = 0; i < count; i += kStep[distance])
-            std::memcpy(out + i, pattern, 8);
+        CopyRepeating(out, distance, count);
         return;
     }
     for (std::size_t i = 0; i < count; ++i)
         out[i] = from[i];
+}
+
+// The same with room for kChunkSlack bytes past the copy. From a distance of 8 on, 8-byte
+// chunks read only bytes already written; the first two go unconditionally (most copies are
+// 16 bytes or less), the rest in pairs.
+inline void CopyMatchInRoom(std::uint8_t* out, std::size_t distance, std::size_t count)
+{
+    const std::uint8_t* from = out - distance;
+    if (distance >= 8) {
+        Copy8(out, from);
+        Copy8(out + 8, from + 8);
+        for (std::size_t i = 16; i < count; i += 16) {
+            Copy8(out + i, from + i);
+            Copy8(out + i + 8, from + i + 8);
+        }
+        return;
+    }
+    CopyRepeating(out, distance, count);
 }
 
 // One control code: its own length, the literals that follow it, and the copy it makes.
@@ -119,66 +169,110 @@ inline bool ReadCode(const std::uint8_t* in, std::size_t inLeft, Code& code)
 
 } // namespace
 
-bool DecodeRefPack(std::span<const std::uint8_t> block, std::span<std::uint8_t> output)
-{
-    if (block.size() < kRefPackHeaderSize)
-        return false;
-    const std::uint8_t* in = block.data() + kRefPackHeaderSize;
-    const std::uint8_t* const inEnd = block.data() + block.size();
-    std::uint8_t* out = output.data();
-    std::uint8_t* const outStart = output.data();
-    std::uint8_t* const outEnd = output.data() + output.size();
+namespace {
 
+// Outputs up to this size, from blocks up to twice as long (room for any stream that does not
+// pad itself out), are decoded through padded buffers of the thread (see DecodeCodes): the
+// buffers stay small whatever a block states.
+constexpr std::size_t kPaddedMost = 16384;
+constexpr std::size_t kPaddedBlockMost = 2 * kPaddedMost;
+constexpr std::size_t kPad = 32;
+
+bool GoesPadded(std::span<const std::uint8_t> block, std::size_t expectedSize)
+{
+    return expectedSize <= kPaddedMost && block.size() <= kPaddedBlockMost;
+}
+
+// The decode loop over the codes from in to inEnd into outStart to outEnd. Every code is
+// checked against both ends exactly; what the chunked copies may touch past a run or copy
+// is checked apart. With Padded the caller has made kPad bytes past both ends readable and
+// writable, so every code takes the chunked way; else a code near an end takes the careful
+// one, which touches nothing past its bytes.
+template <bool Padded>
+bool DecodeCodes(const std::uint8_t* in, const std::uint8_t* const inEnd, std::uint8_t* const outStart,
+                 std::uint8_t* const outEnd)
+{
+    static_assert(kPad >= kChunkSlack && kPad >= static_cast<std::size_t>(kFastInput));
+    std::uint8_t* out = outStart;
     while (in < inEnd) {
         const std::uint32_t c = *in;
-        // The two-byte code is half of all codes. Away from the ends of the buffers it moves
-        // its at most 3 literals and 10 copied bytes in fixed chunks, with no loop.
-        if (c < 0x80 && inEnd - in >= 10 && outEnd - out >= 24) {
-            const std::size_t literal = c & 3;
-            const std::size_t copy = ((c >> 2) & 7) + 3;
-            const std::size_t distance = ((c & 0x60) << 3) + in[1] + 1;
-            Copy8(out, in + 2);
-            in += 2 + literal;
-            out += literal;
-            if (distance > static_cast<std::size_t>(out - outStart))
-                return false;
-            if (distance >= 8) { // at most 10 bytes: two chunks, each reading only written bytes
-                Copy8(out, out - distance);
-                Copy8(out + 8, out - distance + 8);
+        const auto inRoom = static_cast<std::size_t>(inEnd - in);
+        const auto outRoom = static_cast<std::size_t>(outEnd - out);
+        // The chunked way reads a code of up to 4 bytes and an 8-byte literal chunk after it.
+        if (Padded || inRoom >= static_cast<std::size_t>(kFastInput)) {
+            if (c < 0xE0) {
+                // The two- and three-byte codes are three codes in four. Which of them comes
+                // next is a coin toss, so their fields are selected rather than branched on:
+                // at most 3 literals, a copy of 3 to 67 bytes. The four-byte code is rare.
+                const std::uint32_t b1 = in[1];
+                const std::uint32_t b2 = in[2];
+                std::size_t length;
+                std::size_t literal;
+                std::size_t copy;
+                std::size_t distance;
+                if (c < 0xC0) {
+                    const bool three = c >= 0x80;
+                    length = three ? 3 : 2;
+                    literal = three ? b1 >> 6 : c & 3;
+                    copy = three ? (c & 0x3F) + 4 : ((c >> 2) & 7) + 3;
+                    distance = (three ? ((b1 & 0x3F) << 8) | b2 : ((c & 0x60) << 3) | b1) + 1;
+                } else {
+                    length = 4;
+                    literal = c & 3;
+                    copy = ((c & 0x0C) << 6) + in[3] + 5;
+                    distance = ((c & 0x10) << 12) + (b1 << 8) + b2 + 1;
+                }
+                const bool fits = Padded ? length + literal <= inRoom && literal + copy <= outRoom
+                                         : literal + copy + kChunkSlack <= outRoom;
+                if (fits) {
+                    Copy8(out, in + length);
+                    in += length + literal;
+                    out += literal;
+                    if (distance > static_cast<std::size_t>(out - outStart))
+                        return false;
+                    CopyMatchInRoom(out, distance, copy);
+                    out += copy;
+                    continue;
+                }
+            } else if (c >= 0xFC) {
+                // The end code, with its 0 to 3 literals.
+                const std::size_t literal = c & 3;
+                if (Padded && literal < inRoom && literal <= outRoom) {
+                    Copy8(out, in + 1);
+                    in += 1 + literal;
+                    out += literal;
+                    continue;
+                }
             } else {
-                CopyMatch(out, distance, copy, static_cast<std::size_t>(outEnd - out));
+                // A literal run of 4 to 112 bytes, in 16-byte chunks.
+                const std::size_t literal = ((c & 0x1F) + 1) * 4;
+                const bool fits = Padded ? literal < inRoom && literal <= outRoom
+                                         : literal + 1 + kChunkSlack <= inRoom && literal + kChunkSlack <= outRoom;
+                if (fits) {
+                    ++in;
+                    std::size_t i = 0;
+                    do {
+                        Copy16(out + i, in + i);
+                        i += 16;
+                    } while (i < literal);
+                    in += literal;
+                    out += literal;
+                    continue;
+                }
             }
-            out += copy;
-            continue;
         }
-        // The three-byte code is a fifth of all codes: at most 3 literals and 67 copied bytes.
-        if ((c & 0xC0) == 0x80 && inEnd - in >= 11 && outEnd - out >= 80) {
-            const std::uint32_t b1 = in[1];
-            const std::size_t literal = b1 >> 6;
-            const std::size_t copy = (c & 0x3F) + 4;
-            const std::size_t distance = ((b1 & 0x3F) << 8) + in[2] + 1;
-            Copy8(out, in + 3);
-            in += 3 + literal;
-            out += literal;
-            if (distance > static_cast<std::size_t>(out - outStart))
-                return false;
-            CopyMatch(out, distance, copy, static_cast<std::size_t>(outEnd - out));
-            out += copy;
-            continue;
-        }
+        // The careful way, for the codes near an end and for every malformed one.
         Code code;
-        if (!ReadCode(in, static_cast<std::size_t>(inEnd - in), code))
+        if (!ReadCode(in, inRoom, code))
             return false;
         in += code.length;
         const std::size_t literal = code.literal;
         const std::size_t copy = code.copy;
         const std::size_t distance = code.distance;
-
-        const auto inRoom = static_cast<std::size_t>(inEnd - in);
-        const auto outRoom = static_cast<std::size_t>(outEnd - out);
-        if (literal > inRoom || literal > outRoom)
+        const std::size_t literalRoom = inRoom - code.length;
+        if (literal > literalRoom || literal > outRoom)
             return false;
-        CopyLiteral(out, in, literal, inRoom, outRoom);
+        CopyLiteral(out, in, literal, literalRoom, outRoom);
         in += literal;
         out += literal;
 
@@ -191,6 +285,35 @@ bool DecodeRefPack(std::span<const std::uint8_t> block, std::span<std::uint8_t> 
         out += copy;
     }
     return in == inEnd && out == outEnd;
+}
+
+// Decodes a block that GoesPadded into the thread's padded output buffer, the block first
+// copied to a padded input buffer: the bytes past the ends are the buffers' own. The decoded
+// bytes stay there until the thread's next decode.
+const std::uint8_t* DecodePadded(std::span<const std::uint8_t> block, std::size_t expectedSize)
+{
+    if (block.size() < kRefPackHeaderSize)
+        return nullptr;
+    thread_local std::vector<std::uint8_t> input;
+    thread_local std::vector<std::uint8_t> output(kPaddedMost + kPad);
+    const std::size_t codes = block.size() - kRefPackHeaderSize;
+    if (input.size() < codes + kPad)
+        input.resize(codes + kPad);
+    if (codes != 0)
+        std::memcpy(input.data(), block.data() + kRefPackHeaderSize, codes);
+    if (!DecodeCodes<true>(input.data(), input.data() + codes, output.data(), output.data() + expectedSize))
+        return nullptr;
+    return output.data();
+}
+
+} // namespace
+
+bool DecodeRefPack(std::span<const std::uint8_t> block, std::span<std::uint8_t> output)
+{
+    if (block.size() < kRefPackHeaderSize)
+        return false;
+    return DecodeCodes<false>(block.data() + kRefPackHeaderSize, block.data() + block.size(), output.data(),
+                              output.data() + output.size());
 }
 
 std::optional<std::size_t> DecodeRefPackPrefix(std::span<const std::uint8_t> block, std::span<std::uint8_t> output)
@@ -227,6 +350,12 @@ std::optional<std::size_t> DecodeRefPackPrefix(std::span<const std::uint8_t> blo
 std::optional<std::vector<std::uint8_t>> DecompressRefPack(std::span<const std::uint8_t> block,
                                                            std::uint32_t expectedSize)
 {
+    if (GoesPadded(block, expectedSize)) {
+        const std::uint8_t* decoded = DecodePadded(block, expectedSize);
+        if (!decoded)
+            return std::nullopt;
+        return std::vector<std::uint8_t>(decoded, decoded + expectedSize);
+    }
     std::vector<std::uint8_t> output(expectedSize);
     if (!DecodeRefPack(block, output))
         return std::nullopt;
@@ -235,6 +364,15 @@ std::optional<std::vector<std::uint8_t>> DecompressRefPack(std::span<const std::
 
 bool DecompressRefPackInto(std::span<const std::uint8_t> block, std::uint32_t expectedSize, ItemBytes& output)
 {
+    if (GoesPadded(block, expectedSize)) {
+        const std::uint8_t* decoded = DecodePadded(block, expectedSize);
+        if (!decoded) {
+            output.clear();
+            return false;
+        }
+        output.assign(decoded, decoded + expectedSize);
+        return true;
+    }
     output.resize(expectedSize);
     if (DecodeRefPack(block, output))
         return true;

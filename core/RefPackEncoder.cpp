@@ -14,7 +14,7 @@ constexpr std::size_t kMaxLiteralRun = 112;
 constexpr int kHashBits = 16;
 // How many earlier places with the same four bytes are tried per position: more finds longer
 // and nearer copies, fewer is faster.
-constexpr int kChainSteps = 8;
+constexpr int kChainSteps = 12;
 // A copy this long ends the search, and the parse takes it whole (no copy starts inside it):
 // a longer one, or a cut inside it, would save little more.
 constexpr std::size_t kLongEnough = 20;
@@ -100,23 +100,35 @@ public:
     }
 
     // The longest copy for each code from the place, nearest first on equal length; lengths
-    // stop at `end`.
-    Candidates Find(std::size_t at, std::size_t end) const
+    // stop at `end`. Every place before it is made known first, and then the place itself,
+    // with the hashes its search has made.
+    Candidates FindAndInsert(std::size_t at, std::size_t end)
     {
+        InsertUpTo(at);
         Candidates found;
         if (at + 3 > end)
             return found;
         const std::size_t limit = std::min(kMaxCopy, end - at);
         const std::uint8_t* here = m_data + at;
+        const bool four = at + 4 <= m_size;
         const std::uint32_t word =
-            limit >= 4 ? le::Load32(here) : here[0] | (std::uint32_t{here[1]} << 8) | (std::uint32_t{here[2]} << 16);
+            four ? le::Load32(here) : here[0] | (std::uint32_t{here[1]} << 8) | (std::uint32_t{here[2]} << 16);
+        const std::uint32_t stampHere = m_stamp + static_cast<std::uint32_t>(at);
+        std::uint32_t& head3 = m_head3[Hash(word & 0xFFFFFF)];
+        std::uint32_t& head4 = m_head4[Hash(word)];
         // Every place with the same four bytes has the same three: when the newest of
         // those is absent or too far, so is any copy.
-        const std::uint32_t nearest = m_head3[Hash(word & 0xFFFFFF)];
-        const std::uint32_t stampHere = m_stamp + static_cast<std::uint32_t>(at);
+        const std::uint32_t nearest = head3;
+        std::uint32_t candidate = head4;
+        if (four && m_inserted == at) {
+            m_previous[at & m_mask] = candidate;
+            head4 = stampHere;
+            head3 = stampHere;
+            m_inserted = at + 1;
+        }
         if (nearest < m_stamp || stampHere - nearest - 1 >= kMaxDistance) // 0 back wraps to far
             return found;
-        std::size_t longest = 2;
+        std::size_t longest = 3; // the chain's places share four bytes
         const std::size_t nearestLength = MatchLength(here, here - (stampHere - nearest), limit);
         if (nearestLength >= 3) {
             Record(found, nearestLength, stampHere - nearest);
@@ -124,14 +136,14 @@ public:
         }
         if (limit < 4 || longest == limit || longest >= kLongEnough)
             return found;
-        std::uint32_t candidate = m_head4[Hash(word)];
         for (int step = 0; step < kChainSteps && candidate >= m_stamp; ++step) {
             const std::size_t distance = stampHere - candidate;
             if (distance - 1 >= kMaxDistance)
                 break;
             const std::uint8_t* there = here - distance;
-            // Places come nearest first: a farther one pays only when it gives a longer copy.
-            if (there[longest] == here[longest]) {
+            // Places come nearest first: a farther one pays only when it gives a longer copy,
+            // so it must match the last bytes of the longest so far and one more.
+            if (le::Load32(there + longest - 3) == le::Load32(here + longest - 3)) {
                 const std::size_t length = MatchLength(here, there, limit);
                 if (length > longest) {
                     Record(found, length, distance);
@@ -355,8 +367,7 @@ void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::
         const std::uint32_t best = CheapestCostAt(a + i);
         if (best >= kUnreached)
             continue;
-        finder.InsertUpTo(begin + i);
-        const Candidates found = finder.Find(begin + i, end);
+        const Candidates found = finder.FindAndInsert(begin + i, end);
         if (found.length[2] < 3) // the farthest-reaching code sees every copy there is
             continue;
         std::size_t done = 0; // lengths up to this are reached by a cheaper code already

@@ -1,4 +1,4 @@
-// Feeds any bytes to the RefPack decoder as a compressed block and checks its answer
+// Feeds any bytes to the RefPack decoder as a compressed block and checks its answers
 // against a plain reference decoder written straight from the format's table: a stream
 // decodes to the same bytes in both, or fails in both. The sanitizers catch any read or
 // write outside the buffers.
@@ -64,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto decoded = DecompressRefPack(block, expected);
     const auto reference = ReferenceDecode(block, expected);
     if (decoded != reference)
+        std::abort();
+    // Small outputs go through padded buffers, a caller's buffer is decoded in place: both
+    // ways give the same answer.
+    std::vector<std::uint8_t> inPlace(expected);
+    const bool inPlaceDecoded = DecodeRefPack(block, inPlace);
+    if (inPlaceDecoded != reference.has_value() || (reference && inPlace != *reference))
         std::abort();
     // The prefix of a name gives the first bytes of what decodes whole, and never more than
     // the room it has.

@@ -235,6 +235,86 @@ TEST(RefPackDecode, RandomStreamsDecodeAndTheirCutsFailCleanly)
     }
 }
 
+// Small outputs are decoded through padded buffers and large ones in place: whichever way a
+// block goes, the three ways in (a new block, an item's block, a caller's buffer) give the
+// same bytes or all fail. The streams copy from every distance up to 20 (the repeating
+// copies) with every length class, and end near both ends of the buffers.
+TEST(RefPackDecode, EveryWayInGivesTheSameBytesOrFails)
+{
+    auto decodeAll = [](const Bytes& block, std::uint32_t expected) {
+        const auto fresh = DecompressRefPack(block, expected);
+        ItemBytes item = {1, 2, 3};
+        const bool itemDecoded = DecompressRefPackInto(block, expected, item);
+        Bytes buffer(expected, 0xEE);
+        const bool bufferDecoded = DecodeRefPack(block, buffer);
+        EXPECT_EQ(itemDecoded, fresh.has_value());
+        EXPECT_EQ(bufferDecoded, fresh.has_value());
+        if (fresh) {
+            EXPECT_EQ(Bytes(item.begin(), item.end()), *fresh);
+            EXPECT_EQ(buffer, *fresh);
+        } else {
+            EXPECT_TRUE(item.empty());
+        }
+        return fresh;
+    };
+    for (std::uint32_t distance = 1; distance <= 20; ++distance) {
+        for (const std::uint32_t copy : {3u, 4u, 7u, 8u, 9u, 10u, 16u, 17u, 33u, 67u, 300u}) {
+            for (const std::uint32_t lead : {0u, 1u, 3u}) {
+                RefPackWriter stream;
+                stream.LiteralRun(Count(20, static_cast<std::uint8_t>(distance)));
+                const Bytes literal = Count(lead, 0x80);
+                if (copy <= 10)
+                    stream.ShortCopy(literal, copy, distance);
+                else if (copy <= 67)
+                    stream.MediumCopy(literal, copy, distance);
+                else
+                    stream.LongCopy(literal, copy, distance);
+                stream.Stop(Count(lead, 0x90));
+                const Bytes block = stream.Block();
+                const auto size = static_cast<std::uint32_t>(stream.Plain().size());
+                SCOPED_TRACE(testing::Message() << "distance " << distance << ", copy " << copy << ", lead " << lead);
+                EXPECT_EQ(decodeAll(block, size), stream.Plain());
+                EXPECT_EQ(decodeAll(stream.Block(size - 1), size - 1), std::nullopt) << "one byte less stated";
+                EXPECT_EQ(decodeAll(stream.Block(size + 1), size + 1), std::nullopt) << "one byte more stated";
+                // Without literals the end code adds nothing: only cuts before it lose output.
+                const std::size_t lastCut = block.size() - (lead == 0 ? 1 : 0);
+                for (std::size_t cut = 9; cut < lastCut; ++cut)
+                    EXPECT_EQ(decodeAll(Bytes(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut)), size),
+                              std::nullopt) << "cut at " << cut;
+            }
+        }
+    }
+    // Literal runs of every length, last before the end code and with nothing after them.
+    for (std::size_t run = 4; run <= 112; run += 4) {
+        const RefPackWriter ended = RefPackWriter().LiteralRun(Count(run)).Stop();
+        EXPECT_EQ(decodeAll(ended.Block(), static_cast<std::uint32_t>(run)), ended.Plain()) << run;
+        const RefPackWriter bare = RefPackWriter().LiteralRun(Count(run));
+        EXPECT_EQ(decodeAll(bare.Block(), static_cast<std::uint32_t>(run)), bare.Plain()) << run;
+        EXPECT_EQ(decodeAll(bare.Block(), static_cast<std::uint32_t>(run - 1)), std::nullopt) << run;
+    }
+    // A long block for a small output: end codes that make nothing, then two literals.
+    RefPackWriter idle;
+    for (int i = 0; i < 40000; ++i)
+        idle.Stop();
+    idle.Stop({1, 2});
+    EXPECT_EQ(decodeAll(idle.Block(), 2), (Bytes{1, 2}));
+    EXPECT_EQ(decodeAll(idle.Block(), 3), std::nullopt);
+    // Either side of the size where the padded way ends, and well past it.
+    for (const std::uint32_t size : {16383u, 16384u, 16385u, 40000u}) {
+        RefPackWriter stream;
+        stream.LiteralRun(Count(8, 5));
+        auto left = [&] { return size - static_cast<std::uint32_t>(stream.Plain().size()); };
+        while (left() >= 1028 + 5)
+            stream.LongCopy({}, 1028, 8);
+        if (left() > 1028)
+            stream.LongCopy({}, 5, 3);
+        stream.LongCopy({}, left(), 8).Stop();
+        ASSERT_EQ(stream.Plain().size(), size);
+        EXPECT_EQ(decodeAll(stream.Block(), size), stream.Plain()) << size;
+        EXPECT_EQ(decodeAll(stream.Block(size + 1), size + 1), std::nullopt) << size;
+    }
+}
+
 TEST(RefPackCorpus, EveryCompressedItemOfTheRealPackagesDecodes)
 {
     if (!testsupport::CorpusPath("labels-globals.package"))

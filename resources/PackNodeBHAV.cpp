@@ -376,8 +376,14 @@ bool PackNodeBHAV::MoveInstruction(int from, int to)
     // for a move that could not then be made.
     if (!IsValidRecord(0, from) || !IsValidRecord(0, to))
         return false;
+    // The exits (FD to FF in the byte formats, FFFC to FFFF in the others) are never
+    // instructions, even in a tree so long that its count reaches them: renumbered, an Error
+    // would turn into a True or a jump.
+    const int firstExit = IsByteTargetFormat() ? 0xFD : bhav::kTargetError;
     auto renumber = [&](std::uint16_t t) -> std::uint16_t {
         const int target = t;
+        if (target >= firstExit)
+            return t;
         if (target == from)
             return static_cast<std::uint16_t>(to);
         if (from < target && target <= to)
@@ -386,6 +392,19 @@ bool PackNodeBHAV::MoveInstruction(int from, int to)
             return static_cast<std::uint16_t>(target + 1);
         return t;
     };
+    // A jump renumbered onto an exit could not be stored as the instruction it names: such a
+    // move (only a malformed tree longer than its targets can count has one) changes nothing.
+    for (int k = 0; k < n && IsValidRecord(0, k); ++k)
+        for (const std::uint16_t t : {GetTrueTarget(k), GetFalseTarget(k)})
+            if (t < firstExit && renumber(t) >= firstExit) {
+                platform::ShowMessageBox(
+                    CUtil::FormatText("The instructions were not moved: a tree of format %04X cannot jump to "
+                                      "instruction %X, as its targets from %X on are exits. The tree was left "
+                                      "unchanged.",
+                                      unsigned{m_format}, unsigned{renumber(t)}, unsigned(firstExit)),
+                    platform::MB_ICONERROR);
+                return false;
+            }
     for (int k = 0; k < n && IsValidRecord(0, k); ++k) {
         const std::uint16_t t = GetTrueTarget(k);
         const std::uint16_t f = GetFalseTarget(k);

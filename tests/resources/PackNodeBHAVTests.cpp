@@ -381,6 +381,64 @@ TEST(PackNodeBHAV, AMoveFromOutOfRangeIsRefusedWithAMessage)
     EXPECT_EQ(port.Boxes()[0].text, "Entered value is out of range");
 }
 
+// A tree of n instructions, each falling through to the next on true, with the given exit on
+// false; the count is written whole (MakeBhav writes its low byte only).
+Bytes LongTree(std::uint16_t format, int n, std::uint16_t falseExit)
+{
+    std::vector<Instr> tree;
+    for (int i = 0; i < n; ++i)
+        tree.push_back({1, static_cast<std::uint16_t>(i + 1 < n ? i + 1 : 0xFFFD), falseExit});
+    Bytes bytes = MakeBhav(format, tree);
+    bytes[66] = static_cast<std::uint8_t>(n);
+    bytes[67] = static_cast<std::uint8_t>(n >> 8);
+    return bytes;
+}
+
+TEST(PackNodeBHAV, TheExitsAreNeverRenumberedEvenWhenTheCountReachesThem)
+{
+    // 65,535 instructions: the count passes FFFC to FFFE, which still mean Error, True, False.
+    for (const std::uint16_t exit : {std::uint16_t{0xFFFC}, std::uint16_t{0xFFFE}}) {
+        SCOPED_TRACE(exit);
+        PackNodeBHAV node;
+        auto item = ItemWith(LongTree(0x8007, 0xFFFF, exit));
+        node.LoadNode(item.get());
+        ASSERT_EQ(node.GetInstructionCount(), 0xFFFF);
+        ASSERT_TRUE(node.DeleteInstruction(0));
+        ASSERT_EQ(node.GetInstructionCount(), 0xFFFE);
+        for (int i = 0; i < node.GetInstructionCount(); ++i) {
+            ASSERT_EQ(node.GetFalseTarget(i), exit) << i;
+            // Instruction i was i + 1, which jumped to i + 2: one lower now, unless that number
+            // is an exit (the jumps of 65,530 to 65,533 were written as FFFC to FFFE).
+            const int was = i + 2 < 0xFFFF ? i + 2 : 0xFFFD;
+            const int now = was >= 0xFFFC ? was : was - 1;
+            ASSERT_EQ(node.GetTrueTarget(i), now) << i;
+        }
+    }
+}
+
+TEST(PackNodeBHAV, AMoveThatWouldRenumberAJumpOntoAnExitIsRefusedAndChangesNothing)
+{
+    // A byte-format tree longer than its targets can count (malformed, but read): moving
+    // instruction 0 to the end would make the jump to it a jump to 12B, which no byte holds.
+    ScriptedInteraction port;
+    PackNodeBHAV node;
+    Bytes bytes = LongTree(0x8006, 300, 0xFFFE);
+    const std::size_t last = 76 + 299 * RecordSize(0x8006);
+    bytes[last + 2] = 0; // the last instruction jumps back to the first
+    auto item = ItemWith(bytes);
+    node.LoadNode(item.get());
+    ASSERT_EQ(node.GetInstructionCount(), 300);
+    EXPECT_FALSE(node.MoveInstruction(0, 299));
+    EXPECT_EQ(Bytes(item->GetData().begin(), item->GetData().end()), bytes);
+    EXPECT_FALSE(item->IsDirty());
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].text, "The instructions were not moved: a tree of format 8006 cannot jump to instruction "
+                                    "12B, as its targets from FD on are exits. The tree was left unchanged.");
+
+    // A move that keeps every jump below the exits still goes through.
+    EXPECT_TRUE(node.MoveInstruction(0, 1));
+}
+
 TEST(PackNodeBHAV, DataShorterThanTheHeaderLoadsNothing)
 {
     PackNodeBHAV node;

@@ -41,6 +41,7 @@ using namespace platform;
 using Bytes = std::vector<std::uint8_t>;
 using app::ItemEdit;
 using app::PluginBHAVTPRPEdit;
+using testsupport::Settle;
 using decodertest::MakeTprp;
 
 constexpr std::uint32_t kBHAV = 0x42484156;

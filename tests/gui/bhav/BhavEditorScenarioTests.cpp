@@ -22,6 +22,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/bhav/ItemEdit.h"
+#include "app/bhav/ItemTreeView.h"
 #include "app/bhav/PluginBHAVForm.h"
 #include "app/bhav/PluginBHAVTPRP.h"
 #include "app/bhav/wizards/InstallOperandWizards.h"
@@ -146,6 +147,23 @@ protected:
             rows.push_back({labels->Cells().GetItemText(row, 0), labels->Cells().GetItemText(row, 1),
                             labels->Cells().GetItemText(row, 2)});
         return rows;
+    }
+    // The flow tree's lines in the order shown with every node open, each with its depth.
+    std::vector<std::string> FlowLines() const
+    {
+        auto* flow = window->findChild<app::ItemTreeView*>();
+        std::vector<std::string> lines;
+        std::vector<QTreeWidgetItem*> stack;
+        for (int i = flow->Tree()->topLevelItemCount() - 1; i >= 0; --i)
+            stack.push_back(flow->Tree()->topLevelItem(i));
+        while (!stack.empty()) {
+            QTreeWidgetItem* node = stack.back();
+            stack.pop_back();
+            lines.push_back(std::to_string(app::FlowTreeControl::DepthOf(node)) + " " + node->text(0).toStdString());
+            for (int i = node->childCount() - 1; i >= 0; --i)
+                stack.push_back(node->child(i));
+        }
+        return lines;
     }
     Bytes Item() { return {window->CurrentItem().GetData().begin(), window->CurrentItem().GetData().end()}; }
     std::string Line(int index) { return form->Cells().GetItemText(index + 1, 1); }
@@ -307,6 +325,24 @@ TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNoth
     ShowBhavPage(2);
     EXPECT_EQ(LabelRows()[1], (std::vector<std::string>{"0", "reward kind", ""}));
     EXPECT_FALSE(items->Button(ItemEdit::IDC_MAKE_LABEL)->isEnabled());
+    // The flow tree from instruction 0: the moved copy at 1 is reached by no jump.
+    ShowBhavPage(1);
+    const std::string inventory = Line(3);
+    ASSERT_EQ(inventory.rfind("[Primitive 0x33] Manage Inventory: ", 0), 0u);
+    const std::vector<std::string> flow = {
+        "0 0: " + expressionLine,
+        "1 3: " + inventory,
+        "2 return true",
+        "2 return true",
+        "1 2: " + Line(2),
+        "2 4: " + rawLine,
+        "3 5: Temp 0 < Const 0x1019 (Tuning) :0x6 (100)",
+        "4 goto 3",
+        "4 return true",
+        "3 return error",
+        "2 return true",
+    };
+    EXPECT_EQ(FlowLines(), flow);
 }
 
 } // namespace

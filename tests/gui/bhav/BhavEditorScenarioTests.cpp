@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/ChildFrame.h"
+#include "app/CommandBars.h"
 #include "app/CommandIds.h"
 #include "app/bhav/ItemEdit.h"
 #include "app/bhav/ItemTreeView.h"
@@ -122,6 +123,14 @@ protected:
     {
         ASSERT_TRUE(items->Button(button)->isEnabled()) << button;
         QTest::mouseClick(items->Button(button), Qt::LeftButton);
+        Settle();
+    }
+    void ClickToolbar(int command)
+    {
+        QAction* button = window->MainToolBar()->FindButton(command);
+        ASSERT_NE(button, nullptr) << command;
+        ASSERT_TRUE(button->isEnabled()) << command;
+        button->trigger();
         Settle();
     }
     void ShowBhavPage(int page)
@@ -293,15 +302,13 @@ TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNoth
     ShowBhavPage(0);
     EXPECT_TRUE(window->grab().save(artifacts + "/bhav-editor-scenario.png"));
 
-    // The tree saved through the frame, the package closed and opened again.
-    window->RunCommand(app::cmd::ITEM_SAVE);
-    Settle();
+    // The tree saved with the toolbar's "Save", the package closed and opened again.
+    ClickToolbar(app::cmd::ITEM_SAVE);
     EXPECT_FALSE(window->CurrentItem().IsDirty());
-    window->RunCommand(app::cmd::FILE_CLOSE);
-    Settle();
+    ClickToolbar(app::cmd::FILE_CLOSE);
     EXPECT_FALSE(window->Package().IsOpenAndRead());
     port.AnswerFile(path);
-    window->RunCommand(app::cmd::FILE_OPEN);
+    ClickToolbar(app::cmd::FILE_OPEN);
     WaitForTask();
     EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{{kQuestion, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION},
                                                                  {kQuestion, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION}}));

@@ -225,8 +225,7 @@ TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNoth
         script.Answer({[](QDialog& dialog) {
             auto& line = dynamic_cast<app::WizardEditLine&>(dialog);
             EXPECT_EQ(line.Edit()->text().toStdString(), "00000800640007000100000000000000");
-            line.Edit()->selectAll();
-            QTest::keyClicks(line.Edit(), QStringLiteral("0100080032"));
+            testsupport::Type(line.Edit(), QStringLiteral("0100080032"));
             EXPECT_EQ(line.Edit()->text(), "0100080032");
             line.accept();
         }});
@@ -243,10 +242,7 @@ TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNoth
     Press(ItemEdit::IDC_ADD);
     ASSERT_EQ(form->Cells().RowCount(), 7);
     ASSERT_EQ(form->GetSelectedRecord(), 5);
-    QLineEdit* moveTarget = items->Edit(ItemEdit::IDC_MOVE_TARGET);
-    moveTarget->setFocus();
-    moveTarget->selectAll();
-    QTest::keyClicks(moveTarget, QStringLiteral("1"));
+    testsupport::Type(items->Edit(ItemEdit::IDC_MOVE_TARGET), QStringLiteral("1"));
     Settle();
     Press(ItemEdit::IDC_MOVE);
     EXPECT_EQ(form->GetSelectedRecord(), 1);

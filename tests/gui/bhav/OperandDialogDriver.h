@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/bhav/wizards/CPackCombo.h"
+#include "app/bhav/wizards/CPackEdit.h"
+#include "app/bhav/wizards/OperandDialog.h"
 #include "app/bhav/wizards/OperandWizards.h"
 #include "bhavtext/BhavDescriber.h"
 
@@ -49,6 +56,35 @@ private:
     bool m_acted = false;
     QObject m_context; // a poll still pending when the object goes goes with it
 };
+
+// The user types into the field as it is, one key at a time.
+inline void Type(QLineEdit* edit, const QString& keys)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, keys);
+}
+
+// The user chooses the row of that text: the choice is told as the user's (activated).
+inline void Choose(QComboBox* combo, const QString& text)
+{
+    const int row = combo->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    combo->setCurrentIndex(row);
+    emit combo->activated(row);
+}
+inline void Choose(QComboBox* combo, std::string_view text)
+{
+    Choose(combo, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+// The owner, then the value as typed.
+inline void Set(const app::OperandDialog::OwnerValuePicker& picker, const char* owner, const char* value)
+{
+    Choose(picker.owner, QString::fromUtf8(owner));
+    if (value)
+        Type(picker.edit, QString::fromUtf8(value));
+}
 
 template <typename Dialog>
 bool RunOperandWizard(app::OperandWizardId id, const std::string& title, app::OperandBytes& operands,

@@ -31,6 +31,9 @@ namespace {
 
 using app::OperandBytes;
 using app::OperandWizardId;
+using testsupport::Choose;
+using testsupport::Set;
+using testsupport::Type;
 
 // A buffer that no dialog would write, to show what OK replaced and what Cancel kept.
 constexpr OperandBytes kStale = {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37,
@@ -50,34 +53,8 @@ protected:
         app::SetRawOperandEditor({});
         GuiProfileTest::TearDown();
     }
-    // The user types into the field as it is, one key at a time.
-    static void Type(QLineEdit* edit, const QString& keys)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, keys);
-    }
     static void Ok(app::OperandDialog& dialog) { QTest::mouseClick(dialog.OkButton(), Qt::LeftButton); }
     static void Cancel(app::OperandDialog& dialog) { QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton); }
-    // The user chooses the row of that text: the choice is told as the user's (activated).
-    static void Choose(QComboBox* combo, const QString& text)
-    {
-        const int row = combo->findText(text);
-        ASSERT_GE(row, 0) << text.toStdString();
-        combo->setCurrentIndex(row);
-        emit combo->activated(row);
-    }
-    static void Choose(QComboBox* combo, std::string_view text)
-    {
-        Choose(combo, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    }
-    // The owner, then the value as typed.
-    static void Set(const app::OperandDialog::OwnerValuePicker& picker, const char* owner, const char* value)
-    {
-        Choose(picker.owner, QString::fromUtf8(owner));
-        if (value)
-            Type(picker.edit, QString::fromUtf8(value));
-    }
 
     template <typename Dialog>
     struct OkCase {

@@ -201,9 +201,16 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
         item.SetOffset(static_cast<std::uint32_t>(offset + shiftBefore[cutsBefore]));
         return true;
     };
+    // A row whose bytes moved shows its new offset at once, not at the list's next repaint.
     for (int row = 0; row < GetRowCount(); ++row)
-        if (PackItem* item = GetItemAt(row); item && follow(*item))
+        if (PackItem* item = GetItemAt(row)) {
+            const std::uint32_t offset = item->GetOffset();
+            if (!follow(*item))
+                continue;
             item->SetDirty(false);
+            if (item->GetOffset() != offset)
+                RedrawRow(row);
+        }
     // The current item is a copy of its row: it moves with the file too, so that its pending
     // edit can still be saved in place. Its changes stay pending.
     if (m_currentItem)

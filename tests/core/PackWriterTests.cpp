@@ -559,10 +559,16 @@ TEST_F(PackWriterSave, TheItemsBytesAreReplacedWhereTheyAreAndLaterItemsMove)
                         EXPECT_EQ(rowsAfter[i].offsetInIndex, 24 * i) << name << ": row " << i;
                         EXPECT_FALSE(rowsAfter[i].dirty) << name << ": row " << i;
                     }
-                    ASSERT_EQ(posted.size(), 1u) << name;
-                    EXPECT_EQ(posted[0].id, platform::UWM_LIST_REDRAW_ROW) << name;
-                    EXPECT_EQ(posted[0].wParam, 0u) << name;
-                    EXPECT_EQ(posted[0].lParam, 1) << name;
+                    // The rows whose bytes moved, then the saved row.
+                    std::vector<platform::LPARAM> redrawn;
+                    for (const auto& message : posted) {
+                        EXPECT_EQ(message.id, platform::UWM_LIST_REDRAW_ROW) << name;
+                        EXPECT_EQ(message.wParam, 0u) << name;
+                        redrawn.push_back(message.lParam);
+                    }
+                    const std::vector<platform::LPARAM> moved =
+                        delta == 0 ? std::vector<platform::LPARAM>{1} : std::vector<platform::LPARAM>{2, 3, 1};
+                    EXPECT_EQ(redrawn, moved) << name;
                     ExpectRowsMatchTheIndex(package, name);
                 }
             }

@@ -221,6 +221,9 @@ TEST_F(FramesTest, EveryPaneIsMadeOnceAndRegisteredUnderItsId)
         const ChildFrame* frame = window.GetChildFrame(c.frame);
         EXPECT_EQ(frame->Caption(), c.caption);
         EXPECT_EQ(frame->Views().size(), c.views);
+        // Every pane of both frames is built: none is a stand-in that only shows its name.
+        for (QWidget* view : frame->Views())
+            EXPECT_EQ(dynamic_cast<StandInPane*>(view), nullptr) << view->objectName().toStdString();
         std::map<int, int> times;
         for (const int id : frame->RegisteredIds())
             ++times[id];

@@ -12,6 +12,7 @@
 #include "app/SettingsRepair.h"
 #include "app/bhav/wizards/InstallOperandWizards.h"
 #include "app/bhav/WizardOpcodeSheet.h"
+#include "app/widgets/OpcodeChooser.h"
 #include "bhavtext/BhavDescriber.h"
 #include "core/BuiltInModules.h"
 #include "core/CSeException.h"
@@ -183,7 +184,11 @@ int Application::ExitInstance()
     platform::ThreadLauncher::Instance().JoinAll();
     CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
     m_frameTarget.reset();
+    // What start-up installed goes with the frame: a later start (or a test after this one)
+    // finds the editor's hooks as a fresh program has them.
     SetCalledTreeViewer({});
+    SetOpcodeChooser({});
+    UninstallOperandWizards();
     // The name dictionaries go first, then the frame with its package and current item.
     PackMap::ReleaseMaps();
     m_mainWindow.reset();

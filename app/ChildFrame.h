@@ -1,8 +1,8 @@
 #pragma once
 // The two frames, "Editor" and "Tool": each builds its whole area once from its layout
 // description and registers every node that has an id, which is how the rest of the program
-// reaches the panes. Panes are made by a factory keyed by view class; the panes whose own
-// issue has not come yet are stand-ins that carry their id, class and place.
+// reaches the panes. Panes are made by a factory keyed by view class; a view class the factory
+// does not know is made as a stand-in that carries its id, class and place.
 
 #include <QLabel>
 #include <QWidget>

@@ -31,6 +31,7 @@
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
 #include "app/SettingsRepair.h"
+#include "app/bhav/wizards/OperandWizards.h"
 #include "app/widgets/OpcodeChooser.h"
 #include "platform/DataFolder.h"
 #include "platform/HandleRegistry.h"
@@ -183,6 +184,8 @@ TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
     EXPECT_NE(CUtil::GetHandle(platform::MODID_MD5), nullptr);
     EXPECT_NE(CUtil::GetHandle(platform::MODID_EXE), nullptr);
     EXPECT_TRUE(app::GetOpcodeChooser()) << "the editors' opcode and tree pickers open the chooser";
+    EXPECT_TRUE(app::GetOperandWizard(app::OperandWizardId::Wizard02)) << "Wiz opens the operand dialogs";
+    EXPECT_TRUE(app::GetRawOperandEditor());
 
     EXPECT_EQ(MenuTitles(window->FrameMenus(app::MainWindow::FRAME_EDITOR)),
               (std::vector<QString>{"&File", "&Item", "&Basket", "&Tool", "&View", "&Debug", "&Help"}));
@@ -217,7 +220,11 @@ TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
     application.ExitInstance();
     EXPECT_EQ(CUtil::GetWnd(platform::IDW_MAIN_FRAME), nullptr);
     EXPECT_EQ(application.GetMainWindow(), nullptr);
-    app::SetOpcodeChooser({}); // the tests after this one start without it
+    // What start-up installed goes at exit, so that a test after this one finds none of it.
+    EXPECT_FALSE(app::GetOpcodeChooser());
+    for (const app::OperandWizardInfo& info : app::OperandWizardTable())
+        EXPECT_FALSE(app::GetOperandWizard(info.id)) << info.className;
+    EXPECT_FALSE(app::GetRawOperandEditor());
 }
 
 // Starts the program with the address space bounded to what it holds now and 128 MB more, and

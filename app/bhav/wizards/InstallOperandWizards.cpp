@@ -1,5 +1,7 @@
 #include "app/bhav/wizards/InstallOperandWizards.h"
 
+#include <cstddef>
+
 #include "app/bhav/wizards/OperandDialog.h"
 #include "app/bhav/wizards/Wizard00.h"
 #include "app/bhav/wizards/Wizard01.h"
@@ -50,6 +52,13 @@ void InstallOperandWizards()
     SetOperandWizard(OperandWizardId::Wizard21, RunOperandDialog<Wizard21>);
     SetOperandWizard(OperandWizardId::Wizard25, RunOperandDialog<Wizard25>);
     SetOperandWizard(OperandWizardId::Wizard30, RunOperandDialog<Wizard30>);
+}
+
+void UninstallOperandWizards()
+{
+    for (std::size_t id = 0; id < kOperandWizardCount; ++id)
+        SetOperandWizard(static_cast<OperandWizardId>(id), {});
+    SetRawOperandEditor({});
 }
 
 } // namespace app

@@ -5,5 +5,8 @@
 namespace app {
 
 void InstallOperandWizards();
+// Takes every operand dialog and the raw operand editor away again, as at exit: the editor then
+// says that they are not available.
+void UninstallOperandWizards();
 
 } // namespace app

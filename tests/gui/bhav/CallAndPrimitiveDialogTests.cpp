@@ -89,8 +89,7 @@ protected:
     }
     void TearDown() override
     {
-        for (std::size_t id = 0; id < app::kOperandWizardCount; ++id)
-            app::SetOperandWizard(static_cast<OperandWizardId>(id), {});
+        app::UninstallOperandWizards(); // the raw operand editor too, which the install put in
         GuiProfileTest::TearDown();
     }
     // Runs the dialog over a stale buffer: the action, then OK; the buffer it leaves.

@@ -64,6 +64,10 @@ protected:
         MainWindowTest::SetUp();
         if (!std::getenv("MORVEK_CORPUS"))
             GTEST_SKIP() << "MORVEK_CORPUS is not set";
+        // Each test installs the dialogs it opens; none is left from a test before it.
+        app::UninstallOperandWizards();
+        app::SetCalledTreeViewer({});
+        app::SetOpcodeChooser({});
         editor = window->findChild<ItemEdit*>();
         ASSERT_NE(editor, nullptr);
         bhavtext::InstallBhavDescriber();
@@ -77,9 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        for (std::size_t id = 0; id < app::kOperandWizardCount; ++id)
-            app::SetOperandWizard(static_cast<app::OperandWizardId>(id), {});
-        app::SetRawOperandEditor({});
+        app::UninstallOperandWizards();
         app::SetCalledTreeViewer({});
         app::SetOpcodeChooser({});
         SetBhavDescriber({});

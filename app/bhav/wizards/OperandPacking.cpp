@@ -3,15 +3,10 @@
 #include "core/CUtilConst.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
+#include "core/LittleEndian.h"
 
 namespace app {
 namespace {
-
-void PutWord(OperandBytes& bytes, std::size_t at, std::uint16_t value)
-{
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 std::uint16_t PickerValue(const PickerState& picker)
 {
@@ -19,6 +14,11 @@ std::uint16_t PickerValue(const PickerState& picker)
 }
 
 } // namespace
+
+void PutOperandWord(OperandBytes& bytes, std::size_t at, std::uint16_t value)
+{
+    le::Write(std::span<std::uint8_t>(bytes), at, value);
+}
 
 std::uint8_t ReadHexByteText(std::string_view text)
 {
@@ -57,8 +57,8 @@ OperandBytes PackWizard01(const Wizard01State& state)
 OperandBytes PackWizard02(const Wizard02State& state)
 {
     OperandBytes bytes{};
-    PutWord(bytes, 0, PickerValue(state.left));
-    PutWord(bytes, 2, PickerValue(state.right));
+    PutOperandWord(bytes, 0, PickerValue(state.left));
+    PutOperandWord(bytes, 2, PickerValue(state.right));
     bytes[5] = state.op;
     bytes[6] = state.left.owner;
     bytes[7] = state.right.owner;
@@ -76,9 +76,9 @@ OperandBytes PackWizard07(const Wizard07State& state)
 OperandBytes PackWizard08(const Wizard08State& state)
 {
     OperandBytes bytes{};
-    PutWord(bytes, 0, PickerValue(state.destination));
+    PutOperandWord(bytes, 0, PickerValue(state.destination));
     bytes[2] = state.destination.owner;
-    PutWord(bytes, 4, PickerValue(state.range));
+    PutOperandWord(bytes, 4, PickerValue(state.range));
     bytes[6] = state.range.owner;
     return bytes;
 }
@@ -86,11 +86,11 @@ OperandBytes PackWizard08(const Wizard08State& state)
 OperandBytes PackWizard0B(const Wizard0BState& state)
 {
     OperandBytes bytes{};
-    PutWord(bytes, 0, ReadPickerValue(state.tempText, false));
+    PutOperandWord(bytes, 0, ReadPickerValue(state.tempText, false));
     if (!state.me) {
         bytes[2] = 1;
         bytes[3] = state.other.owner;
-        PutWord(bytes, 4, PickerValue(state.other));
+        PutOperandWord(bytes, 4, PickerValue(state.other));
     }
     bytes[6] = state.hundredths ? 2 : 0;
     return bytes;
@@ -99,12 +99,12 @@ OperandBytes PackWizard0B(const Wizard0BState& state)
 OperandBytes PackWizard0C(const Wizard0CState& state)
 {
     OperandBytes bytes{};
-    PutWord(bytes, 0, ReadHexWordText(state.resultValue));
+    PutOperandWord(bytes, 0, ReadHexWordText(state.resultValue));
     bytes[2] = state.resultOwner;
     if (!state.me) {
         bytes[4] = 1;
         bytes[5] = state.otherOwner;
-        PutWord(bytes, 6, ReadHexWordText(state.otherValue));
+        PutOperandWord(bytes, 6, ReadHexWordText(state.otherValue));
     }
     // The describer speaks of degrees unless bit 1 is set: the set bit is the other unit.
     bytes[8] = state.degrees ? 0 : 2;
@@ -123,7 +123,7 @@ OperandBytes PackWizard0E(const Wizard0EState& state)
     if (state.relative) {
         bytes[2] |= 0x08;
         bytes[3] = state.owner;
-        PutWord(bytes, 4, ReadHexWordText(state.value));
+        PutOperandWord(bytes, 4, ReadHexWordText(state.value));
     }
     return bytes;
 }
@@ -131,7 +131,7 @@ OperandBytes PackWizard0E(const Wizard0EState& state)
 OperandBytes PackWizard0F(const Wizard0FState& state)
 {
     OperandBytes bytes{};
-    PutWord(bytes, 0, ReadHexWordText(state.value));
+    PutOperandWord(bytes, 0, ReadHexWordText(state.value));
     bytes[2] = state.owner;
     return bytes;
 }

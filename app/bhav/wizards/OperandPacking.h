@@ -12,6 +12,9 @@
 
 namespace app {
 
+// Word at bytes at and at+1, low byte first (nothing written past byte 15).
+void PutOperandWord(OperandBytes& bytes, std::size_t at, std::uint16_t value);
+
 // A dialog's own hexadecimal text: read as hexadecimal (an optional "0x", up to the first
 // character that is no digit, no digits give 0) and cut to the field's width.
 std::uint8_t ReadHexByteText(std::string_view text);

@@ -12,12 +12,6 @@ std::uint8_t Flag(bool set, std::uint8_t value)
 
 } // namespace
 
-void PutOperandWord(OperandBytes& bytes, std::size_t at, std::uint16_t value)
-{
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 OperandBytes PackWizard11(const Wizard11State& state)
 {
     OperandBytes bytes{};

@@ -10,9 +10,6 @@
 
 namespace app {
 
-// Word at bytes at and at+1, low byte first.
-void PutOperandWord(OperandBytes& bytes, std::size_t at, std::uint16_t value);
-
 // 0x11 Idle for Input.
 struct Wizard11State {
     bool subQueue = false;  // " Handle Sub Queue Interactions"

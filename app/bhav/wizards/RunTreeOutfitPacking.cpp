@@ -8,12 +8,6 @@ namespace {
 
 constexpr std::uint8_t kConstOwner = 0x1A;
 
-void PutWord(OperandBytes& bytes, std::size_t at, std::uint16_t value)
-{
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 } // namespace
 
 std::uint32_t ReadGuidText(std::string_view text)
@@ -44,7 +38,7 @@ OperandBytes PackWizard1C(const Wizard1CState& state)
         for (std::size_t r = 0; r < state.rows.size(); ++r) {
             const Wizard1CState::ParamRow& row = state.rows[r];
             bytes[6 + 3 * r] = row.owner;
-            PutWord(bytes, 7 + 3 * r, row.owner == kConstOwner ? CUtil::PackConstWord(false, row.value, row.index)
+            PutOperandWord(bytes, 7 + 3 * r, row.owner == kConstOwner ? CUtil::PackConstWord(false, row.value, row.index)
                                                                : row.value);
         }
     }
@@ -74,7 +68,7 @@ OperandBytes PackWizard79(const Wizard79State& state)
         if (state.index == Wizard79State::IndexFrom) {
             flags |= 0x04;
             bytes[1] = state.indexField.owner;
-            PutWord(bytes, 2, ReadPickerValue(state.indexField.valueText, state.indexField.constForm));
+            PutOperandWord(bytes, 2, ReadPickerValue(state.indexField.valueText, state.indexField.constForm));
         } else {
             bytes[8] = state.outfit;
         }
@@ -85,7 +79,7 @@ OperandBytes PackWizard79(const Wizard79State& state)
     }
     bytes[0] = flags;
     bytes[9] = state.sim.owner;
-    PutWord(bytes, 10, ReadPickerValue(state.sim.valueText, state.sim.constForm));
+    PutOperandWord(bytes, 10, ReadPickerValue(state.sim.valueText, state.sim.constForm));
     return bytes;
 }
 

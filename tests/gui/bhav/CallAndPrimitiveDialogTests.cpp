@@ -80,18 +80,8 @@ struct DialogCase {
     OperandBytes expected;
 };
 
-class CallAndPrimitiveDialogs : public testsupport::GuiProfileTest {
+class CallAndPrimitiveDialogs : public testsupport::InstalledOperandDialogsTest {
 protected:
-    void SetUp() override
-    {
-        GuiProfileTest::SetUp();
-        app::InstallOperandWizards();
-    }
-    void TearDown() override
-    {
-        app::UninstallOperandWizards(); // the raw operand editor too, which the install put in
-        GuiProfileTest::TearDown();
-    }
     // Runs the dialog over a stale buffer: the action, then OK; the buffer it leaves.
     static OperandBytes RunOk(OperandWizardId id, const char* title, const std::function<void(OperandDialog&)>& action)
     {

@@ -20,11 +20,29 @@
 
 #include "app/bhav/wizards/CPackCombo.h"
 #include "app/bhav/wizards/CPackEdit.h"
+#include "app/bhav/wizards/InstallOperandWizards.h"
 #include "app/bhav/wizards/OperandDialog.h"
 #include "app/bhav/wizards/OperandWizards.h"
 #include "bhavtext/BhavDescriber.h"
+#include "tests/gui/TestApplication.h"
 
 namespace testsupport {
+
+// A test of the operand dialogs as the program installs them: every dialog is there while it
+// runs, and none is left for the test after it.
+class InstalledOperandDialogsTest : public GuiProfileTest {
+protected:
+    void SetUp() override
+    {
+        GuiProfileTest::SetUp();
+        app::InstallOperandWizards();
+    }
+    void TearDown() override
+    {
+        app::UninstallOperandWizards();
+        GuiProfileTest::TearDown();
+    }
+};
 
 // Hands the next modal dialog of that class, once it is open, to the action, for as long as
 // the object lives: make one, then do what opens the dialog.

@@ -39,20 +39,8 @@ using testsupport::Type;
 constexpr OperandBytes kStale = {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37,
                                  0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-class OperandDialogs : public testsupport::GuiProfileTest {
+class OperandDialogs : public testsupport::InstalledOperandDialogsTest {
 protected:
-    void SetUp() override
-    {
-        GuiProfileTest::SetUp();
-        app::InstallOperandWizards();
-    }
-    void TearDown() override
-    {
-        for (std::size_t id = 0; id < app::kOperandWizardCount; ++id)
-            app::SetOperandWizard(static_cast<OperandWizardId>(id), {});
-        app::SetRawOperandEditor({});
-        GuiProfileTest::TearDown();
-    }
     static void Ok(app::OperandDialog& dialog) { QTest::mouseClick(dialog.OkButton(), Qt::LeftButton); }
     static void Cancel(app::OperandDialog& dialog) { QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton); }
 

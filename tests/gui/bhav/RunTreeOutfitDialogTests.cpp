@@ -38,20 +38,8 @@ constexpr OperandBytes kStale = {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37,
 const std::string kRunTreeTitle = "Wizard: 0x1C (Run Tree by Name)";
 const std::string kOutfitTitle = "Wizard: 0x79 (Change Outfit)";
 
-class RunTreeOutfitDialogs : public testsupport::GuiProfileTest {
+class RunTreeOutfitDialogs : public testsupport::InstalledOperandDialogsTest {
 protected:
-    void SetUp() override
-    {
-        GuiProfileTest::SetUp();
-        app::InstallOperandWizards();
-    }
-    void TearDown() override
-    {
-        for (std::size_t id = 0; id < app::kOperandWizardCount; ++id)
-            app::SetOperandWizard(static_cast<OperandWizardId>(id), {});
-        app::SetRawOperandEditor({});
-        GuiProfileTest::TearDown();
-    }
     static bool RunTree(OperandBytes& operands, const std::function<void(Wizard1C&)>& action)
     {
         return testsupport::RunOperandWizard<Wizard1C>(OperandWizardId::Wizard1C, kRunTreeTitle, operands, action);

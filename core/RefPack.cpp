@@ -57,10 +57,8 @@ inline void Copy16(std::uint8_t* to, const std::uint8_t* from)
     std::memcpy(to, from, 16);
 }
 
-// How far past its bytes a chunked copy may write (or a literal run read), and how much input
-// the shortcuts of the decode loop need: a code of up to 4 bytes and an 8-byte literal chunk.
+// How far past its bytes a chunked copy may write, or a chunked literal copy read.
 constexpr std::size_t kChunkSlack = 16;
-constexpr std::ptrdiff_t kFastInput = 16;
 
 // Below a distance of 8 a copy repeats the last distance bytes: one 8-byte pattern of them is
 // stored every (largest multiple of distance up to 8) bytes, up to 7 bytes past the copy.
@@ -183,6 +181,96 @@ bool GoesPadded(std::span<const std::uint8_t> block, std::size_t expectedSize)
     return expectedSize <= kPaddedMost && block.size() <= kPaddedBlockMost;
 }
 
+// Every code read the same way: its first byte picks how its fields sit in its first four
+// bytes (read as one big-endian word), so that the loop need not branch on the code's form.
+// A literal run or the end code reads as a copy of 0 bytes from distance 0.
+struct CodeShape {
+    std::uint32_t distance;      // added to the distance bits
+    std::uint16_t distanceMask;  // the distance bits, after distanceShift
+    std::uint16_t copy;          // added to the copy bits
+    std::uint8_t length;         // the code's own bytes
+    std::uint8_t literal;        // added to the literal bits
+    std::uint8_t literalShift;
+    std::uint8_t literalMask;
+    std::uint8_t distanceShift;
+    std::uint8_t copyMask;       // the copy bits are the word's lowest
+    std::uint8_t unused[2];
+};
+
+// The four bytes at `at` as one value, the first the highest, as the codes' fields run.
+inline std::uint32_t LoadBigEndian32(const std::uint8_t* at)
+{
+    return __builtin_bswap32(le::Load32(at));
+}
+
+constexpr CodeShape ShapeOf(std::uint32_t c)
+{
+    if (c < 0x80)
+        return {((c & 0x60) << 3) + 1, 0xFF, static_cast<std::uint16_t>(((c >> 2) & 7) + 3), 2,
+                static_cast<std::uint8_t>(c & 3), 0, 0, 16, 0, {}};
+    if (c < 0xC0)
+        return {1, 0x3FFF, static_cast<std::uint16_t>((c & 0x3F) + 4), 3, 0, 22, 3, 8, 0, {}};
+    if (c < 0xE0)
+        return {((c & 0x10) << 12) + 1, 0xFFFF, static_cast<std::uint16_t>(((c & 0x0C) << 6) + 5), 4,
+                static_cast<std::uint8_t>(c & 3), 0, 0, 8, 0xFF, {}};
+    if (c < 0xFC)
+        return {0, 0, 0, 1, static_cast<std::uint8_t>(((c & 0x1F) + 1) * 4), 0, 0, 0, 0, {}};
+    return {0, 0, 0, 1, static_cast<std::uint8_t>(c & 3), 0, 0, 0, 0, {}};
+}
+
+struct CodeShapes {
+    CodeShape shape[256];
+};
+
+constexpr CodeShapes MakeShapes()
+{
+    CodeShapes shapes{};
+    for (std::uint32_t c = 0; c < 256; ++c)
+        shapes.shape[c] = ShapeOf(c);
+    return shapes;
+}
+
+alignas(64) constexpr CodeShapes kShapes = MakeShapes();
+
+// Below a distance of 16 a copy repeats its last `distance` bytes: 16 bytes of that pattern
+// are gathered once and stored every (largest multiple of distance up to 16) bytes.
+struct RepeatTables {
+    std::uint8_t index[16][16];
+    std::uint8_t step[16];
+};
+
+constexpr RepeatTables MakeRepeatTables()
+{
+    RepeatTables t{};
+    for (int d = 0; d < 16; ++d) {
+        for (int i = 0; i < 16; ++i)
+            t.index[d][i] = static_cast<std::uint8_t>(d == 0 ? 0 : i % d);
+        t.step[d] = static_cast<std::uint8_t>(d == 0 ? 16 : 16 - 16 % d);
+    }
+    return t;
+}
+
+alignas(64) constexpr RepeatTables kRepeat = MakeRepeatTables();
+
+// Copies count bytes from distance back, in 16-byte chunks that may write up to 15 bytes past
+// the copy. A distance of 0 comes with a count of 0 (a literal run or the end code).
+inline void CopyMatchChunked(std::uint8_t* out, std::size_t distance, std::size_t count)
+{
+    const std::uint8_t* from = out - distance;
+    if (distance >= 16) {
+        Copy16(out, from);
+        for (std::size_t i = 16; i < count; i += 16)
+            Copy16(out + i, from + i);
+        return;
+    }
+    std::uint8_t pattern[16];
+    for (int i = 0; i < 16; ++i)
+        pattern[i] = from[kRepeat.index[distance][i]];
+    const std::size_t step = kRepeat.step[distance];
+    for (std::size_t i = 0; i < count; i += step)
+        std::memcpy(out + i, pattern, 16);
+}
+
 // The decode loop over the codes from in to inEnd into outStart to outEnd. Every code is
 // checked against both ends exactly; what the chunked copies may touch past a run or copy
 // is checked apart. With Padded the caller has made kPad bytes past both ends readable and
@@ -192,18 +280,18 @@ template <bool Padded>
 bool DecodeCodes(const std::uint8_t* in, const std::uint8_t* const inEnd, std::uint8_t* const outStart,
                  std::uint8_t* const outEnd)
 {
-    static_assert(kPad >= kChunkSlack && kPad >= static_cast<std::size_t>(kFastInput));
+    static_assert(kPad >= kChunkSlack);
     std::uint8_t* out = outStart;
     while (in < inEnd) {
-        const std::uint32_t c = *in;
         const auto inRoom = static_cast<std::size_t>(inEnd - in);
         const auto outRoom = static_cast<std::size_t>(outEnd - out);
-        // The chunked way reads a code of up to 4 bytes and an 8-byte literal chunk after it.
-        if (Padded || inRoom >= static_cast<std::size_t>(kFastInput)) {
+        if constexpr (Padded) {
+            // Small outputs: with so little to copy per code, each code waits on the one
+            // before, and a branch on its form (often foreseen) is quicker than reading its
+            // shape. The two- and three-byte codes are three codes in four; which comes next is a
+            // coin toss, so their fields are selected rather than branched on.
+            const std::uint32_t c = *in;
             if (c < 0xE0) {
-                // The two- and three-byte codes are three codes in four. Which of them comes
-                // next is a coin toss, so their fields are selected rather than branched on:
-                // at most 3 literals, a copy of 3 to 67 bytes. The four-byte code is rare.
                 const std::uint32_t b1 = in[1];
                 const std::uint32_t b2 = in[2];
                 std::size_t length;
@@ -222,9 +310,7 @@ bool DecodeCodes(const std::uint8_t* in, const std::uint8_t* const inEnd, std::u
                     copy = ((c & 0x0C) << 6) + in[3] + 5;
                     distance = ((c & 0x10) << 12) + (b1 << 8) + b2 + 1;
                 }
-                const bool fits = Padded ? length + literal <= inRoom && literal + copy <= outRoom
-                                         : literal + copy + kChunkSlack <= outRoom;
-                if (fits) {
+                if (length + literal <= inRoom && literal + copy <= outRoom) {
                     Copy8(out, in + length);
                     in += length + literal;
                     out += literal;
@@ -234,21 +320,10 @@ bool DecodeCodes(const std::uint8_t* in, const std::uint8_t* const inEnd, std::u
                     out += copy;
                     continue;
                 }
-            } else if (c >= 0xFC) {
-                // The end code, with its 0 to 3 literals.
-                const std::size_t literal = c & 3;
-                if (Padded && literal < inRoom && literal <= outRoom) {
-                    Copy8(out, in + 1);
-                    in += 1 + literal;
-                    out += literal;
-                    continue;
-                }
             } else {
-                // A literal run of 4 to 112 bytes, in 16-byte chunks.
-                const std::size_t literal = ((c & 0x1F) + 1) * 4;
-                const bool fits = Padded ? literal < inRoom && literal <= outRoom
-                                         : literal + 1 + kChunkSlack <= inRoom && literal + kChunkSlack <= outRoom;
-                if (fits) {
+                // A literal run of 4 to 112 bytes, or the end code with 0 to 3.
+                const std::size_t literal = c >= 0xFC ? c & 3 : ((c & 0x1F) + 1) * 4;
+                if (literal < inRoom && literal <= outRoom) {
                     ++in;
                     std::size_t i = 0;
                     do {
@@ -259,6 +334,27 @@ bool DecodeCodes(const std::uint8_t* in, const std::uint8_t* const inEnd, std::u
                     out += literal;
                     continue;
                 }
+            }
+        } else if (inRoom >= 4) {
+            // Longer outputs: copies are longer and the codes' forms vary more, so the loop
+            // reads each code's shape and branches only on long runs and copies.
+            const CodeShape& shape = kShapes.shape[*in];
+            const std::uint32_t word = LoadBigEndian32(in);
+            const std::size_t length = shape.length;
+            const std::size_t literal = shape.literal + ((word >> shape.literalShift) & shape.literalMask);
+            const std::size_t copy = shape.copy + (word & shape.copyMask);
+            const std::size_t distance = shape.distance + ((word >> shape.distanceShift) & shape.distanceMask);
+            const bool fits = length + literal + kChunkSlack <= inRoom && literal + copy + kChunkSlack <= outRoom;
+            if (fits && distance <= static_cast<std::size_t>(out - outStart) + literal) {
+                in += length;
+                Copy16(out, in);
+                for (std::size_t i = 16; i < literal; i += 16)
+                    Copy16(out + i, in + i);
+                in += literal;
+                out += literal;
+                CopyMatchChunked(out, distance, copy);
+                out += copy;
+                continue;
             }
         }
         // The careful way, for the codes near an end and for every malformed one.

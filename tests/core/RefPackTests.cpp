@@ -238,7 +238,7 @@ TEST(RefPackDecode, RandomStreamsDecodeAndTheirCutsFailCleanly)
 // Small outputs are decoded through padded buffers and large ones in place: whichever way a
 // block goes, the three ways in (a new block, an item's block, a caller's buffer) give the
 // same bytes or all fail. The streams copy from every distance up to 20 (the repeating
-// copies) with every length class, and end near both ends of the buffers.
+// copies) with every length class, near both ends of the buffers and far from them.
 TEST(RefPackDecode, EveryWayInGivesTheSameBytesOrFails)
 {
     auto decodeAll = [](const Bytes& block, std::uint32_t expected) {
@@ -269,10 +269,15 @@ TEST(RefPackDecode, EveryWayInGivesTheSameBytesOrFails)
                     stream.MediumCopy(literal, copy, distance);
                 else
                     stream.LongCopy(literal, copy, distance);
+                // The same copy far from both ends, where every code takes the chunked way.
+                RefPackWriter inside = stream;
+                inside.LiteralRun(Count(112, 0xA0)).LiteralRun(Count(112, 0xB0)).Stop(Count(lead, 0x90));
                 stream.Stop(Count(lead, 0x90));
                 const Bytes block = stream.Block();
                 const auto size = static_cast<std::uint32_t>(stream.Plain().size());
                 SCOPED_TRACE(testing::Message() << "distance " << distance << ", copy " << copy << ", lead " << lead);
+                EXPECT_EQ(decodeAll(inside.Block(), static_cast<std::uint32_t>(inside.Plain().size())),
+                          inside.Plain());
                 EXPECT_EQ(decodeAll(block, size), stream.Plain());
                 EXPECT_EQ(decodeAll(stream.Block(size - 1), size - 1), std::nullopt) << "one byte less stated";
                 EXPECT_EQ(decodeAll(stream.Block(size + 1), size + 1), std::nullopt) << "one byte more stated";

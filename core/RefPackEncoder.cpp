@@ -93,7 +93,7 @@ public:
             const std::uint32_t word = le::Load32(m_data + m_inserted);
             const std::uint32_t stamped = m_stamp + static_cast<std::uint32_t>(m_inserted);
             std::uint32_t& head = m_head4[Hash(word)];
-            m_previous[m_inserted & m_mask] = head;
+            m_previous[stamped & m_mask] = head;
             head = stamped;
             m_head3[Hash(word & 0xFFFFFF)] = stamped;
         }
@@ -121,12 +121,15 @@ public:
         const std::uint32_t nearest = head3;
         std::uint32_t candidate = head4;
         if (four && m_inserted == at) {
-            m_previous[at & m_mask] = candidate;
+            m_previous[stampHere & m_mask] = candidate;
             head4 = stampHere;
             head3 = stampHere;
             m_inserted = at + 1;
         }
-        if (nearest < m_stamp || stampHere - nearest - 1 >= kMaxDistance) // 0 back wraps to far
+        // A place is in reach when it lies 1 to `reach` back; this input's places only, so that
+        // a stamp from before it (or 0 back) wraps to far and fails the same one test.
+        const std::uint32_t reach = static_cast<std::uint32_t>(std::min(at, kMaxDistance));
+        if (stampHere - nearest - 1 >= reach)
             return found;
         std::size_t longest = 3; // the chain's places share four bytes
         const std::size_t nearestLength = MatchLength(here, here - (stampHere - nearest), limit);
@@ -136,23 +139,25 @@ public:
         }
         if (limit < 4 || longest == limit || longest >= kLongEnough)
             return found;
-        for (int step = 0; step < kChainSteps && candidate >= m_stamp; ++step) {
-            const std::size_t distance = stampHere - candidate;
-            if (distance - 1 >= kMaxDistance)
+        // Places come nearest first: a farther one pays only when it gives a longer copy, so it
+        // must match the last bytes of the longest so far and one more.
+        std::uint32_t tail = le::Load32(here + longest - 3);
+        for (int step = kChainSteps; step > 0; --step) {
+            const std::uint32_t distance = stampHere - candidate;
+            if (distance - 1 >= reach)
                 break;
             const std::uint8_t* there = here - distance;
-            // Places come nearest first: a farther one pays only when it gives a longer copy,
-            // so it must match the last bytes of the longest so far and one more.
-            if (le::Load32(there + longest - 3) == le::Load32(here + longest - 3)) {
+            if (le::Load32(there + longest - 3) == tail) {
                 const std::size_t length = MatchLength(here, there, limit);
                 if (length > longest) {
                     Record(found, length, distance);
                     longest = length;
                     if (length == limit || length >= kLongEnough)
                         break;
+                    tail = le::Load32(here + longest - 3);
                 }
             }
-            const std::uint32_t next = m_previous[(candidate - m_stamp) & m_mask];
+            const std::uint32_t next = m_previous[candidate & m_mask];
             if (next >= candidate) // a slot the window has since given to a newer place
                 break;
             candidate = next;
@@ -174,13 +179,20 @@ private:
         return tables;
     }
     std::uint32_t Hash(std::uint32_t v) const { return (v * 2654435761u) >> (32 - m_bits); }
+    // Each copy recorded is longer than any before and no nearer (the search goes outwards),
+    // so it replaces every code's copy that its distance is in reach of.
     static void Record(Candidates& found, std::size_t length, std::size_t distance)
     {
-        for (int code = 0; code < 3; ++code)
-            if (distance <= kCodeReach[code] && length > found.length[code]) {
-                found.length[code] = length;
-                found.distance[code] = distance;
-            }
+        found.length[2] = length;
+        found.distance[2] = distance;
+        if (distance <= kCodeReach[1]) {
+            found.length[1] = length;
+            found.distance[1] = distance;
+        }
+        if (distance <= kCodeReach[0]) {
+            found.length[0] = length;
+            found.distance[0] = distance;
+        }
     }
 
     const std::uint8_t* m_data;
@@ -361,6 +373,24 @@ void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::
     arrivals.assign(kLead + n + 1, Arrival{});
     Arrival* const a = arrivals.data() + kLead;
     a[0].byCopy = 0;
+    // A copy of one code from place i at `cost`: its shortest and longest few lengths from
+    // `first` to `most`.
+    auto reach = [a](std::size_t i, std::uint32_t cost, std::size_t distance, std::size_t first, std::size_t most) {
+        const auto packedDistance = static_cast<std::uint32_t>(distance - 1) << 11;
+        auto one = [&](std::size_t length) {
+            Arrival& to = a[i + length];
+            if (cost < to.byCopy) {
+                to.byCopy = cost;
+                to.copy = packedDistance | static_cast<std::uint32_t>(length);
+            }
+        };
+        const std::size_t lowEnd = std::min(most, first + kLengthsTried - 1);
+        for (std::size_t length = first; length <= lowEnd; ++length)
+            one(length);
+        for (std::size_t length = std::max(lowEnd + 1, most > kLengthsTried ? most - kLengthsTried : 0);
+             length <= most; ++length)
+            one(length);
+    };
     for (std::size_t i = 0; i < n; ++i) {
         // Four literals after a copy, or one more after a run.
         a[i + 1].byRun = std::min(a[i].byRun + 1, a[static_cast<std::ptrdiff_t>(i) - 3].byCopy + 5);
@@ -368,30 +398,25 @@ void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::
         if (best >= kUnreached)
             continue;
         const Candidates found = finder.FindAndInsert(begin + i, end);
-        if (found.length[2] < 3) // the farthest-reaching code sees every copy there is
+        // The copies found are no shorter for a farther-reaching code, and each code takes
+        // the lengths the cheaper codes cannot.
+        if (found.length[2] < kCodeLeast[0])
             continue;
         std::size_t done = 0; // lengths up to this are reached by a cheaper code already
-        for (int code = 0; code < 3; ++code) {
-            const std::size_t most = std::min(found.length[code], kCodeMost[code]);
-            if (most < kCodeLeast[code] || most <= done)
-                continue;
-            const std::uint32_t cost = best + kCodeCost[code];
-            const auto packedDistance = static_cast<std::uint32_t>(found.distance[code] - 1) << 11;
-            const std::size_t first = std::max(kCodeLeast[code], done + 1);
-            auto reach = [&](std::size_t length) {
-                Arrival& to = a[i + length];
-                if (cost < to.byCopy) {
-                    to.byCopy = cost;
-                    to.copy = packedDistance | static_cast<std::uint32_t>(length);
-                }
-            };
-            const std::size_t lowEnd = std::min(most, first + kLengthsTried - 1);
-            for (std::size_t length = first; length <= lowEnd; ++length)
-                reach(length);
-            for (std::size_t length = std::max(lowEnd + 1, most > kLengthsTried ? most - kLengthsTried : 0);
-                 length <= most; ++length)
-                reach(length);
-            done = most;
+        if (found.length[0] >= kCodeLeast[0]) {
+            // Every length of the two-byte code is among its shortest and longest few.
+            done = std::min(found.length[0], kCodeMost[0]);
+            reach(i, best + kCodeCost[0], found.distance[0], kCodeLeast[0], done);
+        }
+        const std::size_t most1 = std::min(found.length[1], kCodeMost[1]);
+        if (most1 >= kCodeLeast[1] && most1 > done) {
+            reach(i, best + kCodeCost[1], found.distance[1], std::max(kCodeLeast[1], done + 1), most1);
+            done = most1;
+        }
+        const std::size_t most2 = std::min(found.length[2], kCodeMost[2]);
+        if (most2 >= kCodeLeast[2] && most2 > done) {
+            reach(i, best + kCodeCost[2], found.distance[2], std::max(kCodeLeast[2], done + 1), most2);
+            done = most2;
         }
         // A very long copy is taken as it is: no copy starts inside it, and no literal run
         // goes through it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "core/LittleEndian.h"
 
@@ -104,7 +105,8 @@ public:
     // with the hashes its search has made.
     Candidates FindAndInsert(std::size_t at, std::size_t end)
     {
-        InsertUpTo(at);
+        if (m_inserted < at) // only after a long copy the parse took whole
+            InsertUpTo(at);
         Candidates found;
         if (at + 3 > end)
             return found;
@@ -315,7 +317,10 @@ namespace {
 // code paid). Only the first and the last need keeping per place; the others are read off
 // the copies' costs. A run longer than 112 needs a second code, which this leaves out: such
 // runs are rare where anything compresses.
-constexpr std::uint32_t kUnreached = 0x3FFFFFFFu; // room to add a few costs without overflow
+// Room to add a few costs without overflow; four equal bytes, so that the arrivals are filled
+// as bytes rather than field by field.
+constexpr std::uint8_t kUnreachedByte = 0x3F;
+constexpr std::uint32_t kUnreached = 0x3F3F3F3Fu;
 
 struct Arrival {
     std::uint32_t byCopy = kUnreached; // the cost with a copy ending here
@@ -370,7 +375,10 @@ void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::
                   std::vector<ChosenCopy>& copies)
 {
     const std::size_t n = end - begin;
-    arrivals.assign(kLead + n + 1, Arrival{});
+    static_assert(std::is_trivially_copyable_v<Arrival>);
+    if (arrivals.size() < kLead + n + 1)
+        arrivals.resize(kLead + n + 1);
+    std::memset(arrivals.data(), kUnreachedByte, (kLead + n + 1) * sizeof(Arrival));
     Arrival* const a = arrivals.data() + kLead;
     a[0].byCopy = 0;
     // A copy of one code from place i at `cost`: its shortest and longest few lengths from

@@ -41,8 +41,8 @@ inline std::size_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std
 // most 1,024 back), the three-byte code (4 to 67 from 16,384) and the four-byte code (5 to
 // 1,028 from 131,072). A length of 0: that code finds nothing.
 struct Candidates {
-    std::size_t length[3] = {0, 0, 0};
-    std::size_t distance[3] = {0, 0, 0};
+    std::uint32_t length[3] = {0, 0, 0};
+    std::uint32_t distance[3] = {0, 0, 0};
 };
 
 constexpr std::size_t kCodeMost[3] = {10, 67, kMaxCopy};
@@ -136,7 +136,7 @@ public:
         std::size_t longest = 3; // the chain's places share four bytes
         const std::size_t nearestLength = MatchLength(here, here - (stampHere - nearest), limit);
         if (nearestLength >= 3) {
-            Record(found, nearestLength, stampHere - nearest);
+            Record(found, static_cast<std::uint32_t>(nearestLength), stampHere - nearest);
             longest = nearestLength;
         }
         if (limit < 4 || longest == limit || longest >= kLongEnough)
@@ -152,7 +152,7 @@ public:
             if (le::Load32(there + longest - 3) == tail) {
                 const std::size_t length = MatchLength(here, there, limit);
                 if (length > longest) {
-                    Record(found, length, distance);
+                    Record(found, static_cast<std::uint32_t>(length), distance);
                     longest = length;
                     if (length == limit || length >= kLongEnough)
                         break;
@@ -183,7 +183,7 @@ private:
     std::uint32_t Hash(std::uint32_t v) const { return (v * 2654435761u) >> (32 - m_bits); }
     // Each copy recorded is longer than any before and no nearer (the search goes outwards),
     // so it replaces every code's copy that its distance is in reach of.
-    static void Record(Candidates& found, std::size_t length, std::size_t distance)
+    static void Record(Candidates& found, std::uint32_t length, std::uint32_t distance)
     {
         found.length[2] = length;
         found.distance[2] = distance;
@@ -413,15 +413,15 @@ void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::
         std::size_t done = 0; // lengths up to this are reached by a cheaper code already
         if (found.length[0] >= kCodeLeast[0]) {
             // Every length of the two-byte code is among its shortest and longest few.
-            done = std::min(found.length[0], kCodeMost[0]);
+            done = std::min<std::size_t>(found.length[0], kCodeMost[0]);
             reach(i, best + kCodeCost[0], found.distance[0], kCodeLeast[0], done);
         }
-        const std::size_t most1 = std::min(found.length[1], kCodeMost[1]);
+        const std::size_t most1 = std::min<std::size_t>(found.length[1], kCodeMost[1]);
         if (most1 >= kCodeLeast[1] && most1 > done) {
             reach(i, best + kCodeCost[1], found.distance[1], std::max(kCodeLeast[1], done + 1), most1);
             done = most1;
         }
-        const std::size_t most2 = std::min(found.length[2], kCodeMost[2]);
+        const std::size_t most2 = std::min<std::size_t>(found.length[2], kCodeMost[2]);
         if (most2 >= kCodeLeast[2] && most2 > done) {
             reach(i, best + kCodeCost[2], found.distance[2], std::max(kCodeLeast[2], done + 1), most2);
             done = most2;

@@ -103,16 +103,19 @@ public:
     // The longest copy for each code from the place, nearest first on equal length; lengths
     // stop at `end`. Every place before it is made known first, and then the place itself,
     // with the hashes its search has made.
+    // `nearEnd`: fewer than four bytes may be left before `end`. Every other place leaves out
+    // the tests that only the last few need.
+    template <bool nearEnd>
     Candidates FindAndInsert(std::size_t at, std::size_t end)
     {
         if (m_inserted < at) // only after a long copy the parse took whole
             InsertUpTo(at);
         Candidates found;
-        if (at + 3 > end)
+        if (nearEnd && at + 3 > end)
             return found;
         const std::size_t limit = std::min(kMaxCopy, end - at);
         const std::uint8_t* here = m_data + at;
-        const bool four = at + 4 <= m_size;
+        const bool four = !nearEnd || at + 4 <= m_size; // `end` is at most the input's size
         const std::uint32_t word =
             four ? le::Load32(here) : here[0] | (std::uint32_t{here[1]} << 8) | (std::uint32_t{here[2]} << 16);
         const std::uint32_t stampHere = m_stamp + static_cast<std::uint32_t>(at);
@@ -139,7 +142,7 @@ public:
             Record(found, static_cast<std::uint32_t>(nearestLength), stampHere - nearest);
             longest = nearestLength;
         }
-        if (limit < 4 || longest == limit || longest >= kLongEnough)
+        if ((nearEnd && limit < 4) || longest == limit || longest >= kLongEnough)
             return found;
         // Places come nearest first: a farther one pays only when it gives a longer copy, so it
         // must match the last bytes of the longest so far and one more.
@@ -375,10 +378,11 @@ void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::
                   std::vector<ChosenCopy>& copies)
 {
     const std::size_t n = end - begin;
-    static_assert(std::is_trivially_copyable_v<Arrival>);
     if (arrivals.size() < kLead + n + 1)
         arrivals.resize(kLead + n + 1);
-    std::memset(arrivals.data(), kUnreachedByte, (kLead + n + 1) * sizeof(Arrival));
+    // Every field a plain number, so that bytes make every cost unreached.
+    static_assert(std::is_trivially_copyable_v<Arrival>);
+    std::memset(static_cast<void*>(arrivals.data()), kUnreachedByte, (kLead + n + 1) * sizeof(Arrival));
     Arrival* const a = arrivals.data() + kLead;
     a[0].byCopy = 0;
     // A copy of one code from place i at `cost`: its shortest and longest few lengths from
@@ -405,7 +409,8 @@ void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::
         const std::uint32_t best = CheapestCostAt(a + i);
         if (best >= kUnreached)
             continue;
-        const Candidates found = finder.FindAndInsert(begin + i, end);
+        const Candidates found = begin + i + 4 <= end ? finder.FindAndInsert<false>(begin + i, end)
+                                                      : finder.FindAndInsert<true>(begin + i, end);
         // The copies found are no shorter for a farther-reaching code, and each code takes
         // the lengths the cheaper codes cannot.
         if (found.length[2] < kCodeLeast[0])

@@ -353,14 +353,6 @@ inline Best CheapestAt(const Arrival* a)
     return best;
 }
 
-// The cost alone, without branches: the forward pass needs nothing more.
-inline std::uint32_t CheapestCostAt(const Arrival* a)
-{
-    const std::uint32_t afterCopy =
-        std::min(std::min(a->byCopy, a[-1].byCopy + 1), std::min(a[-2].byCopy + 2, a[-3].byCopy + 3));
-    return std::min(afterCopy, a->byRun);
-}
-
 // The stretch parsed at once; copies may reach back before it.
 constexpr std::size_t kStretch = 1 << 15;
 // Of a copy's lengths, the shortest and the longest few are tried; between them a cut rarely
@@ -403,10 +395,25 @@ void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::
              length <= most; ++length)
             one(length);
     };
+    // The costs by a copy of the three places before this one, and this one's by a run, are
+    // final here (copies reach three places on and more), so they are carried in registers:
+    // reading back what the place before has just stored would put a store and a load on the
+    // path from each place to the next.
+    std::uint32_t back1 = kUnreached;
+    std::uint32_t back2 = kUnreached;
+    std::uint32_t back3 = kUnreached;
+    std::uint32_t run = kUnreached;
     for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t here = a[i].byCopy;
         // Four literals after a copy, or one more after a run.
-        a[i + 1].byRun = std::min(a[i].byRun + 1, a[static_cast<std::ptrdiff_t>(i) - 3].byCopy + 5);
-        const std::uint32_t best = CheapestCostAt(a + i);
+        const std::uint32_t nextRun = std::min(run + 1, back3 + 5);
+        a[i + 1].byRun = nextRun;
+        const std::uint32_t afterCopy = std::min(std::min(here, back1 + 1), std::min(back2 + 2, back3 + 3));
+        const std::uint32_t best = std::min(afterCopy, run);
+        back3 = back2;
+        back2 = back1;
+        back1 = here;
+        run = nextRun;
         if (best >= kUnreached)
             continue;
         const Candidates found = begin + i + 4 <= end ? finder.FindAndInsert<false>(begin + i, end)
@@ -436,6 +443,10 @@ void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::
         if (done >= kLongEnough) {
             finder.InsertUpTo(begin + i + done - 1);
             i += done - 1;
+            back1 = a[i].byCopy;
+            back2 = a[i - 1].byCopy;
+            back3 = a[i - 2].byCopy;
+            run = a[i + 1].byRun; // unreached: no run goes through the copy
         }
     }
     // The cheapest way to the end of the stretch, then back along it.

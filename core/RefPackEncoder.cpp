@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "core/LittleEndian.h"
 
@@ -40,8 +41,8 @@ inline std::size_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std
 // most 1,024 back), the three-byte code (4 to 67 from 16,384) and the four-byte code (5 to
 // 1,028 from 131,072). A length of 0: that code finds nothing.
 struct Candidates {
-    std::size_t length[3] = {0, 0, 0};
-    std::size_t distance[3] = {0, 0, 0};
+    std::uint32_t length[3] = {0, 0, 0};
+    std::uint32_t distance[3] = {0, 0, 0};
 };
 
 constexpr std::size_t kCodeMost[3] = {10, 67, kMaxCopy};
@@ -93,7 +94,7 @@ public:
             const std::uint32_t word = le::Load32(m_data + m_inserted);
             const std::uint32_t stamped = m_stamp + static_cast<std::uint32_t>(m_inserted);
             std::uint32_t& head = m_head4[Hash(word)];
-            m_previous[m_inserted & m_mask] = head;
+            m_previous[stamped & m_mask] = head;
             head = stamped;
             m_head3[Hash(word & 0xFFFFFF)] = stamped;
         }
@@ -102,15 +103,19 @@ public:
     // The longest copy for each code from the place, nearest first on equal length; lengths
     // stop at `end`. Every place before it is made known first, and then the place itself,
     // with the hashes its search has made.
+    // `nearEnd`: fewer than four bytes may be left before `end`. Every other place leaves out
+    // the tests that only the last few need.
+    template <bool nearEnd>
     Candidates FindAndInsert(std::size_t at, std::size_t end)
     {
-        InsertUpTo(at);
+        if (m_inserted < at) // only after a long copy the parse took whole
+            InsertUpTo(at);
         Candidates found;
-        if (at + 3 > end)
+        if (nearEnd && at + 3 > end)
             return found;
         const std::size_t limit = std::min(kMaxCopy, end - at);
         const std::uint8_t* here = m_data + at;
-        const bool four = at + 4 <= m_size;
+        const bool four = !nearEnd || at + 4 <= m_size; // `end` is at most the input's size
         const std::uint32_t word =
             four ? le::Load32(here) : here[0] | (std::uint32_t{here[1]} << 8) | (std::uint32_t{here[2]} << 16);
         const std::uint32_t stampHere = m_stamp + static_cast<std::uint32_t>(at);
@@ -121,38 +126,43 @@ public:
         const std::uint32_t nearest = head3;
         std::uint32_t candidate = head4;
         if (four && m_inserted == at) {
-            m_previous[at & m_mask] = candidate;
+            m_previous[stampHere & m_mask] = candidate;
             head4 = stampHere;
             head3 = stampHere;
             m_inserted = at + 1;
         }
-        if (nearest < m_stamp || stampHere - nearest - 1 >= kMaxDistance) // 0 back wraps to far
+        // A place is in reach when it lies 1 to `reach` back; this input's places only, so that
+        // a stamp from before it (or 0 back) wraps to far and fails the same one test.
+        const std::uint32_t reach = static_cast<std::uint32_t>(std::min(at, kMaxDistance));
+        if (stampHere - nearest - 1 >= reach)
             return found;
         std::size_t longest = 3; // the chain's places share four bytes
         const std::size_t nearestLength = MatchLength(here, here - (stampHere - nearest), limit);
         if (nearestLength >= 3) {
-            Record(found, nearestLength, stampHere - nearest);
+            Record(found, static_cast<std::uint32_t>(nearestLength), stampHere - nearest);
             longest = nearestLength;
         }
-        if (limit < 4 || longest == limit || longest >= kLongEnough)
+        if ((nearEnd && limit < 4) || longest == limit || longest >= kLongEnough)
             return found;
-        for (int step = 0; step < kChainSteps && candidate >= m_stamp; ++step) {
-            const std::size_t distance = stampHere - candidate;
-            if (distance - 1 >= kMaxDistance)
+        // Places come nearest first: a farther one pays only when it gives a longer copy, so it
+        // must match the last bytes of the longest so far and one more.
+        std::uint32_t tail = le::Load32(here + longest - 3);
+        for (int step = kChainSteps; step > 0; --step) {
+            const std::uint32_t distance = stampHere - candidate;
+            if (distance - 1 >= reach)
                 break;
             const std::uint8_t* there = here - distance;
-            // Places come nearest first: a farther one pays only when it gives a longer copy,
-            // so it must match the last bytes of the longest so far and one more.
-            if (le::Load32(there + longest - 3) == le::Load32(here + longest - 3)) {
+            if (le::Load32(there + longest - 3) == tail) {
                 const std::size_t length = MatchLength(here, there, limit);
                 if (length > longest) {
-                    Record(found, length, distance);
+                    Record(found, static_cast<std::uint32_t>(length), distance);
                     longest = length;
                     if (length == limit || length >= kLongEnough)
                         break;
+                    tail = le::Load32(here + longest - 3);
                 }
             }
-            const std::uint32_t next = m_previous[(candidate - m_stamp) & m_mask];
+            const std::uint32_t next = m_previous[candidate & m_mask];
             if (next >= candidate) // a slot the window has since given to a newer place
                 break;
             candidate = next;
@@ -174,13 +184,20 @@ private:
         return tables;
     }
     std::uint32_t Hash(std::uint32_t v) const { return (v * 2654435761u) >> (32 - m_bits); }
-    static void Record(Candidates& found, std::size_t length, std::size_t distance)
+    // Each copy recorded is longer than any before and no nearer (the search goes outwards),
+    // so it replaces every code's copy that its distance is in reach of.
+    static void Record(Candidates& found, std::uint32_t length, std::uint32_t distance)
     {
-        for (int code = 0; code < 3; ++code)
-            if (distance <= kCodeReach[code] && length > found.length[code]) {
-                found.length[code] = length;
-                found.distance[code] = distance;
-            }
+        found.length[2] = length;
+        found.distance[2] = distance;
+        if (distance <= kCodeReach[1]) {
+            found.length[1] = length;
+            found.distance[1] = distance;
+        }
+        if (distance <= kCodeReach[0]) {
+            found.length[0] = length;
+            found.distance[0] = distance;
+        }
     }
 
     const std::uint8_t* m_data;
@@ -303,7 +320,10 @@ namespace {
 // code paid). Only the first and the last need keeping per place; the others are read off
 // the copies' costs. A run longer than 112 needs a second code, which this leaves out: such
 // runs are rare where anything compresses.
-constexpr std::uint32_t kUnreached = 0x3FFFFFFFu; // room to add a few costs without overflow
+// Room to add a few costs without overflow; four equal bytes, so that the arrivals are filled
+// as bytes rather than field by field.
+constexpr std::uint8_t kUnreachedByte = 0x3F;
+constexpr std::uint32_t kUnreached = 0x3F3F3F3Fu;
 
 struct Arrival {
     std::uint32_t byCopy = kUnreached; // the cost with a copy ending here
@@ -333,14 +353,6 @@ inline Best CheapestAt(const Arrival* a)
     return best;
 }
 
-// The cost alone, without branches: the forward pass needs nothing more.
-inline std::uint32_t CheapestCostAt(const Arrival* a)
-{
-    const std::uint32_t afterCopy =
-        std::min(std::min(a->byCopy, a[-1].byCopy + 1), std::min(a[-2].byCopy + 2, a[-3].byCopy + 3));
-    return std::min(afterCopy, a->byRun);
-}
-
 // The stretch parsed at once; copies may reach back before it.
 constexpr std::size_t kStretch = 1 << 15;
 // Of a copy's lengths, the shortest and the longest few are tried; between them a cut rarely
@@ -358,46 +370,83 @@ void ParseStretch(MatchFinder& finder, std::size_t begin, std::size_t end, std::
                   std::vector<ChosenCopy>& copies)
 {
     const std::size_t n = end - begin;
-    arrivals.assign(kLead + n + 1, Arrival{});
+    if (arrivals.size() < kLead + n + 1)
+        arrivals.resize(kLead + n + 1);
+    // Every field a plain number, so that bytes make every cost unreached.
+    static_assert(std::is_trivially_copyable_v<Arrival>);
+    std::memset(static_cast<void*>(arrivals.data()), kUnreachedByte, (kLead + n + 1) * sizeof(Arrival));
     Arrival* const a = arrivals.data() + kLead;
     a[0].byCopy = 0;
+    // A copy of one code from place i at `cost`: its shortest and longest few lengths from
+    // `first` to `most`.
+    auto reach = [a](std::size_t i, std::uint32_t cost, std::size_t distance, std::size_t first, std::size_t most) {
+        const auto packedDistance = static_cast<std::uint32_t>(distance - 1) << 11;
+        auto one = [&](std::size_t length) {
+            Arrival& to = a[i + length];
+            if (cost < to.byCopy) {
+                to.byCopy = cost;
+                to.copy = packedDistance | static_cast<std::uint32_t>(length);
+            }
+        };
+        const std::size_t lowEnd = std::min(most, first + kLengthsTried - 1);
+        for (std::size_t length = first; length <= lowEnd; ++length)
+            one(length);
+        for (std::size_t length = std::max(lowEnd + 1, most > kLengthsTried ? most - kLengthsTried : 0);
+             length <= most; ++length)
+            one(length);
+    };
+    // The costs by a copy of the three places before this one, and this one's by a run, are
+    // final here (copies reach three places on and more), so they are carried in registers:
+    // reading back what the place before has just stored would put a store and a load on the
+    // path from each place to the next.
+    std::uint32_t back1 = kUnreached;
+    std::uint32_t back2 = kUnreached;
+    std::uint32_t back3 = kUnreached;
+    std::uint32_t run = kUnreached;
     for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t here = a[i].byCopy;
         // Four literals after a copy, or one more after a run.
-        a[i + 1].byRun = std::min(a[i].byRun + 1, a[static_cast<std::ptrdiff_t>(i) - 3].byCopy + 5);
-        const std::uint32_t best = CheapestCostAt(a + i);
+        const std::uint32_t nextRun = std::min(run + 1, back3 + 5);
+        a[i + 1].byRun = nextRun;
+        const std::uint32_t afterCopy = std::min(std::min(here, back1 + 1), std::min(back2 + 2, back3 + 3));
+        const std::uint32_t best = std::min(afterCopy, run);
+        back3 = back2;
+        back2 = back1;
+        back1 = here;
+        run = nextRun;
         if (best >= kUnreached)
             continue;
-        const Candidates found = finder.FindAndInsert(begin + i, end);
-        if (found.length[2] < 3) // the farthest-reaching code sees every copy there is
+        const Candidates found = begin + i + 4 <= end ? finder.FindAndInsert<false>(begin + i, end)
+                                                      : finder.FindAndInsert<true>(begin + i, end);
+        // The copies found are no shorter for a farther-reaching code, and each code takes
+        // the lengths the cheaper codes cannot.
+        if (found.length[2] < kCodeLeast[0])
             continue;
         std::size_t done = 0; // lengths up to this are reached by a cheaper code already
-        for (int code = 0; code < 3; ++code) {
-            const std::size_t most = std::min(found.length[code], kCodeMost[code]);
-            if (most < kCodeLeast[code] || most <= done)
-                continue;
-            const std::uint32_t cost = best + kCodeCost[code];
-            const auto packedDistance = static_cast<std::uint32_t>(found.distance[code] - 1) << 11;
-            const std::size_t first = std::max(kCodeLeast[code], done + 1);
-            auto reach = [&](std::size_t length) {
-                Arrival& to = a[i + length];
-                if (cost < to.byCopy) {
-                    to.byCopy = cost;
-                    to.copy = packedDistance | static_cast<std::uint32_t>(length);
-                }
-            };
-            const std::size_t lowEnd = std::min(most, first + kLengthsTried - 1);
-            for (std::size_t length = first; length <= lowEnd; ++length)
-                reach(length);
-            for (std::size_t length = std::max(lowEnd + 1, most > kLengthsTried ? most - kLengthsTried : 0);
-                 length <= most; ++length)
-                reach(length);
-            done = most;
+        if (found.length[0] >= kCodeLeast[0]) {
+            // Every length of the two-byte code is among its shortest and longest few.
+            done = std::min<std::size_t>(found.length[0], kCodeMost[0]);
+            reach(i, best + kCodeCost[0], found.distance[0], kCodeLeast[0], done);
+        }
+        const std::size_t most1 = std::min<std::size_t>(found.length[1], kCodeMost[1]);
+        if (most1 >= kCodeLeast[1] && most1 > done) {
+            reach(i, best + kCodeCost[1], found.distance[1], std::max(kCodeLeast[1], done + 1), most1);
+            done = most1;
+        }
+        const std::size_t most2 = std::min<std::size_t>(found.length[2], kCodeMost[2]);
+        if (most2 >= kCodeLeast[2] && most2 > done) {
+            reach(i, best + kCodeCost[2], found.distance[2], std::max(kCodeLeast[2], done + 1), most2);
+            done = most2;
         }
         // A very long copy is taken as it is: no copy starts inside it, and no literal run
         // goes through it.
         if (done >= kLongEnough) {
             finder.InsertUpTo(begin + i + done - 1);
             i += done - 1;
+            back1 = a[i].byCopy;
+            back2 = a[i - 1].byCopy;
+            back3 = a[i - 2].byCopy;
+            run = a[i + 1].byRun; // unreached: no run goes through the copy
         }
     }
     // The cheapest way to the end of the stretch, then back along it.

@@ -172,6 +172,29 @@ TEST(RefPackEncode, CompressibleDataShrinks)
     }
 }
 
+// A faster search or parse must not cost size: these samples pack to no more than the encoder
+// tuned on the game's packages gave them. Sizes cross the parse's 32 KiB stretches and the
+// 128 KiB window, so that costs carried past a long copy, the last places of a stretch and the
+// window's reuse of its slots all count.
+TEST(RefPackEncode, SamplesPackNoLargerThanBefore)
+{
+    struct Case {
+        Kind kind;
+        std::size_t size;
+        std::size_t mostBytes;
+    };
+    const Case cases[] = {
+        {Kind::Text, 300, 253},          {Kind::Text, 2000, 1027},         {Kind::Text, 40000, 16022},
+        {Kind::Text, 140000, 55148},     {Kind::Repetitive, 5000, 366},    {Kind::Repetitive, 40000, 1775},
+        {Kind::Repetitive, 140000, 5589}, {Kind::Runs, 40000, 1285},       {Kind::OneByte, 70000, 287},
+    };
+    for (const auto& c : cases) {
+        Bytes block;
+        ASSERT_TRUE(RoundTrips(Sample(c.kind, c.size, 23), &block)) << Name(c.kind) << ", " << c.size << " bytes";
+        EXPECT_LE(block.size(), c.mostBytes) << Name(c.kind) << ", " << c.size << " bytes";
+    }
+}
+
 // Text of three-byte words, one of 16 each followed by a random byte: a two-byte code carries
 // each word and the byte after it, which saves near a quarter; the rarer four-byte repeats (a
 // word with the same byte after it) alone save far less.

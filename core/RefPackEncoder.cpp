@@ -13,6 +13,11 @@ constexpr std::size_t kMaxCopy = 1028;
 constexpr std::size_t kMaxDistance = 131072;
 constexpr std::size_t kMaxLiteralRun = 112;
 constexpr int kHashBits = 16;
+// Even a small input hashes into 2^14 heads: with fewer, unrelated places share a head, so the
+// newest place by three bytes is lost more often and chain steps go to places that match
+// nothing (smaller and faster both). The tables stay on the thread uncleared, so their size
+// costs nothing per input.
+constexpr int kLeastHashBits = 14;
 // How many earlier places with the same four bytes are tried per position: more finds longer
 // and nearer copies, fewer is faster.
 constexpr int kChainSteps = 12;
@@ -63,7 +68,7 @@ class MatchFinder {
 public:
     MatchFinder(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size)
     {
-        m_bits = 10;
+        m_bits = kLeastHashBits;
         while (m_bits < kHashBits && (std::size_t{1} << m_bits) < size)
             ++m_bits;
         Tables& tables = ThreadTables();

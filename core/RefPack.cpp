@@ -176,6 +176,10 @@ constexpr std::size_t kPaddedMost = 16384;
 constexpr std::size_t kPaddedBlockMost = 2 * kPaddedMost;
 constexpr std::size_t kPad = 32;
 
+// Outputs longer than this are decoded through the codes' shapes (see DecodeCodes); about
+// where the two ways of decoding break even on text.
+constexpr std::size_t kShapedAbove = 16384;
+
 bool GoesPadded(std::span<const std::uint8_t> block, std::size_t expectedSize)
 {
     return expectedSize <= kPaddedMost && block.size() <= kPaddedBlockMost;
@@ -276,22 +280,49 @@ inline void CopyMatchChunked(std::uint8_t* out, std::size_t distance, std::size_
 // is checked apart. With Padded the caller has made kPad bytes past both ends readable and
 // writable, so every code takes the chunked way; else a code near an end takes the careful
 // one, which touches nothing past its bytes.
-template <bool Padded>
+//
+// Shaped reads every code through its shape. That pays for long outputs, whose copies are
+// long enough to hide the wait from one code to the next; in short ones each code waits on
+// the one before, and a branch on the code's form (often foreseen) is quicker than the table.
+template <bool Padded, bool Shaped>
 bool DecodeCodes(const std::uint8_t* in, const std::uint8_t* const inEnd, std::uint8_t* const outStart,
                  std::uint8_t* const outEnd)
 {
-    static_assert(kPad >= kChunkSlack);
+    static_assert(kPad >= kChunkSlack && !(Padded && Shaped));
     std::uint8_t* out = outStart;
     while (in < inEnd) {
         const auto inRoom = static_cast<std::size_t>(inEnd - in);
         const auto outRoom = static_cast<std::size_t>(outEnd - out);
-        if constexpr (Padded) {
-            // Small outputs: with so little to copy per code, each code waits on the one
-            // before, and a branch on its form (often foreseen) is quicker than reading its
-            // shape. The two- and three-byte codes are three codes in four; which comes next is a
-            // coin toss, so their fields are selected rather than branched on.
+        if constexpr (Shaped) {
+            if (inRoom >= 4) {
+                const CodeShape& shape = kShapes.shape[*in];
+                const std::uint32_t word = LoadBigEndian32(in);
+                const std::size_t length = shape.length;
+                const std::size_t literal = shape.literal + ((word >> shape.literalShift) & shape.literalMask);
+                const std::size_t copy = shape.copy + (word & shape.copyMask);
+                const std::size_t distance = shape.distance + ((word >> shape.distanceShift) & shape.distanceMask);
+                const bool fits =
+                    length + literal + kChunkSlack <= inRoom && literal + copy + kChunkSlack <= outRoom;
+                if (fits && distance <= static_cast<std::size_t>(out - outStart) + literal) {
+                    in += length;
+                    Copy16(out, in);
+                    for (std::size_t i = 16; i < literal; i += 16)
+                        Copy16(out + i, in + i);
+                    in += literal;
+                    out += literal;
+                    CopyMatchChunked(out, distance, copy);
+                    out += copy;
+                    continue;
+                }
+            }
+        } else if (Padded || inRoom >= kChunkSlack) {
+            // Unpadded, a code of up to 4 bytes and an 8-byte literal chunk after it must lie
+            // within the input.
             const std::uint32_t c = *in;
             if (c < 0xE0) {
+                // The two- and three-byte codes are three codes in four. Which of them comes
+                // next is a coin toss, so their fields are selected rather than branched on:
+                // at most 3 literals, a copy of 3 to 67 bytes. The four-byte code is rare.
                 const std::uint32_t b1 = in[1];
                 const std::uint32_t b2 = in[2];
                 std::size_t length;
@@ -310,7 +341,9 @@ bool DecodeCodes(const std::uint8_t* in, const std::uint8_t* const inEnd, std::u
                     copy = ((c & 0x0C) << 6) + in[3] + 5;
                     distance = ((c & 0x10) << 12) + (b1 << 8) + b2 + 1;
                 }
-                if (length + literal <= inRoom && literal + copy <= outRoom) {
+                const bool fits = Padded ? length + literal <= inRoom && literal + copy <= outRoom
+                                         : literal + copy + kChunkSlack <= outRoom;
+                if (fits) {
                     Copy8(out, in + length);
                     in += length + literal;
                     out += literal;
@@ -321,9 +354,11 @@ bool DecodeCodes(const std::uint8_t* in, const std::uint8_t* const inEnd, std::u
                     continue;
                 }
             } else {
-                // A literal run of 4 to 112 bytes, or the end code with 0 to 3.
+                // A literal run of 4 to 112 bytes, or the end code with 0 to 3, in 16-byte chunks.
                 const std::size_t literal = c >= 0xFC ? c & 3 : ((c & 0x1F) + 1) * 4;
-                if (literal < inRoom && literal <= outRoom) {
+                const bool fits = Padded ? literal < inRoom && literal <= outRoom
+                                         : literal + 1 + kChunkSlack <= inRoom && literal + kChunkSlack <= outRoom;
+                if (fits) {
                     ++in;
                     std::size_t i = 0;
                     do {
@@ -334,27 +369,6 @@ bool DecodeCodes(const std::uint8_t* in, const std::uint8_t* const inEnd, std::u
                     out += literal;
                     continue;
                 }
-            }
-        } else if (inRoom >= 4) {
-            // Longer outputs: copies are longer and the codes' forms vary more, so the loop
-            // reads each code's shape and branches only on long runs and copies.
-            const CodeShape& shape = kShapes.shape[*in];
-            const std::uint32_t word = LoadBigEndian32(in);
-            const std::size_t length = shape.length;
-            const std::size_t literal = shape.literal + ((word >> shape.literalShift) & shape.literalMask);
-            const std::size_t copy = shape.copy + (word & shape.copyMask);
-            const std::size_t distance = shape.distance + ((word >> shape.distanceShift) & shape.distanceMask);
-            const bool fits = length + literal + kChunkSlack <= inRoom && literal + copy + kChunkSlack <= outRoom;
-            if (fits && distance <= static_cast<std::size_t>(out - outStart) + literal) {
-                in += length;
-                Copy16(out, in);
-                for (std::size_t i = 16; i < literal; i += 16)
-                    Copy16(out + i, in + i);
-                in += literal;
-                out += literal;
-                CopyMatchChunked(out, distance, copy);
-                out += copy;
-                continue;
             }
         }
         // The careful way, for the codes near an end and for every malformed one.
@@ -397,7 +411,7 @@ const std::uint8_t* DecodePadded(std::span<const std::uint8_t> block, std::size_
         input.resize(codes + kPad);
     if (codes != 0)
         std::memcpy(input.data(), block.data() + kRefPackHeaderSize, codes);
-    if (!DecodeCodes<true>(input.data(), input.data() + codes, output.data(), output.data() + expectedSize))
+    if (!DecodeCodes<true, false>(input.data(), input.data() + codes, output.data(), output.data() + expectedSize))
         return nullptr;
     return output.data();
 }
@@ -408,8 +422,11 @@ bool DecodeRefPack(std::span<const std::uint8_t> block, std::span<std::uint8_t> 
 {
     if (block.size() < kRefPackHeaderSize)
         return false;
-    return DecodeCodes<false>(block.data() + kRefPackHeaderSize, block.data() + block.size(), output.data(),
-                              output.data() + output.size());
+    const std::uint8_t* const in = block.data() + kRefPackHeaderSize;
+    const std::uint8_t* const inEnd = block.data() + block.size();
+    if (output.size() <= kShapedAbove)
+        return DecodeCodes<false, false>(in, inEnd, output.data(), output.data() + output.size());
+    return DecodeCodes<false, true>(in, inEnd, output.data(), output.data() + output.size());
 }
 
 std::optional<std::size_t> DecodeRefPackPrefix(std::span<const std::uint8_t> block, std::span<std::uint8_t> output)

@@ -269,15 +269,24 @@ TEST(RefPackDecode, EveryWayInGivesTheSameBytesOrFails)
                     stream.MediumCopy(literal, copy, distance);
                 else
                     stream.LongCopy(literal, copy, distance);
-                // The same copy far from both ends, where every code takes the chunked way.
+                // The same copy far from both ends, where every code takes the chunked way, in a
+                // short output and in one long enough to be read through the codes' shapes.
                 RefPackWriter inside = stream;
-                inside.LiteralRun(Count(112, 0xA0)).LiteralRun(Count(112, 0xB0)).Stop(Count(lead, 0x90));
+                inside.LiteralRun(Count(112, 0xA0)).LiteralRun(Count(112, 0xB0));
+                RefPackWriter insideLong = inside;
+                for (int i = 0; i < 16; ++i)
+                    insideLong.LongCopy({}, 1028, 200);
+                inside.Stop(Count(lead, 0x90));
+                insideLong.Stop(Count(lead, 0x90));
                 stream.Stop(Count(lead, 0x90));
                 const Bytes block = stream.Block();
                 const auto size = static_cast<std::uint32_t>(stream.Plain().size());
                 SCOPED_TRACE(testing::Message() << "distance " << distance << ", copy " << copy << ", lead " << lead);
                 EXPECT_EQ(decodeAll(inside.Block(), static_cast<std::uint32_t>(inside.Plain().size())),
                           inside.Plain());
+                ASSERT_GT(insideLong.Plain().size(), 16384u);
+                EXPECT_EQ(decodeAll(insideLong.Block(), static_cast<std::uint32_t>(insideLong.Plain().size())),
+                          insideLong.Plain());
                 EXPECT_EQ(decodeAll(block, size), stream.Plain());
                 EXPECT_EQ(decodeAll(stream.Block(size - 1), size - 1), std::nullopt) << "one byte less stated";
                 EXPECT_EQ(decodeAll(stream.Block(size + 1), size + 1), std::nullopt) << "one byte more stated";

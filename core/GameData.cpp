@@ -11,15 +11,16 @@ namespace {
 
 constexpr std::string_view kMagic = "MORVEK-GAMEDATA";
 
-std::vector<std::string> SplitTabs(std::string_view line)
+// The line's fields, into a vector reused from line to line.
+void SplitTabs(std::string_view line, std::vector<std::string_view>& fields)
 {
-    std::vector<std::string> fields;
+    fields.clear();
     std::size_t start = 0;
     for (;;) {
         const std::size_t tab = line.find('\t', start);
-        fields.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
         if (tab == std::string_view::npos)
-            return fields;
+            return;
         start = tab + 1;
     }
 }
@@ -60,20 +61,20 @@ std::optional<std::uint32_t> Decimal(std::string_view field, std::uint32_t max)
     return static_cast<std::uint32_t>(value);
 }
 
-std::optional<TableFile> ReadTable(const std::string& folder, const std::string& fileName, const std::string& table,
-                                   std::size_t columns, std::string* error)
+bool ReadRows(const std::string& folder, const std::string& fileName, const std::string& table, std::size_t columns,
+              const RowTaker& takeRow, std::string* error)
 {
-    auto fail = [&](const std::string& why) -> std::optional<TableFile> {
+    auto fail = [&](const std::string& why) {
         if (error)
             *error = why;
-        return std::nullopt;
+        return false;
     };
     if (error)
         error->clear();
     const std::string path = folder + "/" + fileName;
     std::error_code missing;
     if (!std::filesystem::exists(path, missing) && !missing)
-        return std::nullopt;
+        return false;
     // Read without blocking and within a cap: a FIFO in the data folder would hang the start,
     // and a link to an endless device would be read until memory runs out.
     std::string why;
@@ -82,9 +83,11 @@ std::optional<TableFile> ReadTable(const std::string& folder, const std::string&
         return fail(path + ": cannot be read: " + why);
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 
-    TableFile result;
+    auto where = [&path](std::size_t line) { return path + ", line " + std::to_string(line) + ": "; };
     bool headerSeen = false;
     std::size_t lineNumber = 0;
+    // One row's fields at a time: a row costs nothing that outlives it unless the table keeps it.
+    std::vector<std::string_view> fields;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
@@ -94,28 +97,43 @@ std::optional<TableFile> ReadTable(const std::string& folder, const std::string&
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        const std::string where = path + ", line " + std::to_string(lineNumber) + ": ";
         if (!headerSeen) {
-            const auto fields = SplitTabs(line);
-            if (fields.size() != 3 || fields[0] != kMagic || fields[1] != "1" || fields[2] != table)
-                return fail(where + "the first line must be \"MORVEK-GAMEDATA<TAB>1<TAB>" + table + "\"");
+            // Compared whole: a first line of many tabs costs no field for each.
+            if (line != std::string(kMagic) + "\t1\t" + table)
+                return fail(where(lineNumber) + "the first line must be \"MORVEK-GAMEDATA<TAB>1<TAB>" + table + "\"");
             headerSeen = true;
             continue;
         }
         if (line.empty() || line.front() == '#')
             continue;
-        // Counted before the fields are made: a line of many tabs would otherwise cost a
-        // string for each one before it is refused.
+        // Counted before the fields are split: a line of many tabs is refused at once.
         const auto found = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
         if (found != columns)
-            return fail(where + std::to_string(columns) + " fields separated by tabs are expected, " +
+            return fail(where(lineNumber) + std::to_string(columns) + " fields separated by tabs are expected, " +
                         std::to_string(found) + " found");
-        auto fields = SplitTabs(line);
-        result.rows.push_back(std::move(fields));
-        result.lines.push_back(lineNumber);
+        SplitTabs(line, fields);
+        if (std::string refused = takeRow(fields, lineNumber); !refused.empty())
+            return fail(where(lineNumber) + refused);
     }
     if (!headerSeen)
         return fail(path + ": the file is empty");
+    return true;
+}
+
+std::optional<TableFile> ReadTable(const std::string& folder, const std::string& fileName, const std::string& table,
+                                   std::size_t columns, std::string* error)
+{
+    TableFile result;
+    const bool read = ReadRows(
+        folder, fileName, table, columns,
+        [&result](RowFields fields, std::size_t line) {
+            result.rows.emplace_back(fields.begin(), fields.end());
+            result.lines.push_back(line);
+            return std::string();
+        },
+        error);
+    if (!read)
+        return std::nullopt;
     return result;
 }
 

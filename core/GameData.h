@@ -15,7 +15,9 @@
 // used complete and valid, or not at all, and its look-ups then miss as if the data were absent.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +28,8 @@ using Row = std::vector<std::string>;
 
 // The largest table file read: far more than any table of the game holds, and small enough
 // that even its costliest shape, a row of empty fields every two bytes, stays under 250 MB
-// once split into rows (bench/GameDataMemoryBench.cpp).
+// when ReadTable keeps every row (bench/GameDataMemoryBench.cpp). The loaders take rows as
+// they are read and keep only what their tables hold (bench/GameDataHostileBench.cpp).
 inline constexpr std::uint64_t kMaxFileBytes = 4u << 20;
 
 struct TableFile {
@@ -34,9 +37,23 @@ struct TableFile {
     std::vector<std::size_t> lines; // the file's line number of each row, for messages
 };
 
+// One row's fields as the file holds them, valid only while the row is being taken.
+using RowFields = std::span<const std::string_view>;
+// Takes one row, given with its line number, as the file is read: returns an empty text to go
+// on, or why the table refuses the row, which ends the reading at that line.
+using RowTaker = std::function<std::string(RowFields fields, std::size_t line)>;
+
 // Reads fileName from the folder (the data folder, or the one a builder checks its files in)
-// as the table `table` with `columns` fields per row. None when the file is missing or
-// invalid; error then says why (empty for a missing file).
+// as the table `table` with `columns` fields per row, handing each row to takeRow as soon as
+// its line is read: a table checks its rules as it goes, so that a file refused at an early
+// line costs no more than reading it. True when every row was taken; false when the file is
+// missing or refused, error then saying why (empty for a missing file): the first line that
+// breaks a rule of the format or of the table, as "<path>, line <n>: <why>".
+bool ReadRows(const std::string& folder, const std::string& fileName, const std::string& table, std::size_t columns,
+              const RowTaker& takeRow, std::string* error = nullptr);
+
+// Every row of the file, kept: for readers that want the whole table before looking at it.
+// None when the file is missing or invalid; error then says why (empty for a missing file).
 std::optional<TableFile> ReadTable(const std::string& folder, const std::string& fileName, const std::string& table,
                                    std::size_t columns, std::string* error = nullptr);
 

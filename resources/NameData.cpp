@@ -17,7 +17,7 @@ std::string Hex(std::uint32_t value)
 }
 
 // An empty text when the field is a usable name, else why not.
-std::string CheckName(const std::string& field, const char* what)
+std::string CheckName(std::string_view field, const char* what)
 {
     if (field.empty())
         return std::string("the ") + what + " is empty";
@@ -27,27 +27,20 @@ std::string CheckName(const std::string& field, const char* what)
 }
 
 
-// Reads one file into a fresh table that starts as `table`; addRow puts one row in it and
-// says why it cannot (empty when it can). The target changes only when every row was taken,
-// so an invalid file leaves the shipped rows in place.
+// Reads one file into a fresh table that starts as `table`; addRow puts one row in it as the
+// file is read and says why it cannot (empty when it can), which ends the reading. The target
+// changes only when every row was taken, so an invalid file leaves the shipped rows in place.
 template <typename Table, typename AddRow>
 void LoadTable(const std::string& folder, const char* file, const char* name, std::size_t columns, Table table,
                Table& target, std::vector<std::string>& messages, AddRow addRow)
 {
     std::string error;
-    const auto read = gamedata::ReadTable(folder, file, name, columns, &error);
-    if (!read) {
+    const bool complete = gamedata::ReadRows(
+        folder, file, name, columns, [&](gamedata::RowFields row, std::size_t) { return addRow(row, table); }, &error);
+    if (!complete) {
         if (!error.empty())
             messages.push_back(std::move(error));
         return;
-    }
-    for (std::size_t i = 0; i < read->rows.size(); ++i) {
-        const std::string why = addRow(read->rows[i], table);
-        if (!why.empty()) {
-            messages.push_back(folder + "/" + file + ", line " + std::to_string(read->lines[i]) +
-                               ": " + why);
-            return;
-        }
     }
     target = std::move(table);
 }
@@ -56,7 +49,7 @@ void LoadGroupSemiGlobal(NameGameData& data, const std::string& folder)
 {
     std::unordered_set<std::uint32_t> seen;
     LoadTable(folder, kGroupSemiGlobalFile, "group-semiglobal", 2, std::vector<tagGroupSemiRec>{}, data.GroupSemiGlobalTable,
-              data.messages, [&](const gamedata::Row& row, std::vector<tagGroupSemiRec>& table) -> std::string {
+              data.messages, [&](gamedata::RowFields row, std::vector<tagGroupSemiRec>& table) -> std::string {
                   const auto group = gamedata::Hex32(row[0]);
                   const auto semiGlobal = gamedata::Hex32(row[1]);
                   if (!group || !semiGlobal)
@@ -73,7 +66,7 @@ void LoadGroupObjectNames(NameGameData& data, const std::string& folder)
     std::unordered_set<std::uint32_t> seen;
     LoadTable(folder, kGroupObjectNamesFile, "group-object-names", 2, std::vector<tagGroupObjectRec>{},
               data.GroupObjectNameTable, data.messages,
-              [&](const gamedata::Row& row, std::vector<tagGroupObjectRec>& table) -> std::string {
+              [&](gamedata::RowFields row, std::vector<tagGroupObjectRec>& table) -> std::string {
                   const auto group = gamedata::Hex32(row[0]);
                   if (!group)
                       return "the group must be written as 0x and 1 to 8 hexadecimal digits";
@@ -81,7 +74,7 @@ void LoadGroupObjectNames(NameGameData& data, const std::string& folder)
                       return why;
                   if (!seen.insert(*group).second)
                       return "the group " + Hex(*group) + " is listed twice";
-                  table.push_back({*group, row[1]});
+                  table.push_back({*group, std::string(row[1])});
                   return {};
               });
 }
@@ -89,17 +82,17 @@ void LoadGroupObjectNames(NameGameData& data, const std::string& folder)
 void LoadObjectGuids(NameGameData& data, const std::string& folder)
 {
     LoadTable(folder, kObjectGuidsFile, "object-guids", 3, std::vector<tagObjectGuidRec>{}, data.ObjectGuidTable,
-              data.messages, [](const gamedata::Row& row, std::vector<tagObjectGuidRec>& table) -> std::string {
+              data.messages, [](gamedata::RowFields row, std::vector<tagObjectGuidRec>& table) -> std::string {
                   const auto group = gamedata::Hex32(row[0]);
                   const auto guid = gamedata::Hex32(row[1]);
                   if (!group || !guid)
                       return "the group and the GUID must be written as 0x and 1 to 8 hexadecimal digits";
                   if (auto why = CheckName(row[2], "name"); !why.empty())
                       return why;
-                  if (!table.empty() && ObjectNameLess(row[2], table.back().name))
-                      return "the rows are not sorted by name: \"" + row[2] + "\" comes after \"" +
+                  if (!table.empty() && ObjectNameLess(std::string(row[2]), table.back().name))
+                      return "the rows are not sorted by name: \"" + std::string(row[2]) + "\" comes after \"" +
                              table.back().name + "\"";
-                  table.push_back({*group, *guid, row[2]});
+                  table.push_back({*group, *guid, std::string(row[2])});
                   return {};
               });
 }
@@ -108,7 +101,7 @@ void LoadGlobalBHavNames(NameGameData& data, const std::string& folder)
 {
     LoadTable(folder, kGlobalBHavNamesFile, "global-bhav-names", 3, std::vector<tagGlobalBHavRec>(kGlobalBHavCount),
               data.GlobalBHavNames, data.messages,
-              [](const gamedata::Row& row, std::vector<tagGlobalBHavRec>& table) -> std::string {
+              [](gamedata::RowFields row, std::vector<tagGlobalBHavRec>& table) -> std::string {
                   const auto tree = gamedata::Hex32(row[0]);
                   if (!tree || *tree < kFirstGlobalTree || *tree > kLastGlobalTree)
                       return "the tree id must be a hexadecimal number from 0x100 to 0x621";
@@ -120,7 +113,7 @@ void LoadGlobalBHavNames(NameGameData& data, const std::string& folder)
                   tagGlobalBHavRec& slot = table[*tree - kFirstGlobalTree];
                   if (!slot.label.empty())
                       return "the tree " + Hex(*tree) + " is listed twice";
-                  slot = {*argCount, row[2]};
+                  slot = {*argCount, std::string(row[2])};
                   return {};
               });
 }

@@ -40,28 +40,18 @@ Published& InstalledDialogStrings()
     return list;
 }
 
-// The rows of the file, or why they do not make the list.
-std::optional<List> ReadRows(const std::string& folder, const ListKind& kind, const gamedata::TableFile& file,
-                             std::string& error)
+// Puts one row of the file in the list; empty when it fits, else why not.
+std::string TakeRow(const ListKind& kind, gamedata::RowFields row, List& list)
 {
-    const std::string path = folder + "/" + kind.file;
-    List list(kind.rowCount);
-    for (std::size_t r = 0; r < file.rows.size(); ++r) {
-        const gamedata::Row& row = file.rows[r];
-        const std::string where = path + ", line " + std::to_string(file.lines[r]) + ": ";
-        const auto index = gamedata::Decimal(row[0], kind.rowCount - 1);
-        if (!index)
-            error = where + CUtil::FormatText("the %s must be a decimal number from 0 to %u", kind.rowName,
-                                              kind.rowCount - 1);
-        else if (list[*index])
-            error = where + CUtil::FormatText("the %s %u is listed twice", kind.rowName, *index);
-        else if (!CUtil::IsUtf8(row[1]))
-            error = where + "the text is not UTF-8";
-        if (!error.empty())
-            return std::nullopt;
-        list[*index] = row[1];
-    }
-    return list;
+    const auto index = gamedata::Decimal(row[0], kind.rowCount - 1);
+    if (!index)
+        return CUtil::FormatText("the %s must be a decimal number from 0 to %u", kind.rowName, kind.rowCount - 1);
+    if (list[*index])
+        return CUtil::FormatText("the %s %u is listed twice", kind.rowName, *index);
+    if (!CUtil::IsUtf8(row[1]))
+        return "the text is not UTF-8";
+    list[*index] = std::string(row[1]);
+    return {};
 }
 
 GlobalStringLoadReport Read(const std::string& folder, const ListKind& kind, std::shared_ptr<const List>* read)
@@ -69,16 +59,21 @@ GlobalStringLoadReport Read(const std::string& folder, const ListKind& kind, std
     GlobalStringLoadReport report;
     report.folder = folder;
     report.file = kind.file;
-    const auto file = gamedata::ReadTable(folder, kind.file, kind.table, 2, &report.error);
-    report.fileFound = file.has_value() || !report.error.empty();
-    if (!file)
+    List list(kind.rowCount);
+    std::size_t rows = 0;
+    const bool complete = gamedata::ReadRows(
+        folder, kind.file, kind.table, 2,
+        [&](gamedata::RowFields row, std::size_t) {
+            ++rows;
+            return TakeRow(kind, row, list);
+        },
+        &report.error);
+    report.fileFound = complete || !report.error.empty();
+    if (!complete)
         return report;
-    auto list = ReadRows(folder, kind, *file, report.error);
-    if (!list)
-        return report;
-    report.rowCount = file->rows.size();
+    report.rowCount = rows;
     if (read)
-        *read = std::make_shared<const List>(std::move(*list));
+        *read = std::make_shared<const List>(std::move(list));
     report.loaded = true;
     return report;
 }

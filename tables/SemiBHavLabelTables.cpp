@@ -141,14 +141,6 @@ SemiGlobalRead ReadSemiGlobalLabels(const std::string& folder)
     SemiGlobalRead read{{}, std::make_shared<const TableSet>()};
     SemiGlobalLoadReport& report = read.report;
     report.folder = folder;
-    std::string error;
-    const auto file = gamedata::ReadTable(folder, kSemiGlobalLabelsFile, kSemiGlobalLabelsTable, 4, &error);
-    report.fileFound = file.has_value() || !error.empty();
-    if (!file) {
-        report.fileError = error;
-        return read;
-    }
-
     std::unordered_map<std::uint32_t, std::size_t> groupIndex;
     for (std::size_t i = 0; i < kGroups.size(); ++i)
         groupIndex.emplace(kGroups[i].groupId, i);
@@ -160,9 +152,9 @@ SemiGlobalRead ReadSemiGlobalLabels(const std::string& folder)
     std::vector<Pending> pending(kGroups.size());
     const std::string path = folder + "/" + kSemiGlobalLabelsFile;
 
-    for (std::size_t r = 0; r < file->rows.size(); ++r) {
-        const gamedata::Row& row = file->rows[r];
-        const std::string where = path + ", line " + std::to_string(file->lines[r]) + ": ";
+    // A row that breaks the file's own rules refuses it whole, and ends the reading; one that
+    // breaks its group's refuses the group.
+    auto takeRow = [&](gamedata::RowFields row, std::size_t line) -> std::string {
         const auto groupId = gamedata::Hex32(row[0]);
         const auto treeId = gamedata::Hex32(row[1]);
         const auto argumentCount = gamedata::Decimal(row[2], std::numeric_limits<std::uint32_t>::max());
@@ -170,33 +162,39 @@ SemiGlobalRead ReadSemiGlobalLabels(const std::string& folder)
                              : !treeId        ? "the tree id is not a number written as 0x and hexadecimal digits"
                              : !argumentCount ? "the argument count is not a decimal number"
                                               : nullptr;
-        if (syntax) {
-            report.fileError = where + syntax;
-            return read;
-        }
+        if (syntax)
+            return syntax;
         const auto found = groupIndex.find(*groupId);
-        if (found == groupIndex.end()) {
-            report.fileError = where + CUtil::FormatText("0x%08X is not one of the %u semi-global groups", *groupId,
-                                                         static_cast<std::uint32_t>(kGroups.size()));
-            return read;
-        }
+        if (found == groupIndex.end())
+            return CUtil::FormatText("0x%08X is not one of the %u semi-global groups", *groupId,
+                                     static_cast<std::uint32_t>(kGroups.size()));
 
         const SemiGlobalGroup& group = kGroups[found->second];
         Pending& target = pending[found->second];
         if (!target.problem.empty())
-            continue;
+            return {};
+        auto where = [&] { return path + ", line " + std::to_string(line) + ": "; };
         const std::uint32_t expected = kFirstSemiGlobalTree + static_cast<std::uint32_t>(target.records.size());
         if (target.records.size() == group.labelCount)
-            target.problem = where + CUtil::FormatText("more rows than the group's %u labels", group.labelCount);
+            target.problem = where() + CUtil::FormatText("more rows than the group's %u labels", group.labelCount);
         else if (*treeId != expected)
-            target.problem = where + "tree " + Hex(*treeId) + " where " + Hex(expected) + " comes next";
+            target.problem = where() + "tree " + Hex(*treeId) + " where " + Hex(expected) + " comes next";
         else if (*argumentCount > kMaxArgumentCount)
-            target.problem = where + CUtil::FormatText("argument count %u is above %u", *argumentCount,
-                                                       static_cast<std::uint32_t>(kMaxArgumentCount));
+            target.problem = where() + CUtil::FormatText("argument count %u is above %u", *argumentCount,
+                                                         static_cast<std::uint32_t>(kMaxArgumentCount));
         else if (row[3].empty())
-            target.problem = where + "the label is empty";
+            target.problem = where() + "the label is empty";
         else
-            target.records.push_back({static_cast<std::uint8_t>(*argumentCount), row[3]});
+            target.records.push_back({static_cast<std::uint8_t>(*argumentCount), std::string(row[3])});
+        return {};
+    };
+    std::string error;
+    const bool complete =
+        gamedata::ReadRows(folder, kSemiGlobalLabelsFile, kSemiGlobalLabelsTable, 4, takeRow, &error);
+    report.fileFound = complete || !error.empty();
+    if (!complete) {
+        report.fileError = error;
+        return read;
     }
 
     auto tables = std::make_shared<TableSet>();

@@ -47,69 +47,81 @@ std::string Hex8(std::uint32_t value)
     return CUtil::FormatText("0x%08X", value);
 }
 
-// The rows of the file, or why they do not make the table.
-std::optional<Table> ReadRows(const std::string& folder, const gamedata::TableFile& file, std::string& error)
-{
-    const std::string path = folder + "/" + kWantsFile;
-    Table table;
-    std::size_t builtInUsed = 0;
-    // Names written out that are not the program's next one: the fourteen only the game data
-    // gives, and any known name written wrongly. They are listed when the counts fail.
-    std::string others;
-    std::size_t otherCount = 0;
-    for (std::size_t r = 0; r < file.rows.size(); ++r) {
-        const gamedata::Row& row = file.rows[r];
-        const std::string where = path + ", line " + std::to_string(file.lines[r]) + ": ";
+// The rows of the file taken one by one as it is read, then what the table as a whole needs.
+class RowReader {
+public:
+    // Puts one row in the table; empty when it fits, else why not.
+    std::string Take(gamedata::RowFields row, std::size_t line)
+    {
         const auto guid = gamedata::Hex32(row[0]);
         const auto kind = gamedata::Decimal(row[1], std::numeric_limits<std::uint32_t>::max());
         if (!guid)
-            error = where + "the GUID is not a number written as 0x and hexadecimal digits";
-        else if (!kind)
-            error = where + "the argument kind is not a decimal number";
-        else if (*kind > kMaxWantArgumentKind)
-            error = where + CUtil::FormatText("argument kind %u is above %u", *kind, kMaxWantArgumentKind);
-        else if (!table.empty() && *guid <= table.back().guid)
-            error = where + "GUID " + Hex8(*guid) + " does not follow " + Hex8(table.back().guid) +
-                    ": the GUIDs must be in ascending order without repeats";
-        else if (row[2].empty() && builtInUsed == kBuiltInNames.size())
-            error = where + CUtil::FormatText("more rows without a name than the %u built-in names",
-                                              static_cast<std::uint32_t>(kBuiltInNames.size()));
-        if (!error.empty())
-            return std::nullopt;
+            return "the GUID is not a number written as 0x and hexadecimal digits";
+        if (!kind)
+            return "the argument kind is not a decimal number";
+        if (*kind > kMaxWantArgumentKind)
+            return CUtil::FormatText("argument kind %u is above %u", *kind, kMaxWantArgumentKind);
+        if (m_rows > 0 && *guid <= m_lastGuid)
+            return "GUID " + Hex8(*guid) + " does not follow " + Hex8(m_lastGuid) +
+                   ": the GUIDs must be in ascending order without repeats";
+        if (row[2].empty() && m_builtInUsed == kBuiltInNames.size())
+            return CUtil::FormatText("more rows without a name than the %u built-in names",
+                                     static_cast<std::uint32_t>(kBuiltInNames.size()));
         // An empty name is the program's next one; so is the same name written out.
         const bool builtIn =
-            row[2].empty() || (builtInUsed < kBuiltInNames.size() && row[2] == kBuiltInNames[builtInUsed]);
-        if (!builtIn && ++otherCount <= kListedOthers)
-            others += CUtil::FormatText("%sline %u \"%s\"", others.empty() ? "" : ", ", file.lines[r], row[2]);
-        const std::string name = builtIn ? std::string(kBuiltInNames[builtInUsed++]) : row[2];
-        table.push_back({*guid, *kind, name});
+            row[2].empty() || (m_builtInUsed < kBuiltInNames.size() && row[2] == kBuiltInNames[m_builtInUsed]);
+        if (!builtIn && ++m_otherCount <= kListedOthers)
+            m_others += CUtil::FormatText("%sline %u \"%s\"", m_others.empty() ? "" : ", ", line, std::string(row[2]));
+        const std::string_view name = builtIn ? kBuiltInNames[m_builtInUsed++] : row[2];
+        // Rows past the game's count make the table fail: they are counted, not kept.
+        if (m_table.size() < kWantCount)
+            m_table.push_back({*guid, *kind, std::string(name)});
+        ++m_rows;
+        m_lastGuid = *guid;
+        return {};
     }
-    if (table.size() != kWantCount || builtInUsed != kBuiltInNames.size()) {
-        error = path + CUtil::FormatText(": %u rows, %u of them with a name the program knows, where the game has "
-                                         "%u wants and %u known names",
-                                         static_cast<std::uint32_t>(table.size()),
-                                         static_cast<std::uint32_t>(builtInUsed),
-                                         static_cast<std::uint32_t>(kWantCount),
-                                         static_cast<std::uint32_t>(kBuiltInNames.size()));
-        if (!others.empty())
-            error += " (names it does not know: " + others + (otherCount > kListedOthers ? ", …)" : ")");
-        return std::nullopt;
-    }
-    for (const WantKnownRow& known : kKnownRows) {
-        auto matches = [&](const tagWantRec& want) { return want.guid == known.guid; };
-        const auto found = std::find_if(table.begin(), table.end(), matches);
-        if (found == table.end())
-            error = path + ": the want " + Hex8(known.guid) + " \"" + std::string(known.name) + "\" is missing";
-        else if (found->name != known.name || found->argumentKind != known.argumentKind)
-            error = path + ": the want " + Hex8(known.guid) + " is \"" + found->name +
-                    CUtil::FormatText("\" of kind %u where the game has \"%s\" of kind %u: the rows are out of step "
-                                      "with the built-in names",
-                                      found->argumentKind, known.name, known.argumentKind);
-        if (!error.empty())
+
+    // The table once every row was taken, or why it is not the game's.
+    std::optional<Table> Finish(const std::string& folder, std::string& error)
+    {
+        const std::string path = folder + "/" + kWantsFile;
+        if (m_rows != kWantCount || m_builtInUsed != kBuiltInNames.size()) {
+            error = path + CUtil::FormatText(": %u rows, %u of them with a name the program knows, where the game has "
+                                             "%u wants and %u known names",
+                                             static_cast<std::uint32_t>(m_rows),
+                                             static_cast<std::uint32_t>(m_builtInUsed),
+                                             static_cast<std::uint32_t>(kWantCount),
+                                             static_cast<std::uint32_t>(kBuiltInNames.size()));
+            if (!m_others.empty())
+                error += " (names it does not know: " + m_others + (m_otherCount > kListedOthers ? ", …)" : ")");
             return std::nullopt;
+        }
+        for (const WantKnownRow& known : kKnownRows) {
+            auto matches = [&](const tagWantRec& want) { return want.guid == known.guid; };
+            const auto found = std::find_if(m_table.begin(), m_table.end(), matches);
+            if (found == m_table.end())
+                error = path + ": the want " + Hex8(known.guid) + " \"" + std::string(known.name) + "\" is missing";
+            else if (found->name != known.name || found->argumentKind != known.argumentKind)
+                error = path + ": the want " + Hex8(known.guid) + " is \"" + found->name +
+                        CUtil::FormatText("\" of kind %u where the game has \"%s\" of kind %u: the rows are out of "
+                                          "step with the built-in names",
+                                          found->argumentKind, known.name, known.argumentKind);
+            if (!error.empty())
+                return std::nullopt;
+        }
+        return std::move(m_table);
     }
-    return table;
-}
+
+private:
+    Table m_table;
+    std::size_t m_rows = 0;
+    std::uint32_t m_lastGuid = 0;
+    std::size_t m_builtInUsed = 0;
+    // Names written out that are not the program's next one: the fourteen only the game data
+    // gives, and any known name written wrongly. They are listed when the counts fail.
+    std::string m_others;
+    std::size_t m_otherCount = 0;
+};
 
 } // namespace
 
@@ -137,11 +149,14 @@ WantRead ReadWantTable(const std::string& folder)
     WantRead read;
     WantLoadReport& report = read.report;
     report.folder = folder;
-    const auto file = gamedata::ReadTable(folder, kWantsFile, kWantsTable, 3, &report.error);
-    report.fileFound = file.has_value() || !report.error.empty();
-    if (!file)
+    RowReader rows;
+    const bool complete = gamedata::ReadRows(
+        folder, kWantsFile, kWantsTable, 3,
+        [&rows](gamedata::RowFields row, std::size_t line) { return rows.Take(row, line); }, &report.error);
+    report.fileFound = complete || !report.error.empty();
+    if (!complete)
         return read;
-    auto table = ReadRows(folder, *file, report.error);
+    auto table = rows.Finish(folder, report.error);
     if (!table)
         return read;
     read.table = std::make_shared<const Table>(std::move(*table));

@@ -148,16 +148,32 @@ using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 // The old directories' bytes, where they lie in the data area and no other item uses them.
 Ranges DirectoryRanges(std::uint64_t dataEnd, const Survey& survey)
 {
+    // The other items' bytes by start, each with the furthest end that it or one before it
+    // reaches: a directory's bytes are used when an item that starts before their end reaches
+    // past their start. Found by one search per directory, not by a pass over every item.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> used;
+    if (!survey.directories.empty())
+        for (const tagBASICITEMSTRUCT& o : survey.entries)
+            if (o.type != clst::kType && o.size != 0)
+                used.emplace_back(o.offset, std::uint64_t{o.offset} + o.size);
+    std::sort(used.begin(), used.end());
+    std::vector<std::uint64_t> reach(used.size());
+    std::uint64_t furthest = 0;
+    for (std::size_t i = 0; i < used.size(); ++i)
+        reach[i] = furthest = std::max(furthest, used[i].second);
+    auto shared = [&](std::uint64_t start, std::uint64_t end) {
+        const auto before = std::lower_bound(used.begin(), used.end(), end,
+                                             [](const auto& range, std::uint64_t at) { return range.first < at; });
+        return before != used.begin() && reach[static_cast<std::size_t>(before - used.begin()) - 1] > start;
+    };
+
     Ranges cuts;
     for (const std::size_t d : survey.directories) {
         const tagBASICITEMSTRUCT& e = survey.entries[d];
         const std::uint64_t start = e.offset, end = start + e.size;
         if (e.size == 0 || start < dbpf::kHeaderSize || end > dataEnd)
             continue;
-        const bool shared = std::any_of(survey.entries.begin(), survey.entries.end(), [&](const tagBASICITEMSTRUCT& o) {
-            return o.type != clst::kType && o.size != 0 && o.offset < end && std::uint64_t{o.offset} + o.size > start;
-        });
-        if (!shared)
+        if (!shared(start, end))
             cuts.emplace_back(start, end);
     }
     std::sort(cuts.begin(), cuts.end());
@@ -171,16 +187,36 @@ Ranges DirectoryRanges(std::uint64_t dataEnd, const Survey& survey)
     return merged;
 }
 
-// Where an offset lands once the ranges are cut out; an offset inside a range lands where
-// the range began.
-std::uint32_t ShiftedOffset(std::uint32_t offset, const Ranges& cuts)
-{
-    std::uint64_t removed = 0;
-    for (const auto& [start, end] : cuts)
-        if (offset > start)
-            removed += std::min<std::uint64_t>(offset, end) - start;
-    return static_cast<std::uint32_t>(offset - removed);
-}
+// Where offsets land once sorted, separate ranges are cut out of the data area; an offset
+// inside a range lands where the range began.
+class ShiftedOffsets {
+public:
+    explicit ShiftedOffsets(const Ranges& cuts) : m_cuts(cuts), m_removedBefore(cuts.size())
+    {
+        std::uint64_t removed = 0;
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            m_removedBefore[i] = removed;
+            removed += cuts[i].second - cuts[i].first;
+        }
+    }
+
+    std::uint32_t Of(std::uint32_t offset) const
+    {
+        // The ranges that start before the offset: every one but the last lies wholly before it.
+        const auto after = std::lower_bound(m_cuts.begin(), m_cuts.end(), std::uint64_t{offset},
+                                            [](const auto& range, std::uint64_t at) { return range.first < at; });
+        if (after == m_cuts.begin())
+            return offset;
+        const auto last = static_cast<std::size_t>(after - m_cuts.begin()) - 1;
+        const auto& [start, end] = m_cuts[last];
+        const std::uint64_t removed = m_removedBefore[last] + std::min<std::uint64_t>(offset, end) - start;
+        return static_cast<std::uint32_t>(offset - removed);
+    }
+
+private:
+    const Ranges& m_cuts;
+    std::vector<std::uint64_t> m_removedBefore; // the length of the ranges before each
+};
 
 Survey SurveyComposed(const ComposedPackage& package)
 {
@@ -213,13 +249,14 @@ bool RebuildDirectory(ComposedPackage& package, const Survey& survey)
     package.KeepOnly(kept);
     const auto directoryOffset = static_cast<std::uint32_t>(package.DataEnd());
 
+    const ShiftedOffsets shifted(cuts);
     std::vector<tagBASICITEMSTRUCT> entries;
     entries.reserve(survey.entries.size() + 1);
     for (const tagBASICITEMSTRUCT& old : survey.entries) {
         if (old.type == clst::kType)
             continue;
         tagBASICITEMSTRUCT e = old;
-        e.offset = ShiftedOffset(e.offset, cuts);
+        e.offset = shifted.Of(e.offset);
         entries.push_back(e);
     }
     if (!directory.empty())

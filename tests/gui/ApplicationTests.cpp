@@ -227,14 +227,14 @@ TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
     EXPECT_FALSE(app::GetRawOperandEditor());
 }
 
-// Starts the program with the address space bounded to what it holds now and 128 MB more, and
+// Starts the program with the address space bounded to what it holds now and 64 MB more, and
 // ends the process with 0 when it came up and said "Out of memory." once.
 [[noreturn]] void StartWithBoundedMemory()
 {
     ScriptedInteraction port;
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
-    const auto bound = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{128} << 20);
+    const auto bound = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
     const rlimit limit{bound, bound};
     ::setrlimit(RLIMIT_AS, &limit);
     app::Application application;
@@ -253,12 +253,23 @@ TEST_F(ApplicationTest, RunningOutOfMemoryWhileReadingAtStartIsReportedAndThePro
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::filesystem::create_directories(Path("data"));
-    // The reader refuses a link to an endless device before reading it; the largest table it
-    // takes, every row two empty fields, still asks for far more than the bound leaves.
-    std::string text = "MORVEK-GAMEDATA\t1\tgroup-semiglobal\n";
-    while (text.size() + 2 <= gamedata::kMaxFileBytes)
-        text += "\t\n";
-    std::ofstream(Path("data/group-semiglobal.tsv"), std::ios::binary) << text;
+    // The reader refuses a link to an endless device before reading it, and a file at its
+    // first bad line; the largest tables it takes, valid and of the shortest rows, still ask for
+    // more than the bound leaves once their rows are kept and mapped.
+    auto write = [this](const char* table, const char* rowFormat) {
+        std::string text = std::string("MORVEK-GAMEDATA\t1\t") + table + "\n";
+        for (std::uint32_t n = 1;; ++n) {
+            char row[40];
+            const int length = std::snprintf(row, sizeof row, rowFormat, n);
+            if (text.size() + static_cast<std::size_t>(length) > gamedata::kMaxFileBytes)
+                break;
+            text += row;
+        }
+        std::ofstream(Path(std::string("data/") + table + ".tsv"), std::ios::binary) << text;
+    };
+    write("group-semiglobal", "0x%X\t0x0\n");
+    write("group-object-names", "0x%X\tx\n");
+    write("object-guids", "0x0\t0x%X\tx\n");
     EXPECT_EXIT(StartWithBoundedMemory(), ::testing::ExitedWithCode(0), "started 1, told 1");
 }
 

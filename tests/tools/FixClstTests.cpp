@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -363,6 +364,167 @@ TEST_F(FixClstTest, TheCorpusDirectoriesReadBackAsTwentyByteRecords)
         EXPECT_EQ(now.Stored(now.Directories()[0]).size(), 20u * c.count) << c.name;
         EXPECT_EQ(KeptItems(now), KeptItems(old)) << c.name;
     }
+}
+
+// A package of every layout of directories the rebuild meets, made the same way each time:
+// items compressed and plain with repeated keys, directories between them (of the CLST group
+// and of others, of whole records and with stray bytes, empty ones), gaps, then entries that
+// name bytes already named: directories twice over, a directory inside an item and one across
+// two directories, one ending the data, items inside directories; the index in another order
+// than the bytes.
+Bytes DirectoryLayouts(std::uint32_t minor, std::uint32_t seed, bool withCompressed)
+{
+    std::mt19937 random(seed);
+    auto pick = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    const std::uint32_t recordSize = minor >= 2 ? 20 : 16;
+    const std::uint32_t types[] = {kBHAV, kTPRP, kOBJD, kSTR};
+    std::vector<ClstEntry> keys;
+    auto key = [&] {
+        if (!keys.empty() && pick(3) == 0)
+            return keys[pick(static_cast<std::uint32_t>(keys.size()))];
+        const ClstEntry k{types[pick(4)], 0x7F000000u + pick(3), 0x1000u + pick(40), minor >= 2 ? pick(3) : 0u, 0};
+        keys.push_back(k);
+        return k;
+    };
+    PackageBuilder builder;
+    builder.IndexMinorVersion(minor);
+    std::vector<std::size_t> directories, items; // their places among the entries
+    std::size_t entries = 0;
+    for (int region = 0; region < 240; ++region) {
+        switch (pick(withCompressed ? 6 : 5)) {
+        case 0: {
+            std::vector<ClstEntry> named;
+            for (std::uint32_t n = 1 + pick(4); n > 0; --n) {
+                ClstEntry e = key();
+                e.unpackedSize = 10 + pick(90);
+                named.push_back(e);
+            }
+            Bytes bytes = DirectoryBytes(named, recordSize);
+            if (pick(4) == 0)
+                bytes.resize(bytes.size() + 1 + pick(recordSize - 1), 0xEE);
+            builder.Add(clst::kType, pick(4) == 0 ? 0x1234u : clst::kGroup, clst::kInstance, bytes);
+            directories.push_back(entries++);
+            break;
+        }
+        case 1:
+            builder.Add(clst::kType, clst::kGroup, clst::kInstance, {});
+            ++entries;
+            break;
+        case 2: {
+            const ClstEntry k = key();
+            builder.Add(k.type, k.group, k.instance, Count(1 + pick(40), static_cast<std::uint8_t>(pick(256))),
+                        k.instanceHigh);
+            items.push_back(entries++);
+            break;
+        }
+        case 3:
+            builder.AddGap(pick(16), 0xAB);
+            break;
+        case 4:
+            // Plain bytes that begin as compressed ones would, but whose length word is wrong.
+            builder.Add(kSTR, 0x7F000001, 0x2000 + pick(8), {5, 0, 0, 0, 0x10, 0xFB, 0, 0, 9, 1, 2, 3});
+            items.push_back(entries++);
+            break;
+        default: {
+            const ClstEntry k = key();
+            builder.AddCompressed(k.type, k.group, k.instance,
+                                  Count(20 + pick(60), static_cast<std::uint8_t>(pick(256))), k.instanceHigh);
+            items.push_back(entries++);
+            break;
+        }
+        }
+    }
+    const std::vector<testsupport::BuiltEntry> placed = builder.Entries();
+    const std::uint32_t dataEnd = builder.IndexStart();
+    for (int extra = 0; extra < 40 && !directories.empty() && !items.empty(); ++extra) {
+        const auto& d = placed[directories[pick(static_cast<std::uint32_t>(directories.size()))]];
+        const auto& d2 = placed[directories[pick(static_cast<std::uint32_t>(directories.size()))]];
+        const auto& item = placed[items[pick(static_cast<std::uint32_t>(items.size()))]];
+        switch (extra % 6) {
+        case 0:
+            builder.AddEntryOnly(clst::kType, clst::kGroup, clst::kInstance, d.offset, d.size);
+            break;
+        case 1:
+            builder.AddEntryOnly(clst::kType, clst::kGroup, clst::kInstance, item.offset + item.size / 2,
+                                 item.size / 2 + 1);
+            break;
+        case 2: {
+            const std::uint32_t from = std::min(d.offset, d2.offset) + 3;
+            const std::uint32_t to = std::max(d.offset + d.size, d2.offset + d2.size);
+            builder.AddEntryOnly(clst::kType, clst::kGroup, clst::kInstance, from, to > from ? to - from : 1);
+            break;
+        }
+        case 3:
+            builder.AddEntryOnly(clst::kType, clst::kGroup, clst::kInstance, dataEnd - 4, 4);
+            break;
+        case 4:
+            builder.AddEntryOnly(kGLOB, 0x7F000001, 0x3000 + pick(4), d.offset + pick(d.size + 1), 0);
+            break;
+        default:
+            builder.AddEntryOnly(kSTR, 0x7F000001, 0x3100 + pick(4), d.offset + 1, d.size > 2 ? 2u : 1u);
+            break;
+        }
+    }
+    Bytes image = builder.Build();
+    const std::uint32_t entrySize = minor >= 2 ? 24 : 20;
+    const std::size_t count = builder.Entries().size();
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = i;
+    for (std::size_t i = count; i > 1; --i)
+        std::swap(order[i - 1], order[pick(static_cast<std::uint32_t>(i))]);
+    const Bytes built = image;
+    for (std::size_t i = 0; i < count; ++i)
+        std::copy_n(built.begin() + builder.IndexStart() + order[i] * entrySize, entrySize,
+                    image.begin() + builder.IndexStart() + i * entrySize);
+    return image;
+}
+
+std::uint64_t Fnv1a(const Bytes& bytes)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const std::uint8_t b : bytes)
+        hash = (hash ^ b) * 0x100000001B3ull;
+    return hash;
+}
+
+// The rebuilt files' sizes and digests are the ones the rebuild has always written: a faster
+// rebuild must write them byte for byte.
+TEST_F(FixClstTest, EveryLayoutOfDirectoriesIsRewrittenToTheseExactBytes)
+{
+    struct Case {
+        std::uint32_t minor, seed;
+        bool withCompressed;
+        std::uint32_t count;
+        std::size_t size;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        {2, 1, true, 43, 8729, 0x11CAA9B084C15199ull},
+        {2, 2, true, 39, 8078, 0xD3CB1D23348E6817ull},
+        {2, 3, true, 32, 8047, 0x530B0202B574E185ull},
+        {1, 4, true, 45, 8980, 0xBBD31F2575AF461Dull},
+        {1, 5, true, 53, 9022, 0x1D9DD454F09DCE07ull},
+        {2, 6, false, 0, 4633, 0x187A82762DA110B2ull},
+        {1, 7, false, 0, 4904, 0x5BD2184B8ED72997ull},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "minor " + std::to_string(c.minor) + ", seed " + std::to_string(c.seed);
+        const std::string path = PathOf("layouts.package");
+        {
+            const Bytes image = DirectoryLayouts(c.minor, c.seed, c.withCompressed);
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        }
+        const std::uint32_t count = PackFileHelper::FixClst(path, false);
+        EXPECT_EQ(count, c.count) << name;
+        const Bytes written = ReadWholeFile(path);
+        EXPECT_EQ(written.size(), c.size) << name;
+        EXPECT_EQ(Fnv1a(written), c.digest) << name;
+        for (const auto& file : Files())
+            fs::remove(PathOf(file));
+    }
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 // ---- the whole-package writer runs the rebuild ----

@@ -246,17 +246,21 @@ bool PackFile::ReloadIfChanged()
 
 bool PackFile::VerifyItemEntry(const PackItem& item)
 {
-    // The item's own entry, not any entry with the same offset and size.
+    // The item's own entry, not any entry with the same offset and size: another program may
+    // have removed or moved entries since the item was read, and the entry now at its place may
+    // name another item's bytes of the same size at the same offset. Its key is the one the file
+    // knows it by (an edited group or instance is not in the file yet).
     const std::uint32_t entrySize = GetEntrySize();
     const std::uint32_t position = item.GetOffsetInIndex();
     if (std::uint64_t{position} + entrySize <= m_rawIndex.size()) {
         const tagBASICITEMSTRUCT entry = EntryAt(position);
+        const PackItem::FileKey& key = item.GetKeyInFile();
+        const bool sameKey = entry.type == key.type && entry.group == key.group && entry.instance == key.instance &&
+                             entry.instanceHigh == key.instanceHigh;
         // A packed item's stored size is that of its new block; the file still holds the old
-        // one, so its key stands in for the size.
-        const bool sameSize = item.IsPacked() ? entry.type == item.GetType() && entry.group == item.GetGroup() &&
-                                                    entry.instance == item.GetInstance()
-                                              : entry.size == item.GetStoredSize();
-        if (entry.offset == item.GetOffset() && sameSize)
+        // one, so its key alone names it.
+        const bool sameSize = item.IsPacked() || entry.size == item.GetStoredSize();
+        if (entry.offset == item.GetOffset() && sameKey && sameSize)
             return true;
     }
     platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED),

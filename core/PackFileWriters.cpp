@@ -224,6 +224,7 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
             item.SetData(edits[e].bytes, placed[e].size);
             item.SetOffset(placed[e].offset);
             item.SetOffsetInIndex(placed[e].position);
+            item.SetKeyInFile(edits[e].entry);
             item.SetDirty(false);
         }
         RedrawRow(row);
@@ -250,6 +251,7 @@ bool PackFile::AppendItem(PackItem& item, bool addRow)
         KeepSizesOfWritten(item, n);
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
+        item.SetKeyInFile(item.GetRawEntry());
         item.SetFileName(path);
         item.SetDirty(false);
         if (addRow) {
@@ -309,6 +311,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         KeepSizesOfWritten(item, n);
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
+        item.SetKeyInFile(item.GetRawEntry());
         item.SetDirty(false);
         // The item may be the row itself, which SetItemAt deletes: it is not used after that.
         if (rowFollows) {
@@ -367,6 +370,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
             KeepSizesOfWritten(item, static_cast<std::uint32_t>(item.GetData().size()));
             item.SetOffset(placed[i].offset);
             item.SetOffsetInIndex(placed[i].position);
+            item.SetKeyInFile(item.GetRawEntry());
             item.SetFileName(path);
             item.SetDirty(false);
         }

@@ -142,6 +142,7 @@ void PackItem::SetFromDescriptor(const tagItemDescriptorRec& d)
 void PackItem::SetFromEntry(const tagBASICITEMSTRUCT& entry)
 {
     m_entry = entry;
+    SetKeyInFile(entry);
     m_offset = entry.offset;
     m_size = entry.size;
     m_storedSize = entry.size;

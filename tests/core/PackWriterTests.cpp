@@ -159,6 +159,17 @@ std::vector<Bytes> LoadedData(const std::string& path)
     return data;
 }
 
+// A copy of a row with new bytes, as the current item holds an edit of it.
+PackItem EditedCopy(const PackFile& package, int row, const Bytes& bytes)
+{
+    PackItem copy;
+    copy.CopyFrom(*package.GetItemAt(row));
+    copy.SetRow(row);
+    copy.SetData(bytes, copy.GetStoredSize());
+    copy.SetDirty(true);
+    return copy;
+}
+
 std::set<std::string> FilesIn(const QTemporaryDir& dir)
 {
     std::set<std::string> names;
@@ -638,6 +649,81 @@ TEST_F(PackWriterRefusal, AnItemWhoseEntryAnotherWriterRemovedIsNotWritten)
         EXPECT_TRUE(copy.IsDirty()) << name;
         EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kIndexChanged, platform::MB_ICONERROR}})) << name;
     }
+}
+
+TEST_F(PackWriterRefusal, AnotherItemNowAtTheItemsPlaceIsNeverWrittenOrDeleted)
+{
+    // Four trees of one size: once another program takes one out or swaps two, the entry at
+    // the edited tree's old place names another tree's bytes at the same offset and size.
+    constexpr std::uint32_t kBhav = 0x42484156;
+    const std::vector<std::pair<std::uint32_t, Bytes>> trees = {
+        {0x1000, Count(16, 0x10)}, {0x1001, Count(16, 0x30)}, {0x1002, Count(16, 0x50)}, {0x1003, Count(16, 0x70)}};
+    auto build = [&](const std::vector<int>& order) {
+        PackageBuilder builder;
+        for (const int tree : order)
+            builder.Add(kBhav, 1, trees[tree].first, trees[tree].second);
+        return builder;
+    };
+    const Bytes edited = Count(16, 0xC0);
+    const struct {
+        const char* change;
+        std::vector<int> theirs; // the trees the other program leaves, in file order
+    } changes[] = {{"the first tree deleted", {1, 2, 3}}, {"the last two trees swapped", {0, 1, 3, 2}}};
+    for (const auto& change : changes) {
+        for (const bool save : {true, false}) {
+            const std::string name = std::string(save ? "save" : "delete") + " after " + change.change;
+            ScriptedInteraction boxes;
+            const std::string path = Write(build({0, 1, 2, 3}), "trees.package");
+            PackFile package;
+            Open(package, path, 4);
+            PackItem third = EditedCopy(package, 2, edited);
+
+            Rewrite(path, build(change.theirs));
+            const Bytes theirs = ReadWholeFile(path);
+            const auto rowsBefore = Rows(package);
+            EXPECT_FALSE(save ? package.SaveItemInPlace(third, true) : package.DeleteItemFromFile(third)) << name;
+            EXPECT_EQ(ReadWholeFile(path), theirs) << name;
+            EXPECT_EQ(Rows(package), rowsBefore) << name;
+            EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kIndexChanged, platform::MB_ICONERROR}})) << name;
+            EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{"trees.package"}) << name;
+            // The edit is kept: once the package is read again, it is written where the tree now is.
+            EXPECT_TRUE(third.IsDirty()) << name;
+            EXPECT_EQ(DataOf(third), edited) << name;
+            if (!save)
+                continue;
+            PackFile reopened;
+            Open(reopened, path, static_cast<int>(change.theirs.size()));
+            const auto place = std::find(change.theirs.begin(), change.theirs.end(), 2) - change.theirs.begin();
+            PackItem again = EditedCopy(reopened, static_cast<int>(place), DataOf(third));
+            ASSERT_EQ(again.GetInstance(), 0x1002u) << name;
+            EXPECT_TRUE(reopened.SaveItemInPlace(again, true)) << name;
+            std::vector<Bytes> expected;
+            for (const int tree : change.theirs)
+                expected.push_back(tree == 2 ? edited : trees[tree].second);
+            EXPECT_EQ(LoadedData(path), expected) << name;
+        }
+    }
+}
+
+TEST_F(PackWriterRefusal, AnItemWhoseGroupOrInstanceWasEditedIsStillFoundByItsKeyInTheFile)
+{
+    const std::string path = Write(PackageBuilder().Add(0xA, 1, 1, Count(10)).Add(0xB, 1, 1, Count(20)));
+    PackFile package;
+    Open(package, path, 2);
+    PackItem moved;
+    moved.CopyFrom(*package.GetItemAt(1));
+    moved.SetRow(1);
+    moved.SetGroup(7).SetInstance(9);
+    ASSERT_TRUE(package.SaveItemInPlace(moved, true));
+    Written after(path);
+    ASSERT_EQ(after.entries.size(), 2u);
+    EXPECT_EQ(after.entries[1].group, 7u);
+    EXPECT_EQ(after.entries[1].instance, 9u);
+    // Written, the file knows it by its new key: a second edit is saved too.
+    moved.SetInstance(10);
+    EXPECT_TRUE(package.SaveItemInPlace(moved, true));
+    EXPECT_TRUE(port.Boxes().empty());
+    ExpectRowsMatchTheIndex(package, "after two saves");
 }
 
 TEST_F(PackWriterRefusal, AWriteToBytesThatAnotherEntryAlsoNamesIsRefused)

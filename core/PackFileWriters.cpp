@@ -279,9 +279,22 @@ bool PackFile::RestoreItem(PackItem& item)
 
 // The refusals that delete and save in place share: a valid package, an item with data, the
 // file as another program may have left it, and the item's own entry still in its index.
-bool PackFile::CanRewriteItemInPlace(const PackItem& item)
+bool PackFile::CanRewriteItemInPlace(PackItem& item)
 {
-    return IsStillThere() && item.HasData() && ReloadIfChanged() && VerifyItemEntry(item);
+    if (!IsStillThere() || !item.HasData() || !ReloadIfChanged())
+        return false;
+    if (VerifyItemEntry(item))
+        return true;
+    FollowMovedEntries({&item});
+    return false;
+}
+
+void PackFile::FollowMovedEntries(const std::vector<PackItem*>& items)
+{
+    for (PackItem* item : items)
+        FindItemEntryAgain(*item);
+    if (m_currentItem)
+        FindItemEntryAgain(*m_currentItem);
 }
 
 bool PackFile::DeleteItemFromFile(const PackItem& item)
@@ -336,12 +349,19 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
             return false;
         if (!IsStillThere() || !ReloadIfChanged())
             return false;
-        for (const PackItem* item : removed)
-            if (!VerifyItemEntry(*item))
+        bool held = std::all_of(removed.begin(), removed.end(),
+                                [&](const PackItem* item) { return VerifyItemEntry(*item); });
+        for (const PackItem* item : saved) {
+            if (!held)
+                break;
+            if (!item->HasData())
                 return false;
-        for (const PackItem* item : saved)
-            if (!item->HasData() || !VerifyItemEntry(*item))
-                return false;
+            held = VerifyItemEntry(*item);
+        }
+        if (!held) {
+            FollowMovedEntries(saved);
+            return false;
+        }
         for (const PackItem* item : appended)
             if (!item->HasData())
                 return false;

@@ -148,6 +148,16 @@ void PackItem::SetFromEntry(const tagBASICITEMSTRUCT& entry)
     m_storedSize = entry.size;
 }
 
+void PackItem::MoveToEntry(const tagBASICITEMSTRUCT& entry, std::uint32_t position)
+{
+    SetKeyInFile(entry);
+    m_offset = entry.offset;
+    m_entry.offset = entry.offset;
+    m_offsetInIndex = position;
+    if (!m_packed)
+        m_storedSize = entry.size;
+}
+
 bool PackItem::IsCpf() const
 {
     return HasData() && le::Read<std::uint32_t>(GetData(), 0) == 0xCBE750E0u;

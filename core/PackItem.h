@@ -126,6 +126,10 @@ public:
     void SetFromDescriptor(const tagItemDescriptorRec& descriptor);
     // Takes over an index entry: the address, offset and both sizes (no bytes, not dirty).
     void SetFromEntry(const tagBASICITEMSTRUCT& entry);
+    // The file now holds the item's entry at position in its index: the item is written there
+    // next. Its bytes, key, plain size and pending changes stay; a packed item keeps the size
+    // of its new block.
+    void MoveToEntry(const tagBASICITEMSTRUCT& entry, std::uint32_t position);
 
     bool HasData() const { return m_size > 0 && m_storedSize > 0 && !GetData().empty(); }
     // A binary property set: the data begins with 0xCBE750E0.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace fileio {
 
@@ -26,5 +27,18 @@ inline bool ReadFully(int fd, std::uint64_t offset, std::span<std::uint8_t> byte
     }
     return true;
 }
+
+// A written file put in another's place. The name lasts through a power cut only once the
+// folder that holds it is synced too; a write is not done before that.
+struct RenameResult {
+    int error = 0;         // the system's error number, or 0
+    bool renamed = false;  // the new file took the name (even when the sync that followed failed)
+};
+
+// Renames fromName (in fromFolder) over toName (in toFolder) and syncs toFolder. The file's own
+// bytes must be on the disk already.
+RenameResult RenameSynced(int fromFolder, const char* fromName, int toFolder, const char* toName);
+// The same by paths, syncing the file at from first.
+RenameResult ReplaceFileSynced(const std::string& from, const std::string& to);
 
 } // namespace fileio

@@ -244,24 +244,60 @@ bool PackFile::ReloadIfChanged()
     return OpenPackage(path, true) && IsPackageValid();
 }
 
-bool PackFile::VerifyItemEntry(const PackItem& item)
+namespace {
+bool HasKeyInFile(const tagBASICITEMSTRUCT& entry, const PackItem& item)
 {
-    // The item's own entry, not any entry with the same offset and size.
+    const PackItem::FileKey& key = item.GetKeyInFile();
+    return entry.type == key.type && entry.group == key.group && entry.instance == key.instance &&
+           entry.instanceHigh == key.instanceHigh;
+}
+} // namespace
+
+bool PackFile::HoldsItemEntry(const PackItem& item) const
+{
+    // The item's own entry, not any entry with the same offset and size: another program may
+    // have removed or moved entries since the item was read, and the entry now at its place may
+    // name another item's bytes of the same size at the same offset. Its key is the one the file
+    // knows it by (an edited group or instance is not in the file yet).
     const std::uint32_t entrySize = GetEntrySize();
     const std::uint32_t position = item.GetOffsetInIndex();
-    if (std::uint64_t{position} + entrySize <= m_rawIndex.size()) {
-        const tagBASICITEMSTRUCT entry = EntryAt(position);
-        // A packed item's stored size is that of its new block; the file still holds the old
-        // one, so its key stands in for the size.
-        const bool sameSize = item.IsPacked() ? entry.type == item.GetType() && entry.group == item.GetGroup() &&
-                                                    entry.instance == item.GetInstance()
-                                              : entry.size == item.GetStoredSize();
-        if (entry.offset == item.GetOffset() && sameSize)
-            return true;
-    }
+    if (std::uint64_t{position} + entrySize > m_rawIndex.size())
+        return false;
+    const tagBASICITEMSTRUCT entry = EntryAt(position);
+    // A packed item's stored size is that of its new block; the file still holds the old
+    // one, so its key alone names it.
+    const bool sameSize = item.IsPacked() || entry.size == item.GetStoredSize();
+    return entry.offset == item.GetOffset() && HasKeyInFile(entry, item) && sameSize;
+}
+
+bool PackFile::VerifyItemEntry(const PackItem& item)
+{
+    if (HoldsItemEntry(item))
+        return true;
     platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED),
                              platform::MB_ICONERROR);
     return false;
+}
+
+void PackFile::FindItemEntryAgain(PackItem& item) const
+{
+    // A write refused because the item's entry moved keeps the edit; once the package holds the
+    // file as it is now, the edit follows its entry there so that the next save writes it. A
+    // key the file no longer has, or has twice, names no entry for certain: the edit stays
+    // where it was, and is refused again rather than written over another item.
+    if (HoldsItemEntry(item))
+        return;
+    const std::uint32_t entrySize = GetEntrySize();
+    std::optional<std::uint32_t> found;
+    for (std::uint64_t position = 0; position + entrySize <= m_rawIndex.size(); position += entrySize) {
+        if (!HasKeyInFile(EntryAt(static_cast<std::uint32_t>(position)), item))
+            continue;
+        if (found)
+            return;
+        found = static_cast<std::uint32_t>(position);
+    }
+    if (found)
+        item.MoveToEntry(EntryAt(*found), *found);
 }
 
 void PackFile::ResetHeader()

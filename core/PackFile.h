@@ -330,7 +330,14 @@ public:
 
 private:
     bool OpenSteps(const std::string& path);
-    bool CanRewriteItemInPlace(const PackItem& item);
+    bool CanRewriteItemInPlace(PackItem& item);
+    // Whether the index entry at the item's place is the item's own, as the file is now read.
+    bool HoldsItemEntry(const PackItem& item) const;
+    // After a write refused by VerifyItemEntry, points the item at the one entry of the file
+    // as now read that carries its key in the file, if there is exactly one.
+    void FindItemEntryAgain(PackItem& item) const;
+    // Refused edits follow their entries: the items given and the current item.
+    void FollowMovedEntries(const std::vector<PackItem*>& items);
     // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
     static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
     // Rows move (a sort, the trash can emptied): the current item follows the row it is a

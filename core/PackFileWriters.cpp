@@ -224,6 +224,7 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
             item.SetData(edits[e].bytes, placed[e].size);
             item.SetOffset(placed[e].offset);
             item.SetOffsetInIndex(placed[e].position);
+            item.SetKeyInFile(edits[e].entry);
             item.SetDirty(false);
         }
         RedrawRow(row);
@@ -250,6 +251,7 @@ bool PackFile::AppendItem(PackItem& item, bool addRow)
         KeepSizesOfWritten(item, n);
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
+        item.SetKeyInFile(item.GetRawEntry());
         item.SetFileName(path);
         item.SetDirty(false);
         if (addRow) {
@@ -277,9 +279,22 @@ bool PackFile::RestoreItem(PackItem& item)
 
 // The refusals that delete and save in place share: a valid package, an item with data, the
 // file as another program may have left it, and the item's own entry still in its index.
-bool PackFile::CanRewriteItemInPlace(const PackItem& item)
+bool PackFile::CanRewriteItemInPlace(PackItem& item)
 {
-    return IsStillThere() && item.HasData() && ReloadIfChanged() && VerifyItemEntry(item);
+    if (!IsStillThere() || !item.HasData() || !ReloadIfChanged())
+        return false;
+    if (VerifyItemEntry(item))
+        return true;
+    FollowMovedEntries({&item});
+    return false;
+}
+
+void PackFile::FollowMovedEntries(const std::vector<PackItem*>& items)
+{
+    for (PackItem* item : items)
+        FindItemEntryAgain(*item);
+    if (m_currentItem)
+        FindItemEntryAgain(*m_currentItem);
 }
 
 bool PackFile::DeleteItemFromFile(const PackItem& item)
@@ -309,6 +324,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         KeepSizesOfWritten(item, n);
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
+        item.SetKeyInFile(item.GetRawEntry());
         item.SetDirty(false);
         // The item may be the row itself, which SetItemAt deletes: it is not used after that.
         if (rowFollows) {
@@ -333,12 +349,19 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
             return false;
         if (!IsStillThere() || !ReloadIfChanged())
             return false;
-        for (const PackItem* item : removed)
-            if (!VerifyItemEntry(*item))
+        bool held = std::all_of(removed.begin(), removed.end(),
+                                [&](const PackItem* item) { return VerifyItemEntry(*item); });
+        for (const PackItem* item : saved) {
+            if (!held)
+                break;
+            if (!item->HasData())
                 return false;
-        for (const PackItem* item : saved)
-            if (!item->HasData() || !VerifyItemEntry(*item))
-                return false;
+            held = VerifyItemEntry(*item);
+        }
+        if (!held) {
+            FollowMovedEntries(saved);
+            return false;
+        }
         for (const PackItem* item : appended)
             if (!item->HasData())
                 return false;
@@ -367,6 +390,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
             KeepSizesOfWritten(item, static_cast<std::uint32_t>(item.GetData().size()));
             item.SetOffset(placed[i].offset);
             item.SetOffsetInIndex(placed[i].position);
+            item.SetKeyInFile(item.GetRawEntry());
             item.SetFileName(path);
             item.SetDirty(false);
         }

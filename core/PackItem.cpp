@@ -142,9 +142,20 @@ void PackItem::SetFromDescriptor(const tagItemDescriptorRec& d)
 void PackItem::SetFromEntry(const tagBASICITEMSTRUCT& entry)
 {
     m_entry = entry;
+    SetKeyInFile(entry);
     m_offset = entry.offset;
     m_size = entry.size;
     m_storedSize = entry.size;
+}
+
+void PackItem::MoveToEntry(const tagBASICITEMSTRUCT& entry, std::uint32_t position)
+{
+    SetKeyInFile(entry);
+    m_offset = entry.offset;
+    m_entry.offset = entry.offset;
+    m_offsetInIndex = position;
+    if (!m_packed)
+        m_storedSize = entry.size;
 }
 
 bool PackItem::IsCpf() const

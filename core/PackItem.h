@@ -72,6 +72,21 @@ public:
     bool IsTrashed() const { return m_trashed; }
     bool IsPacked() const { return m_packed; }
     const tagBASICITEMSTRUCT& GetRawEntry() const { return m_entry; }
+    // The key of the entry this item stands for in its file, as read or last written. The
+    // key above may have been edited since; the file still knows the item by this one.
+    struct FileKey {
+        std::uint32_t type = 0;
+        std::uint32_t group = 0;
+        std::uint32_t instance = 0;
+        std::uint32_t instanceHigh = 0;
+        bool operator==(const FileKey&) const = default;
+    };
+    const FileKey& GetKeyInFile() const { return m_keyInFile; }
+    // The file now holds this entry for the item (a write placed it there).
+    void SetKeyInFile(const tagBASICITEMSTRUCT& entry)
+    {
+        m_keyInFile = {entry.type, entry.group, entry.instance, entry.instanceHigh};
+    }
 
     // These keep the entry in step and mark the item changed.
     PackItem& SetType(std::uint32_t type);
@@ -111,6 +126,10 @@ public:
     void SetFromDescriptor(const tagItemDescriptorRec& descriptor);
     // Takes over an index entry: the address, offset and both sizes (no bytes, not dirty).
     void SetFromEntry(const tagBASICITEMSTRUCT& entry);
+    // The file now holds the item's entry at position in its index: the item is written there
+    // next. Its bytes, key, plain size and pending changes stay; a packed item keeps the size
+    // of its new block.
+    void MoveToEntry(const tagBASICITEMSTRUCT& entry, std::uint32_t position);
 
     bool HasData() const { return m_size > 0 && m_storedSize > 0 && !GetData().empty(); }
     // A binary property set: the data begins with 0xCBE750E0.
@@ -151,6 +170,7 @@ private:
     std::uint32_t m_semiGlobalGroup = 0;
     bool m_compressed = false;
     tagBASICITEMSTRUCT m_entry;
+    FileKey m_keyInFile;
     // The bytes held: its own, or (m_shared set, m_data empty) m_sharedSize bytes shared.
     ItemBytes m_data;
     std::shared_ptr<const std::uint8_t> m_shared;

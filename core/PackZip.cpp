@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "core/CUtilFormat.h"
 #include "core/CUtilName.h"
 #include "core/CUtilPrompt.h"
+#include "core/FileIo.h"
 #include "platform/MessageBox.h"
 #include "platform/ModuleIds.h"
 #include "res/StringIds.h"
@@ -92,12 +94,11 @@ std::string ZipModule::ZipFile(const std::string& zipPath, const std::string& fi
         fs::remove(temporary, ignored);
         return "Cannot write " + zipPath + ": " + failure + ".";
     }
-    std::error_code error;
-    fs::rename(temporary, zipPath, error);
-    if (error) {
+    const fileio::RenameResult placed = fileio::ReplaceFileSynced(temporary, zipPath);
+    if (!placed.renamed)
         fs::remove(temporary, ignored);
-        return "Cannot write " + zipPath + ": " + error.message() + ".";
-    }
+    if (placed.error != 0)
+        return "Cannot write " + zipPath + ": " + std::strerror(placed.error) + ".";
     return {};
 }
 

@@ -187,16 +187,16 @@ struct PackageRewriter::Temporary {
         }
     }
 
-    // Puts the written file in the target's place; the system's error number, or 0.
-    int Replace()
+    // Puts the written file in the target's place, and the folder's new name for it on the disk.
+    fileio::RenameResult Replace()
     {
         if (name.empty())
             if (const int error = Named(fd, 0))
-                return error;
-        if (::renameat(folder, name.c_str(), folder, targetName.c_str()) != 0)
-            return errno;
-        name.clear();
-        return 0;
+                return {error, false};
+        const fileio::RenameResult result = fileio::RenameSynced(folder, name.c_str(), folder, targetName.c_str());
+        if (result.renamed)
+            name.clear();
+        return result;
     }
 };
 
@@ -385,11 +385,23 @@ void PackageRewriter::ReplaceTarget()
     const std::unique_ptr<Temporary> written = std::move(m_file);
     const ReplaceHook hook = ReplaceHookValue().Get();
     std::string why = written ? std::string() : "not written";
-    if (written && hook && !hook(m_target))
+    if (written && hook && !hook(m_target)) {
         why = "Writing canceled by the application";
-    else if (written)
-        if (const int error = written->Replace())
-            why = std::strerror(error);
+    } else if (written) {
+        const fileio::RenameResult result = written->Replace();
+        // In place but not known to be on the disk: the write is not done, and the usual
+        // outcome (the package left as it was) would be untrue.
+        if (result.renamed && result.error != 0) {
+            Commits().fetch_add(1);
+            throw platform::FileError("Cannot write " + m_target +
+                                          ": the system did not confirm that the new file reached the disk (" +
+                                          std::strerror(result.error) +
+                                          "); after a power cut the file may hold its old content.",
+                                      m_target);
+        }
+        if (result.error != 0)
+            why = std::strerror(result.error);
+    }
     if (!why.empty())
         throw platform::FileError("Cannot replace " + m_target + ": " + why + "." + Outcome(), m_target);
     Commits().fetch_add(1);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
 
 #include "core/CUtilName.h"
 #include "core/ResourceTypes.h"
+#include "platform/MessageBox.h"
 #include "resources/NodeFields.h"
 
 namespace {
@@ -120,6 +122,15 @@ bool PackNodeTPRP::SetLabel(int i, bool isParam, std::string_view text)
     const int list = isParam ? 0 : 1;
     if (IsValidRecord(list, i))
         return SetRecord(list, i, MakeLabelRecord(text));
+    // A count the header already holds at its largest would wrap round and name far fewer
+    // labels than the resource has.
+    if ((isParam ? GetParamCount() : GetLocalCount()) == std::numeric_limits<std::uint32_t>::max()) {
+        platform::ShowMessageBox(std::string("The label cannot be added: the label resource already counts the most ") +
+                                     (isParam ? "parameters" : "locals") +
+                                     " its header can hold (0xFFFFFFFF). Nothing was changed.",
+                                 platform::MB_ICONERROR);
+        return false;
+    }
     if (AddRecord(list, MakeLabelRecord(text)) < 0)
         return false;
     AdjustCount(true, isParam);

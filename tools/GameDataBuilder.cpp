@@ -24,6 +24,7 @@
 #include "core/CUtilName.h"
 #include "core/CUtilFormat.h"
 #include "core/DbpfFormat.h"
+#include "core/FileIo.h"
 #include "core/GameData.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
@@ -687,9 +688,16 @@ void WriteFiles(const std::vector<PendingFile>& files, const std::string& folder
             report.errors.push_back(shownTarget + " is not written: the program would not read it: " + Shown(refusal));
             continue;
         }
-        fs::rename(staged, target, error);
-        if (error) {
-            report.errors.push_back(shownTarget + " is not written: it cannot be put in place: " + error.message());
+        const fileio::RenameResult placed = fileio::ReplaceFileSynced(staged.string(), target);
+        if (!placed.renamed) {
+            report.errors.push_back(shownTarget + " is not written: it cannot be put in place: " +
+                                    std::strerror(placed.error));
+            continue;
+        }
+        if (placed.error != 0) {
+            report.errors.push_back(shownTarget + " is in place, but the system did not confirm that it reached the "
+                                                  "disk: " +
+                                    std::strerror(placed.error));
             continue;
         }
         report.written.push_back(shownTarget + ": " + file.summary);

@@ -657,8 +657,11 @@ void ItemEdit::OnMakeLabel()
     PackItem label;
     if (!MakeLabelItem(current, m_model.Fields().argCount, m_model.Fields().localCount, label))
         return;
-    // A write that failed was told by the package, and the button stays for another try.
-    if (!WriteLabelItem(LabelContext{m_context.current, m_context.itemList}, label, LabelWrite::AppendOnly))
+    // A write that failed was told by the package, and the button stays for another try. A
+    // tree that another program gave labels meanwhile keeps those: the button goes, and the
+    // grid shows them, as for any tree that has its labels.
+    if (!WriteLabelItem(LabelContext{m_context.current, m_context.itemList}, label, LabelWrite::AppendOnly) &&
+        !HasLabelItem(current, current.GetFileName(), current.GetGroup(), current.GetInstance()))
         return;
     Button(IDC_MAKE_LABEL)->setEnabled(false);
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_TPRP_LIST), platform::UWM_SHOW_ITEM,

@@ -23,6 +23,11 @@ PackFile* PackageAt(const PackItemTemp& current, const std::string& path, PackFi
 
 bool WriteInto(PackFile& package, PackItem& label, LabelWrite mode)
 {
+    // The file as it is now: another program may have given the tree its labels since the
+    // index was read, and a second TPRP of one key is never appended beside them. A package
+    // gone since is left to the writer, which says so.
+    if (package.IsPackageValid() && !package.ReloadIfChanged())
+        return false;
     if (mode == LabelWrite::AppendOnly) {
         // Labels the file already holds are never written over by new ones.
         if (package.EntryExists(restype::TPRP, 0, label.GetGroup(), label.GetInstance()))

@@ -274,8 +274,12 @@ QTreeWidgetItem* TreeViewPane::BuildTree(const TreeLoadResult& load, const std::
         categories.Add(group);
     const QSignalBlocker quiet(this);
     QTreeWidgetItem* root = topLevelItem(0);
-    if (!root)
+    if (!root) {
         root = AddNode(nullptr, rootText, kRootData);
+        // The path as the system knows it: its text shown on the node loses a name that is not
+        // UTF-8, and the fills must open that very file.
+        root->setData(0, kPathRole, QByteArray::fromStdString(rootText));
+    }
     QTreeWidgetItem* all = AddNode(root, CUtil::LoadString(IDS_ALL_GROUPS), 0);
     AddNode(all, AllEntriesNodeText(load.entryCount), 0);
     QTreeWidgetItem* found = nullptr;
@@ -384,6 +388,8 @@ std::optional<std::string> TreeViewPane::GetRootText() const
     const QTreeWidgetItem* root = topLevelItem(0);
     if (!root || root->text(0).isEmpty())
         return std::nullopt;
+    if (const QVariant path = root->data(0, kPathRole); path.isValid())
+        return path.toByteArray().toStdString();
     return root->text(0).toStdString();
 }
 

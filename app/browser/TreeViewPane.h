@@ -39,6 +39,8 @@ class TreeViewPane : public QTreeWidget, public PaneView {
 public:
     // The value of the root node; a category, group or type node holds its id, "*All Groups" 0.
     static constexpr std::uint32_t kRootData = 1;
+    // The root node's package path, as bytes.
+    static constexpr int kPathRole = Qt::UserRole + 1;
 
     TreeViewPane(PackFile& package, PackItemTemp& current, QWidget* parent = nullptr);
     ~TreeViewPane() override;
@@ -69,6 +71,7 @@ public:
     void WaitForTasks();
 
     // The tree's model.
+    // The package's path, as the bytes the system knows it by (the root node shows it as text).
     std::optional<std::string> GetRootText() const;
     bool IsCategoryNode(const QTreeWidgetItem* node) const;
     bool IsGroupLevelSelected() const;

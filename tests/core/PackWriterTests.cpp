@@ -23,6 +23,7 @@
 #include "core/DbpfFormat.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
+#include "core/PackItemTemp.h"
 #include "core/PackageRewriter.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
@@ -159,6 +160,30 @@ std::vector<Bytes> LoadedData(const std::string& path)
     return data;
 }
 
+// A copy of a row with new bytes, as the current item holds an edit of it.
+PackItem EditedCopy(const PackFile& package, int row, const Bytes& bytes)
+{
+    PackItem copy;
+    copy.CopyFrom(*package.GetItemAt(row));
+    copy.SetRow(row);
+    copy.SetData(bytes, copy.GetStoredSize());
+    copy.SetDirty(true);
+    return copy;
+}
+
+// Four trees of one size, written in the order given (0 to 3); each tree's instance and bytes.
+struct FourTrees {
+    std::vector<std::pair<std::uint32_t, Bytes>> bytes = {
+        {0x1000, Count(16, 0x10)}, {0x1001, Count(16, 0x30)}, {0x1002, Count(16, 0x50)}, {0x1003, Count(16, 0x70)}};
+    PackageBuilder Build(const std::vector<int>& order) const
+    {
+        PackageBuilder builder;
+        for (const int tree : order)
+            builder.Add(0x42484156, 1, bytes[tree].first, bytes[tree].second);
+        return builder;
+    }
+};
+
 std::set<std::string> FilesIn(const QTemporaryDir& dir)
 {
     std::set<std::string> names;
@@ -193,6 +218,16 @@ protected:
                 EXPECT_TRUE(package.VerifyItemEntry(*package.GetItemAt(row))) << name << ": row " << row;
             }
         }
+    }
+
+    // The four trees written and read; then another program leaves theirs in the file. The
+    // rows stay as read.
+    std::string ReadThenChange(PackFile& package, const FourTrees& trees, const std::vector<int>& theirs)
+    {
+        const std::string path = Write(trees.Build({0, 1, 2, 3}), "trees.package");
+        Open(package, path, 4);
+        Rewrite(path, trees.Build(theirs));
+        return path;
     }
 
     ScriptedInteraction port;
@@ -638,6 +673,141 @@ TEST_F(PackWriterRefusal, AnItemWhoseEntryAnotherWriterRemovedIsNotWritten)
         EXPECT_TRUE(copy.IsDirty()) << name;
         EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kIndexChanged, platform::MB_ICONERROR}})) << name;
     }
+}
+
+TEST_F(PackWriterRefusal, AnotherItemNowAtTheItemsPlaceIsNeverWrittenOrDeleted)
+{
+    // Four trees of one size: once another program takes one out or swaps two, the entry at
+    // the edited tree's old place names another tree's bytes at the same offset and size.
+    const FourTrees trees;
+    const Bytes edited = Count(16, 0xC0);
+    const struct {
+        const char* change;
+        std::vector<int> theirs; // the trees the other program leaves, in file order
+    } changes[] = {{"the first tree deleted", {1, 2, 3}}, {"the last two trees swapped", {0, 1, 3, 2}}};
+    for (const auto& change : changes) {
+        for (const bool save : {true, false}) {
+            const std::string name = std::string(save ? "save" : "delete") + " after " + change.change;
+            ScriptedInteraction boxes;
+            PackFile package;
+            const std::string path = ReadThenChange(package, trees, change.theirs);
+            PackItem third = EditedCopy(package, 2, edited);
+            const Bytes theirs = ReadWholeFile(path);
+            const auto rowsBefore = Rows(package);
+            EXPECT_FALSE(save ? package.SaveItemInPlace(third, true) : package.DeleteItemFromFile(third)) << name;
+            EXPECT_EQ(ReadWholeFile(path), theirs) << name;
+            EXPECT_EQ(Rows(package), rowsBefore) << name;
+            EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kIndexChanged, platform::MB_ICONERROR}})) << name;
+            EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{"trees.package"}) << name;
+            // The edit is kept: once the package is read again, it is written where the tree now is.
+            EXPECT_TRUE(third.IsDirty()) << name;
+            EXPECT_EQ(DataOf(third), edited) << name;
+            if (!save)
+                continue;
+            PackFile reopened;
+            Open(reopened, path, static_cast<int>(change.theirs.size()));
+            const auto place = std::find(change.theirs.begin(), change.theirs.end(), 2) - change.theirs.begin();
+            PackItem again = EditedCopy(reopened, static_cast<int>(place), DataOf(third));
+            ASSERT_EQ(again.GetInstance(), 0x1002u) << name;
+            EXPECT_TRUE(reopened.SaveItemInPlace(again, true)) << name;
+            std::vector<Bytes> expected;
+            for (const int tree : change.theirs)
+                expected.push_back(tree == 2 ? edited : trees.bytes[tree].second);
+            EXPECT_EQ(LoadedData(path), expected) << name;
+        }
+    }
+}
+
+TEST_F(PackWriterRefusal, AnEditRefusedBecauseItsEntryMovedIsSavedWhereItsEntryNowIs)
+{
+    // Four trees of one size; another program changes the file under the edit of the third.
+    const FourTrees trees;
+    const Bytes edited = Count(16, 0xC0);
+    const struct {
+        const char* change;
+        std::vector<int> theirs; // the trees the other program leaves, in file order
+        bool savedAgain;         // whether the edited tree is there exactly once
+    } changes[] = {{"the first tree deleted", {1, 2, 3}, true},
+                   {"the last two trees swapped", {0, 1, 3, 2}, true},
+                   {"the edited tree deleted", {0, 1, 3}, false},
+                   {"the edited tree there twice", {2, 2, 3}, false}};
+    for (const auto& change : changes) {
+        const std::string name = change.change;
+        ScriptedInteraction boxes;
+        PackFile package;
+        const std::string path = ReadThenChange(package, trees, change.theirs);
+        PackItem third = EditedCopy(package, 2, edited);
+        const Bytes theirs = ReadWholeFile(path);
+        EXPECT_FALSE(package.SaveItemInPlace(third, true)) << name;
+        EXPECT_EQ(ReadWholeFile(path), theirs) << name;
+        EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kIndexChanged, platform::MB_ICONERROR}})) << name;
+        EXPECT_TRUE(third.IsDirty()) << name;
+        EXPECT_EQ(DataOf(third), edited) << name;
+
+        // Told once, the user saves again.
+        const bool saved = package.SaveItemInPlace(third, true);
+        EXPECT_EQ(saved, change.savedAgain) << name;
+        EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{"trees.package"}) << name;
+        if (!change.savedAgain) {
+            // No entry names the edited tree for certain: nothing is written, and the edit stays.
+            EXPECT_EQ(ReadWholeFile(path), theirs) << name;
+            EXPECT_EQ(boxes.Boxes().size(), 2u) << name;
+            EXPECT_TRUE(third.IsDirty()) << name;
+            EXPECT_EQ(DataOf(third), edited) << name;
+            continue;
+        }
+        EXPECT_EQ(boxes.Boxes().size(), 1u) << name;
+        EXPECT_FALSE(third.IsDirty()) << name;
+        const Written after(path);
+        ASSERT_EQ(after.entries.size(), change.theirs.size()) << name;
+        for (std::size_t i = 0; i < change.theirs.size(); ++i) {
+            const int tree = change.theirs[i];
+            EXPECT_EQ(after.entries[i].instance, trees.bytes[tree].first) << name << ": entry " << i;
+            EXPECT_EQ(after.Stored(i), tree == 2 ? edited : trees.bytes[tree].second) << name << ": entry " << i;
+        }
+        std::vector<Bytes> expected;
+        for (const int tree : change.theirs)
+            expected.push_back(tree == 2 ? edited : trees.bytes[tree].second);
+        EXPECT_EQ(LoadedData(path), expected) << name;
+    }
+
+    // A delete refused for the same reason: the current item, an edit of that tree, follows too.
+    ScriptedInteraction boxes;
+    PackFile package;
+    const std::string path = ReadThenChange(package, trees, {1, 2, 3});
+    PackItemTemp current;
+    current.SetPackFile(&package);
+    static_cast<PackItem&>(current) = EditedCopy(package, 2, edited);
+    package.SetCurrentItem(&current);
+    const Bytes theirs = ReadWholeFile(path);
+    EXPECT_FALSE(package.DeleteItemFromFile(*package.GetItemAt(2)));
+    EXPECT_EQ(ReadWholeFile(path), theirs);
+    EXPECT_TRUE(current.IsDirty());
+    EXPECT_TRUE(package.SaveItemInPlace(current, true));
+    EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kIndexChanged, platform::MB_ICONERROR}}));
+    EXPECT_EQ(LoadedData(path), (std::vector<Bytes>{trees.bytes[1].second, edited, trees.bytes[3].second}));
+    package.SetCurrentItem(nullptr);
+}
+
+TEST_F(PackWriterRefusal, AnItemWhoseGroupOrInstanceWasEditedIsStillFoundByItsKeyInTheFile)
+{
+    const std::string path = Write(PackageBuilder().Add(0xA, 1, 1, Count(10)).Add(0xB, 1, 1, Count(20)));
+    PackFile package;
+    Open(package, path, 2);
+    PackItem moved;
+    moved.CopyFrom(*package.GetItemAt(1));
+    moved.SetRow(1);
+    moved.SetGroup(7).SetInstance(9);
+    ASSERT_TRUE(package.SaveItemInPlace(moved, true));
+    Written after(path);
+    ASSERT_EQ(after.entries.size(), 2u);
+    EXPECT_EQ(after.entries[1].group, 7u);
+    EXPECT_EQ(after.entries[1].instance, 9u);
+    // Written, the file knows it by its new key: a second edit is saved too.
+    moved.SetInstance(10);
+    EXPECT_TRUE(package.SaveItemInPlace(moved, true));
+    EXPECT_TRUE(port.Boxes().empty());
+    ExpectRowsMatchTheIndex(package, "after two saves");
 }
 
 TEST_F(PackWriterRefusal, AWriteToBytesThatAnotherEntryAlsoNamesIsRefused)

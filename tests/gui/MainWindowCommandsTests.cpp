@@ -202,6 +202,57 @@ TEST_F(MainWindowCommandsTest, SaveWritesThePendingEditAndAFailedSaveKeepsIt)
     EXPECT_FALSE(current.IsDirty());
 }
 
+TEST_F(MainWindowCommandsTest, AnEditRefusedBecauseAnotherProgramMovedItsTreeIsSavedTheSecondTime)
+{
+    Load(path);
+    ListType(kGroup, kBhav);
+    SelectRow(1);
+    PackItemTemp& current = window->CurrentItem();
+    ASSERT_EQ(current.GetInstance(), 0x1002u);
+    ASSERT_TRUE(current.Rename("Renamed"));
+
+    // Another program deletes the first tree: the edited one's entry moves up one place.
+    std::filesystem::remove(path);
+    ASSERT_TRUE(PackageBuilder()
+                    .Add(kBhav, kGroup, 0x1002, Named("Bravo", 2))
+                    .Add(kStr, 0x7F000002, 0x80, Named("Labels", 3))
+                    .WriteTo(path));
+    const auto theirs = testsupport::ReadAll(path);
+    Run(cmd::ITEM_SAVE);
+    EXPECT_EQ(testsupport::ReadAll(path), theirs);
+    EXPECT_TRUE(current.IsDirty());
+    EXPECT_EQ(port.Boxes(),
+              (std::vector<testsupport::ShownBox>{
+                  {"Exception: File can't be saved because index has been changed by other process and is no longer "
+                   "valid.",
+                   MB_ICONERROR}}));
+
+    // Told once, the user saves again: the edit goes over the tree where the file now has it.
+    Run(cmd::ITEM_SAVE);
+    EXPECT_FALSE(current.IsDirty());
+    EXPECT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(Keys(path), (std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
+                              {kBhav, kGroup, 0x1002}, {kStr, 0x7F000002, 0x80}}));
+    PackFile check;
+    ASSERT_TRUE(check.OpenPackage(path, false));
+    const auto saved = check.FindItem(0, kBhav, kGroup, 0x1002);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->GetName(), "Renamed");
+    const auto labels = check.FindItem(0, kStr, 0x7F000002, 0x80);
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(std::vector<std::uint8_t>(labels->GetData().begin(), labels->GetData().end()), Named("Labels", 3));
+    // The current item stands for the tree as written: a further edit is saved too.
+    ASSERT_TRUE(current.Rename("Again"));
+    Run(cmd::ITEM_SAVE);
+    EXPECT_FALSE(current.IsDirty());
+    EXPECT_EQ(port.Boxes().size(), 1u);
+    PackFile again;
+    ASSERT_TRUE(again.OpenPackage(path, false));
+    const auto twice = again.FindItem(0, kBhav, kGroup, 0x1002);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->GetName(), "Again");
+}
+
 TEST_F(MainWindowCommandsTest, SaveAsWritesACopyAndOpensIt)
 {
     Load(path);

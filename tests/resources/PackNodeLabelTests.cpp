@@ -8,6 +8,8 @@
 #include "core/ResourceTypes.h"
 #include "resources/PackNodeTPRP.h"
 #include "resources/PackNodeTRCN.h"
+#include "platform/MessageBox.h"
+#include "tests/support/ScriptedInteraction.h"
 #include "tests/resources/DecoderTestSupport.h"
 
 namespace {
@@ -60,6 +62,29 @@ TEST(PackNodeTPRP, TheTemplateGrowsItsFooterWithTheFirstParameterOnly)
     EXPECT_EQ(node.GetParamCount(), 0u);
     node.StoreNode(true, false);
     EXPECT_EQ(Stored(item), MakeTprp(0, 1, {"count"}, ""));
+}
+
+TEST(PackNodeTPRP, ALabelIsNotAddedPastTheLargestCountTheHeaderHolds)
+{
+    testsupport::ScriptedInteraction boxes;
+    const Bytes data = MakeTprp(1, 0xFFFFFFFF, {"age", "who"});
+    PackNodeTPRP node;
+    auto item = ItemWith(restype::TPRP, data);
+    node.LoadNode(item.get());
+    ASSERT_TRUE(node.HasContent());
+    EXPECT_FALSE(node.SetLabel(1, false, "extra"));
+    EXPECT_EQ(node.GetLocalCount(), 0xFFFFFFFFu) << "the count does not wrap round";
+    EXPECT_EQ(LabelsOf(node, false), Strings{"who"});
+    EXPECT_EQ(node.RebuildNodeBytes(), data);
+    EXPECT_EQ(Stored(*item), data);
+    EXPECT_FALSE(item->IsDirty());
+    EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{
+                                 {"The label cannot be added: the label resource already counts the most locals its "
+                                  "header can hold (0xFFFFFFFF). Nothing was changed.",
+                                  platform::MB_ICONERROR}}));
+    // A label it has is still renamed.
+    EXPECT_TRUE(node.SetLabel(0, false, "whom"));
+    EXPECT_EQ(LabelsOf(node, false), Strings{"whom"});
 }
 
 TEST(PackNodeTPRP, LabelsFillTheParametersUpToTheirCountAndTheRestAreLocals)

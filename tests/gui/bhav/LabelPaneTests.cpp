@@ -264,6 +264,31 @@ TEST_F(LabelPaneTest, ATreeWithoutLabelsRefusesEditsUntilMakeLabelWritesThem)
     EXPECT_EQ(Entries(path), 4);
 }
 
+TEST_F(LabelPaneTest, MakeLabelAfterAnotherProgramGaveTheTreeLabelsKeepsTheirsAndAddsNoSecond)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string path = Open(Sample(), Path("theirs.package"));
+    ShowTree(kUnlabelled);
+    ASSERT_TRUE(MakeLabel()->isEnabled());
+
+    // Another program adds the tree's labels while the button still offers new ones.
+    const Bytes theirLabels = MakeTprp(2, 1, {"who", "what", "count"}, "Unlabelled");
+    testsupport::PackageBuilder theirs = Sample();
+    theirs.Add(kTPRP, kGroup, kUnlabelled, theirLabels);
+    ASSERT_TRUE(theirs.WriteTo(path));
+    const Bytes file = testsupport::ReadWholeFile(path);
+
+    MakeLabel()->click();
+    Settle();
+    EXPECT_EQ(testsupport::ReadWholeFile(path), file) << "no second TPRP of the key";
+    EXPECT_EQ(Entries(path), 4);
+    EXPECT_EQ(Stored(path, kTPRP, kUnlabelled), theirLabels);
+    EXPECT_FALSE(MakeLabel()->isEnabled()) << "the tree has its labels";
+    EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>>{
+                          {"Node", "Param", "Local"}, {"0", "who", "count"}, {"1", "what", ""}}));
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
 TEST_F(LabelPaneTest, MakeLabelIsOnlyForATreeWithArgumentsOrLocals)
 {
     testsupport::PackageBuilder builder = Sample();

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <map>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -156,6 +157,23 @@ TEST_F(TreeViewPaneTest, AGroupGetsItsTypesAndATypeListsItsItemsOnceTheyAreAllLo
     EXPECT_EQ(group->childCount(), 1);
     EXPECT_EQ(list->Model().rowCount(), 0);
     EXPECT_EQ(window->Package().GetRowCount(), 0);
+}
+
+TEST_F(TreeViewPaneTest, APackageWhoseNameIsNotUtf8ListsTheTypesOfAGroup)
+{
+    // A Latin-1 e acute, as archives made on Windows name their files.
+    const std::string latin1 = std::filesystem::path(path).parent_path().string() + "/Caf\xE9.package";
+    ASSERT_TRUE(std::filesystem::copy_file(path, latin1));
+    Load(latin1);
+    ASSERT_NE(UnknownCategory(), nullptr);
+    EXPECT_EQ(tree->GetRootText(), latin1);
+    QTreeWidgetItem* group = UnknownCategory()->child(0);
+    Choose(group);
+    ASSERT_EQ(group->childCount(), 1);
+    EXPECT_EQ(app::TreeViewPane::NodeData(group->child(0)), kBhav);
+    Choose(group->child(0));
+    EXPECT_EQ(list->Model().rowCount(), 3);
+    EXPECT_EQ(window->Package().GetPath(), latin1);
 }
 
 TEST_F(TreeViewPaneTest, TheAllEntriesNodeCountsEveryGroupAndItsTypeListsThemAll)

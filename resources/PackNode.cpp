@@ -1,6 +1,7 @@
 #include "resources/PackNode.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/CUtilFormat.h"
 #include "core/CUtilName.h"
@@ -184,6 +185,27 @@ bool PackNode::MoveRecord(int from, int to)
     tagNODEDATASTRUCT moved = std::move(records[static_cast<std::size_t>(from)]);
     records.erase(records.begin() + from);
     records.insert(records.begin() + to, std::move(moved));
+    MarkModified();
+    return true;
+}
+
+bool PackNode::ArrangeRecords(int span, const std::vector<int>& order)
+{
+    if (!IsValidList(0) || span < 0 || span > GetRecordCount(0) || order.size() > static_cast<std::size_t>(span))
+        return false;
+    auto& records = m_lists[0];
+    std::vector<bool> taken(static_cast<std::size_t>(span), false);
+    for (const int old : order) {
+        if (old < 0 || old >= span || taken[static_cast<std::size_t>(old)])
+            return false;
+        taken[static_cast<std::size_t>(old)] = true;
+    }
+    std::vector<tagNODEDATASTRUCT> arranged;
+    arranged.reserve(records.size() - static_cast<std::size_t>(span) + order.size());
+    for (const int old : order)
+        arranged.push_back(std::move(records[static_cast<std::size_t>(old)]));
+    std::move(records.begin() + span, records.end(), std::back_inserter(arranged));
+    records = std::move(arranged);
     MarkModified();
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -72,11 +73,9 @@ BENCHMARK(BM_SortInstructions)->Arg(1024)->Arg(65532)->Unit(benchmark::kMillisec
 void BM_DeleteAllInstructions(benchmark::State& state)
 {
     RunOnTree(state, [](PackNodeBHAV& node) {
-        const int count = node.GetInstructionCount();
-        for (int deleted = 0; deleted + 1 < count; ++deleted)
-            if (!node.DeleteInstruction(0))
-                break;
-        benchmark::DoNotOptimize(node.GetInstructionCount());
+        std::vector<int> chosen(static_cast<std::size_t>(node.GetInstructionCount() - 1));
+        std::iota(chosen.begin(), chosen.end(), 0);
+        benchmark::DoNotOptimize(node.DeleteInstructions(chosen));
     });
 }
 BENCHMARK(BM_DeleteAllInstructions)->Arg(1024)->Arg(65532)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,7 +1,6 @@
 #include "resources/PackNode.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "core/CUtilFormat.h"
 #include "core/CUtilName.h"
@@ -193,19 +192,40 @@ bool PackNode::ArrangeRecords(int span, const std::vector<int>& order)
 {
     if (!IsValidList(0) || span < 0 || span > GetRecordCount(0) || order.size() > static_cast<std::size_t>(span))
         return false;
-    auto& records = m_lists[0];
+    // The whole new order of the span: the records order names, then those it leaves out.
+    std::vector<int> source;
+    source.reserve(static_cast<std::size_t>(span));
     std::vector<bool> taken(static_cast<std::size_t>(span), false);
     for (const int old : order) {
         if (old < 0 || old >= span || taken[static_cast<std::size_t>(old)])
             return false;
         taken[static_cast<std::size_t>(old)] = true;
+        source.push_back(old);
     }
-    std::vector<tagNODEDATASTRUCT> arranged;
-    arranged.reserve(records.size() - static_cast<std::size_t>(span) + order.size());
-    for (const int old : order)
-        arranged.push_back(std::move(records[static_cast<std::size_t>(old)]));
-    std::move(records.begin() + span, records.end(), std::back_inserter(arranged));
-    records = std::move(arranged);
+    for (int old = 0; old < span; ++old)
+        if (!taken[static_cast<std::size_t>(old)])
+            source.push_back(old);
+    // Rearranged where they lie, one cycle of the permutation at a time: a tree of tens of
+    // thousands of records is not copied.
+    auto& records = m_lists[0];
+    std::vector<bool> placed(static_cast<std::size_t>(span), false);
+    for (int start = 0; start < span; ++start) {
+        if (placed[static_cast<std::size_t>(start)])
+            continue;
+        tagNODEDATASTRUCT held = std::move(records[static_cast<std::size_t>(start)]);
+        int at = start;
+        for (;;) {
+            placed[static_cast<std::size_t>(at)] = true;
+            const int from = source[static_cast<std::size_t>(at)];
+            if (from == start) {
+                records[static_cast<std::size_t>(at)] = std::move(held);
+                break;
+            }
+            records[static_cast<std::size_t>(at)] = std::move(records[static_cast<std::size_t>(from)]);
+            at = from;
+        }
+    }
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(order.size()), records.begin() + span);
     MarkModified();
     return true;
 }

@@ -376,7 +376,20 @@ void PackNodeBHAV::RefuseExitJump(unsigned target) const
                              platform::MB_ICONERROR);
 }
 
-bool PackNodeBHAV::Rearrange(int span, const std::vector<int>& order, const std::vector<int>& place)
+PackNodeBHAV::SpanTargets PackNodeBHAV::ReadSpanTargets(int span) const
+{
+    SpanTargets targets;
+    targets.onTrue.resize(static_cast<std::size_t>(span));
+    targets.onFalse.resize(static_cast<std::size_t>(span));
+    for (int k = 0; k < span; ++k) {
+        targets.onTrue[static_cast<std::size_t>(k)] = GetTrueTarget(k);
+        targets.onFalse[static_cast<std::size_t>(k)] = GetFalseTarget(k);
+    }
+    return targets;
+}
+
+bool PackNodeBHAV::Rearrange(int span, const std::vector<int>& order, const std::vector<int>& place,
+                             const SpanTargets& targets)
 {
     // The exits (FD to FF in the byte formats, FFFC to FFFF in the others) are never
     // instructions, even in a tree so long that its count reaches them: renumbered, an Error
@@ -386,21 +399,29 @@ bool PackNodeBHAV::Rearrange(int span, const std::vector<int>& order, const std:
     auto renumber = [&](std::uint16_t t) { return t < named ? place[t] : int{t}; };
     // A jump renumbered onto an exit could not be stored as the instruction it names: only a
     // malformed tree longer than its targets can count has one.
+    if (span > firstExit)
+        for (const int old : order)
+            for (const std::uint16_t t :
+                 {targets.onTrue[static_cast<std::size_t>(old)], targets.onFalse[static_cast<std::size_t>(old)]})
+                if (t < named && renumber(t) >= firstExit) {
+                    RefuseExitJump(static_cast<unsigned>(renumber(t)));
+                    return false;
+                }
+    // The targets are rewritten where the records still lie, in the order they were read.
+    std::vector<bool> kept(static_cast<std::size_t>(span), false);
     for (const int old : order)
-        for (const std::uint16_t t : {GetTrueTarget(old), GetFalseTarget(old)})
-            if (t < named && renumber(t) >= firstExit) {
-                RefuseExitJump(static_cast<unsigned>(renumber(t)));
-                return false;
-            }
-    if (!ArrangeRecords(span, order))
-        return false;
-    for (int k = 0; k < static_cast<int>(order.size()); ++k)
-        for (const bool onTrue : {true, false}) {
-            const std::uint16_t t = onTrue ? GetTrueTarget(k) : GetFalseTarget(k);
-            if (renumber(t) != t)
-                SetGotoTarget(k, static_cast<std::uint16_t>(renumber(t)), onTrue);
-        }
-    return true;
+        kept[static_cast<std::size_t>(old)] = true;
+    for (int k = 0; k < span; ++k) {
+        if (!kept[static_cast<std::size_t>(k)])
+            continue;
+        const std::uint16_t t = targets.onTrue[static_cast<std::size_t>(k)];
+        const std::uint16_t f = targets.onFalse[static_cast<std::size_t>(k)];
+        if (renumber(t) != t)
+            SetGotoTarget(k, static_cast<std::uint16_t>(renumber(t)), true);
+        if (renumber(f) != f)
+            SetGotoTarget(k, static_cast<std::uint16_t>(renumber(f)), false);
+    }
+    return ArrangeRecords(span, order);
 }
 
 bool PackNodeBHAV::MoveInstruction(int from, int to)
@@ -428,7 +449,7 @@ bool PackNodeBHAV::MoveInstruction(int from, int to)
     std::vector<int> place(order.size());
     for (int k = 0; k < span; ++k)
         place[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k;
-    return Rearrange(span, order, place);
+    return Rearrange(span, order, place, ReadSpanTargets(span));
 }
 
 bool PackNodeBHAV::DeleteInstruction(int i)
@@ -461,9 +482,11 @@ int PackNodeBHAV::DeleteInstructions(const std::vector<int>& places)
     // onto an exit when that is an exit's number and a record still there jumps to it (the
     // original last instruction is not moved).
     const int firstExit = FirstExit();
+    const SpanTargets targets = ReadSpanTargets(n);
     int refusedAt = deleted;
     for (int k = 0; k < n; ++k)
-        for (const std::uint16_t t : {GetTrueTarget(k), GetFalseTarget(k)}) {
+        for (const std::uint16_t t :
+             {targets.onTrue[static_cast<std::size_t>(k)], targets.onFalse[static_cast<std::size_t>(k)]}) {
             if (t >= std::min(n, firstExit) || t == n - 1)
                 continue;
             const int goes = step[t];
@@ -487,7 +510,7 @@ int PackNodeBHAV::DeleteInstructions(const std::vector<int>& places)
             place[static_cast<std::size_t>(k)] = n - goes - 1;
         }
     }
-    if (!Rearrange(n, order, place))
+    if (!Rearrange(n, order, place, targets))
         return 0;
     SetInstructionCount(static_cast<std::uint16_t>(n - deleted));
     return deleted;
@@ -500,6 +523,7 @@ void PackNodeBHAV::SortInstructions()
         return;
     const int span = CommandSpan();
     const int firstExit = FirstExit();
+    const SpanTargets targets = ReadSpanTargets(span);
     // The instructions in their order so far, as a list of the old places: every move pulls an
     // instruction from further on to right behind the one at hand, which is taken next, and
     // nothing before the one at hand moves again.
@@ -533,9 +557,9 @@ void PackNodeBHAV::SortInstructions()
                 return std::optional<int>(-1);
             return std::nullopt;
         };
-        std::optional<int> pulled = forward(GetTrueTarget(at));
+        std::optional<int> pulled = forward(targets.onTrue[static_cast<std::size_t>(at)]);
         if (!pulled)
-            pulled = forward(GetFalseTarget(at));
+            pulled = forward(targets.onFalse[static_cast<std::size_t>(at)]);
         if (!pulled || *pulled < 0)
             continue;
         const auto y = static_cast<std::size_t>(*pulled);
@@ -557,5 +581,5 @@ void PackNodeBHAV::SortInstructions()
         place[static_cast<std::size_t>(k)] = static_cast<int>(order.size());
         order.push_back(k);
     }
-    Rearrange(span, order, place);
+    Rearrange(span, order, place, targets);
 }

@@ -112,9 +112,15 @@ private:
     // these, and leave any record past them as it is.
     int CommandSpan() const;
     void RefuseExitJump(unsigned target) const;
+    // The targets of the first span records, read in one sweep over the records.
+    struct SpanTargets {
+        std::vector<std::uint16_t> onTrue;
+        std::vector<std::uint16_t> onFalse;
+    };
+    SpanTargets ReadSpanTargets(int span) const;
     // The first span records become those at the old places order lists, in that order, and
     // every target they hold that names an old place below span names place[that place];
     // refused (with its message) when one would name an exit.
-    bool Rearrange(int span, const std::vector<int>& order, const std::vector<int>& place);
+    bool Rearrange(int span, const std::vector<int>& order, const std::vector<int>& place, const SpanTargets& targets);
     std::uint16_t m_format = 0;
 };

@@ -1,6 +1,7 @@
 // The instruction grid's figures, drawn offscreen at a device pixel ratio of 1: filling its rows
 // for a tree of 1,000 and of 65,535 instructions, against describing the same 1,000 lines alone,
-// and painting the grid with its flow lines scrolled to the middle of the tree.
+// and painting the grid with its flow lines scrolled to the middle of the tree; and showing the
+// whole tree as the BHAV page does: the grid, its lines in view and the "Tree" page's flow tree.
 //
 // The tree is a 0x8007 BHAV of the package's own group: half its instructions are expressions,
 // a quarter call private trees of the open package (the main frame's, in memory: the look-ups
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/bhav/ItemTreeView.h"
 #include "app/bhav/PluginBHAVForm.h"
 #include "app/browser/ItemListPane.h" // before the fill bench's window, which needs it whole
 #include "bench/TreeFillBench.h"
@@ -134,6 +136,7 @@ public:
     }
     ~GridBench()
     {
+        m_flow.reset();
         m_form.reset();
         CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
         SetBhavDescriber({});
@@ -144,6 +147,13 @@ public:
     }
     bool Ready() const { return m_ready; }
     app::PluginBHAVForm& Form() { return *m_form; }
+    // The "Tree" page, made at the first call.
+    app::ItemTreeView& Flow()
+    {
+        if (!m_flow)
+            m_flow = std::make_unique<app::ItemTreeView>(m_decoder);
+        return *m_flow;
+    }
     PackNodeBHAV& Decoder() { return m_decoder; }
     PackItemTemp& Current() { return m_current; }
 
@@ -169,6 +179,7 @@ private:
     PackItemTemp m_current;
     PackNodeBHAV m_decoder;
     std::unique_ptr<app::PluginBHAVForm> m_form;
+    std::unique_ptr<app::ItemTreeView> m_flow;
     bool m_ready = false;
 };
 
@@ -242,5 +253,34 @@ void BM_PaintInstructionGrid(benchmark::State& state)
     state.counters["segments_in_view"] = static_cast<double>(links);
 }
 BENCHMARK(BM_PaintInstructionGrid)->Arg(1000)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// The tree shown as a command leaves it: the grid filled, the lines in view worked out as the
+// next paint draws them, and the flow tree rebuilt.
+void BM_ShowTree(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const auto made = ReadyBench(state, true);
+    if (!made)
+        return;
+    GridBench& bench = *made;
+    app::ItemTreeView& flow = bench.Flow();
+    std::size_t links = 0;
+    for (auto _ : state) {
+        bench.Show();
+        links = bench.Form().LinksInView().size();
+        const auto shown = platform::PackShowItem({kBHAV, 0});
+        platform::Message message(platform::UWM_SHOW_ITEM, shown.wParam, shown.lParam);
+        flow.HandleMessage(message);
+        state.PauseTiming();
+        if (bench.Rows() != count || links == 0 || flow.Tree()->topLevelItemCount() != 1) {
+            state.SkipWithError("the tree was not shown");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["segments_in_view"] = static_cast<double>(links);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ShowTree)->Arg(1000)->Arg(65535)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -188,6 +188,48 @@ bool PackNode::MoveRecord(int from, int to)
     return true;
 }
 
+bool PackNode::ArrangeRecords(int span, const std::vector<int>& order)
+{
+    if (!IsValidList(0) || span < 0 || span > GetRecordCount(0) || order.size() > static_cast<std::size_t>(span))
+        return false;
+    // The whole new order of the span: the records order names, then those it leaves out.
+    std::vector<int> source;
+    source.reserve(static_cast<std::size_t>(span));
+    std::vector<bool> taken(static_cast<std::size_t>(span), false);
+    for (const int old : order) {
+        if (old < 0 || old >= span || taken[static_cast<std::size_t>(old)])
+            return false;
+        taken[static_cast<std::size_t>(old)] = true;
+        source.push_back(old);
+    }
+    for (int old = 0; old < span; ++old)
+        if (!taken[static_cast<std::size_t>(old)])
+            source.push_back(old);
+    // Rearranged where they lie, one cycle of the permutation at a time: a tree of tens of
+    // thousands of records is not copied.
+    auto& records = m_lists[0];
+    std::vector<bool> placed(static_cast<std::size_t>(span), false);
+    for (int start = 0; start < span; ++start) {
+        if (placed[static_cast<std::size_t>(start)])
+            continue;
+        tagNODEDATASTRUCT held = std::move(records[static_cast<std::size_t>(start)]);
+        int at = start;
+        for (;;) {
+            placed[static_cast<std::size_t>(at)] = true;
+            const int from = source[static_cast<std::size_t>(at)];
+            if (from == start) {
+                records[static_cast<std::size_t>(at)] = std::move(held);
+                break;
+            }
+            records[static_cast<std::size_t>(at)] = std::move(records[static_cast<std::size_t>(from)]);
+            at = from;
+        }
+    }
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(order.size()), records.begin() + span);
+    MarkModified();
+    return true;
+}
+
 tagNODEDATASTRUCT PackNode::GetFirstRecord() const
 {
     return IsValidRecord(0, 0) ? m_lists[0][0] : tagNODEDATASTRUCT{};

@@ -66,6 +66,11 @@ public:
     bool SetRecord(int list, int index, tagNODEDATASTRUCT record);
     bool DeleteRecord(int list, int index);
     bool MoveRecord(int from, int to);
+    // The first records of list 0, as many as order is long, become the records at the old
+    // positions order names, in that order (each at most once, all below span); the records
+    // from span on follow as they were, and those of the first span that order leaves out are
+    // dropped. False, with nothing changed, for an order that is not of that form.
+    bool ArrangeRecords(int span, const std::vector<int>& order);
     tagNODEDATASTRUCT GetFirstRecord() const;
     // The record's bytes; empty when it is missing or empty.
     std::span<const std::uint8_t> GetRecordData(int list, int index) const;

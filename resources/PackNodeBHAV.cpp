@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "core/CUtilFormat.h"
 #include "core/LittleEndian.h"
@@ -361,6 +362,68 @@ bool PackNodeBHAV::GetInstruction(int i, BhavInstruction& instruction, std::stri
     return true;
 }
 
+int PackNodeBHAV::CommandSpan() const
+{
+    return std::min<int>(GetInstructionCount(), GetRecordCount(0));
+}
+
+void PackNodeBHAV::RefuseExitJump(unsigned target) const
+{
+    platform::ShowMessageBox(CUtil::FormatText("The instructions were not moved: a tree of format %04X cannot jump to "
+                                               "instruction %X, as its targets from %X on are exits. The tree was left "
+                                               "unchanged.",
+                                               unsigned{m_format}, target, unsigned(FirstExit())),
+                             platform::MB_ICONERROR);
+}
+
+PackNodeBHAV::SpanTargets PackNodeBHAV::ReadSpanTargets(int span) const
+{
+    SpanTargets targets;
+    targets.onTrue.resize(static_cast<std::size_t>(span));
+    targets.onFalse.resize(static_cast<std::size_t>(span));
+    for (int k = 0; k < span; ++k) {
+        targets.onTrue[static_cast<std::size_t>(k)] = GetTrueTarget(k);
+        targets.onFalse[static_cast<std::size_t>(k)] = GetFalseTarget(k);
+    }
+    return targets;
+}
+
+bool PackNodeBHAV::Rearrange(int span, const std::vector<int>& order, const std::vector<int>& place,
+                             const SpanTargets& targets)
+{
+    // The exits (FD to FF in the byte formats, FFFC to FFFF in the others) are never
+    // instructions, even in a tree so long that its count reaches them: renumbered, an Error
+    // would turn into a True or a jump. A target past the instructions names none, and stays.
+    const int firstExit = FirstExit();
+    const int named = std::min(span, firstExit);
+    auto renumber = [&](std::uint16_t t) { return t < named ? place[t] : int{t}; };
+    // A jump renumbered onto an exit could not be stored as the instruction it names: only a
+    // malformed tree longer than its targets can count has one.
+    if (span > firstExit)
+        for (const int old : order)
+            for (const std::uint16_t t :
+                 {targets.onTrue[static_cast<std::size_t>(old)], targets.onFalse[static_cast<std::size_t>(old)]})
+                if (t < named && renumber(t) >= firstExit) {
+                    RefuseExitJump(static_cast<unsigned>(renumber(t)));
+                    return false;
+                }
+    // The targets are rewritten where the records still lie, in the order they were read.
+    std::vector<bool> kept(static_cast<std::size_t>(span), false);
+    for (const int old : order)
+        kept[static_cast<std::size_t>(old)] = true;
+    for (int k = 0; k < span; ++k) {
+        if (!kept[static_cast<std::size_t>(k)])
+            continue;
+        const std::uint16_t t = targets.onTrue[static_cast<std::size_t>(k)];
+        const std::uint16_t f = targets.onFalse[static_cast<std::size_t>(k)];
+        if (renumber(t) != t)
+            SetGotoTarget(k, static_cast<std::uint16_t>(renumber(t)), true);
+        if (renumber(f) != f)
+            SetGotoTarget(k, static_cast<std::uint16_t>(renumber(f)), false);
+    }
+    return ArrangeRecords(span, order);
+}
+
 bool PackNodeBHAV::MoveInstruction(int from, int to)
 {
     if (!HasContent())
@@ -376,55 +439,81 @@ bool PackNodeBHAV::MoveInstruction(int from, int to)
     // for a move that could not then be made.
     if (!IsValidRecord(0, from) || !IsValidRecord(0, to))
         return false;
-    // The exits (FD to FF in the byte formats, FFFC to FFFF in the others) are never
-    // instructions, even in a tree so long that its count reaches them: renumbered, an Error
-    // would turn into a True or a jump.
-    const int firstExit = IsByteTargetFormat() ? 0xFD : bhav::kTargetError;
-    auto renumber = [&](std::uint16_t t) -> std::uint16_t {
-        const int target = t;
-        if (target >= firstExit)
-            return t;
-        if (target == from)
-            return static_cast<std::uint16_t>(to);
-        if (from < target && target <= to)
-            return static_cast<std::uint16_t>(target - 1);
-        if (to <= target && target < from)
-            return static_cast<std::uint16_t>(target + 1);
-        return t;
-    };
-    // A jump renumbered onto an exit could not be stored as the instruction it names: such a
-    // move (only a malformed tree longer than its targets can count has one) changes nothing.
-    for (int k = 0; k < n && IsValidRecord(0, k); ++k)
-        for (const std::uint16_t t : {GetTrueTarget(k), GetFalseTarget(k)})
-            if (t < firstExit && renumber(t) >= firstExit) {
-                platform::ShowMessageBox(
-                    CUtil::FormatText("The instructions were not moved: a tree of format %04X cannot jump to "
-                                      "instruction %X, as its targets from %X on are exits. The tree was left "
-                                      "unchanged.",
-                                      unsigned{m_format}, unsigned{renumber(t)}, unsigned(firstExit)),
-                    platform::MB_ICONERROR);
-                return false;
-            }
-    for (int k = 0; k < n && IsValidRecord(0, k); ++k) {
-        const std::uint16_t t = GetTrueTarget(k);
-        const std::uint16_t f = GetFalseTarget(k);
-        SetGotoTarget(k, renumber(t), true);
-        SetGotoTarget(k, renumber(f), false);
-    }
-    return MoveRecord(from, to);
+    const int span = CommandSpan();
+    std::vector<int> order(static_cast<std::size_t>(span));
+    std::iota(order.begin(), order.end(), 0);
+    if (from < to)
+        std::rotate(order.begin() + from, order.begin() + from + 1, order.begin() + to + 1);
+    else
+        std::rotate(order.begin() + to, order.begin() + from, order.begin() + from + 1);
+    std::vector<int> place(order.size());
+    for (int k = 0; k < span; ++k)
+        place[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k;
+    return Rearrange(span, order, place, ReadSpanTargets(span));
 }
 
 bool PackNodeBHAV::DeleteInstruction(int i)
 {
-    if (!IsValidRecord(0, i))
-        return false;
+    return DeleteInstructions({i}) == 1;
+}
+
+int PackNodeBHAV::DeleteInstructions(const std::vector<int>& places)
+{
+    if (!HasContent())
+        return 0;
     const int n = GetInstructionCount();
-    if (i != n - 1 && !MoveInstruction(i, n - 1))
-        return false;
-    if (!DeleteRecord(0, n - 1))
-        return false;
-    AdjustInstructionCount(false);
-    return true;
+    // Each deletion moves its instruction onto the header's last one first: a header that
+    // counts more than the records lets none go.
+    if (n > GetRecordCount(0))
+        return 0;
+    constexpr int kKept = -1;
+    // The step at which each instruction goes, in the order the places are given.
+    std::vector<int> step(static_cast<std::size_t>(n), kKept);
+    int deleted = 0;
+    for (const int at : places) {
+        if (at < 0 || at >= n || (deleted > 0 && at <= places[static_cast<std::size_t>(deleted - 1)]))
+            break;
+        step[static_cast<std::size_t>(at)] = deleted++;
+    }
+    if (deleted == 0)
+        return 0;
+    // Deleted at step k (when k instructions have gone), an instruction leaves the targets
+    // that named it at n - k - 1, one past the last then. Moving it there renumbers a jump
+    // onto an exit when that is an exit's number and a record still there jumps to it (the
+    // original last instruction is not moved).
+    const int firstExit = FirstExit();
+    const SpanTargets targets = ReadSpanTargets(n);
+    int refusedAt = deleted;
+    for (int k = 0; k < n; ++k)
+        for (const std::uint16_t t :
+             {targets.onTrue[static_cast<std::size_t>(k)], targets.onFalse[static_cast<std::size_t>(k)]}) {
+            if (t >= std::min(n, firstExit) || t == n - 1)
+                continue;
+            const int goes = step[t];
+            const bool stillThere = step[static_cast<std::size_t>(k)] == kKept || step[static_cast<std::size_t>(k)] >= goes;
+            if (goes != kKept && stillThere && n - goes - 1 >= firstExit)
+                refusedAt = std::min(refusedAt, goes);
+        }
+    if (refusedAt < deleted) {
+        RefuseExitJump(static_cast<unsigned>(n - refusedAt - 1));
+        return 0;
+    }
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(n - deleted));
+    std::vector<int> place(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const int goes = step[static_cast<std::size_t>(k)];
+        if (goes == kKept) {
+            place[static_cast<std::size_t>(k)] = static_cast<int>(order.size());
+            order.push_back(k);
+        } else {
+            place[static_cast<std::size_t>(k)] = n - goes - 1;
+        }
+    }
+    if (!Rearrange(n, order, place, targets))
+        return 0;
+    SetInstructionCount(static_cast<std::uint16_t>(n - deleted));
+    return deleted;
 }
 
 void PackNodeBHAV::SortInstructions()
@@ -432,12 +521,65 @@ void PackNodeBHAV::SortInstructions()
     const int n = GetInstructionCount();
     if (!HasContent() || n < 3)
         return;
-    for (int i = 0; i < n && IsValidRecord(0, i); ++i) {
-        const int t = GetTrueTarget(i);
-        const int f = GetFalseTarget(i);
-        if (i + 1 < t && t < n)
-            MoveInstruction(t, i + 1);
-        else if (i + 1 < f && f < n)
-            MoveInstruction(f, i + 1);
+    const int span = CommandSpan();
+    const int firstExit = FirstExit();
+    const SpanTargets targets = ReadSpanTargets(span);
+    // The instructions in their order so far, as a list of the old places: every move pulls an
+    // instruction from further on to right behind the one at hand, which is taken next, and
+    // nothing before the one at hand moves again.
+    std::vector<int> next(static_cast<std::size_t>(span) + 1);
+    std::vector<int> previous(static_cast<std::size_t>(span) + 1);
+    const int end = span; // the list's end, and its head's previous
+    for (int k = 0; k <= span; ++k) {
+        next[static_cast<std::size_t>(k)] = k < span ? k + 1 : 0;
+        previous[static_cast<std::size_t>(k)] = k > 0 ? k - 1 : end;
     }
+    if (span == 0)
+        next[static_cast<std::size_t>(end)] = end;
+    std::vector<bool> passed(static_cast<std::size_t>(span), false);
+    // A move's instructions between the two places step up by one and never reach an exit's
+    // number (a jump to an exit is not followed), so targets name the same instructions
+    // throughout: a target below both the span and the exits names the instruction first
+    // there.
+    const int named = std::min(span, firstExit);
+    bool moved = false;
+    int at = span > 0 ? 0 : end;
+    for (int i = 0; i < span && at != end; ++i, at = next[static_cast<std::size_t>(at)]) {
+        passed[static_cast<std::size_t>(at)] = true;
+        const int behind = next[static_cast<std::size_t>(at)];
+        // Whether the target is a forward jump past the next place, and the instruction it names.
+        auto forward = [&](std::uint16_t t) -> std::optional<int> {
+            if (t < named)
+                return !passed[t] && t != behind ? std::optional<int>(t) : std::nullopt;
+            // A target past the records that the header still counts: a jump whose move is
+            // refused without a word, as no record is there.
+            if (t > i + 1 && t < n && t < firstExit)
+                return std::optional<int>(-1);
+            return std::nullopt;
+        };
+        std::optional<int> pulled = forward(targets.onTrue[static_cast<std::size_t>(at)]);
+        if (!pulled)
+            pulled = forward(targets.onFalse[static_cast<std::size_t>(at)]);
+        if (!pulled || *pulled < 0)
+            continue;
+        const auto y = static_cast<std::size_t>(*pulled);
+        next[static_cast<std::size_t>(previous[y])] = next[y];
+        previous[static_cast<std::size_t>(next[y])] = previous[y];
+        next[y] = behind;
+        previous[y] = at;
+        previous[static_cast<std::size_t>(behind)] = *pulled;
+        next[static_cast<std::size_t>(at)] = *pulled;
+        moved = true;
+    }
+    // Nothing pulled leaves the tree as it was, unmarked.
+    if (!moved)
+        return;
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(span));
+    std::vector<int> place(static_cast<std::size_t>(span));
+    for (int k = span > 0 ? 0 : end; k != end; k = next[static_cast<std::size_t>(k)]) {
+        place[static_cast<std::size_t>(k)] = static_cast<int>(order.size());
+        order.push_back(k);
+    }
+    Rearrange(span, order, place, targets);
 }

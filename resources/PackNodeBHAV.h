@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "resources/PackNode.h"
 
@@ -88,11 +89,38 @@ public:
     bool SetInstruction(int i, const BhavInstruction& instruction);
     bool GetInstruction(int i, BhavInstruction& instruction, std::string& text) const;
     std::string DescribeInstruction(int i) const;
+    // The list commands renumber every target once, through a table of each instruction's new
+    // place, and leave what a tree of that many instructions would get from moving one
+    // instruction at a time, each move renumbering every target: exits are never renumbered,
+    // targets past the last instruction stay, and a command that would at some move turn a
+    // jump into an exit is refused whole, with one message, before anything changes.
     bool DeleteInstruction(int i);
+    // Deletes the instructions at the given places (ascending, as numbered before the first
+    // goes), each as if moved to the end and cut off there: targets above a deleted one drop,
+    // and those that named one are left past the new end. The list stops at a place that is not
+    // an instruction. Gives how many went; 0 when refused.
+    int DeleteInstructions(const std::vector<int>& places);
     bool MoveInstruction(int from, int to);
+    // Pulls each instruction's first forward jump (true, else false) right behind it, from the
+    // first instruction on; an exit is never taken for an instruction, however long the tree.
     void SortInstructions();
 
 private:
     std::optional<std::uint16_t> ReadTarget(int i, bool trueTarget) const;
+    int FirstExit() const { return IsByteTargetFormat() ? 0xFD : bhav::kTargetError; }
+    // The instructions that both the header counts and the records hold: the commands work on
+    // these, and leave any record past them as it is.
+    int CommandSpan() const;
+    void RefuseExitJump(unsigned target) const;
+    // The targets of the first span records, read in one sweep over the records.
+    struct SpanTargets {
+        std::vector<std::uint16_t> onTrue;
+        std::vector<std::uint16_t> onFalse;
+    };
+    SpanTargets ReadSpanTargets(int span) const;
+    // The first span records become those at the old places order lists, in that order, and
+    // every target they hold that names an old place below span names place[that place];
+    // refused (with its message) when one would name an exit.
+    bool Rearrange(int span, const std::vector<int>& order, const std::vector<int>& place, const SpanTargets& targets);
     std::uint16_t m_format = 0;
 };

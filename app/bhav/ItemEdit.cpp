@@ -15,6 +15,7 @@
 #include "app/bhav/PluginBHAVForm.h"
 #include "app/bhav/LabelFile.h"
 #include "app/bhav/wizards/OperandWizards.h"
+#include "app/widgets/BusyCursor.h"
 #include "app/widgets/OpcodeChooser.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "app/widgets/WindowTextSource.h"
@@ -532,6 +533,7 @@ void ItemEdit::OnAddNode()
     if (!tree)
         return;
     auto& [grid, decoder, n] = *tree;
+    const BusyCursor busy(n >= kBusyTreeSize);
     // The new instruction's index must stay below the exits, or every jump to an exit would
     // land on it.
     const unsigned firstExit = decoder.IsByteTargetFormat() ? 0xFD : bhav::kTargetError;
@@ -567,27 +569,18 @@ void ItemEdit::OnDeleteNodes()
     if (!tree)
         return;
     auto& [grid, decoder, n] = *tree;
+    const BusyCursor busy(n >= kBusyTreeSize);
     int row = -1;
     int column = -1;
     if (!grid.GetSelectedCell(row, column) || row < 1 || row > n)
         return;
-    // The rows chosen are read before the first deletion changes the tree under the grid.
+    // The instructions of the rows chosen, all deleted in one pass; one always remains.
     std::vector<int> chosen;
-    for (int j = 1; j < grid.Cells().RowCount(); ++j)
+    for (int j = 1; j < grid.Cells().RowCount() && static_cast<int>(chosen.size()) + 1 < n; ++j)
         if (grid.IsCellSelected(j, 1))
-            chosen.push_back(j);
-    int deleted = 0;
-    int first = 0;
-    for (const int j : chosen) {
-        // One instruction always remains.
-        if (deleted + 1 >= n)
-            break;
-        if (!decoder.DeleteInstruction(j - 1 - deleted))
-            break;
-        if (deleted == 0)
-            first = j - 1;
-        ++deleted;
-    }
+            chosen.push_back(j - 1);
+    const int deleted = decoder.DeleteInstructions(chosen);
+    const int first = deleted > 0 ? chosen.front() : 0;
     // Nothing deleted leaves the item as it was, unmarked.
     if (deleted > 0 && !decoder.StoreNode(true, true))
         return;
@@ -608,6 +601,7 @@ void ItemEdit::OnMoveNode()
     if (!tree)
         return;
     auto& [grid, decoder, n] = *tree;
+    const BusyCursor busy(n >= kBusyTreeSize);
     const int from = grid.GetSelectedRecord();
     if (from < 0 || from >= n)
         return;
@@ -634,6 +628,7 @@ void ItemEdit::OnSortNodes()
     const std::optional<TreeAtHand> tree = LoadTree();
     if (!tree || tree->count < 3)
         return;
+    const BusyCursor busy(tree->count >= kBusyTreeSize);
     tree->decoder.SortInstructions();
     if (!tree->decoder.StoreNode(true, true))
         return;

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "app/bhav/BhavFlowTree.h"
+#include "app/widgets/BusyCursor.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -179,6 +180,7 @@ void ItemTreeView::ClearTree()
 
 void ItemTreeView::Rebuild()
 {
+    const BusyCursor busy(m_decoder.GetInstructionCount() >= kBusyTreeSize);
     ClearTree();
     const FlowTree flow = BuildFlowTree(m_decoder);
     if (flow.rows.empty())

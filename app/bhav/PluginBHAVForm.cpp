@@ -5,6 +5,7 @@
 #include <QPolygon>
 #include <QScrollBar>
 
+#include "app/widgets/BusyCursor.h"
 #include "app/widgets/GridCellDelegate.h"
 #include "core/CUtilFormat.h"
 #include "core/PackItemTemp.h"
@@ -98,6 +99,7 @@ void PluginBHAVForm::FillRows()
 {
     m_decoder.LoadNode(&Current());
     const int count = m_decoder.GetInstructionCount();
+    const BusyCursor busy(count >= kBusyTreeSize);
     GridCells& cells = Cells();
     cells.SetRowCount(count + 1);
     for (int i = 0; i < count; ++i) {

@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include "app/CommandIds.h"
 #include "app/bhav/ItemEdit.h"
 #include "app/bhav/PluginBHAVForm.h"
+#include "app/widgets/BusyCursor.h"
 #include "bhavtext/BhavDescriber.h"
 #include "core/CUtilFormat.h"
 #include "resources/BhavDescription.h"
@@ -105,8 +108,8 @@ void PutTarget(const Layout& l, Bytes& record, bool trueTarget, unsigned value)
 
 // The tree as a command should leave it: its records in the new order (given as their old
 // indices), every target that named an old instruction naming that instruction's new place,
-// or for an instruction deleted the value pastEnd gives; a target at or past the old end
-// stays as it was. Whatever follows the records stays too.
+// or for an instruction deleted the value pastEnd gives; a target at or past the old end, or
+// an exit however long the tree, stays as it was. Whatever follows the records stays too.
 Bytes Rearranged(const Bytes& tree, const std::vector<int>& order, const std::map<int, int>& pastEnd = {})
 {
     const Layout l = LayoutOf(tree);
@@ -122,7 +125,7 @@ Bytes Rearranged(const Bytes& tree, const std::vector<int>& order, const std::ma
         Bytes record = RecordOf(tree, old);
         for (const bool trueTarget : {true, false}) {
             const unsigned target = TargetOf(l, record, trueTarget);
-            if (target < static_cast<unsigned>(count))
+            if (target < static_cast<unsigned>(count) && target < (l.byteTargets ? 0xFDu : 0xFFFCu))
                 PutTarget(l, record, trueTarget, static_cast<unsigned>(place.at(static_cast<int>(target))));
         }
         result.insert(result.end(), record.begin(), record.end());
@@ -161,6 +164,12 @@ Bytes ByteTargetTree(int count)
     return tree;
 }
 
+// A byte-format tree's record i with the true target set.
+void SetByteTrueTarget(Bytes& tree, int i, std::uint8_t target)
+{
+    tree[76 + 20 * static_cast<std::size_t>(i) + 2] = target;
+}
+
 // ---- The main window with the editor beside the grid ----
 
 // A tree the tests open: a corpus package's tree, or a tree of the package built of the raw
@@ -177,6 +186,10 @@ constexpr TreeRef kRaw8007{nullptr, kBuiltGroup, 0x1002};  // 2 instructions
 constexpr TreeRef kMoveTree{nullptr, kBuiltGroup, 0x1003}; // 2 jumps to 0 and 1 jumps to 2
 constexpr TreeRef kSortTree{nullptr, kBuiltGroup, 0x1004}; // 0 jumps (true) to 5
 constexpr TreeRef kByteFull{nullptr, kBuiltGroup, 0x1005}; // 252 instructions, byte targets
+// 254 byte-target instructions, whose count reaches the exits: 0 jumps (true) to 5.
+constexpr TreeRef kByteSort{nullptr, kBuiltGroup, 0x1006};
+// 300 byte-target instructions, longer than its targets can count: nothing jumps to 1.
+constexpr TreeRef kByteLong{nullptr, kBuiltGroup, 0x1007};
 constexpr TreeRef kMixed1001{"mixed-objects.package", kGlobalGroup, 0x1001}; // 5 instructions, 0x8007
 constexpr TreeRef kTree8009{"bhav-8009.package", kGlobalGroup, 0x1001};      // 6 instructions, 0x8009
 
@@ -224,6 +237,13 @@ protected:
             sort.push_back(BhavNode{opcode});
         builder.Add(kBHAV, kBuiltGroup, instance++, testsupport::BhavTreeOf("sort", sort));
         builder.Add(kBHAV, kBuiltGroup, instance++, ByteTargetTree(252));
+        Bytes sorted = ByteTargetTree(254);
+        SetByteTrueTarget(sorted, 0, 5);
+        builder.Add(kBHAV, kBuiltGroup, instance++, sorted);
+        Bytes tooLong = ByteTargetTree(300);
+        SetByteTrueTarget(tooLong, 0, 2);
+        SetByteTrueTarget(tooLong, 0x100, 0xFE);
+        builder.Add(kBHAV, kBuiltGroup, instance++, tooLong);
         const std::string path = Path(std::to_string(++opened) + "-built.package");
         EXPECT_TRUE(builder.WriteTo(path));
         return path;
@@ -608,6 +628,76 @@ TEST_F(ListCommandsTest, SortPutsEachJumpTargetRightBehindItsInstruction)
         EXPECT_EQ(Item(), original);
         EXPECT_FALSE(Current().IsDirty());
     }
+}
+
+TEST_F(ListCommandsTest, SortTakesNoExitForAnInstructionAndShowsNoBoxWhenTheCountReachesTheExits)
+{
+    // Every instruction's false target is Error (FD), a number the count of 254 reaches: it is
+    // no instruction to pull. Only the chain from 5 on comes behind 0; it ends at FC, whose
+    // true target FD is an exit too, so FD stays last.
+    const std::string path = Open(kByteSort);
+    const Bytes original = Item();
+    ClickRow(0);
+    Click(ItemEdit::IDC_SORT);
+    std::vector<int> order = {0};
+    for (int i = 5; i < 0xFD; ++i)
+        order.push_back(i);
+    for (int i = 1; i < 5; ++i)
+        order.push_back(i);
+    order.push_back(0xFD);
+    const Bytes expected = Rearranged(original, order);
+    EXPECT_EQ(Item(), expected);
+    EXPECT_TRUE(port.Boxes().empty()) << port.Boxes().size() << " boxes, the first: " << port.Boxes().front().text;
+    ExpectShown(expected, 0);
+    SaveAndExpect(path, kByteSort, expected);
+}
+
+TEST_F(ListCommandsTest, DelThatWouldTurnAJumpIntoAnExitIsRefusedOnceAndChangesNothing)
+{
+    // Instruction 1 could go alone; 5 cannot, as the jump of 4 to it would be left at 12A, past
+    // the exits. The whole command is refused, 1 stays too.
+    Open(kByteLong);
+    const Bytes original = Item();
+    ClickRow(1);
+    AlsoChoose(5);
+    Click(ItemEdit::IDC_DELETE);
+    EXPECT_EQ(Item(), original);
+    EXPECT_FALSE(Current().IsDirty());
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].text, "The instructions were not moved: a tree of format 8003 cannot jump to "
+                                    "instruction 12A, as its targets from FD on are exits. The tree was left "
+                                    "unchanged.");
+    EXPECT_EQ(form->Cells().RowCount(), 301);
+}
+
+TEST_F(ListCommandsTest, EveryListCommandOnALargeTreeRunsUnderAWaitCursor)
+{
+    std::vector<BhavNode> nodes(static_cast<std::size_t>(app::kBusyTreeSize), BhavNode{0x0002});
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+        nodes[i].trueTarget = static_cast<std::uint16_t>(i + 1);
+    const std::string path = Path("large.package");
+    ASSERT_TRUE(testsupport::PackageBuilder()
+                    .Add(kBHAV, kBuiltGroup, 0x2000, testsupport::BhavTreeOf("large", nodes))
+                    .WriteTo(path));
+    ShowIn(path, TreeRef{nullptr, kBuiltGroup, 0x2000});
+    ClickRow(1);
+    // The describer notes the cursor of every line the panes write, the selected one's too.
+    int underWait = 0;
+    int plain = 0;
+    SetBhavDescriber([&](const BhavInstructionContext&) {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        (cursor && cursor->shape() == Qt::WaitCursor ? underWait : plain) += 1;
+        return std::string("op");
+    });
+    for (const int button : {ItemEdit::IDC_ADD, ItemEdit::IDC_DELETE, ItemEdit::IDC_MOVE, ItemEdit::IDC_SORT}) {
+        SCOPED_TRACE(button);
+        underWait = plain = 0;
+        Click(button);
+        EXPECT_GT(underWait, app::kBusyTreeSize);
+        EXPECT_EQ(plain, 0);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is given back";
+    }
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 TEST_F(ListCommandsTest, ClrZeroesTheOperandsOfTheSelectedInstruction)

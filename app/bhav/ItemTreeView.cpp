@@ -7,8 +7,10 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <span>
 
 #include "app/bhav/BhavFlowTree.h"
+#include "core/PackItem.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -169,6 +171,7 @@ platform::LRESULT ItemTreeView::HandleMessage(platform::Message& message)
 // parents, so that no row has a child left when it is deleted.
 void ItemTreeView::ClearTree()
 {
+    m_builtFrom.reset();
     m_items.clear();
     while (m_tree->topLevelItemCount() > 0)
         m_tree->takeTopLevelItem(m_tree->topLevelItemCount() - 1);
@@ -177,9 +180,26 @@ void ItemTreeView::ClearTree()
     m_rows.clear();
 }
 
+std::vector<std::uint8_t> ItemTreeView::TreeBytes() const
+{
+    const PackItem* item = m_decoder.GetItem();
+    if (!item)
+        return {};
+    const std::span<const std::uint8_t> data = item->GetData();
+    return {data.begin(), data.end()};
+}
+
+void ItemTreeView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_builtFrom && *m_builtFrom != TreeBytes())
+        Rebuild();
+}
+
 void ItemTreeView::Rebuild()
 {
     ClearTree();
+    m_builtFrom = TreeBytes();
     const FlowTree flow = BuildFlowTree(m_decoder);
     if (flow.rows.empty())
         return;

@@ -324,12 +324,11 @@ TEST(GridSelectionChoose, TheUsersChoiceTakesTheBitsOffTheRowTheProgramMarked)
         GridCells grid = EditorGrid(3, 4);
         GridSelection selection{grid};
         ASSERT_TRUE(selection.SelectRecordRow(0));
-        ASSERT_EQ(selection.MarkedRow(), 1);
+        ASSERT_EQ(grid.GetItemState(1, 0), kMarked);
         selection.Choose(c.row, c.column);
         for (int row = 0; row < grid.RowCount(); ++row)
             for (int column = 0; column < grid.ColumnCount(); ++column)
                 EXPECT_EQ(grid.GetItemState(row, column), 0u) << c.row << "," << c.column << ": " << row << "," << column;
-        EXPECT_EQ(selection.MarkedRow(), -1);
 
         // Chosen away from the title, a later selection by the program marks only its own row.
         ASSERT_TRUE(selection.SelectRecordRow(2));

@@ -7,10 +7,8 @@
 #include <QVBoxLayout>
 
 #include <array>
-#include <span>
 
 #include "app/bhav/BhavFlowTree.h"
-#include "core/PackItem.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -180,27 +178,18 @@ void ItemTreeView::ClearTree()
     m_rows.clear();
 }
 
-std::vector<std::uint8_t> ItemTreeView::TreeBytes() const
-{
-    const PackItem* item = m_decoder.GetItem();
-    if (!item)
-        return {};
-    const std::span<const std::uint8_t> data = item->GetData();
-    return {data.begin(), data.end()};
-}
-
 void ItemTreeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_builtFrom && *m_builtFrom != TreeBytes())
+    if (m_builtFrom && *m_builtFrom != m_decoder.RebuildNodeBytes())
         Rebuild();
 }
 
 void ItemTreeView::Rebuild()
 {
     ClearTree();
-    m_builtFrom = TreeBytes();
     const FlowTree flow = BuildFlowTree(m_decoder);
+    m_builtFrom = m_decoder.RebuildNodeBytes();
     if (flow.rows.empty())
         return;
     const std::array<QIcon, 4> images = {Image(0), Image(1), Image(2), Image(3)};

@@ -63,8 +63,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::vector<std::uint8_t> TreeBytes() const;
-    // The bytes of the tree the rows were built from; none while no tree is shown.
+    // The bytes of the tree the rows were built from, as the decoder held them; none while no
+    // tree is shown.
     std::optional<std::vector<std::uint8_t>> m_builtFrom;
     PackNodeBHAV& m_decoder;
     FlowTreeControl* m_tree;

@@ -103,15 +103,17 @@ bool PluginBHAVTPRPList::StoreLabel(int row, int column, const std::string& text
     const int index = row - 1;
     const bool exists = index < m_decoder.GetRecordCount(list);
     if (exists ? m_decoder.GetLabel(isParam, index) == text : text.empty()) {
-        ShowStoredLabels(column);
+        ShowStoredLabel(row, column);
         return true;
     }
     if (!m_decoder.SetLabel(index, isParam, text) || !m_decoder.StoreNode(true, false)) {
-        ShowStoredLabels(column);
+        ShowStoredLabel(row, column);
         return false;
     }
-    ShowStoredLabels(column);
+    // Only the row typed in and the row the label went to can have changed.
     const int landed = (exists ? index : m_decoder.GetRecordCount(list) - 1) + 1;
+    ShowStoredLabel(row, column);
+    ShowStoredLabel(landed, column);
     if (landed != row)
         FollowLabel(row, landed, column);
     return true;
@@ -135,12 +137,13 @@ void PluginBHAVTPRPList::FollowLabel(int row, int landed, int column)
         Qt::QueuedConnection);
 }
 
-void PluginBHAVTPRPList::ShowStoredLabels(int column)
+void PluginBHAVTPRPList::ShowStoredLabel(int row, int column)
 {
-    const bool isParam = column == kParamColumn;
-    for (int row = 1; row < Cells().RowCount(); ++row)
-        if (const std::string label = m_decoder.GetLabel(isParam, row - 1); Cells().GetItemText(row, column) != label)
-            SetCellText(row, column, label, false, kFormatTextCell);
+    if (row < 1 || row >= Cells().RowCount())
+        return;
+    if (const std::string label = m_decoder.GetLabel(column == kParamColumn, row - 1);
+        Cells().GetItemText(row, column) != label)
+        SetCellText(row, column, label, false, kFormatTextCell);
 }
 
 bool PluginBHAVTPRPList::OnCellEdited(int row, int column)

@@ -40,8 +40,8 @@ private:
     // The selected cell is a label cell of a row the labels reach.
     bool IsSelectedLabelCell() const;
     bool StoreLabel(int row, int column, const std::string& text);
-    // The column's cells as the decoder holds its labels.
-    void ShowStoredLabels(int column);
+    // The cell as the decoder holds its label.
+    void ShowStoredLabel(int row, int column);
     // The selection moves from the row a label was typed in to the row it was stored in.
     void FollowLabel(int row, int landed, int column);
 

@@ -285,8 +285,14 @@ platform::LRESULT ItemEdit::HandleMessage(platform::Message& message)
 void ItemEdit::OnShowItem()
 {
     m_model.ShowItem();
+    // The grid, told of the tree first, keeps its row when the tree it shows is shown again;
+    // the fields then go on with that instruction.
+    const PluginBHAVForm* grid = Grid();
+    const bool selected = grid && grid->GetSelectedRecord() >= 0 && m_model.SelectNode(grid->GetSelectedRecord());
     m_exchange->Load();
     UpdateMakeLabelButton();
+    if (selected)
+        UpdateWizardButtons();
 }
 
 void ItemEdit::OnSelectNode(int index)

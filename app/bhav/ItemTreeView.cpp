@@ -170,6 +170,7 @@ platform::LRESULT ItemTreeView::HandleMessage(platform::Message& message)
 // parents, so that no row has a child left when it is deleted.
 void ItemTreeView::ClearTree()
 {
+    m_builtFrom.reset();
     m_items.clear();
     while (m_tree->topLevelItemCount() > 0)
         m_tree->takeTopLevelItem(m_tree->topLevelItemCount() - 1);
@@ -178,11 +179,19 @@ void ItemTreeView::ClearTree()
     m_rows.clear();
 }
 
+void ItemTreeView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_builtFrom && *m_builtFrom != m_decoder.RebuildNodeBytes())
+        Rebuild();
+}
+
 void ItemTreeView::Rebuild()
 {
     const BusyCursor busy(m_decoder.GetInstructionCount() >= kBusyTreeSize);
     ClearTree();
     const FlowTree flow = BuildFlowTree(m_decoder);
+    m_builtFrom = m_decoder.RebuildNodeBytes();
     if (flow.rows.empty())
         return;
     const std::array<QIcon, 4> images = {Image(0), Image(1), Image(2), Image(3)};

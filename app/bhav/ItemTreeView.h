@@ -7,7 +7,9 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/layout/PaneView.h"
@@ -55,7 +57,15 @@ public:
     // The images of the rows, in the order of FlowTreeImage.
     static QIcon Image(int index);
 
+protected:
+    // The tree is edited on the other pages: a flow built from bytes the tree no longer has is
+    // built anew when the page comes into view.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The bytes of the tree the rows were built from, as the decoder held them; none while no
+    // tree is shown.
+    std::optional<std::vector<std::uint8_t>> m_builtFrom;
     PackNodeBHAV& m_decoder;
     FlowTreeControl* m_tree;
     std::vector<QTreeWidgetItem*> m_items;

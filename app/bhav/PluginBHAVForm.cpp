@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegion>
 #include <QScrollBar>
 
 #include "app/widgets/BusyCursor.h"
@@ -23,6 +24,8 @@ constexpr int kBhavPage = 6;
 constexpr int kColumnCount = 5;
 constexpr int kInstructionRowHeight = 50;
 constexpr int kDiamondRadius = 3;
+// The pixels of outline on either side of a line drawn over a selected row.
+constexpr int kOutlineWidth = 1;
 // The pens' colours, ARGB.
 constexpr QRgb kTrueColour = 0xFF004080;
 constexpr QRgb kFalseColour = 0xFFFF0000;
@@ -51,12 +54,16 @@ QPen ArrowPen(QRgb colour)
     return pen;
 }
 
+QPolygon Diamond(const QPoint& at)
+{
+    return QPolygon({at + QPoint(0, -kDiamondRadius), at + QPoint(kDiamondRadius, 0), at + QPoint(0, kDiamondRadius),
+                     at + QPoint(-kDiamondRadius, 0)});
+}
+
 void DrawDiamond(QPainter& painter, const QPoint& at, QRgb colour)
 {
-    const QPolygon diamond({at + QPoint(0, -kDiamondRadius), at + QPoint(kDiamondRadius, 0),
-                            at + QPoint(0, kDiamondRadius), at + QPoint(-kDiamondRadius, 0)});
     painter.setBrush(QColor::fromRgba(colour));
-    painter.drawPolygon(diamond);
+    painter.drawPolygon(Diamond(at));
     painter.setBrush(Qt::NoBrush);
 }
 
@@ -154,10 +161,25 @@ bool PluginBHAVForm::OnRefreshTargets(int index)
     return true;
 }
 
+// The same tree shown again (its labels saved, an instruction list command) keeps the
+// instruction the editor is on selected: the editor's next write goes to the row the grid
+// shows. Another tree starts with none, as the editor does.
+platform::LRESULT PluginBHAVForm::OnShowTree(platform::Message& message)
+{
+    const int kept = GetSelectedRecord();
+    const int row = ShownRow();
+    const std::string path = ShownPath();
+    const platform::LRESULT result = PluginGridTemplate::HandleMessage(message);
+    if (kept >= 0 && row >= 0 && ShownRow() == row && ShownPath() == path && GetSelectedRecord() < 0)
+        SelectRecordRow(kept);
+    return result;
+}
+
 platform::LRESULT PluginBHAVForm::HandleMessage(platform::Message& message)
 {
     using namespace platform;
     switch (message.Id()) {
+    case UWM_SHOW_ITEM: return OnShowTree(message);
     case UWM_BHAV_REFRESH_TARGETS: return OnRefreshTargets(UnpackIndex(message.LParam())) ? 1 : 0;
     case UWM_BHAV_REDRAW_LINKS:
         // The lines are drawn by the paint that follows, which reads the setting anew.
@@ -229,6 +251,32 @@ void PluginBHAVForm::DrawOverlay()
     if (links.empty())
         return;
     QPainter painter(Grid()->viewport());
+    DrawLinks(painter, links);
+    // The dark true lines all but vanish on a selected row's highlight: there every line is
+    // drawn again over an outline in the colour of selected text. Elsewhere the lines stay as
+    // they are.
+    const QRegion selected = SelectedLinkCells();
+    if (selected.isEmpty())
+        return;
+    painter.setClipRegion(selected);
+    const QColor outline = Grid()->palette().color(QPalette::Active, QPalette::HighlightedText);
+    QPen wide(outline, 1.0 + 2 * kOutlineWidth);
+    wide.setCapStyle(Qt::SquareCap);
+    wide.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(wide);
+    for (const LinkSegment& link : links) {
+        painter.drawLine(link.x1, link.y1, link.x2, link.y2);
+        if (link.arrow) {
+            painter.setBrush(outline);
+            painter.drawPolygon(Diamond(QPoint(link.x2, link.y2)));
+            painter.setBrush(Qt::NoBrush);
+        }
+    }
+    DrawLinks(painter, links);
+}
+
+void PluginBHAVForm::DrawLinks(QPainter& painter, const std::vector<LinkSegment>& links)
+{
     for (const LinkSegment& link : links) {
         const QRgb colour = link.isTrue ? kTrueColour : kFalseColour;
         painter.setPen(link.arrow ? ArrowPen(colour) : PlainPen(colour));
@@ -236,6 +284,22 @@ void PluginBHAVForm::DrawOverlay()
         if (link.arrow)
             DrawDiamond(painter, QPoint(link.x2, link.y2), colour);
     }
+}
+
+QRegion PluginBHAVForm::SelectedLinkCells() const
+{
+    const GridView& grid = *Grid();
+    QRegion selected;
+    const int first = std::max(grid.rowAt(0), 1);
+    int last = grid.rowAt(grid.viewport()->height() - 1);
+    if (grid.rowAt(0) < 0)
+        return selected;
+    if (last < 0)
+        last = Cells().RowCount() - 1;
+    for (int row = first; row <= last; ++row)
+        if (const QModelIndex cell = grid.model()->index(row, kLinkColumn); grid.selectionModel()->isSelected(cell))
+            selected += grid.visualRect(cell);
+    return selected;
 }
 
 } // namespace app

@@ -15,6 +15,8 @@
 
 class PackItemTemp;
 class PackNodeBHAV;
+class QPainter;
+class QRegion;
 
 namespace app {
 
@@ -43,8 +45,13 @@ protected:
     void OnGridPaint(int code) override;
 
 private:
+    platform::LRESULT OnShowTree(platform::Message& message);
     bool OnRefreshTargets(int index);
     std::optional<LinkView> ViewOfLinkColumn() const;
+    static void DrawLinks(QPainter& painter, const std::vector<LinkSegment>& links);
+    // The link cells of the selected rows in view as they are drawn highlighted, in the
+    // viewport's coordinates.
+    QRegion SelectedLinkCells() const;
 
     PackNodeBHAV& m_decoder;
 };

@@ -55,12 +55,16 @@ void PluginBHAVTPRPList::InsertColumns()
 
 void PluginBHAVTPRPList::FillRows()
 {
+    const PackItemTemp& current = Current();
+    LoadLabels(current.GetFileName(), current.GetGroup(), current.GetInstance());
+}
+
+void PluginBHAVTPRPList::LoadLabels(const std::string& path, std::uint32_t group, std::uint32_t instance)
+{
     // Labels edited and not saved belong to the tree shown before: they go.
     m_decoder.FreeNodeData();
     m_item.Clear();
-    const PackItemTemp& current = Current();
-    const std::unique_ptr<PackItem> found =
-        ReadLabelItem(current, current.GetFileName(), current.GetGroup(), current.GetInstance());
+    const std::unique_ptr<PackItem> found = ReadLabelItem(Current(), path, group, instance);
     if (!found)
         return;
     m_item.CopyFrom(*found);
@@ -87,19 +91,68 @@ bool PluginBHAVTPRPList::IsSelectedLabelCell() const
            static_cast<std::uint64_t>(row) <= std::uint64_t{m_decoder.GetParamCount()} + m_decoder.GetLocalCount();
 }
 
-// A label the TPRP lacks is appended after the last of its kind, whatever row it was typed in.
+// A text that is the label already, or nothing for a label the TPRP lacks, changes nothing: an
+// edit ended unchanged, or "Save" applying the text an edit in place has just stored, must not
+// add a label. A label the TPRP lacks is appended after the last of its kind, whatever row it
+// was typed in; the column is then shown as stored and the selection follows the label to its
+// row, so that the grid, the editor and what "Save" writes agree.
 bool PluginBHAVTPRPList::StoreLabel(int row, int column, const std::string& text)
 {
-    if (!m_decoder.SetLabel(row - 1, column == kParamColumn, text))
+    const bool isParam = column == kParamColumn;
+    const int list = isParam ? 0 : 1;
+    const int index = row - 1;
+    const bool exists = index < m_decoder.GetRecordCount(list);
+    if (exists ? m_decoder.GetLabel(isParam, index) == text : text.empty()) {
+        ShowStoredLabel(row, column);
+        return true;
+    }
+    if (!m_decoder.SetLabel(index, isParam, text) || !m_decoder.StoreNode(true, false)) {
+        ShowStoredLabel(row, column);
         return false;
-    return m_decoder.StoreNode(true, false);
+    }
+    // Only the row typed in and the row the label went to can have changed.
+    const int landed = (exists ? index : m_decoder.GetRecordCount(list) - 1) + 1;
+    ShowStoredLabel(row, column);
+    ShowStoredLabel(landed, column);
+    if (landed != row)
+        FollowLabel(row, landed, column);
+    return true;
+}
+
+// An edit in place ends inside the grid's own handling of its editor, which a move of the
+// current cell would close a second time: the selection follows once that is over, unless the
+// user has chosen another cell meanwhile.
+void PluginBHAVTPRPList::FollowLabel(int row, int landed, int column)
+{
+    if (!m_editing) {
+        SelectCell(landed, column);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, row, landed, column] {
+            if (GetSelectedRow() == row && GetSelectedColumn() == column && SelectCell(landed, column))
+                ShowCellInPartner();
+        },
+        Qt::QueuedConnection);
+}
+
+void PluginBHAVTPRPList::ShowStoredLabel(int row, int column)
+{
+    if (row < 1 || row >= Cells().RowCount())
+        return;
+    if (const std::string label = m_decoder.GetLabel(column == kParamColumn, row - 1);
+        Cells().GetItemText(row, column) != label)
+        SetCellText(row, column, label, false, kFormatTextCell);
 }
 
 bool PluginBHAVTPRPList::OnCellEdited(int row, int column)
 {
     if (!IsSelectedLabelCell())
         return false;
+    m_editing = true;
     const bool stored = StoreLabel(row, column, Cells().GetItemText(row, column));
+    m_editing = false;
     // The editor shows the cell as it now reads, so that its "Apply" does not undo the edit.
     ShowCellInPartner();
     return stored;
@@ -109,10 +162,10 @@ bool PluginBHAVTPRPList::ApplyPartnerText(const std::string& text)
 {
     if (!IsSelectedLabelCell())
         return false;
-    const int row = GetSelectedRow();
-    const int column = GetSelectedColumn();
-    SetCellText(row, column, text, false, kFormatTextCell);
-    return StoreLabel(row, column, text);
+    const bool stored = StoreLabel(GetSelectedRow(), GetSelectedColumn(), text);
+    // The editor's row summary and text as the grid now holds them.
+    ShowCellInPartner();
+    return stored;
 }
 
 void PluginBHAVTPRPList::SaveItem()
@@ -122,6 +175,13 @@ void PluginBHAVTPRPList::SaveItem()
     m_decoder.StoreNode(true, false);
     if (!WriteLabelItem(m_context, m_item))
         return;
+    // The grid shows the labels as the file now holds them, on the cell it was on.
+    const std::string path = m_item.GetFileName();
+    const std::uint32_t group = m_item.GetGroup();
+    const std::uint32_t instance = m_item.GetInstance();
+    const int row = GetSelectedRow();
+    const int column = GetSelectedColumn();
+    ReloadKeepingCell([&] { LoadLabels(path, group, instance); }, row, column);
     // The instruction grid describes its instructions with the labels just written.
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_FORM), platform::UWM_SHOW_ITEM,
                             platform::PackShowItem({Current().GetType(), Current().GetRow()}));

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
 
 #include "app/bhav/LabelFile.h"
@@ -35,13 +36,20 @@ protected:
     void SaveItem() override;
 
 private:
+    void LoadLabels(const std::string& path, std::uint32_t group, std::uint32_t instance);
     // The selected cell is a label cell of a row the labels reach.
     bool IsSelectedLabelCell() const;
     bool StoreLabel(int row, int column, const std::string& text);
+    // The cell as the decoder holds its label.
+    void ShowStoredLabel(int row, int column);
+    // The selection moves from the row a label was typed in to the row it was stored in.
+    void FollowLabel(int row, int landed, int column);
 
     LabelContext m_context;
     PackNodeTPRP m_decoder;
     PackItem m_item;
+    // An edit in place is being stored.
+    bool m_editing = false;
 };
 
 class PluginBHAVTPRPEdit : public QWidget, public PaneView {

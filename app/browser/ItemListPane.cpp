@@ -151,7 +151,9 @@ bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int
     if (m_current.GetRow() != index.row() || !m_current.HasData())
         return false;
     const std::string text = value.toString().toStdString();
-    if (text.empty())
+    // An edit that ends on the text the cell shows (a click on the selected row starts one)
+    // changes nothing, so the item is not marked changed.
+    if (text.empty() || text == CellText(index.row(), index.column()))
         return false;
     for (const EditTarget& target : kEditTargets)
         if (target.column == index.column())

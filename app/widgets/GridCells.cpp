@@ -157,6 +157,10 @@ void GridSelection::MarkRow(int row, bool selected)
         m_cells.SetItemState(row, column, selected ? state | kGridFocused | kGridSelected
                                                    : state & ~(kGridFocused | kGridSelected));
     }
+    if (selected)
+        m_marked = row;
+    else if (m_marked == row)
+        m_marked = -1;
 }
 
 bool GridSelection::SelectCell(int row, int column)
@@ -165,6 +169,9 @@ bool GridSelection::SelectCell(int row, int column)
         return false;
     if (IsValidRecord(GetSelectedRecord()) && m_row != row)
         MarkRow(m_row, false);
+    // A row marked and since left for another cell by the user keeps no bits either.
+    if (m_marked >= 0 && m_marked != row)
+        MarkRow(m_marked, false);
     MarkRow(row, true);
     m_row = row;
     m_column = column;
@@ -178,6 +185,8 @@ bool GridSelection::SelectRecordRow(int index)
 
 bool GridSelection::Choose(int row, int column)
 {
+    if (m_marked >= 0)
+        MarkRow(m_marked, false);
     if (!IsDataCell(row, column)) {
         Forget();
         return false;

@@ -92,7 +92,10 @@ public:
 
     int Row() const { return m_row; }
     int Column() const { return m_column; }
-    void Forget() { m_row = m_column = -1; }
+    // The row whose first two cells carry the selected bits; -1 for none.
+    int MarkedRow() const { return m_marked; }
+    // Nothing selected or marked: the cells are about to be rebuilt.
+    void Forget() { m_row = m_column = m_marked = -1; }
     // Selected row - 1; -1 when none is selected or it would be negative.
     int GetSelectedRecord() const;
     bool GetSelectedCell(int& row, int& column) const;
@@ -106,7 +109,9 @@ public:
     bool SelectCell(int row, int column);
     bool SelectRecordRow(int index);
     // A cell the user chose (an edit ended in it, or the grid's selection moved to it): a
-    // data cell becomes the selection (true), anything else leaves none (false).
+    // data cell becomes the selection (true), anything else leaves none (false). The row the
+    // program marked last loses its bits either way: the grid then shows the user's choice
+    // alone.
     bool Choose(int row, int column);
     // The selected row's texts, ":\r\n\r\n" after column 0 and "\r\n\r\n" after the others.
     std::string RowSummary() const;
@@ -118,6 +123,7 @@ private:
     GridCells& m_cells;
     int m_row = -1;
     int m_column = -1;
+    int m_marked = -1;
 };
 
 } // namespace app

@@ -180,8 +180,12 @@ void GridView::EnsureVisible(int row, int column)
     const QModelIndex cell = m_model.index(row, column);
     if (!cell.isValid())
         return;
+    // A grid whose clicks choose whole rows shows a row chosen here the same way.
+    QItemSelectionModel::SelectionFlags how = QItemSelectionModel::ClearAndSelect;
+    if (selectionBehavior() == QAbstractItemView::SelectRows)
+        how |= QItemSelectionModel::Rows;
     m_quiet = true;
-    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(cell, how);
     m_quiet = false;
     scrollTo(cell);
 }
@@ -260,10 +264,32 @@ void PluginGridTemplate::OnShowItem(std::uint32_t type, int row)
     m_grid->Rebuild();
 }
 
+// The user's choice replaces the row the program marked: its cells are drawn unmarked.
+bool PluginGridTemplate::ChooseCell(int row, int column)
+{
+    const int marked = m_selection.MarkedRow();
+    const bool chosen = m_selection.Choose(row, column);
+    if (marked >= 0 && m_selection.MarkedRow() != marked)
+        m_grid->Model().RedrawRow(marked);
+    return chosen;
+}
+
+void PluginGridTemplate::ReloadKeepingCell(const std::function<void()>& fill, int row, int column)
+{
+    m_selection.Forget();
+    ResetGrid();
+    fill();
+    m_grid->Rebuild();
+    if (SelectCell(row, column))
+        ShowCellInPartner();
+    else
+        PostToPartner(platform::UWM_EDIT_CLEAR);
+}
+
 void PluginGridTemplate::OnEditEnded(int row, int column)
 {
     PostCellPosition(row, column);
-    if (m_selection.Choose(row, column)) {
+    if (ChooseCell(row, column)) {
         OnCellEdited(row, column);
         return;
     }
@@ -273,7 +299,7 @@ void PluginGridTemplate::OnEditEnded(int row, int column)
 void PluginGridTemplate::OnCellChosen(int row, int column)
 {
     PostCellPosition(row, column);
-    if (m_selection.Choose(row, column))
+    if (ChooseCell(row, column))
         ShowCellInPartner();
     else
         PostToPartner(platform::UWM_EDIT_CLEAR);

@@ -133,12 +133,17 @@ protected:
     // The paint notices of the grid; none is handled by the base.
     virtual void OnGridPaint(int /*code*/) {}
 
+    // The grid filled anew by fill (its rows, as FillRows writes them) with the cell at row
+    // and column selected again and shown to the partner when it is still there.
+    void ReloadKeepingCell(const std::function<void()>& fill, int row, int column);
+
     PackItemTemp& Current() { return m_current; }
     const PackItemTemp& Current() const { return m_current; }
     void PostToPartner(unsigned message);
 
 private:
     void OnShowItem(std::uint32_t type, int row);
+    bool ChooseCell(int row, int column);
     void OnEditEnded(int row, int column);
     void OnCellChosen(int row, int column);
 

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTest>
 
 #include <cstdint>
@@ -34,6 +33,7 @@
 #include "bhavtext/BhavDescriber.h"
 #include "platform/MessageBox.h"
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/gui/bhav/BhavPages.h"
 #include "tests/gui/bhav/ModalScript.h"
 #include "tests/gui/bhav/OperandDialogDriver.h"
 #include "tests/resources/DecoderTestSupport.h"
@@ -51,7 +51,6 @@ constexpr std::uint32_t kBHAV = 0x42484156;
 constexpr std::uint32_t kTPRP = 0x54505250;
 constexpr std::uint32_t kGlobal = 0xFFFFFFFF;
 constexpr std::uint32_t kTree = 0x1001; // "CT - Career Reward": 5 instructions of format 8007, 1 argument
-constexpr int kLabelTabs = 114;         // the BHAV page's "List", "Tree" and "Label"
 const std::string kQuestion = "Would you like to save the change?";
 
 using Key = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
@@ -133,15 +132,7 @@ protected:
         button->trigger();
         Settle();
     }
-    void ShowBhavPage(int page)
-    {
-        app::TabWindow* tabs = window->GetChildFrame(app::MainWindow::FRAME_EDITOR)->FindTabWindow(kLabelTabs);
-        ASSERT_NE(tabs, nullptr);
-        QTabBar* strip = tabs->Strip();
-        QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(page).center());
-        Settle();
-        ASSERT_EQ(tabs->CurrentPage(), page);
-    }
+    void ShowBhavPage(int page) { testsupport::ShowBhavPage(*window, page); }
     void ClickLabel(int row, int column)
     {
         auto* grid = labels->Grid();
@@ -149,30 +140,10 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         Settle();
     }
-    std::vector<std::vector<std::string>> LabelRows() const
-    {
-        std::vector<std::vector<std::string>> rows;
-        for (int row = 0; row < labels->Cells().RowCount(); ++row)
-            rows.push_back({labels->Cells().GetItemText(row, 0), labels->Cells().GetItemText(row, 1),
-                            labels->Cells().GetItemText(row, 2)});
-        return rows;
-    }
-    // The flow tree's lines in the order shown with every node open, each with its depth.
+    std::vector<std::vector<std::string>> LabelRows() const { return testsupport::LabelRows(*labels); }
     std::vector<std::string> FlowLines() const
     {
-        auto* flow = window->findChild<app::ItemTreeView*>();
-        std::vector<std::string> lines;
-        std::vector<QTreeWidgetItem*> stack;
-        for (int i = flow->Tree()->topLevelItemCount() - 1; i >= 0; --i)
-            stack.push_back(flow->Tree()->topLevelItem(i));
-        while (!stack.empty()) {
-            QTreeWidgetItem* node = stack.back();
-            stack.pop_back();
-            lines.push_back(std::to_string(app::FlowTreeControl::DepthOf(node)) + " " + node->text(0).toStdString());
-            for (int i = node->childCount() - 1; i >= 0; --i)
-                stack.push_back(node->child(i));
-        }
-        return lines;
+        return testsupport::FlowLines(*window->findChild<app::ItemTreeView*>());
     }
     Bytes Item() { return {window->CurrentItem().GetData().begin(), window->CurrentItem().GetData().end()}; }
     std::string Line(int index) { return form->Cells().GetItemText(index + 1, 1); }

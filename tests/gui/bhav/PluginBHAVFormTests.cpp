@@ -315,6 +315,47 @@ TEST_F(BhavGridTest, TheLinesAreDrawnWhereTheGeometrySaysInTheirPensColours)
     }
 }
 
+// On a selected row the lines lie on the highlight, where the dark true line is barely seen:
+// there each line keeps its pixels and gets an outline in the selected text's colour. Every
+// row that is not selected keeps its pixels exactly.
+TEST_F(BhavGridTest, EveryLineStaysVisibleOnASelectedRowAndOtherRowsKeepTheirPixels)
+{
+    Show(testsupport::BhavTreeOf("Flow", FlowTree()));
+    const QImage before = Picture();
+    Click(1, 1);
+    const QImage after = Picture();
+    after.save(QString::fromStdString(Artifact("bhav-grid-selected-row-lines.png")));
+    const QRect row = Grid().visualRect(Grid().Model().index(1, 4));
+    ASSERT_EQ(row.top(), 0);
+    ASSERT_GE(row.bottom(), 48);
+    ASSERT_TRUE(form->IsCellSelected(1, 4));
+    const QColor highlight = Grid().palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor outline = Grid().palette().color(QPalette::Active, QPalette::HighlightedText);
+    ASSERT_NE(highlight, outline);
+
+    // Instruction 0's true line runs down lane 1 (x0 + 3); its false line leaves lower, at 40.
+    // Between them the true line has the outline on both sides; instruction 2's false line
+    // comes up lane 3 (x0 + 6) to arrive at 29.
+    for (const int y : {33, 36}) {
+        EXPECT_EQ(after.pixel(kX0 + 3, y), kTrueColour) << y;
+        EXPECT_EQ(after.pixelColor(kX0 + 2, y), outline) << y;
+        EXPECT_EQ(after.pixelColor(kX0 + 4, y), outline) << y;
+        EXPECT_EQ(after.pixel(kX0 + 6, y), kFalseColour) << y;
+        EXPECT_EQ(after.pixelColor(kX0 + 7, y), outline) << y;
+        // Away from the lines the cell is highlighted.
+        EXPECT_NE(after.pixelColor(kX0 + 40, y), outline) << y;
+        EXPECT_NE(after.pixel(kX0 + 40, y), before.pixel(kX0 + 40, y)) << y;
+    }
+    // Every pixel of a line on the row is still its line's.
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = 580; x < 630; ++x)
+            if (const QRgb pixel = before.pixel(x, y); pixel == kTrueColour || pixel == kFalseColour)
+                EXPECT_EQ(after.pixel(x, y), pixel) << x << "," << y;
+    // Below the selected row nothing moved by a pixel.
+    EXPECT_EQ(after.copy(0, 50, after.width(), after.height() - 50),
+              before.copy(0, 50, before.width(), before.height() - 50));
+}
+
 TEST_F(BhavGridTest, NoLineDrawingLeavesTheSameGridWithoutLinesAlsoAfterARedraw)
 {
     Show(testsupport::BhavTreeOf("Flow", FlowTree()));

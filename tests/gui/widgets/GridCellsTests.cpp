@@ -311,6 +311,32 @@ TEST(GridSelectionChoose, ADataCellIsSelectedAndAClickOnTheTitleOrFixedColumnLea
     }
 }
 
+// A row the program selected (an editor refreshed it) keeps its bits only until the user
+// chooses: whatever the user chooses, a cell of another row, another cell of the same row, the
+// title or nothing at all, no cell is left marked, and the next row the program selects is the
+// only one marked.
+TEST(GridSelectionChoose, TheUsersChoiceTakesTheBitsOffTheRowTheProgramMarked)
+{
+    const struct {
+        int row, column;
+    } choices[] = {{3, 2}, {1, 3}, {0, 1}, {2, 0}};
+    for (const auto& c : choices) {
+        GridCells grid = EditorGrid(3, 4);
+        GridSelection selection{grid};
+        ASSERT_TRUE(selection.SelectRecordRow(0));
+        ASSERT_EQ(grid.GetItemState(1, 0), kMarked);
+        selection.Choose(c.row, c.column);
+        for (int row = 0; row < grid.RowCount(); ++row)
+            for (int column = 0; column < grid.ColumnCount(); ++column)
+                EXPECT_EQ(grid.GetItemState(row, column), 0u) << c.row << "," << c.column << ": " << row << "," << column;
+
+        // Chosen away from the title, a later selection by the program marks only its own row.
+        ASSERT_TRUE(selection.SelectRecordRow(2));
+        for (int row = 0; row < grid.RowCount(); ++row)
+            EXPECT_EQ(grid.GetItemState(row, 0), row == 3 ? kMarked : 0u) << c.row << "," << c.column << ": " << row;
+    }
+}
+
 TEST(GridSelectionTexts, TheSelectedRowIsSummedUpCellByCellAndTheSelectedCellGivesItsText)
 {
     GridCells grid = EditorGrid(2, 3);

@@ -1,0 +1,520 @@
+// The BHAV editor's panes as a modder drives them with clicks and keys, on packages built here:
+// the grid shows one selection, the user's; the instruction being edited stays the grid's
+// selected row when the grid is filled again; the "Tree" page shows the flow the tree has now;
+// a label typed past the stored ones is saved once, where the label grid shows it; and a rename
+// of an item that ends on its own name changes nothing. What is saved is read back with an index
+// walk of the test's own.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/bhav/BhavFlowTree.h"
+#include "app/bhav/ItemEdit.h"
+#include "app/bhav/ItemTreeView.h"
+#include "app/bhav/PluginBHAVForm.h"
+#include "app/bhav/PluginBHAVTPRP.h"
+#include "app/layout/FrameWidgets.h"
+#include "bhavtext/BhavDescriber.h"
+#include "core/CUtilFormat.h"
+#include "core/PackItem.h"
+#include "platform/MessageBox.h"
+#include "resources/BhavDescription.h"
+#include "resources/PackNodeBHAV.h"
+#include "tests/gui/MainWindowFixture.h"
+#include "tests/gui/bhav/BhavPages.h"
+#include "tests/resources/DecoderTestSupport.h"
+#include "tests/support/BhavBytes.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/ScriptedInteraction.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using app::ItemEdit;
+using app::PluginBHAVTPRPEdit;
+using testsupport::BhavNode;
+using testsupport::Settle;
+
+constexpr std::uint32_t kBHAV = 0x42484156;
+constexpr std::uint32_t kTPRP = 0x54505250;
+constexpr std::uint32_t kGroup = 0x7F00B001;
+constexpr std::uint32_t kFlow = 0x1001;  // 4 instructions, 1 argument, 3 locals, no labels
+constexpr std::uint32_t kOther = 0x1002; // 1 instruction
+
+// 0 jumps to 1 and 2, 1 to 3, and 2 (true) to 4, past the last instruction.
+std::vector<BhavNode> FlowNodes()
+{
+    return {{0x0002, 1, 2}, {0x0002, 3, 0xFFFE}, {0x0002, 4, 0xFFFC}, {0x0002, 0xFFFD, 0xFFFE}};
+}
+
+Bytes FlowTree(const std::vector<BhavNode>& nodes = FlowNodes())
+{
+    Bytes tree = testsupport::BhavTreeOf("Flow", nodes);
+    tree[69] = 1; // arguments
+    tree[70] = 3; // locals
+    return tree;
+}
+
+// The item of that key as the file holds it, found by a walk of the file's own index.
+Bytes Stored(const std::string& path, std::uint32_t type, std::uint32_t instance)
+{
+    const Bytes file = testsupport::ReadWholeFile(path);
+    Bytes found;
+    int matches = 0;
+    for (const testsupport::CorpusEntry& e : testsupport::ReadCorpusIndex(file))
+        if (e.type == type && e.group == kGroup && e.instance == instance) {
+            EXPECT_LE(std::uint64_t{e.offset} + e.size, file.size());
+            found.assign(file.begin() + e.offset, file.begin() + e.offset + e.size);
+            ++matches;
+        }
+    EXPECT_LE(matches, 1);
+    return found;
+}
+
+std::string Artifact(const std::string& name)
+{
+    const QString folder = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(folder);
+    return (folder + "/" + QString::fromStdString(name)).toStdString();
+}
+
+class PanesFollowTheUserTest : public testsupport::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        bhavtext::InstallBhavDescriber();
+        form = window->findChild<app::PluginBHAVForm*>();
+        items = window->findChild<ItemEdit*>();
+        flow = window->findChild<app::ItemTreeView*>();
+        labels = window->findChild<app::PluginBHAVTPRPList*>();
+        labelEditor = window->findChild<PluginBHAVTPRPEdit*>();
+        ASSERT_TRUE(form && items && flow && labels && labelEditor);
+        app::PostInitialLayoutState();
+        window->resize(1600, 900);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        Settle();
+    }
+    void TearDown() override
+    {
+        SetBhavDescriber({});
+        if (window)
+            window->hide();
+        MainWindowTest::TearDown();
+    }
+
+public:
+    // The cases' steps use these too.
+    std::string Open(const std::string& name)
+    {
+        testsupport::PackageBuilder builder;
+        builder.IndexMinorVersion(2)
+            .Add(kBHAV, kGroup, kFlow, FlowTree())
+            .Add(kBHAV, kGroup, kOther, testsupport::BhavTree("Other", {0x0002}));
+        const std::string path = Path(name);
+        EXPECT_TRUE(builder.WriteTo(path));
+        Load(path);
+        ShowListedItem(kGroup, kBHAV, kFlow);
+        return path;
+    }
+    Bytes Item() { return {window->CurrentItem().GetData().begin(), window->CurrentItem().GetData().end()}; }
+    void SaveItem()
+    {
+        window->RunCommand(app::cmd::ITEM_SAVE);
+        Settle();
+        ASSERT_FALSE(window->CurrentItem().IsDirty());
+    }
+
+    // ---- The user's hands ----
+
+    void ClickCell(app::GridView& grid, int row, int column)
+    {
+        const QRect cell = grid.visualRect(grid.Model().index(row, column));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        Settle();
+    }
+    void ClickInstruction(int index)
+    {
+        ClickCell(*form->Grid(), index + 1, 1);
+        ASSERT_EQ(form->GetSelectedRecord(), index);
+        ASSERT_EQ(items->Model().SelectedRecord(), index);
+    }
+    // A field clicked, its text selected and typed over.
+    static void TypeOver(QWidget* field, const QString& text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(5, field->height() / 2));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        Settle();
+    }
+    void Press(QPushButton* button)
+    {
+        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+    }
+    void Press(int control) { Press(items->Button(control)); }
+    void ShowBhavPage(int page) { testsupport::ShowBhavPage(*window, page); }
+
+    // ---- What the panes show ----
+
+    // Every cell of the instruction grid that the view draws selected or the program marked.
+    std::vector<std::pair<int, int>> ShownSelected() const
+    {
+        std::vector<std::pair<int, int>> cells;
+        const app::GridView& grid = *form->Grid();
+        for (int row = 1; row < form->Cells().RowCount(); ++row)
+            for (int column = 0; column < form->Cells().ColumnCount(); ++column)
+                if (grid.selectionModel()->isSelected(grid.model()->index(row, column)) ||
+                    (form->Cells().GetItemState(row, column) & app::kGridSelected))
+                    cells.emplace_back(row, column);
+        return cells;
+    }
+    static std::vector<std::pair<int, int>> WholeRow(int row)
+    {
+        std::vector<std::pair<int, int>> cells;
+        for (int column = 0; column < 5; ++column)
+            cells.emplace_back(row, column);
+        return cells;
+    }
+    std::vector<std::string> FlowLines() const { return testsupport::FlowLines(*flow); }
+    // The lines a tree of these bytes has, worked out on a decoder of the test's own.
+    static std::vector<std::string> FlowOf(const Bytes& bytes)
+    {
+        PackItem item;
+        item.SetData(bytes, static_cast<std::uint32_t>(bytes.size()));
+        PackNodeBHAV decoder;
+        decoder.LoadNode(&item);
+        const app::FlowTree tree = app::BuildFlowTree(decoder);
+        std::vector<std::string> lines;
+        for (const app::FlowTreeLine& line : app::ShownOrder(tree))
+            lines.push_back(std::to_string(line.depth) + " " + tree.rows[static_cast<std::size_t>(line.row)].text);
+        return lines;
+    }
+    std::vector<std::vector<std::string>> LabelRows() const { return testsupport::LabelRows(*labels); }
+
+    testsupport::ScriptedInteraction port;
+    app::PluginBHAVForm* form = nullptr;
+    ItemEdit* items = nullptr;
+    app::ItemTreeView* flow = nullptr;
+    app::PluginBHAVTPRPList* labels = nullptr;
+    PluginBHAVTPRPEdit* labelEditor = nullptr;
+};
+
+// Instruction 1's true target typed over refreshes its row and selects it; a click on row 3
+// then leaves row 3 alone selected, as the view draws it and as the cells are marked.
+TEST_F(PanesFollowTheUserTest, AfterAnEditTheGridShowsOnlyTheRowTheUserClicksNext)
+{
+    const std::string path = Open("one-selection.package");
+    ClickInstruction(1);
+    TypeOver(items->TargetBox(true)->lineEdit(), QStringLiteral("2"));
+    EXPECT_EQ(form->Cells().GetItemText(2, 2), "2");
+    EXPECT_EQ(ShownSelected(), WholeRow(2)) << "the refreshed row is the selected one";
+
+    ClickInstruction(3);
+    EXPECT_EQ(ShownSelected(), WholeRow(4));
+    // The picture: row 1's first two cells are drawn as the rows that are not selected.
+    const QImage picture = form->Grid()->viewport()->grab().toImage();
+    EXPECT_TRUE(picture.save(QString::fromStdString(Artifact("bhav-grid-after-edit-and-click.png"))));
+    const QColor highlight = form->Grid()->palette().color(QPalette::Active, QPalette::Highlight);
+    auto at = [&](int row, int column) {
+        const QRect cell = form->Grid()->visualRect(form->Grid()->Model().index(row, column));
+        return picture.pixelColor(cell.left() + 3, cell.bottom() - 3);
+    };
+    for (const int column : {0, 1}) {
+        EXPECT_NE(at(2, column), highlight) << column;
+        EXPECT_EQ(at(2, column), at(3, column)) << column;
+        EXPECT_NE(at(4, column), at(3, column)) << column;
+    }
+
+    // The file holds the target typed, and nothing else changed.
+    SaveItem();
+    std::vector<BhavNode> nodes = FlowNodes();
+    nodes[1].trueTarget = 2;
+    EXPECT_EQ(Stored(path, kBHAV, kFlow), FlowTree(nodes));
+    EXPECT_EQ(Stored(path, kBHAV, kOther), testsupport::BhavTree("Other", {0x0002}));
+}
+
+// A tree with 1 argument and 3 locals, labelled with "Make Label": a parameter label typed two
+// rows past the only one, in place or through the editor's "Apply", and then "Save": the file
+// holds it once, as parameter 1, and the grid and the editor show it there.
+TEST_F(PanesFollowTheUserTest, ALabelTypedPastTheStoredOnesIsSavedOnceWhereTheGridShowsIt)
+{
+    const std::function<void(PanesFollowTheUserTest&)> typings[] = {
+        [](PanesFollowTheUserTest& t) { // in place: a double click, the text, Enter
+            app::GridView& grid = *t.labels->Grid();
+            const QRect cell = grid.visualRect(grid.Model().index(3, 1));
+            // A double click as the mouse gives it: press, release, press, double click, release.
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            Settle();
+            auto* editor = grid.viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr) << "an editor opens in the cell";
+            QTest::keyClicks(editor, QStringLiteral("Third"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            Settle();
+        },
+        [](PanesFollowTheUserTest& t) { // the editor's text, then "Apply"
+            t.ClickCell(*t.labels->Grid(), 3, 1);
+            TypeOver(t.labelEditor->CellEdit(), QStringLiteral("Third"));
+            t.Press(t.labelEditor->Button(PluginBHAVTPRPEdit::IDC_APPLY));
+        },
+    };
+    int n = 0;
+    for (const auto& type : typings) {
+        SCOPED_TRACE(n);
+        const std::string path = Open("past-the-labels-" + std::to_string(n++) + ".package");
+        Press(ItemEdit::IDC_MAKE_LABEL);
+        const Bytes made = decodertest::MakeTprp(1, 3, {"Param 0", "Local 0", "Local 1", "Local 2"}, "Flow");
+        ASSERT_EQ(Stored(path, kTPRP, kFlow), made);
+        ShowBhavPage(2);
+        ASSERT_EQ(LabelRows(), (std::vector<std::vector<std::string>>{
+                                   {"Node", "Param", "Local"}, {"0", "Param 0", "Local 0"}, {"1", "", "Local 1"},
+                                   {"2", "", "Local 2"}}));
+
+        type(*this);
+        const std::vector<std::vector<std::string>> shown = {
+            {"Node", "Param", "Local"}, {"0", "Param 0", "Local 0"}, {"1", "Third", "Local 1"}, {"2", "", "Local 2"}};
+        EXPECT_EQ(LabelRows(), shown) << "the label shows in the row of the parameter it is";
+        EXPECT_EQ(labels->GetSelectedRow(), 2);
+        EXPECT_EQ(labels->GetSelectedColumn(), 1);
+        EXPECT_EQ(labelEditor->CellEdit()->toPlainText().toStdString(), "Third");
+        EXPECT_EQ(labelEditor->RowEdit()->toPlainText().toStdString(), "1:\n\nThird\n\nLocal 1\n\n");
+
+        Press(labelEditor->Button(PluginBHAVTPRPEdit::IDC_SAVE));
+        EXPECT_EQ(Stored(path, kTPRP, kFlow),
+                  decodertest::MakeTprp(2, 3, {"Param 0", "Third", "Local 0", "Local 1", "Local 2"}, "Flow"));
+        EXPECT_EQ(LabelRows(), shown);
+        EXPECT_EQ(labelEditor->CellEdit()->toPlainText().toStdString(), "Third");
+        EXPECT_EQ(Stored(path, kBHAV, kFlow), FlowTree());
+        EXPECT_TRUE(port.Boxes().empty());
+    }
+}
+
+// "Save" on a cell past the stored labels with nothing typed adds no label.
+TEST_F(PanesFollowTheUserTest, SavingAnEmptyCellPastTheStoredLabelsAddsNone)
+{
+    const std::string path = Open("empty-past.package");
+    Press(ItemEdit::IDC_MAKE_LABEL);
+    const Bytes made = decodertest::MakeTprp(1, 3, {"Param 0", "Local 0", "Local 1", "Local 2"}, "Flow");
+    ShowBhavPage(2);
+    ClickCell(*labels->Grid(), 3, 1);
+    Press(labelEditor->Button(PluginBHAVTPRPEdit::IDC_SAVE));
+    EXPECT_EQ(Stored(path, kTPRP, kFlow), made);
+    EXPECT_EQ(LabelRows()[3], (std::vector<std::string>{"2", "", "Local 2"}));
+}
+
+// The "Tree" page, built when the tree was chosen, shows the flow the tree has after each
+// change made on the "List" page, when it is shown again.
+TEST_F(PanesFollowTheUserTest, TheTreePageShowsTheFlowTheTreeHasAfterEachChange)
+{
+    SetBhavDescriber([](const BhavInstructionContext& c) {
+        return CUtil::FormatText("op %X/%02X", unsigned{c.opcode}, unsigned{c.record[c.operandOffset]});
+    });
+    // Each change after a preparation that the page is shown after; the page is then shown
+    // again after the change.
+    struct Change {
+        const char* what;
+        std::function<void(PanesFollowTheUserTest&)> prepare;
+        std::function<void(PanesFollowTheUserTest&)> make;
+    };
+    const auto none = [](PanesFollowTheUserTest&) {};
+    const Change changes[] = {
+        {"true target", none,
+         [](auto& t) {
+             t.ClickInstruction(1);
+             TypeOver(t.items->TargetBox(true)->lineEdit(), "2");
+         }},
+        {"false target", none,
+         [](auto& t) {
+             t.ClickInstruction(0);
+             TypeOver(t.items->TargetBox(false)->lineEdit(), "3");
+         }},
+        {"opcode", none,
+         [](auto& t) {
+             t.ClickInstruction(3);
+             TypeOver(t.items->Edit(ItemEdit::IDC_OPCODE), "8");
+         }},
+        {"operand", none,
+         [](auto& t) {
+             t.ClickInstruction(1);
+             TypeOver(t.items->Edit(ItemEdit::OperandControls()[0]), "5");
+         }},
+        {"Clr",
+         [](auto& t) {
+             t.ClickInstruction(2);
+             TypeOver(t.items->Edit(ItemEdit::OperandControls()[0]), "7");
+         },
+         [](auto& t) { t.Press(ItemEdit::IDC_CLEAR); }},
+        {"Add", none,
+         [](auto& t) {
+             t.ClickInstruction(3);
+             t.Press(ItemEdit::IDC_ADD);
+         }},
+        {"Del", none,
+         [](auto& t) {
+             t.ClickInstruction(1);
+             t.Press(ItemEdit::IDC_DELETE);
+         }},
+        {"Move", none,
+         [](auto& t) {
+             t.ClickInstruction(3);
+             TypeOver(t.items->Edit(ItemEdit::IDC_MOVE_TARGET), "1");
+             t.Press(ItemEdit::IDC_MOVE);
+         }},
+    };
+    int n = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        if (n > 0)
+            port.AnswerBox(platform::IDNO); // the edit of the tree before is dropped
+        Open("flow-" + std::to_string(n++) + ".package");
+        ShowBhavPage(1);
+        ASSERT_EQ(FlowLines(), FlowOf(FlowTree()));
+        ShowBhavPage(0);
+        change.prepare(*this);
+        ShowBhavPage(1);
+        const std::vector<std::string> before = FlowOf(Item());
+        ASSERT_EQ(FlowLines(), before);
+        ShowBhavPage(0);
+        change.make(*this);
+        ASSERT_TRUE(window->CurrentItem().IsDirty());
+        const std::vector<std::string> now = FlowOf(Item());
+        ASSERT_NE(now, before) << "the change is one the flow shows";
+        ShowBhavPage(1);
+        EXPECT_EQ(FlowLines(), now);
+        ShowBhavPage(0);
+    }
+}
+
+// "Add" on instruction 3 gives the target 4 of instruction 2 an instruction to name, and "Move"
+// takes that instruction to 1: the "Tree" page shows each, as it is shown after them.
+TEST_F(PanesFollowTheUserTest, TheTreePageShowsAnAddedAndThenMovedInstruction)
+{
+    SetBhavDescriber([](const BhavInstructionContext& c) {
+        return CUtil::FormatText("op %X/%02X", unsigned{c.opcode}, unsigned{c.record[c.operandOffset]});
+    });
+    Open("add-move.package");
+    ShowBhavPage(1);
+    EXPECT_EQ(FlowLines(), (std::vector<std::string>{"0 0: op 2/00", "1 1: op 2/00", "2 3: op 2/00",
+                                                     "3 return true", "3 return false", "2 return false",
+                                                     "1 2: op 2/00", "2 4", "2 return error"}));
+    ShowBhavPage(0);
+    ClickInstruction(3);
+    TypeOver(items->Edit(ItemEdit::OperandControls()[0]), "4");
+    Press(ItemEdit::IDC_ADD);
+    ShowBhavPage(1);
+    EXPECT_EQ(FlowLines(), (std::vector<std::string>{"0 0: op 2/00", "1 1: op 2/00", "2 3: op 2/04",
+                                                     "3 return true", "3 return false", "2 return false",
+                                                     "1 2: op 2/00", "2 4: op 2/04", "3 return true",
+                                                     "3 return false", "2 return error"}));
+    EXPECT_TRUE(flow->grab().save(QString::fromStdString(Artifact("bhav-tree-page-after-add.png"))));
+
+    ShowBhavPage(0);
+    ASSERT_EQ(form->GetSelectedRecord(), 4);
+    TypeOver(items->Edit(ItemEdit::IDC_MOVE_TARGET), "1");
+    Press(ItemEdit::IDC_MOVE);
+    ShowBhavPage(1);
+    EXPECT_EQ(FlowLines(), (std::vector<std::string>{"0 0: op 2/00", "1 2: op 2/00", "2 4: op 2/04",
+                                                     "3 return true", "3 return false", "2 return false",
+                                                     "1 3: op 2/00", "2 1: op 2/04", "3 return true",
+                                                     "3 return false", "2 return error"}));
+    EXPECT_EQ(FlowLines(), FlowOf(Item()));
+    EXPECT_TRUE(flow->grab().save(QString::fromStdString(Artifact("bhav-tree-page-after-move.png"))));
+}
+
+// Labels saved on the "Label" page fill the instruction grid anew: the instruction the editor
+// was on stays the grid's selected row, and the next operand typed goes to it.
+TEST_F(PanesFollowTheUserTest, TheEditedInstructionStaysSelectedWhenALabelSaveFillsTheGridAgain)
+{
+    const std::string path = Open("kept-row.package");
+    ClickInstruction(1);
+    Press(ItemEdit::IDC_MAKE_LABEL);
+    ShowBhavPage(2);
+    ClickCell(*labels->Grid(), 1, 1);
+    TypeOver(labelEditor->CellEdit(), QStringLiteral("count"));
+    Press(labelEditor->Button(PluginBHAVTPRPEdit::IDC_SAVE));
+    ASSERT_EQ(Stored(path, kTPRP, kFlow),
+              decodertest::MakeTprp(1, 3, {"count", "Local 0", "Local 1", "Local 2"}, "Flow"));
+    ShowBhavPage(0);
+    EXPECT_EQ(form->GetSelectedRecord(), 1);
+    EXPECT_EQ(items->Model().SelectedRecord(), 1);
+    EXPECT_EQ(ShownSelected(), WholeRow(2));
+
+    TypeOver(items->Edit(ItemEdit::OperandControls()[0]), QStringLiteral("5"));
+    EXPECT_EQ(form->GetSelectedRecord(), 1);
+    EXPECT_EQ(ShownSelected(), WholeRow(2));
+    SaveItem();
+    std::vector<BhavNode> nodes = FlowNodes();
+    nodes[1].operands[0] = 5;
+    EXPECT_EQ(Stored(path, kBHAV, kFlow), FlowTree(nodes));
+}
+
+// A click on the name of the item already selected starts a rename; a click elsewhere ends it
+// on the same name: the item is not changed, and choosing another item asks nothing. A name
+// that did change still marks the item.
+TEST_F(PanesFollowTheUserTest, ARenameThatEndsOnTheSameNameChangesNothing)
+{
+    const std::string path = Open("rename.package");
+    const int row = window->CurrentItem().GetRow();
+    const QRect name = list->visualRect(list->Model().index(row, 0));
+    // The editor of the name, while one is open in the list.
+    auto nameEditor = [&]() -> QLineEdit* {
+        for (QLineEdit* edit : list->viewport()->findChildren<QLineEdit*>())
+            if (edit->isVisible())
+                return edit;
+        return nullptr;
+    };
+    auto startRename = [&] {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
+        // The list waits a double click's time before it opens the editor.
+        QElapsedTimer waited;
+        waited.start();
+        while (!nameEditor() && waited.elapsed() < 3000)
+            QTest::qWait(20);
+        ASSERT_NE(nameEditor(), nullptr);
+    };
+    auto clickAway = [&] {
+        ClickCell(*form->Grid(), 1, 1);
+        ASSERT_EQ(nameEditor(), nullptr);
+    };
+    startRename();
+    clickAway();
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    EXPECT_EQ(window->CurrentItem().GetName(), "Flow");
+    ShowListedItem(kGroup, kBHAV, kOther);
+    EXPECT_TRUE(port.Boxes().empty()) << "an untouched item is not offered for saving";
+
+    ShowListedItem(kGroup, kBHAV, kFlow);
+    startRename();
+    QLineEdit* field = nameEditor();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, QStringLiteral(" renamed"));
+    clickAway();
+    EXPECT_TRUE(window->CurrentItem().IsDirty());
+    EXPECT_EQ(window->CurrentItem().GetName(), "Flow renamed");
+    EXPECT_EQ(Stored(path, kBHAV, kFlow), FlowTree());
+}
+
+} // namespace

@@ -32,6 +32,7 @@
 #include "bhavtext/BhavDescriber.h"
 #include "core/CUtilFormat.h"
 #include "platform/MessageBox.h"
+#include "resources/PackMap.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/bhav/ModalScript.h"
 #include "tests/gui/bhav/OperandDialogDriver.h"
@@ -79,6 +80,8 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        // The program's names: an empty name field shows the type's name.
+        PackMap::BuildNameMaps();
         bhavtext::InstallBhavDescriber();
         app::InstallOperandWizards();
         form = window->findChild<app::PluginBHAVForm*>();
@@ -93,6 +96,7 @@ protected:
     {
         app::UninstallOperandWizards();
         SetBhavDescriber({});
+        PackMap::ReleaseMaps();
         if (window)
             window->hide();
         MainWindowTest::TearDown();
@@ -194,6 +198,7 @@ TEST_F(InstructionEditStoredBytesTest, AnInstructionEditNeverRewritesTheTreesNam
                       name.empty() ? "empty-name.package" : "latin1-name.package");
         ShowListedItem(kGroup, kBHAV, 0x1001);
         const QString shownName = window->findChild<QLineEdit*>(QStringLiteral("ItemNameEdit"))->text();
+        EXPECT_EQ(shownName.toStdString(), name.empty() ? "Behaviour Function (BHAV)" : "Caf\uFFFD tree");
         const Bytes nameField(original.begin(), original.begin() + 64);
         Bytes expected = original;
         const std::size_t operands = 76 + 7;

@@ -18,7 +18,6 @@
 #include "core/PackageRewriter.h"
 #include "core/RegularFile.h"
 #include "core/TaskProgress.h"
-#include "platform/FileError.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
@@ -150,7 +149,7 @@ std::string PackItem::GetSimPETitle() const
                                    true);
 }
 
-bool PackItem::ExportSimPE(bool ask, const std::string& folder, std::string* failure) const
+bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
 {
     if (!HasData())
         return false;
@@ -191,15 +190,7 @@ bool PackItem::ExportSimPE(bool ask, const std::string& folder, std::string* fai
     files.back().AddBytes(std::move(entry));
     for (PackageRewriter& file : files)
         file.SetOutcomeText("None of the item's three files was written.");
-    if (!failure)
-        return RunFileAccessGuarded([&] { PackageRewriter::CommitAll(files); });
-    try {
-        PackageRewriter::CommitAll(files);
-        return true;
-    } catch (const platform::FileError& error) {
-        *failure = error.what();
-        return false;
-    }
+    return RunFileAccessGuarded([&] { PackageRewriter::CommitAll(files); });
 }
 
 bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
@@ -287,23 +278,17 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
     std::string folder;
     if (selected.empty() || !CUtil::PromptFolder(folder) || folder.empty())
         return;
+    // Each item that cannot be written is told with its file and the reason, and the export
+    // goes on: a full disk may take the next, smaller item, and the user learns which failed.
     int exported = 0;
-    for (const auto& [listRow, row] : selected) {
-        std::string failure;
-        if (GetItemAt(row)->ExportSimPE(false, folder, &failure)) {
+    for (const auto& [listRow, row] : selected)
+        if (GetItemAt(row)->ExportSimPE(false, folder))
             ++exported;
-            continue;
-        }
-        if (failure.empty())
-            continue; // an item without bytes has nothing to export
-        // The first failure ends the export, told once: in a folder that cannot be written
-        // (read-only, full) every item would fail alike, each with a box of its own.
-        platform::ShowMessageBox(failure + CUtil::FormatText(" The export stopped there: %d of the %d items were "
-                                                             "exported.",
-                                                             exported, static_cast<int>(selected.size())),
-                                 platform::MB_ICONERROR);
-        return;
-    }
+    const int chosen = static_cast<int>(selected.size());
+    if (exported < chosen)
+        platform::ShowMessageBox(CUtil::FormatText("%d of the %d items were exported into %s.", exported, chosen,
+                                                   folder.c_str()),
+                                 platform::MB_ICONWARNING);
 }
 
 bool PackFile::AddItemFromFile(ItemListView& list, const std::string& path)

@@ -144,9 +144,8 @@ public:
     // "name [type-group-instance] (type name)" made fit for a file name.
     std::string GetSimPETitle() const;
     // ask: where the user says; otherwise into the folder under the default title. A failure
-    // to write is shown in a box, or put into failure when one is given (for a caller that
-    // exports many items and tells the user once).
-    bool ExportSimPE(bool ask, const std::string& folder, std::string* failure = nullptr) const;
+    // to write is shown in a box ("Can't access file %s" and the reason) and gives false.
+    bool ExportSimPE(bool ask, const std::string& folder) const;
     // Becomes the item a description and the data file it names (beside it) describe;
     // compressed data is decompressed. ask: the user picks the description.
     bool ImportSimPE(bool ask, const std::string& descriptionPath);

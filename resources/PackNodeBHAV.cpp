@@ -163,6 +163,13 @@ bool PackNodeBHAV::ConvertFormat(std::uint16_t newFormat)
     return true;
 }
 
+std::string PackNodeBHAV::GetStoredName() const
+{
+    const auto header = GetPieceData(PIECE_HEADER);
+    const auto field = header.first(std::min<std::size_t>(header.size(), bhav::kNameFieldSize));
+    return {field.begin(), std::find(field.begin(), field.end(), 0)};
+}
+
 bool PackNodeBHAV::SetHeader(const std::string& name, std::uint16_t format, std::uint8_t treeType,
                              std::uint8_t argCount, std::uint8_t localCount, std::uint8_t headerFlag,
                              std::uint32_t treeVersion)
@@ -171,9 +178,7 @@ bool PackNodeBHAV::SetHeader(const std::string& name, std::uint16_t format, std:
     // that cannot be made must not cost the user a rename or a count typed in the same edit.
     // The name the tree already has is not written again: its field keeps every byte, those
     // after the name's end and a 64th character included.
-    const auto header = GetPieceData(PIECE_HEADER);
-    const auto field = header.first(std::min<std::size_t>(header.size(), bhav::kNameFieldSize));
-    const bool renamed = name != std::string(field.begin(), std::find(field.begin(), field.end(), 0));
+    const bool renamed = name != GetStoredName();
     bool set = !renamed || RenameItem(name);
     if (format != m_format)
         set = ConvertFormat(format) && set;

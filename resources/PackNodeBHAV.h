@@ -53,6 +53,9 @@ public:
     bool SetTreeVersion(std::uint32_t value);
     bool AdjustInstructionCount(bool increment);
     bool ConvertFormat(std::uint16_t newFormat);
+    // The name field's bytes up to its end, as stored: handed back to SetHeader, no rename.
+    // The item's name is no such copy: an empty field reads as the type's name.
+    std::string GetStoredName() const;
     // Renames (a name other than the tree's own), changes the format when it differs (only
     // between 0x8007, 0x8008 and 0x8009), then writes the other values whatever became of the
     // format. False when any of it was

@@ -18,7 +18,6 @@
 #include "app/widgets/BusyCursor.h"
 #include "app/widgets/OpcodeChooser.h"
 #include "app/widgets/WidgetHelpers.h"
-#include "app/widgets/WindowTextSource.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
 #include "core/ItemListView.h"
@@ -284,6 +283,8 @@ platform::LRESULT ItemEdit::HandleMessage(platform::Message& message)
 
 void ItemEdit::OnShowItem()
 {
+    // A refusal speaks of fields that are shown afresh now.
+    ClearRefusal();
     m_model.ShowItem();
     // The grid, told of the tree first, keeps its row when the tree it shows is shown again;
     // the fields then go on with that instruction.
@@ -297,6 +298,7 @@ void ItemEdit::OnShowItem()
 
 void ItemEdit::OnSelectNode(int index)
 {
+    ClearRefusal();
     m_model.SelectNode(index);
     m_exchange->Load();
     UpdateWizardButtons();
@@ -355,8 +357,21 @@ void ItemEdit::SaveAndWrite(bool headerOnly)
 
 void ItemEdit::Write(bool headerOnly, bool exchanged)
 {
-    const ItemEditModel::WriteResult result = m_model.WriteBack(headerOnly, ItemName());
+    // No rename: the title's name field writes the user's rename into the item as it is typed,
+    // and the text it shows (the type's name for an empty field, replacement characters for
+    // bytes that are not UTF-8) is not the stored name.
+    const OperandBytes given = m_model.Fields().operands;
+    const ItemEditModel::WriteResult result = m_model.WriteBack(headerOnly);
     if (result.instruction) {
+        // Bytes the tree did not take show as it stores them; the others are left as typed.
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            const std::uint8_t stored = m_model.Fields().operands[i];
+            if (stored == given[i])
+                continue;
+            QLineEdit* field = Edit(OperandControls()[i]);
+            const QSignalBlocker quiet(field);
+            field->setText(QString::fromStdString(CUtil::FormatHexField(IDS_HEX_BYTE, stored)));
+        }
         {
             const QSignalBlocker quiet(m_description);
             m_description->setPlainText(QString::fromStdString(m_model.Fields().description));
@@ -377,8 +392,17 @@ void ItemEdit::ShowRefusals(const std::vector<std::string>& refusals, bool excha
         m_refusalShown = true;
         return;
     }
-    // A refused field of the exchange has put its own text there instead.
-    if (m_refusalShown && exchanged)
+    // A refused field of the exchange has put its own text there instead, or shown a box.
+    if (!exchanged) {
+        m_refusalShown = true;
+        return;
+    }
+    ClearRefusal();
+}
+
+void ItemEdit::ClearRefusal()
+{
+    if (m_refusalShown)
         CUtil::PostStatusText(CUtil::LoadString(IDS_STATUS_READY));
     m_refusalShown = false;
 }
@@ -398,15 +422,6 @@ void ItemEdit::UpdateMakeLabelButton()
                                        current.GetType() == kBHAV &&
                                        !HasLabelItem(current, current.GetFileName(), current.GetGroup(),
                                                      current.GetInstance()));
-}
-
-std::string ItemEdit::ItemName() const
-{
-    // The name the title strip shows, which the user may be typing; the item's own without it.
-    const CUtil::WindowPtr field = CUtil::GetWnd(platform::IDW_ITEM_NAME_EDIT);
-    if (const auto* text = dynamic_cast<const WindowTextSource*>(field.get()))
-        return text->WindowText();
-    return m_context.current->GetName();
 }
 
 // ---- The launchers ----

@@ -132,10 +132,11 @@ private:
     void SaveAndWrite(bool headerOnly);
     void Write(bool headerOnly, bool exchanged);
     void ShowRefusals(const std::vector<std::string>& refusals, bool exchanged);
+    // Our refusal or the exchange's leaves the status line.
+    void ClearRefusal();
     void UpdateWizardButtons();
     // "Make Label" is for a tree with arguments or locals and no label resource in its file.
     void UpdateMakeLabelButton();
-    std::string ItemName() const;
     PluginBHAVForm* Grid() const;
     // What the list commands act on: the grid, the decoder holding the current tree parsed
     // afresh, and its instruction count.
@@ -160,7 +161,8 @@ private:
     QComboBox* m_falseTarget = nullptr;
     QPlainTextEdit* m_description = nullptr;
     std::unique_ptr<ItemEditExchange> m_exchange;
-    // A refusal of ours is on the status line: the next clean write takes it away.
+    // A refusal of ours or of the exchange is on the status line: the next clean write, and
+    // another instruction or tree shown, take it away.
     bool m_refusalShown = false;
 };
 

@@ -15,16 +15,26 @@
 namespace app {
 namespace {
 
-// A target box's text: its own string, not the word, which only the box's handlers set.
-void ExchangeTargetText(CUtil::DataExchange& dx, QComboBox* combo, std::string& text)
+// A target box's text: its own string, not the word, which only the box's handlers set. A
+// text over the limit is warned about once, when it goes over: every edit of the instruction
+// saves the box again, and would bring the same box back and take the focus to the target.
+void ExchangeTargetText(CUtil::DataExchange& dx, QComboBox* combo, std::string& text, bool& warned)
 {
     if (dx.failed || !combo)
         return;
     if (!dx.saving) {
         combo->setEditText(QString::fromStdString(text));
+        warned = false;
         return;
     }
     text = combo->currentText().toStdString();
+    if (!CUtil::CheckMaxChars(text, ItemEditExchange::kTargetTextLimit)) {
+        warned = false;
+        return;
+    }
+    if (warned)
+        return;
+    warned = true;
     CUtil::DDV_MaxChars(dx, ItemEditExchange::kTargetTextLimit, combo->currentText(), combo->lineEdit());
 }
 
@@ -74,8 +84,8 @@ bool ItemEditExchange::Run(bool saving)
     CUtil::DDX_HexDword(dx, c.treeVersion, f.treeVersion);
     CUtil::DDX_HexByte(dx, c.nodeVersion, f.nodeVersion);
     CUtil::DDX_HexWord(dx, c.moveTarget, f.moveTarget);
-    ExchangeTargetText(dx, c.trueTarget, f.trueTargetText);
-    ExchangeTargetText(dx, c.falseTarget, f.falseTargetText);
+    ExchangeTargetText(dx, c.trueTarget, f.trueTargetText, m_targetWarned[0]);
+    ExchangeTargetText(dx, c.falseTarget, f.falseTargetText, m_targetWarned[1]);
     if (!dx.failed && c.description) {
         if (saving)
             f.description = c.description->toPlainText().toStdString();

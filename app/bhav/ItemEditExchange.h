@@ -34,7 +34,8 @@ struct ItemEditControls {
 
 class ItemEditExchange {
 public:
-    // A target text may have this many characters; a longer one is refused on saving only.
+    // A target text may have this many characters; a longer one is refused on saving only,
+    // once for each time the box's text goes over the limit.
     static constexpr int kTargetTextLimit = 5;
 
     ItemEditExchange(const ItemEditControls& controls, ItemEditFields& fields);
@@ -51,6 +52,8 @@ private:
 
     ItemEditControls m_controls;
     ItemEditFields& m_fields;
+    // Each target box's text over the limit has been warned about (true, false).
+    std::array<bool, 2> m_targetWarned{};
 };
 
 } // namespace app

@@ -88,7 +88,20 @@ std::uint16_t ItemEditModel::KeepTargetIfRefused(int index, bool trueTarget, std
     return stored;
 }
 
-ItemEditModel::WriteResult ItemEditModel::WriteBack(bool headerOnly, const std::string& name)
+void ItemEditModel::KeepStoredOperands(int index, std::vector<std::string>& refusals)
+{
+    // The oldest formats store 8 operand bytes: the others given are dropped, and the fields
+    // take what the tree stores, or they would show bytes that a save never writes.
+    OperandBytes stored{};
+    if (!m_decoder.GetOperands(index, stored) || stored == m_fields.operands)
+        return;
+    const auto kept = static_cast<unsigned>(m_decoder.GetInstructionSize() - m_decoder.GetOperandOffset());
+    refusals.push_back(CUtil::FormatText("Format %04X keeps only %u operand bytes: bytes %X to F were not written.",
+                                         unsigned{m_decoder.GetFormat()}, kept, kept));
+    m_fields.operands = stored;
+}
+
+ItemEditModel::WriteResult ItemEditModel::WriteBack(bool headerOnly, const std::optional<std::string>& rename)
 {
     WriteResult result;
     if (!HoldsShownBhav())
@@ -98,8 +111,8 @@ ItemEditModel::WriteResult ItemEditModel::WriteBack(bool headerOnly, const std::
         return result;
     const int count = m_decoder.GetInstructionCount();
     const std::uint16_t format = m_decoder.GetFormat();
-    m_decoder.SetHeader(name, m_fields.format, m_fields.treeType, m_fields.argCount, m_fields.localCount,
-                        m_fields.headerFlag, m_fields.treeVersion);
+    m_decoder.SetHeader(rename ? *rename : m_decoder.GetStoredName(), m_fields.format, m_fields.treeType,
+                        m_fields.argCount, m_fields.localCount, m_fields.headerFlag, m_fields.treeVersion);
     if (m_decoder.GetFormat() != m_fields.format)
         result.refusals.push_back(CUtil::FormatText(
             "The format %04X was refused: a tree's format changes only between 8007, 8008 and 8009. The format stays "
@@ -116,8 +129,10 @@ ItemEditModel::WriteResult ItemEditModel::WriteBack(bool headerOnly, const std::
         instruction.falseTarget = m_fields.falseTarget;
         instruction.nodeVersion = m_fields.nodeVersion;
         instruction.operands = m_fields.operands;
-        if (m_decoder.SetInstruction(index, instruction))
+        if (m_decoder.SetInstruction(index, instruction)) {
             result.instruction = index;
+            KeepStoredOperands(index, result.refusals);
+        }
     }
     result.stored = m_decoder.StoreNode(true, true);
     if (result.instruction)

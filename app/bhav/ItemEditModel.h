@@ -60,10 +60,11 @@ public:
         std::optional<int> instruction; // the instruction written, if one was
         std::vector<std::string> refusals; // each value that was not written, and why
     };
-    // Stores the fields: the header (named name) always, the selected instruction too unless
-    // headerOnly. A format the tree cannot take and a target its format cannot hold are left
-    // as stored, and said so; everything else is written.
-    WriteResult WriteBack(bool headerOnly, const std::string& name);
+    // Stores the fields: the header always, the selected instruction too unless headerOnly.
+    // The tree is renamed only when a rename is given; without one its name field keeps every
+    // byte. A format the tree cannot take and a target its format cannot hold are left as
+    // stored, and said so; everything else is written.
+    WriteResult WriteBack(bool headerOnly, const std::optional<std::string>& rename = std::nullopt);
 
     // "View": the instruction calls a tree.
     static bool IsTreeCall(std::uint16_t opcode);
@@ -74,6 +75,9 @@ public:
     bool HoldsShownBhav() const;
 
 private:
+    // After the instruction was written: operand bytes its format does not store are said,
+    // and the fields take the stored ones.
+    void KeepStoredOperands(int index, std::vector<std::string>& refusals);
     std::uint16_t KeepTargetIfRefused(int index, bool trueTarget, std::uint16_t target,
                                       std::vector<std::string>& refusals) const;
 

@@ -1,6 +1,7 @@
 #include "app/bhav/ViewBHAV.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,50 +36,83 @@ std::optional<std::uint32_t> CalledGroup(std::uint16_t opcode, const PackItem& c
     return caller.GetSemiGlobalGroup();
 }
 
-// The called tree, loaded from the file of the package searched. The group is matched exactly:
-// a private call from a tree of group 0 names the tree of group 0, not one of any group.
-std::unique_ptr<PackItem> FindCalledTree(std::uint16_t opcode, const PackItem& caller, std::uint32_t group)
+std::string NotThere(std::uint32_t group, std::uint16_t opcode, const std::string& path)
+{
+    return CUtil::FormatText("The called tree (BHAV of group %08X, instance %04X) is not in %s.", group,
+                             unsigned{opcode}, path.c_str());
+}
+
+// The called tree, loaded from the file of the package searched, or why there is none. The
+// group is matched exactly: a private call from a tree of group 0 names the tree of group 0,
+// not one of any group.
+struct Search {
+    std::unique_ptr<PackItem> tree;
+    std::string where; // the package the tree was looked for in
+    std::string why;
+};
+
+Search FindCalledTree(std::uint16_t opcode, const PackItem& caller, std::uint32_t group)
 {
     const std::string path = caller.GetFileName();
     const bool privateTree = opcode >= 0x1000 && opcode < 0x2000;
+    // Why the caller's own package is searched in place of the "Objects" package.
+    std::string instead;
     {
         // The "Objects" package is held only for the look-up: describing the instructions
         // later reads it again.
         const PackSys system;
         PackSys::LabelPackage labels;
         PackFile* searched = nullptr;
-        if (privateTree)
+        std::string where = path;
+        if (privateTree) {
             searched = PackSys::FindOpenPackage(path);
-        else if ((labels = system.GetLabelPackage(PackSys::KIND_OBJECTS, opcode)))
+        } else if ((labels = system.GetLabelPackage(PackSys::KIND_OBJECTS, opcode))) {
             searched = labels.get();
-        if (searched)
-            return searched->FindExactItem(kBHAV, group, opcode);
+            where = system.GetObjectsPath();
+        } else {
+            instead = system.GetObjectsPath().empty()
+                          ? std::string("No \"Objects\" package is set, so the calling tree's own package was "
+                                        "searched. ")
+                          : CUtil::FormatText("The \"Objects\" package %s cannot be read, so the calling tree's own "
+                                              "package was searched. ",
+                                              system.GetObjectsPath().c_str());
+        }
+        if (searched) {
+            Search found{searched->FindExactItem(kBHAV, group, opcode), where, {}};
+            if (!found.tree)
+                found.why = NotThere(group, opcode, where);
+            return found;
+        }
     }
-    if (!CUtil::FileExists(path))
-        return nullptr;
     PackFile own;
-    if (!own.OpenPackage(path, false) || !own.IsPackageValid())
-        return nullptr;
-    return own.FindExactItem(kBHAV, group, opcode);
+    if (!CUtil::FileExists(path) || !own.OpenPackage(path, false) || !own.IsPackageValid())
+        return {nullptr, path,
+                instead + CUtil::FormatText("The calling tree's package %s cannot be read.", path.c_str())};
+    Search found{own.FindExactItem(kBHAV, group, opcode), path, {}};
+    if (!found.tree)
+        found.why = instead + NotThere(group, opcode, path);
+    return found;
 }
 
 } // namespace
 
-std::string ListCalledTree(PackFile* framePackage, std::uint16_t opcode, int itemIndex)
+CalledTreeListing ListCalledTreeOrWhy(PackFile* framePackage, std::uint16_t opcode, int itemIndex)
 {
-    if (!framePackage)
-        return {};
-    const PackItem* caller = framePackage->GetItemAt(itemIndex);
-    if (!caller || opcode < 0x100 || opcode >= 0x3000)
-        return {};
+    const PackItem* caller = framePackage ? framePackage->GetItemAt(itemIndex) : nullptr;
+    if (!caller)
+        return {{}, "The calling tree is not in the open package, so the tree it calls cannot be looked for."};
+    if (opcode < 0x100 || opcode >= 0x3000)
+        return {{}, CUtil::FormatText("%04X is no tree: a call names a tree from 0100 to 2FFF.", unsigned{opcode})};
     const auto group = CalledGroup(opcode, *caller);
     if (!group)
-        return {};
-    std::unique_ptr<PackItem> called = FindCalledTree(opcode, *caller, *group);
-    if (!called)
-        return {};
+        return {{}, CUtil::FormatText("The semi-global tree %04X cannot be looked for: the semi-global group of the "
+                                      "calling tree is not known (its package names none, or it is 0).",
+                                      unsigned{opcode})};
+    const Search found = FindCalledTree(opcode, *caller, *group);
+    if (!found.tree)
+        return {{}, found.why};
     PackNodeBHAV decoder;
-    decoder.LoadNodeIfItem(called.get());
+    decoder.LoadNodeIfItem(found.tree.get());
     std::string listing;
     const std::uint16_t count = decoder.GetInstructionCount();
     for (std::uint16_t w = 0; w < count; ++w) {
@@ -98,12 +132,28 @@ std::string ListCalledTree(PackFile* framePackage, std::uint16_t opcode, int ite
         }
         listing += "\r\n\r\n";
     }
-    return listing;
+    if (listing.empty())
+        return {{}, CUtil::FormatText("The called tree (BHAV of group %08X, instance %04X in %s) has no instructions.",
+                                      *group, unsigned{opcode}, found.where.c_str())};
+    return {std::move(listing), {}};
+}
+
+std::string ListCalledTree(PackFile* framePackage, std::uint16_t opcode, int itemIndex)
+{
+    return ListCalledTreeOrWhy(framePackage, opcode, itemIndex).listing;
 }
 
 ViewBHAV::ViewBHAV(PackFile* framePackage, std::uint16_t opcode, int itemIndex, QWidget* parent)
-    : QDialog(parent), m_listing(ListCalledTree(framePackage, opcode, itemIndex)), m_edit(new QPlainTextEdit)
+    : QDialog(parent), m_edit(new QPlainTextEdit), m_why(new QLabel)
 {
+    CalledTreeListing listed = ListCalledTreeOrWhy(framePackage, opcode, itemIndex);
+    m_listing = std::move(listed.listing);
+    // An empty listing says why, above the edit: an empty window alone leaves the user to guess.
+    m_why->setObjectName(QStringLiteral("ViewBHAVWhy"));
+    m_why->setWordWrap(true);
+    m_why->setTextFormat(Qt::PlainText);
+    m_why->setText(QString::fromStdString(listed.why));
+    m_why->setVisible(!listed.why.empty());
     setObjectName(QStringLiteral("ViewBHAV"));
     setWindowTitle(QStringLiteral("View Linked BHAV"));
     m_edit->setObjectName(QStringLiteral("ViewBHAVEdit%1").arg(kEditId));
@@ -117,6 +167,7 @@ ViewBHAV::ViewBHAV(PackFile* framePackage, std::uint16_t opcode, int itemIndex, 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_why);
     layout->addWidget(m_edit, 1);
     layout->addWidget(buttons);
     resize(560, 420);

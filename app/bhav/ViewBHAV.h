@@ -10,6 +10,7 @@
 #include <string>
 
 class PackFile;
+class QLabel;
 class QPlainTextEdit;
 
 namespace app {
@@ -20,6 +21,12 @@ inline constexpr std::uint32_t kGlobalTreeGroup = 0x7FD46CD0;
 // is no caller's item at itemIndex of framePackage, the id is no tree call, no package can be
 // searched, or the tree is not there.
 std::string ListCalledTree(PackFile* framePackage, std::uint16_t opcode, int itemIndex);
+// The listing, or, when it is empty, why: which of those it was.
+struct CalledTreeListing {
+    std::string listing;
+    std::string why;
+};
+CalledTreeListing ListCalledTreeOrWhy(PackFile* framePackage, std::uint16_t opcode, int itemIndex);
 
 class ViewBHAV : public QDialog {
     Q_OBJECT
@@ -30,10 +37,13 @@ public:
 
     const std::string& Listing() const { return m_listing; }
     QPlainTextEdit* Edit() const { return m_edit; }
+    // Why the listing is empty; hidden while there is one.
+    QLabel* Why() const { return m_why; }
 
 private:
     std::string m_listing;
     QPlainTextEdit* m_edit;
+    QLabel* m_why;
 };
 
 } // namespace app

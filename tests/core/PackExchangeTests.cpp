@@ -452,8 +452,10 @@ TEST_F(PackExchangeTest, ExtractingAsksForAFileForOneRowAndAFolderForSeveral)
     EXPECT_EQ(files, 6u);
 }
 
-// A folder that cannot take the files once gave one box for every item chosen.
-TEST_F(PackExchangeTest, AnExportIntoAFolderThatCannotBeWrittenSaysSoOnceAndStops)
+// An export of several items once stopped at the first item that could not be written, in one
+// box that never named the file it could not access. Each failing item is told as a single
+// export tells it, the export goes on, and it ends with the count exported.
+TEST_F(PackExchangeTest, AnExportOfSeveralItemsTellsEachFileItCannotWriteAndGoesOn)
 {
     PackageBuilder builder;
     for (std::uint32_t i = 0; i < 3; ++i)
@@ -463,9 +465,14 @@ TEST_F(PackExchangeTest, AnExportIntoAFolderThatCannotBeWrittenSaysSoOnceAndStop
     Open(package, path);
     FakeItemList list;
     list.selected = {0, 1, 2};
+    auto dataFile = [&](const std::string& folder, int row) {
+        return folder + "/" + package.GetItemAt(row)->GetSimPETitle() + ".simpe";
+    };
+    auto fileCount = [](const std::string& folder) {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    };
 
-    // A full disk after the first item's three files (as many writes as one export of the
-    // same size takes): the export stops at the second.
+    // A disk that is full at the second item's first write, and has room again for the third.
     int writesOfOneItem = 0;
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writesOfOneItem > 0; });
     fs::create_directory(PathOf("scratch"));
@@ -473,23 +480,22 @@ TEST_F(PackExchangeTest, AnExportIntoAFolderThatCannotBeWrittenSaysSoOnceAndStop
     const std::string full = PathOf("full");
     fs::create_directory(full);
     int writes = 0;
-    PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes <= writesOfOneItem; });
+    PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes != writesOfOneItem + 1; });
     port.AnswerFolder(full);
     package.ExtractSelectedSimPE(list);
     PackageRewriter::SetFaultHookForTests({});
-    const std::string second = full + "/" + package.GetItemAt(1)->GetSimPETitle() + ".simpe";
     EXPECT_EQ(port.Boxes(),
               (std::vector<testsupport::ShownBox>{
-                  {"Cannot write " + second + ": No space left on device. None of the item's three files was "
-                   "written. The export stopped there: 1 of the 3 items were exported.",
-                   platform::MB_ICONERROR}}));
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& file : fs::directory_iterator(full))
-        ++files;
-    EXPECT_EQ(files, 3u) << "the first item's three files, nothing of the others";
+                  {"Can't access file " + dataFile(full, 1) + "\nCannot write " + dataFile(full, 1) +
+                       ": No space left on device. None of the item's three files was written.",
+                   platform::MB_ICONERROR},
+                  {"2 of the 3 items were exported into " + full + ".", platform::MB_ICONWARNING}}));
+    EXPECT_EQ(fileCount(full), 6) << "the first and the third item's files, nothing of the second";
+    EXPECT_EQ(ReadWholeFile(dataFile(full, 2)), Count(10, 2));
+    EXPECT_FALSE(fs::exists(dataFile(full, 1)));
 
-    // A read-only folder: nothing is exported, and that is said once. Root writes in any
-    // folder whatever its mode: a file system mounted read-only stands in.
+    // A read-only folder: every item is told, with its own file, and none is exported. Root
+    // writes in any folder whatever its mode: a file system mounted read-only stands in.
     testsupport::SmallDisk disk(1 << 20, PathOf("locked"));
     const bool mounted = disk.Mounted();
     if (!mounted && ::geteuid() == 0)
@@ -500,12 +506,17 @@ TEST_F(PackExchangeTest, AnExportIntoAFolderThatCannotBeWrittenSaysSoOnceAndStop
     package.ExtractSelectedSimPE(list);
     if (!mounted)
         ::chmod(PathOf("locked").c_str(), 0755);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    const std::string first = PathOf("locked") + "/" + package.GetItemAt(0)->GetSimPETitle() + ".simpe";
-    EXPECT_EQ(boxes.Boxes()[0].text.rfind("Cannot write " + first + ": ", 0), 0u) << boxes.Boxes()[0].text;
-    const std::string end = "None of the item's three files was written. The export stopped there: 0 of the 3 "
-                            "items were exported.";
-    EXPECT_EQ(boxes.Boxes()[0].text.substr(boxes.Boxes()[0].text.size() - end.size()), end) << boxes.Boxes()[0].text;
+    ASSERT_EQ(boxes.Boxes().size(), 4u);
+    for (int row = 0; row < 3; ++row) {
+        const std::string text = boxes.Boxes()[static_cast<std::size_t>(row)].text;
+        const std::string head = "Can't access file " + dataFile(PathOf("locked"), row) + "\nCannot write " +
+                                 dataFile(PathOf("locked"), row) + ": ";
+        EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+        EXPECT_NE(text.find("None of the item's three files was written."), std::string::npos) << text;
+        EXPECT_EQ(boxes.Boxes()[static_cast<std::size_t>(row)].type, platform::MB_ICONERROR);
+    }
+    EXPECT_EQ(boxes.Boxes()[3], (testsupport::ShownBox{"0 of the 3 items were exported into " + PathOf("locked") + ".",
+                                                       platform::MB_ICONWARNING}));
     EXPECT_TRUE(fs::is_empty(PathOf("locked")));
 }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -261,6 +262,91 @@ TEST_F(ViewBHAVTest, TheDialogShowsTheListingInItsEditAndAPictureIsSaved)
 
     app::ViewBHAV empty(nullptr, 0x105, 0);
     EXPECT_EQ(empty.Edit()->toPlainText(), "");
+}
+
+// The window once stayed empty whatever kept it from listing the called tree: it says which.
+TEST_F(ViewBHAVTest, AnEmptyListingSaysWhyInTheWindow)
+{
+    testsupport::ScriptedInteraction port; // an "Objects" package that cannot be read tells it too
+    const int caller = RowOf(kLocal, 0x1000);
+    const int groupZeroCaller = RowOf(0, 0x1002);
+    auto notThere = [](std::uint32_t group, unsigned instance, const std::string& path) {
+        return CUtil::FormatText("The called tree (BHAV of group %08X, instance %04X) is not in %s.", group, instance,
+                                 path.c_str());
+    };
+    const std::string searchedOwn = "so the calling tree's own package was searched. ";
+    const std::string notAPackage = Path("notes.txt");
+    {
+        QFile notes(QString::fromStdString(notAPackage));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("not a package");
+    }
+    const struct {
+        const char* what;
+        std::string objects; // the "Objects" setting
+        PackFile* package;
+        std::uint16_t opcode;
+        int row;
+        std::string why;
+    } cases[] = {
+        {"no package in the frame", objectsPath, nullptr, 0x105, caller,
+         "The calling tree is not in the open package, so the tree it calls cannot be looked for."},
+        {"no item at the row", objectsPath, &frame->package, 0x105, 8,
+         "The calling tree is not in the open package, so the tree it calls cannot be looked for."},
+        {"a primitive", objectsPath, &frame->package, 0xFF, caller,
+         "00FF is no tree: a call names a tree from 0100 to 2FFF."},
+        {"semi-global group 0", objectsPath, &frame->package, 0x2002, groupZeroCaller,
+         "The semi-global tree 2002 cannot be looked for: the semi-global group of the calling tree is not known "
+         "(its package names none, or it is 0)."},
+        {"a global tree not in Objects", objectsPath, &frame->package, 0x106, caller,
+         notThere(kGlobal, 0x106, objectsPath)},
+        {"a semi-global tree not in Objects", objectsPath, &frame->package, 0x2005, caller,
+         notThere(semiGlobal, 0x2005, objectsPath)},
+        {"no Objects set", "", &frame->package, 0x105, caller,
+         "No \"Objects\" package is set, " + searchedOwn + notThere(kGlobal, 0x105, callerPath)},
+        {"Objects cannot be read", notAPackage, &frame->package, 0x105, caller,
+         "The \"Objects\" package " + notAPackage + " cannot be read, " + searchedOwn +
+             notThere(kGlobal, 0x105, callerPath)},
+        {"no such private tree", objectsPath, &frame->package, 0x1FFF, caller, notThere(kLocal, 0x1FFF, callerPath)},
+        {"a private tree without instructions", objectsPath, &frame->package, 0x1004, caller,
+         CUtil::FormatText("The called tree (BHAV of group %08X, instance 1004 in %s) has no instructions.", kLocal,
+                           callerPath.c_str())},
+    };
+    for (const auto& c : cases) {
+        UseObjects(c.objects);
+        const app::CalledTreeListing listed = app::ListCalledTreeOrWhy(c.package, c.opcode, c.row);
+        EXPECT_EQ(listed.listing, "") << c.what;
+        EXPECT_EQ(listed.why, c.why) << c.what;
+    }
+    UseObjects(objectsPath);
+    EXPECT_EQ(app::ListCalledTreeOrWhy(&frame->package, 0x105, caller).why, "") << "a listing needs no reason";
+
+    // The caller's package gone, with no frame to give it: its file cannot be read.
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(callerPath), QString::fromStdString(Path("kept.package"))));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(callerPath)));
+    EXPECT_EQ(app::ListCalledTreeOrWhy(&frame->package, 0x1001, caller).why,
+              "The calling tree's package " + callerPath + " cannot be read.");
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(Path("kept.package")), QString::fromStdString(callerPath)));
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
+
+    // The window shows the reason above its empty edit, and no reason beside a listing.
+    const QString folder = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(folder);
+    app::ViewBHAV why(&frame->package, 0x2002, groupZeroCaller);
+    why.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(why.Why()->isVisible());
+    EXPECT_EQ(why.Why()->text().toStdString(), cases[3].why);
+    EXPECT_EQ(why.Edit()->toPlainText(), "");
+    EXPECT_TRUE(why.grab().save(folder + "/view-linked-bhav-why.png"));
+    why.close();
+    app::ViewBHAV listed(&frame->package, 0x105, caller);
+    listed.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(listed.Why()->isVisible());
+    EXPECT_FALSE(listed.Edit()->toPlainText().isEmpty());
+    listed.close();
 }
 
 // The program installs the viewer at start for the instruction editor's "View", over the main

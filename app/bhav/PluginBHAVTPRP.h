@@ -11,6 +11,7 @@
 #include "app/bhav/LabelFile.h"
 #include "app/layout/PaneView.h"
 #include "app/widgets/PluginGridTemplate.h"
+#include "app/widgets/StatusNotice.h"
 #include "core/PackItem.h"
 #include "resources/PackNodeTPRP.h"
 
@@ -42,6 +43,7 @@ private:
     LabelContext m_context;
     PackNodeTPRP m_decoder;
     PackItem m_item;
+    CountClaimNotice m_claim;
 };
 
 class PluginBHAVTPRPEdit : public QWidget, public PaneView {

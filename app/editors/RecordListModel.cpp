@@ -75,17 +75,6 @@ std::string CountClaimText(std::uint64_t claimed, std::uint64_t held)
                              claimed, held);
 }
 
-void CountClaimNotice::Show(const std::string& text)
-{
-    if (!text.empty()) {
-        CUtil::PostStatusText(text);
-        m_told = true;
-    } else if (m_told) {
-        CUtil::PostStatusText(CUtil::LoadString(IDS_STATUS_READY));
-        m_told = false;
-    }
-}
-
 const std::vector<std::string>& StrLanguageNames()
 {
     static const std::vector<std::string> names = {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/widgets/StatusNotice.h"
+
 class PackItem;
 class PackItemTemp;
 class PackNode;
@@ -148,16 +150,5 @@ std::optional<std::uint32_t> ReadHexCell(std::string_view text, std::uint32_t ma
 // count claims no more than the bytes hold.
 std::string CountClaimText(std::uint64_t claimed, std::uint64_t held);
 
-// A pane's notice on the status line of a count the bytes do not back: posted when an item
-// shows one, taken back ("Ready") when the pane's next item has none, so that the line does
-// not speak of an item no longer shown.
-class CountClaimNotice {
-public:
-    // text: the item's CountClaimText, empty when its counts are backed.
-    void Show(const std::string& text);
-
-private:
-    bool m_told = false;
-};
 
 } // namespace app

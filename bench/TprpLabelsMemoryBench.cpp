@@ -83,9 +83,11 @@ void ShowTreeLabels(benchmark::State& state, std::uint32_t bound, bool lookUp)
         const auto start = std::chrono::steady_clock::now();
         {
             // The label grid: the tree's TPRP read and its rows' cell texts.
-            const auto found = package.FindExactItem(kTPRP, kGroup, kTree);
+            // As the grid does: its own copy of the item, the one found dropped at once.
+            auto found = package.FindExactItem(kTPRP, kGroup, kTree);
             PackItem item;
             item.CopyFrom(*found);
+            found.reset();
             PackNodeTPRP decoder;
             decoder.SetLabelBound(bound);
             decoder.LoadNode(&item);

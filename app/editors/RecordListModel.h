@@ -102,7 +102,8 @@ public:
     Outcome Commit(int row, int column, const std::string& text, int rowCount);
     // Why the last commit was refused.
     const std::string& Refusal() const { return m_refusal; }
-    // Appends a record at index rowCount (see the list's row count); the new row count.
+    // Appends a record at index rowCount (see the list's row count); the new row count. A TPRP
+    // holding more labels than the list reads takes none: Refused.
     Outcome AddRecord(int rowCount, int& newRowCount);
     // Deletes the records of the rows (each once); the new row count.
     Outcome DeleteRecords(const std::vector<int>& rows, int& newRowCount);
@@ -120,7 +121,9 @@ public:
     // "\r\n\r\n" after the others.
     static std::string RowSummary(const RecordRow& row);
     // The status line's text when the bound item's header counts more entries than its bytes
-    // hold (see CountClaimText); empty when it does not, or the type keeps no count.
+    // hold (see CountClaimText), or when a TPRP holds more labels than the list reads (the
+    // first 255 of a list; the others are kept as they are and no label is added); empty when
+    // the rows show the item whole, or the type keeps no count.
     std::string CountClaim() const;
 
 private:

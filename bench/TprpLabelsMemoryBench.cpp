@@ -143,7 +143,8 @@ void BM_TreeBesideMillionsOfLabels(benchmark::State& state)
 BENCHMARK(BM_TreeBesideMillionsOfLabels)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The item list's row of the TPRP selected: the current item copied from it (decoded from its
-// packed block), and the record list's rows and status notice.
+// packed block), and the record list's rows and status notice. Every label read (and every
+// row's texts kept, as scrolling through or "Save List" would), this took 5.7 GB and 54 s here.
 void BM_SelectTprpOfMillionsOfLabels(benchmark::State& state)
 {
     // The item list holds the row.

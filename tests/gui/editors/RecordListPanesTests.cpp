@@ -449,6 +449,8 @@ TEST_F(RecordListPanesTest, ATprpOfMoreLabelsThanATreeNamesShowsTheFirstAndSaves
     EXPECT_EQ(window->PaneText(0).toStdString(),
               "The item holds more labels than this list shows: only its first 255 locals are shown. The other locals "
               "are kept as they are, and no label is added to it.");
+    QDir().mkpath(QStringLiteral(MORVEK_ARTIFACTS));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/record-list-tprp-bounded.png")));
 
     const std::vector<std::uint8_t> before = CurrentBytes();
     editor->Button(app::kAddButton)->click();

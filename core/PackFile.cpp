@@ -37,6 +37,9 @@
 
 namespace {
 
+// The name field at the start of the data of the types that have one.
+constexpr std::size_t kNameField = 64;
+
 platform::SharedValue<PackFile::PackageFixer>& Fixer()
 {
     static platform::SharedValue<PackFile::PackageFixer> fixer;
@@ -620,6 +623,78 @@ int PackFile::ForEachItemName(std::uint32_t type, std::uint32_t group, std::uint
     return skipped;
 }
 
+int PackFile::ForEachRow(std::uint32_t type, std::uint32_t group, std::uint64_t heldBudget, const ItemVisitor& visit)
+{
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, type, group, 0);
+    const ReadAheadScope readAhead(*this);
+    std::uint64_t held = 0;
+    int skipped = 0;
+    while (auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); })) {
+        // The size a block decodes to is in its header: read before anything is decoded.
+        std::array<std::uint8_t, kRefPackHeaderSize> head{};
+        const std::uint32_t stored = item->GetSize();
+        const bool headRead = stored >= head.size() && std::uint64_t{item->GetOffset()} + stored <= m_fileSize &&
+                              ReadItemBytes(item->GetOffset(), head);
+        const std::uint32_t plain = headRead && IsRefPackHead(head, stored) ? RefPackUnpackedSize(head) : 0;
+        // Entries naming bytes already decoded share that copy: it costs nothing more.
+        const bool shared = plain > 0 && HoldsDecoded(item->GetOffset(), stored);
+        bool loaded;
+        if (m_unpack && !shared && held + plain > heldBudget) {
+            loaded = RunGuarded([&] { return LoadPackedRow(*item, plain); });
+        } else {
+            loaded = LoadAndNameItem(*item);
+            if (loaded && item->IsCompressed() && !shared)
+                held += item->GetData().size();
+        }
+        if (!loaded) {
+            ++skipped;
+            continue;
+        }
+        if (!visit(item, cursor.position))
+            break;
+    }
+    return skipped;
+}
+
+bool PackFile::LoadPackedRow(PackItem& item, std::uint32_t plainSize) const
+{
+    const std::uint32_t offset = item.GetOffset();
+    const std::uint32_t size = item.GetSize();
+    if (const auto shared = LoadSharedBytes(item, false); shared.has_value()) {
+        if (!*shared)
+            return false;
+    } else {
+        auto bytes = ReadFileBytes(offset, size);
+        if (!bytes) {
+            ReportReadError(m_path, errno);
+            return false;
+        }
+        item.SetData(std::move(*bytes), size);
+    }
+    const auto block = item.GetData();
+    std::array<std::uint8_t, kNameField> name{};
+    const auto decoded = DecodeRefPackPrefix(block, name);
+    if (!decoded)
+        return false;
+    item.KeepPacked(plainSize);
+    item.SetName(ReadResourceFileName(item.GetType(), std::span<const std::uint8_t>(name).first(*decoded)));
+    return true;
+}
+
+bool PackFile::HoldsDecoded(std::uint32_t offset, std::uint32_t size) const
+{
+    std::lock_guard lock(m_windowMutex);
+    const auto known = m_window.decoded.find({offset, size});
+    return known != m_window.decoded.end() && known->second;
+}
+
+std::uint64_t PackFile::GetWindowDecodedBytes() const
+{
+    std::lock_guard lock(m_windowMutex);
+    return m_window.decodedBytes;
+}
+
 bool PackFile::ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const
 {
     const std::uint32_t offset = item.GetOffset();
@@ -628,7 +703,6 @@ bool PackFile::ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) 
         return false;
     // A name lies in the first bytes of the data; a compressed item's codes for them may lie
     // anywhere in its block, so a compressed item of a type with a name is read whole.
-    constexpr std::size_t kNameField = 64;
     const bool named = CUtil::HasResourceFileName(item.GetType());
     scratch.resize(std::min<std::size_t>(stored, named ? kNameField : kRefPackHeaderSize));
     if (!ReadItemBytes(offset, scratch)) {
@@ -804,7 +878,7 @@ PackFile::ReadAheadScope::~ReadAheadScope()
         m_package.m_window = ReadWindow{};
 }
 
-std::optional<bool> PackFile::LoadSharedBytes(PackItem& item) const
+std::optional<bool> PackFile::LoadSharedBytes(PackItem& item, bool unpack) const
 {
     const std::uint32_t offset = item.GetOffset();
     const std::uint32_t size = item.GetSize();
@@ -843,14 +917,25 @@ std::optional<bool> PackFile::LoadSharedBytes(PackItem& item) const
             stored = std::shared_ptr<const std::uint8_t>(bytes, bytes->data() + (offset - cluster.start));
             const std::span<const std::uint8_t> block(stored.get(), size);
             compressed = IsRefPackCompressed(block);
-            if (compressed && m_unpack) {
+            if (compressed && unpack) {
                 // Decoded once however many entries name the block; a block that does not
                 // decode is remembered as such.
-                const auto [known, added] = m_window.decoded.try_emplace({offset, size});
-                if (added) {
-                    auto made = std::make_shared<ItemBytes>();
-                    if (DecompressRefPackInto(block, RefPackUnpackedSize(block), *made))
-                        known->second = std::move(made);
+                const std::pair<std::uint32_t, std::uint32_t> range{offset, size};
+                auto known = m_window.decoded.find(range);
+                if (known == m_window.decoded.end()) {
+                    std::shared_ptr<ItemBytes> made = std::make_shared<ItemBytes>();
+                    if (!DecompressRefPackInto(block, RefPackUnpackedSize(block), *made))
+                        made.reset();
+                    // Entries that each start somewhere else in one block name no bytes in
+                    // common, yet each may decode to megabytes: the window keeps a budget of
+                    // them, not one copy per entry. What items already hold stays theirs.
+                    const std::uint64_t adds = made ? made->size() : 0;
+                    if (m_window.decodedBytes + adds > kWindowDecodedBudget) {
+                        m_window.decoded.clear();
+                        m_window.decodedBytes = 0;
+                    }
+                    m_window.decodedBytes += adds;
+                    known = m_window.decoded.emplace(range, std::move(made)).first;
                 }
                 decoded = known->second;
             }
@@ -861,7 +946,7 @@ std::optional<bool> PackFile::LoadSharedBytes(PackItem& item) const
         ReportReadError(m_path, readError);
         return false;
     }
-    if (!compressed || !m_unpack) {
+    if (!compressed || !unpack) {
         item.ShareData(std::move(stored), size, size);
         item.SetCompressed(compressed);
         return true;
@@ -1028,7 +1113,7 @@ std::vector<std::pair<std::string, std::string>> PackFile::FillHeaderList() cons
 bool PackItem::LoadItemData(PackFile& package)
 {
     if (GetFileName() == package.GetPath())
-        if (const auto shared = package.LoadSharedBytes(*this))
+        if (const auto shared = package.LoadSharedBytes(*this, package.IsUnpacking()))
             return *shared;
     const std::uint32_t size = GetSize();
     const std::uint32_t offset = GetOffset();

@@ -157,6 +157,17 @@ public:
     // more of it is decoded than its name takes. Passed over: an item whose bytes are not all
     // in the file, or whose name does not decode.
     int ForEachItemName(std::uint32_t type, std::uint32_t group, std::uint32_t instance, const ItemVisitor& visit);
+    // ForEachItem for rows that a list keeps, whose decoded bytes together stay within
+    // heldBudget: an item that would take them past it comes packed (its bytes as the file
+    // stores them, shared where entries overlap) and named from the first bytes it decodes to,
+    // and is decoded only when it is opened (PackItemTemp::LoadRow). A small file of streams
+    // that each state a huge size then costs the rows the budget at most, whatever its count.
+    int ForEachRow(std::uint32_t type, std::uint32_t group, std::uint64_t heldBudget, const ItemVisitor& visit);
+    static constexpr std::uint64_t kRowBytesBudget = std::uint64_t{32} << 20;
+    // The decoded bytes that the read-ahead window keeps for the items of a walk to share; it
+    // keeps no more than kWindowDecodedBudget of them at once.
+    std::uint64_t GetWindowDecodedBytes() const;
+    static constexpr std::uint64_t kWindowDecodedBudget = std::uint64_t{32} << 20;
     // What a walk's caller tells the user of the items it passed over: "1 item cannot be read
     // and is left out of <what>." ("2 items ... are left out ...").
     static std::string LeftOutText(int skipped, const std::string& what);
@@ -358,7 +369,13 @@ private:
     friend class PackItem; // its load asks for shared bytes
     // Inside a read-ahead scope, loads an item whose bytes overlap those of another entry from
     // one copy that the items share; none when the item is not such an item or no scope is held.
-    std::optional<bool> LoadSharedBytes(PackItem& item) const;
+    // With unpack off a compressed item gets its block as it is stored.
+    std::optional<bool> LoadSharedBytes(PackItem& item, bool unpack) const;
+    // The item's block as the file stores it, kept packed, and its name from the first bytes
+    // the block decodes to; false when they cannot be read or do not decode.
+    bool LoadPackedRow(PackItem& item, std::uint32_t plainSize) const;
+    // Whether the read-ahead window holds the decoded bytes of the block at offset.
+    bool HoldsDecoded(std::uint32_t offset, std::uint32_t size) const;
     // The item's name, sizes and compressed flag, as ForEachItemName reads them.
     bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
 
@@ -407,6 +424,7 @@ private:
         // bytes of each compressed range in them (null: it does not decode).
         std::unordered_map<std::size_t, std::shared_ptr<const ItemBytes>> clusterBytes;
         std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const ItemBytes>> decoded;
+        std::uint64_t decodedBytes = 0; // the sizes of the decoded copies above
     };
     mutable std::mutex m_windowMutex;
     mutable ReadWindow m_window;

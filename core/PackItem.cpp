@@ -112,6 +112,30 @@ void PackItem::TakePackedData(std::vector<std::uint8_t> packed, std::uint32_t pl
     m_packed = true;
 }
 
+void PackItem::KeepPacked(std::uint32_t plainSize)
+{
+    m_size = plainSize;
+    m_entry.size = plainSize;
+    m_storedSize = static_cast<std::uint32_t>(GetData().size());
+    m_compressed = true;
+    m_packed = true;
+}
+
+bool PackItem::UnpackStoredBlock()
+{
+    if (!m_packed || !m_compressed || m_dirty)
+        return true;
+    ItemBytes decoded;
+    if (!DecompressRefPackInto(GetData(), m_size, decoded)) {
+        FreeData();
+        return false;
+    }
+    TakeData(std::move(decoded), m_storedSize);
+    m_compressed = true;
+    m_packed = false;
+    return true;
+}
+
 void PackItem::FreeData()
 {
     m_shared.reset();

@@ -119,6 +119,14 @@ public:
     // Takes the compressed form of its bytes: they are stored as they are (packed), the stored
     // size is their length, the size and the entry's size stay the plain length.
     void TakePackedData(std::vector<std::uint8_t> packed, std::uint32_t plainSize);
+    // The bytes held are the item's compressed block as the file stores it, kept packed: the
+    // size and the entry's size become plainSize, the size they decode to, and the stored size
+    // their length.
+    void KeepPacked(std::uint32_t plainSize);
+    // A packed item's block as the file stores it (not changed since) becomes the bytes it
+    // decodes to, its stored size kept: true, or false with the bytes dropped when they do not
+    // decode. Any other item is left as it is (true).
+    bool UnpackStoredBlock();
     // Drops the bytes; the sizes stay.
     void FreeData();
     // Starts afresh from a description: its fields, and a copy of its bytes when it has some

@@ -47,6 +47,7 @@ std::uint32_t PackNodeTPRP::GetFooterSize() const
 
 bool PackNodeTPRP::CheckData(std::span<const std::uint8_t> data)
 {
+    m_cut = false;
     if (data.size() < tprp::kTemplateSize || nodefields::Read<std::uint32_t>(data, kOffMagic) != tprp::kMagic)
         return false;
     const std::uint32_t paramCount = nodefields::Read<std::uint32_t>(data, kOffParamCount).value_or(0);
@@ -66,6 +67,10 @@ bool PackNodeTPRP::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t
     if (size > left)
         return false;
     const int list = static_cast<std::uint32_t>(GetRecordCount(0)) < GetParamCount() ? 0 : 1;
+    if (m_bound != 0 && static_cast<std::uint32_t>(GetRecordCount(list)) >= m_bound) {
+        m_cut = true;
+        return false;
+    }
     AddParsedRecord(list, MakeRecord(body.subspan(offset, size)));
     offset += static_cast<std::uint32_t>(size);
     return true;
@@ -122,6 +127,8 @@ bool PackNodeTPRP::SetLabel(int i, bool isParam, std::string_view text)
     const int list = isParam ? 0 : 1;
     if (IsValidRecord(list, i))
         return SetRecord(list, i, MakeLabelRecord(text));
+    if (m_cut)
+        return false;
     // A count the header already holds at its largest would wrap round and name far fewer
     // labels than the resource has.
     if ((isParam ? GetParamCount() : GetLocalCount()) == std::numeric_limits<std::uint32_t>::max()) {

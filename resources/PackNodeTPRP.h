@@ -15,6 +15,8 @@ inline constexpr std::uint32_t kHeaderSize = 84;
 inline constexpr std::uint32_t kFooterFixedSize = 12;
 inline constexpr std::uint32_t kTemplateSize = 96;
 inline constexpr std::size_t kMaxLabelBytes = 255;
+// A tree's header counts its parameters and its locals in a byte each: no tree names more.
+inline constexpr std::uint32_t kMostTreeLabels = 255;
 } // namespace tprp
 
 class PackNodeTPRP : public PackNode {
@@ -44,6 +46,17 @@ public:
     // The footer with parameter param's byte inserted (added) or taken out.
     void RebuildFooter(std::uint32_t param, bool added);
 
+    // Loads after this keep at most `most` labels of each list (0: all of them). The parse
+    // stops at the first label past them: it and everything after it stay unparsed, and are
+    // written back as they were. A few kilobytes may decode to millions of labels; what a
+    // tree can name (kMostTreeLabels) is all that its editor and look-ups need.
+    void SetLabelBound(std::uint32_t most) { m_bound = most; }
+    // Whether the last load stopped at the bound. Then no label is appended (SetLabel refuses
+    // one): it would land before the labels left unparsed.
+    bool IsCut() const { return m_cut; }
+
 private:
     std::uint32_t m_paramCount = 0;
+    std::uint32_t m_bound = 0;
+    bool m_cut = false;
 };

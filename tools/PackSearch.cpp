@@ -149,8 +149,17 @@ void PackFileHelper::FindCallerBhav(const CallerSnapshot& snapshot)
         snapshot.target->GetType() == kBHAV) {
         const auto target = static_cast<std::uint16_t>(snapshot.target->GetInstance() & 0xFFFF);
         for (const auto& row : snapshot.rows) {
+            // A row the list keeps packed is decoded for the search alone.
+            PackItem unpacked;
+            PackItem* tree = row.get();
+            if (row->IsPacked()) {
+                unpacked.CopyFrom(*row);
+                if (!unpacked.UnpackStoredBlock())
+                    continue;
+                tree = &unpacked;
+            }
             PackNodeBHAV decoder;
-            decoder.LoadNodeIfItem(row.get());
+            decoder.LoadNodeIfItem(tree);
             if (!decoder.HasContent())
                 continue;
             int hits = 0;

@@ -61,10 +61,11 @@ std::vector<OpcodeRow> PrivateOpcodeRows(std::uint32_t group, const std::string&
     if (packagePath.empty() || !CUtil::FileExists(packagePath) || !package.OpenPackage(packagePath, false) ||
         !package.IsPackageValid())
         return rows;
-    package.LoadAllItems(0, restype::BHAV, group, 0, false);
-    for (int row = 0; row < package.GetRowCount(); ++row)
-        if (const PackItem* item = package.GetItemAt(row))
-            rows.emplace_back(IdText(item->GetInstance()), item->GetName());
+    // A row needs the name alone: no tree is decoded past its name field, nor held.
+    package.ForEachItemName(restype::BHAV, group, 0, [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
+        rows.emplace_back(IdText(item->GetInstance()), item->GetName());
+        return true;
+    });
     return rows;
 }
 

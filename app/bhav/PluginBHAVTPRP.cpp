@@ -25,6 +25,10 @@ constexpr int kLabelRowHeight = 30;
 constexpr int kParamColumn = 1;
 constexpr int kLocalColumn = 2;
 
+constexpr const char* kPastTreeLabelsText =
+    "The item holds more labels than a tree can name (255 parameters, 255 locals). Only those are shown; "
+    "the others are kept as they are, and no label is added to it.";
+
 } // namespace
 
 // ---- The label grid ----
@@ -33,6 +37,7 @@ PluginBHAVTPRPList::PluginBHAVTPRPList(LabelContext context, QWidget* parent)
     : PluginGridTemplate(*context.current, platform::IDW_TPRP_GRID, restype::TPRP, kBhavPage, parent),
       m_context(std::move(context))
 {
+    m_decoder.SetLabelBound(tprp::kMostTreeLabels);
     setObjectName(QStringLiteral("PluginBHAVTPRPList"));
     Grid()->setObjectName(QStringLiteral("TprpGrid"));
     ResetGrid();
@@ -64,14 +69,19 @@ void PluginBHAVTPRPList::LoadLabels(const std::string& path, std::uint32_t group
     // Labels edited and not saved belong to the tree shown before: they go.
     m_decoder.FreeNodeData();
     m_item.Clear();
-    const std::unique_ptr<PackItem> found = ReadLabelItem(Current(), path, group, instance);
-    if (!found)
+    std::unique_ptr<PackItem> found = ReadLabelItem(Current(), path, group, instance);
+    if (!found) {
+        m_claim.Show({});
         return;
+    }
     m_item.CopyFrom(*found);
+    found.reset();
     m_decoder.LoadNode(&m_item);
+    m_claim.Show(m_decoder.HasContent() && m_decoder.IsCut() ? std::string(kPastTreeLabelsText) : std::string());
     if (!m_decoder.HasContent())
         return;
-    // The rows are the labels the bytes hold: the header's counts may claim far more.
+    // The rows are the labels the bytes hold, up to what a tree names: the header's counts may
+    // claim far more, and a few kilobytes may decode to millions of labels.
     const int rows = std::max(m_decoder.GetRecordCount(0), m_decoder.GetRecordCount(1));
     Cells().SetRowCount(rows + 1);
     for (int row = 1; row <= rows; ++row) {

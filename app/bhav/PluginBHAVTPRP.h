@@ -12,6 +12,7 @@
 #include "app/bhav/LabelFile.h"
 #include "app/layout/PaneView.h"
 #include "app/widgets/PluginGridTemplate.h"
+#include "app/widgets/StatusNotice.h"
 #include "core/PackItem.h"
 #include "resources/PackNodeTPRP.h"
 
@@ -50,6 +51,7 @@ private:
     PackItem m_item;
     // An edit in place is being stored.
     bool m_editing = false;
+    CountClaimNotice m_claim;
 };
 
 class PluginBHAVTPRPEdit : public QWidget, public PaneView {

@@ -78,8 +78,10 @@ ListFillResult FillListTask(PackFile& package, const std::string& path, FillLeve
             result.typeCounts.emplace_back(count.type, count.count);
     } else {
         TaskProgress walk(progress, platform::UWM_BLOCKING_PROGRESS, package.GetIndexBuffer().size(), true);
-        result.skipped = package.ForEachItem(0, type, group, 0, [&](std::unique_ptr<PackItem>& item,
-                                                                    std::uint32_t position) {
+        // The rows hold their bytes decoded up to a budget for the package, not one copy per
+        // entry: a few kilobytes of streams may each state megabytes.
+        result.skipped = package.ForEachRow(type, group, PackFile::kRowBytesBudget,
+                                            [&](std::unique_ptr<PackItem>& item, std::uint32_t position) {
             if (Stopped(stop))
                 return false;
             walk.Advance(position);

@@ -49,6 +49,21 @@ std::string_view WithoutPrefix(std::string_view text)
     return text;
 }
 
+constexpr const char* kNoLabelAddedText =
+    "No label is added: the item holds more labels than this list shows, and a new label would come before those "
+    "not shown. The item is kept as it is.";
+
+// The parse stops in the parameters when the header counts more of them than it reads: the
+// locals after them are not reached.
+std::string LabelsCutText(const PackNodeTPRP& tprp)
+{
+    const bool inParams = tprp.GetParamCount() > tprp::kMostTreeLabels;
+    return CUtil::FormatText("The item holds more labels than this list shows: only its first %u %s are shown. The "
+                             "%s are kept as they are, and no label is added to it.",
+                             tprp::kMostTreeLabels, inParams ? "parameters" : "locals",
+                             inParams ? "other parameters and the locals" : "other locals");
+}
+
 } // namespace
 
 std::optional<std::uint32_t> ReadHexCell(std::string_view text, std::uint32_t maximum)
@@ -73,17 +88,6 @@ std::string CountClaimText(std::uint64_t claimed, std::uint64_t held)
     return CUtil::FormatText("The header claims %llu entries, but only %llu can be read from the item's bytes. Only "
                              "those are shown; the header's count is kept as it is.",
                              claimed, held);
-}
-
-void CountClaimNotice::Show(const std::string& text)
-{
-    if (!text.empty()) {
-        CUtil::PostStatusText(text);
-        m_told = true;
-    } else if (m_told) {
-        CUtil::PostStatusText(CUtil::LoadString(IDS_STATUS_READY));
-        m_told = false;
-    }
 }
 
 const std::vector<std::string>& StrLanguageNames()
@@ -144,6 +148,10 @@ bool RecordListModel::Bind()
     PackNode* decoder = Decoder();
     if (!decoder)
         return false;
+    // A few kilobytes of TPRP may decode to millions of labels: the list reads no more of each
+    // list than a tree names, and the labels after them are written back as they were.
+    if (m_type == kTPRP)
+        m_decoders.tprp->SetLabelBound(tprp::kMostTreeLabels);
     decoder->LoadNode(&m_current);
     return decoder->HasContent();
 }
@@ -363,6 +371,11 @@ RecordListModel::Outcome RecordListModel::AddRecord(int rowCount, int& newRowCou
         break;
     case kTPRP: {
         PackNodeTPRP& tprp = *m_decoders.tprp;
+        // The new labels would land before the labels left unread.
+        if (tprp.IsCut()) {
+            m_refusal = kNoLabelAddedText;
+            return Outcome::Refused;
+        }
         const int params = tprp.GetRecordCount(0);
         const int locals = tprp.GetRecordCount(1);
         tprp.SetLabel(params, true, CUtil::FormatText("Param %X", params));
@@ -482,6 +495,8 @@ std::string RecordListModel::CountClaim() const
     case kTRCN: return CountClaimText(m_decoders.trcn->GetLabelCount(), m_decoders.trcn->GetRecordCount(0));
     case kTPRP: {
         const PackNodeTPRP& tprp = *m_decoders.tprp;
+        if (tprp.IsCut())
+            return LabelsCutText(tprp);
         return CountClaimText(std::uint64_t{tprp.GetParamCount()} + tprp.GetLocalCount(),
                               std::uint64_t(tprp.GetRecordCount(0)) + std::uint64_t(tprp.GetRecordCount(1)));
     }

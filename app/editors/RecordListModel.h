@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/widgets/StatusNotice.h"
+
 class PackItem;
 class PackItemTemp;
 class PackNode;
@@ -100,7 +102,8 @@ public:
     Outcome Commit(int row, int column, const std::string& text, int rowCount);
     // Why the last commit was refused.
     const std::string& Refusal() const { return m_refusal; }
-    // Appends a record at index rowCount (see the list's row count); the new row count.
+    // Appends a record at index rowCount (see the list's row count); the new row count. A TPRP
+    // holding more labels than the list reads takes none: Refused.
     Outcome AddRecord(int rowCount, int& newRowCount);
     // Deletes the records of the rows (each once); the new row count.
     Outcome DeleteRecords(const std::vector<int>& rows, int& newRowCount);
@@ -118,7 +121,9 @@ public:
     // "\r\n\r\n" after the others.
     static std::string RowSummary(const RecordRow& row);
     // The status line's text when the bound item's header counts more entries than its bytes
-    // hold (see CountClaimText); empty when it does not, or the type keeps no count.
+    // hold (see CountClaimText), or when a TPRP holds more labels than the list reads (the
+    // first 255 of a list; the others are kept as they are and no label is added); empty when
+    // the rows show the item whole, or the type keeps no count.
     std::string CountClaim() const;
 
 private:
@@ -148,16 +153,5 @@ std::optional<std::uint32_t> ReadHexCell(std::string_view text, std::uint32_t ma
 // count claims no more than the bytes hold.
 std::string CountClaimText(std::uint64_t claimed, std::uint64_t held);
 
-// A pane's notice on the status line of a count the bytes do not back: posted when an item
-// shows one, taken back ("Ready") when the pane's next item has none, so that the line does
-// not speak of an item no longer shown.
-class CountClaimNotice {
-public:
-    // text: the item's CountClaimText, empty when its counts are backed.
-    void Show(const std::string& text);
-
-private:
-    bool m_told = false;
-};
 
 } // namespace app

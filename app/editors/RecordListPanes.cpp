@@ -314,6 +314,8 @@ void CPluginView::OnAddRow()
     if (outcome == RecordListModel::Outcome::NotApplied)
         return;
     TellRefusal(outcome);
+    if (outcome == RecordListModel::Outcome::Refused)
+        return;
     m_table.SetRowCount(after);
     m_selectedRow = -1;
     if (m_records.Type() == kSTR)

@@ -3,6 +3,7 @@
 #include "tests/support/TestBytes.h"
 
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -22,12 +23,14 @@
 #include "core/PackItem.h"
 #include "core/PackItemTemp.h"
 #include "core/PackNames.h"
+#include "core/RefPack.h"
 #include "core/ResourceTypes.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/NestedStreamPackage.h"
 #include "tests/support/PackageFolder.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
@@ -725,6 +728,107 @@ TEST_F(PackFileItems, InAWalkEntriesWhoseBytesOverlapShareOneCopyOfThem)
     EXPECT_EQ(DataOf(*stored.GetItemAt(1)), block);
     EXPECT_EQ(stored.GetItemAt(1)->GetData().data(), stored.GetItemAt(0)->GetData().data());
     EXPECT_TRUE(port.Boxes().empty());
+}
+
+// Entries that each start at another offset inside one block of 38 KB name no bytes in
+// common, yet each decodes to 14 MB: what a walk and a list hold of them is bounded by bytes.
+TEST_F(PackFileItems, StreamsStartingInsideOneBlockAreHeldWithinABudgetOfBytes)
+{
+    constexpr std::uint32_t kEntries = 8;
+    const std::string path = Write(testsupport::NestedStreamPackage(kEntries));
+    PackFile package;
+    ASSERT_TRUE(package.OpenPackage(path, false));
+
+    // A walk that keeps nothing: the window keeps no more than its budget decoded.
+    std::uint64_t most = 0;
+    std::uint32_t visited = 0;
+    std::vector<std::uint32_t> plainSizes;
+    EXPECT_EQ(package.ForEachItem(0, testsupport::kNestedType, 0, 0,
+                                  [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
+                                      most = std::max(most, package.GetWindowDecodedBytes());
+                                      EXPECT_EQ(item->GetName(), testsupport::NestedStreamName(visited));
+                                      EXPECT_GT(item->GetSize(), 13u << 20);
+                                      plainSizes.push_back(item->GetSize());
+                                      ++visited;
+                                      return true;
+                                  }),
+              0);
+    EXPECT_EQ(visited, kEntries);
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, PackFile::kWindowDecodedBudget);
+
+    // Rows a list keeps: decoded while they fit the budget, packed (as stored) past it.
+    std::vector<std::unique_ptr<PackItem>> rows;
+    EXPECT_EQ(package.ForEachRow(testsupport::kNestedType, 0, PackFile::kRowBytesBudget,
+                                 [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
+                                     package.AddItem(std::move(item));
+                                     return true;
+                                 }),
+              0);
+    ASSERT_EQ(package.GetRowCount(), int{kEntries});
+    std::uint64_t held = 0;
+    int packed = 0;
+    for (int r = 0; r < package.GetRowCount(); ++r) {
+        const PackItem& row = *package.GetItemAt(r);
+        SCOPED_TRACE(r);
+        EXPECT_EQ(row.GetName(), testsupport::NestedStreamName(static_cast<std::uint32_t>(r)));
+        EXPECT_EQ(row.GetSize(), plainSizes[static_cast<std::size_t>(r)]);
+        EXPECT_TRUE(row.IsCompressed());
+        ASSERT_TRUE(row.HasData());
+        if (row.IsPacked()) {
+            ++packed;
+            EXPECT_EQ(row.GetData().size(), row.GetStoredSize());
+            EXPECT_TRUE(IsRefPackCompressed(row.GetData()));
+        } else {
+            held += row.GetData().size();
+        }
+    }
+    EXPECT_LE(held, PackFile::kRowBytesBudget);
+    EXPECT_GE(packed, int{kEntries} - 2);
+
+    // A packed row opens decoded, into the current item alone; the row stays packed.
+    PackItemTemp current;
+    current.SetPackFile(&package);
+    const int last = package.GetRowCount() - 1;
+    ASSERT_TRUE(package.GetItemAt(last)->IsPacked());
+    const auto stored = package.GetItemAt(last)->GetData();
+    const auto decoded = DecompressRefPack(stored, RefPackUnpackedSize(stored));
+    ASSERT_TRUE(decoded);
+    ASSERT_TRUE(current.LoadRow(last));
+    EXPECT_FALSE(current.IsPacked());
+    EXPECT_TRUE(current.IsCompressed());
+    EXPECT_EQ(current.GetSize(), decoded->size());
+    EXPECT_TRUE(std::equal(decoded->begin(), decoded->end(), current.GetData().begin(), current.GetData().end()));
+    EXPECT_TRUE(package.GetItemAt(last)->IsPacked());
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+// A packed row's name comes from the first bytes its block decodes to, for every type whose
+// data starts with a name field, and is the name the whole decoded item gives.
+TEST_F(PackFileItems, PackedRowsOfEveryNamedTypeHaveTheNamesOfTheirDecodedBytes)
+{
+    for (const std::uint32_t type : {0x42434F4Eu, 0x42484156u, 0x43415453u, 0x43545353u, 0x46574156u, 0x474C4F42u,
+                                     0x4F424A44u, 0x4F424A66u, 0x53545223u, 0x54505250u, 0x5452434Eu, 0x54544173u}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(CUtil::HasResourceFileName(type));
+        const std::string path = Write(testsupport::NestedStreamPackage(3, 20, type), std::to_string(type) + ".package");
+        PackFile package;
+        ASSERT_TRUE(package.OpenPackage(path, false));
+        std::vector<std::string> whole;
+        package.ForEachItem(0, type, 0, 0, [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
+            whole.push_back(item->GetName());
+            return true;
+        });
+        std::vector<std::string> packed;
+        package.ForEachRow(type, 0, 0, [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
+            EXPECT_TRUE(item->IsPacked());
+            packed.push_back(item->GetName());
+            return true;
+        });
+        ASSERT_EQ(whole.size(), 3u);
+        EXPECT_EQ(packed, whole);
+        EXPECT_EQ(whole[2], testsupport::NestedStreamName(2));
+    }
 }
 
 TEST_F(PackFileItems, EntriesNamingOneBrokenBlockAreAllPassedOverAndTheRestStillLoad)

@@ -117,6 +117,58 @@ TEST(PackNodeTPRP, LabelsFillTheParametersUpToTheirCountAndTheRestAreLocals)
     }
 }
 
+// Labels past what a tree names (255 of a list) are left unparsed when the decoder is bound:
+// its records stay few however many the bytes hold, and the bytes are written back whole.
+TEST(PackNodeTPRP, ABoundDecoderKeepsWhatATreeNamesAndWritesTheRestBackAsItWas)
+{
+    auto labels = [](const std::string& prefix, std::uint32_t count) {
+        Strings made;
+        for (std::uint32_t i = 0; i < count; ++i)
+            made.push_back(prefix + std::to_string(i));
+        return made;
+    };
+    struct Case {
+        std::uint32_t params;
+        std::uint32_t locals;
+        std::size_t heldParams;
+        std::size_t heldLocals;
+        bool cut;
+    };
+    const Case cases[] = {
+        {2, 255, 2, 255, false},  // as many as a tree names: all of them
+        {2, 300, 2, 255, true},   // locals past 255
+        {300, 3, 255, 0, true},   // parameters past 255: the locals after them are not reached
+        {0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.params) + " parameters, " + std::to_string(c.locals) + " locals";
+        Strings all = labels("p", c.params);
+        const Strings locals = labels("l", c.locals);
+        all.insert(all.end(), locals.begin(), locals.end());
+        const Bytes data = MakeTprp(c.params, c.locals, all);
+        PackNodeTPRP node;
+        node.SetLabelBound(tprp::kMostTreeLabels);
+        auto item = ItemWith(restype::TPRP, data);
+        node.LoadNode(item.get());
+        ASSERT_TRUE(node.HasContent()) << name;
+        EXPECT_EQ(node.IsCut(), c.cut) << name;
+        EXPECT_EQ(LabelsOf(node, true), Strings(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.heldParams)))
+            << name;
+        EXPECT_EQ(LabelsOf(node, false), Strings(locals.begin(), locals.begin() + static_cast<std::ptrdiff_t>(c.heldLocals)))
+            << name;
+        EXPECT_EQ(node.RebuildNodeBytes(), data) << name;
+
+        // A label held is replaced in place; one past them would land before the labels left
+        // unparsed, so none is appended to a cut item.
+        if (c.heldParams > 0) {
+            ASSERT_TRUE(node.SetLabel(0, true, "first")) << name;
+            all[0] = "first";
+            EXPECT_EQ(node.RebuildNodeBytes(), MakeTprp(c.params, c.locals, all)) << name;
+        }
+        EXPECT_EQ(node.SetLabel(static_cast<int>(c.heldLocals), false, "new"), !c.cut) << name;
+    }
+}
+
 TEST(PackNodeTPRP, AFinalEmptyLabelIsReadAndALoneLengthByteIsKept)
 {
     // The body ends in the length byte 0 of an empty local label.

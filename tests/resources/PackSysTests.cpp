@@ -301,6 +301,30 @@ std::vector<std::uint8_t> TprpNaming(const std::string& label)
     return std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end());
 }
 
+// A TPRP of more labels than a tree names keeps only those in the look-up cache: a few
+// kilobytes may decode to millions of them.
+TEST_F(PackSysTest, LabelLookUpsKeepNoMoreLabelsThanATreeNames)
+{
+    PackNodeTPRP node;
+    PackItem item;
+    node.CreateItemFromTemplate(item, 0x7F000002, 0x1000);
+    for (int i = 0; i < 300; ++i)
+        node.SetLabel(i, false, "l" + std::to_string(i));
+    node.StoreNode(true, false);
+    const std::string path = m_folder.filePath("many.package").toStdString();
+    ASSERT_TRUE(PackageBuilder()
+                    .AddCompressed(0x54505250, 0x7F000002, 0x1000,
+                                   std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end()))
+                    .WriteTo(path));
+    PackFile package;
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    const auto labels = LookupCache::GetTprp(package, 0x7F000002, 0x1000);
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(labels->locals.size(), std::size_t{tprp::kMostTreeLabels});
+    EXPECT_EQ(LookupTprpLabel(package, 0x7F000002, 0x1000, false, 254), "l254");
+    EXPECT_EQ(LookupTprpLabel(package, 0x7F000002, 0x1000, false, 255), std::nullopt);
+}
+
 TEST_F(PackSysTest, LabelsAreDecodedOnceAndReadAgainWhenTheFileChanges)
 {
     const std::string path = m_folder.filePath("labels.package").toStdString();

@@ -21,6 +21,7 @@
 #include "tests/support/BhavBytes.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
+#include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tools/PackFileHelper.h"
 
@@ -324,6 +325,26 @@ TEST_F(CallerSearchTest, EveryCallerOfTheTreeIsListedWithItsInstructions)
     EXPECT_EQ(report.find("Helper"), std::string::npos);
     EXPECT_EQ(report.find("Not a tree"), std::string::npos);
     EXPECT_TRUE(report.ends_with(";\r\n\r\nCallers: 4, Calls: 5")) << report;
+}
+
+TEST_F(CallerSearchTest, ARowKeptPackedIsSearchedDecoded)
+{
+    // A list keeps rows packed (their blocks as stored) past what it may hold decoded.
+    std::vector<std::unique_ptr<PackItem>> rows;
+    const Bytes plain = Tree("Packed caller", {0x0002, 0x1002});
+    rows.push_back(Item(kBHAV, 0xFFFFFFFF, 0x1000, plain));
+    rows.back()->TakePackedData(testsupport::RefPackWriter::LiteralsOnly(plain).Block(),
+                                static_cast<std::uint32_t>(plain.size()));
+    rows.push_back(Item(kBHAV, 0xFFFFFFFF, 0x1002, Tree("Target", {0x0002})));
+    const auto target = Item(kBHAV, 0xFFFFFFFF, 0x1002, Tree("Target", {0x0002}));
+    testsupport::ScriptedInteraction port;
+    PackFileHelper::FindCallerBhav(Snapshot(rows, target.get()));
+    ASSERT_EQ(port.ResultTexts().size(), 1u);
+    const std::string report = port.ResultTexts()[0].second;
+    EXPECT_EQ(report.rfind("# Group = 0xFFFFFFFF, Instance = 0x1000, Name = \"Packed caller\"\r\n1: ", 0), 0u)
+        << report;
+    EXPECT_TRUE(report.ends_with("Callers: 1, Calls: 1")) << report;
+    EXPECT_TRUE(rows[0]->IsPacked()) << "the row itself stays packed";
 }
 
 TEST_F(CallerSearchTest, WithoutACallerOrAListTheSearchSaysSo)

@@ -509,4 +509,35 @@ TEST_F(LabelPaneTest, RowsAreBoundedByTheLabelsTheBytesHold)
                           {"Node", "Param", "Local"}, {"0", "p0", "l0"}, {"1", "", "l1"}}));
 }
 
+TEST_F(LabelPaneTest, RowsStopAtWhatATreeNamesAndTheStatusBarSaysSo)
+{
+    // 1 parameter and 300 locals, stored compressed.
+    std::vector<std::string> labels = {"p0"};
+    for (int i = 0; i < 300; ++i)
+        labels.push_back("l" + std::to_string(i));
+    const Bytes many = MakeTprp(1, 300, labels, "Labelled");
+    testsupport::PackageBuilder builder;
+    builder.IndexMinorVersion(2)
+        .Add(kBHAV, kGroup, kLabelled, Tree("Labelled", 1, 255))
+        .AddCompressed(kTPRP, kGroup, kLabelled, many);
+    const std::string path = Open(builder, Path("many.package"));
+    ShowTree(kLabelled);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 256u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "p0", "l0"}));
+    EXPECT_EQ(rows[255], (std::vector<std::string>{"FE", "", "l254"}));
+    EXPECT_EQ(window->PaneText(0).toStdString(),
+              "The item holds more labels than a tree can name (255 parameters, 255 locals). Only those are shown; "
+              "the others are kept as they are, and no label is added to it.");
+    std::filesystem::create_directories(MORVEK_ARTIFACTS);
+    EXPECT_TRUE(grid->parentWidget()->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/label-grid-bounded.png")));
+
+    // A label shown is changed and saved; the labels not shown are written back as they were.
+    EXPECT_TRUE(EditInPlace(2, 2, QStringLiteral("second")));
+    labels[2] = "second";
+    editor->Button(PluginBHAVTPRPEdit::IDC_SAVE)->click();
+    Settle();
+    EXPECT_EQ(Stored(path, kTPRP, kLabelled), MakeTprp(1, 300, labels, "Labelled"));
+}
+
 } // namespace

@@ -40,6 +40,7 @@
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/TestApplication.h"
 #include "tests/support/BhavBytes.h"
+#include "tests/support/NestedStreamPackage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -225,6 +226,23 @@ TEST_F(OpcodeChooserTest, EachListHoldsItsTreesInFillingOrder)
     };
     for (const PrivateCase& c : privates)
         EXPECT_EQ(app::PrivateOpcodeRows(c.group, c.path), c.rows) << std::hex << c.group << " " << c.path;
+}
+
+TEST_F(OpcodeChooserTest, PrivateTreesAreListedFromTheirNameFieldsWithoutDecodingTheWholeTrees)
+{
+    // Each tree's stream gives its name field but states one byte more than its codes make:
+    // a tree decoded whole would fail, and its name is all the row needs.
+    const testsupport::PackageBuilder builder = testsupport::NestedStreamPackage(3, 20);
+    auto bytes = builder.Build();
+    for (const testsupport::BuiltEntry& entry : builder.Entries())
+        ++bytes[entry.offset + 8];
+    const std::string path = Path("names.package");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    testsupport::ScriptedInteraction port;
+    EXPECT_EQ(app::PrivateOpcodeRows(testsupport::kNestedGroup, path),
+              (Rows{{"0x1", "Tree 0"}, {"0x2", "Tree 1"}, {"0x3", "Tree 2"}}));
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 TEST_F(OpcodeChooserTest, AFileThatIsNoPackageGivesAnEmptyListAndTheReaderSaysWhy)

@@ -38,9 +38,11 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "platform/gui/QtWindowTarget.h"
+#include "core/RefPack.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/TestApplication.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/NestedStreamPackage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -237,6 +239,30 @@ TEST_F(TreeViewPaneTest, AFillOfEntriesThatNameOneBlockHoldsItsDecodedBytesOnce)
         ASSERT_EQ(item.GetName(), testsupport::kSharedBlockName) << "row " << row;
         ASSERT_EQ(item.GetInstance(), static_cast<std::uint32_t>(row + 1));
     }
+}
+
+TEST_F(TreeViewPaneTest, RowsPastWhatTheListHoldsDecodedAreListedByNameAndOpenDecoded)
+{
+    // Four entries starting inside one block, each decoding to 14 MB: two fit the list's
+    // budget decoded, the others are kept as stored.
+    testsupport::ScriptedInteraction port;
+    const std::string nested = Path("nested.package");
+    ASSERT_TRUE(testsupport::NestedStreamPackage(4).WriteTo(nested));
+    Load(nested);
+    ListType(testsupport::kNestedGroup, testsupport::kNestedType);
+    ASSERT_EQ(list->Model().rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(list->CellText(row, 0), testsupport::NestedStreamName(static_cast<std::uint32_t>(row)));
+    const PackItem& last = *window->Package().GetItemAt(3);
+    ASSERT_TRUE(last.IsPacked());
+    const auto decoded = DecompressRefPack(last.GetData(), last.GetSize());
+    ASSERT_TRUE(decoded);
+    SelectRow(3);
+    const PackItemTemp& current = window->CurrentItem();
+    EXPECT_EQ(current.GetInstance(), 4u);
+    EXPECT_FALSE(current.IsPacked());
+    EXPECT_TRUE(std::equal(decoded->begin(), decoded->end(), current.GetData().begin(), current.GetData().end()));
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 TEST_F(TreeViewPaneTest, ARowOfTheFilledListBecomesTheCurrentItem)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/WindowRegistry.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/RecordingTarget.h"
+#include "tests/support/RefPackWriter.h"
 
 namespace {
 
@@ -909,6 +911,94 @@ TEST(RecordListCountClaim, TheNoticeIsTakenBackOnceWhenThePaneShowsAnItemWithout
     EXPECT_EQ(frame->PostedTexts(platform::UWM_STATUS_TEXT),
               (std::vector<std::string>{app::CountClaimText(9, 5), app::CountClaimText(7, 2), "Ready"}));
     EXPECT_EQ(frame->PostedParams(platform::UWM_STATUS_TEXT), (std::vector<platform::WPARAM>{0, 0, 0}));
+}
+
+// A TPRP of more labels than a tree names (a few kilobytes may decode to millions): the list
+// reads the first 255 of a list and no more, says so, edits them in place and writes every
+// label it did not read back as it was; no label is added to it.
+TEST_F(RecordListModelTest, ATprpOfMoreLabelsThanATreeNamesShowsTheFirstAndKeepsTheRest)
+{
+    auto labels = [](const std::string& prefix, int count) {
+        std::vector<std::string> made;
+        for (int i = 0; i < count; ++i)
+            made.push_back(prefix + std::to_string(i));
+        return made;
+    };
+    struct Case {
+        const char* what;
+        int params;
+        int locals;
+        Cells lastRow; // row 254
+        int editColumn;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"1 parameter, 300 locals", 1, 300, {"FE", "", "l254"}, 2,
+         "The item holds more labels than this list shows: only its first 255 locals are shown. The other locals "
+         "are kept as they are, and no label is added to it."},
+        {"300 parameters, 3 locals", 300, 3, {"FE", "p254", ""}, 1,
+         "The item holds more labels than this list shows: only its first 255 parameters are shown. The other "
+         "parameters and the locals are kept as they are, and no label is added to it."},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> all = labels("p", c.params);
+        const std::vector<std::string> locals = labels("l", c.locals);
+        all.insert(all.end(), locals.begin(), locals.end());
+        const Bytes plain = MakeTprp(static_cast<std::uint32_t>(c.params), static_cast<std::uint32_t>(c.locals), all);
+        // Selected from a package that stores it compressed.
+        current.Clear();
+        current.SetType(kTPRP);
+        current.TakePackedData(testsupport::RefPackWriter::LiteralsOnly(plain).Block(),
+                               static_cast<std::uint32_t>(plain.size()));
+        current.SetDirty(false);
+        ASSERT_TRUE(current.UnpackStoredBlock()) << c.what;
+        ASSERT_EQ(Held(), plain) << c.what;
+        model.SetType(kTPRP);
+        ASSERT_TRUE(model.Bind()) << c.what;
+
+        // Nothing past the first 255 labels of a list is read.
+        EXPECT_TRUE(tprp.IsCut()) << c.what;
+        EXPECT_EQ(tprp.GetRecordCount(0), std::min(c.params, 255)) << c.what;
+        EXPECT_EQ(tprp.GetRecordCount(1), c.params > 255 ? 0 : 255) << c.what;
+        EXPECT_EQ(model.RowCount(), 255) << c.what;
+        EXPECT_EQ(RowCells(0), (Cells{"0", "p0", c.params > 1 ? "" : "l0"})) << c.what;
+        EXPECT_EQ(RowCells(254), c.lastRow) << c.what;
+        EXPECT_EQ(RowCells(255), Cells{}) << c.what;
+        EXPECT_EQ(model.CountClaim(), c.notice) << c.what;
+
+        // No label is added: nothing changes, and the user is told why.
+        int newRows = -1;
+        EXPECT_EQ(model.AddRecord(255, newRows), Outcome::Refused) << c.what;
+        EXPECT_EQ(newRows, 255) << c.what;
+        EXPECT_EQ(model.Refusal(),
+                  "No label is added: the item holds more labels than this list shows, and a new label would come "
+                  "before those not shown. The item is kept as it is.")
+            << c.what;
+        EXPECT_EQ(Held(), plain) << c.what;
+        EXPECT_FALSE(current.IsDirty()) << c.what;
+        EXPECT_EQ(model.RowCount(), 255) << c.what;
+
+        // A shown label is edited and stored; every label not shown is written back as it was.
+        ASSERT_EQ(model.Commit(254, c.editColumn, "edited", 255), Outcome::Stored) << c.what;
+        all[static_cast<std::size_t>(c.editColumn == 1 ? 254 : c.params + 254)] = "edited";
+        EXPECT_EQ(Held(), MakeTprp(static_cast<std::uint32_t>(c.params), static_cast<std::uint32_t>(c.locals), all))
+            << c.what;
+        EXPECT_EQ(Reread(254)[static_cast<std::size_t>(c.editColumn)], "edited") << c.what;
+    }
+
+    // An item of as many labels as a tree names is read whole and takes new ones as before.
+    const Bytes whole = MakeTprp(1, 255, [&] {
+        std::vector<std::string> made = {"p0"};
+        const auto more = labels("l", 255);
+        made.insert(made.end(), more.begin(), more.end());
+        return made;
+    }());
+    ASSERT_TRUE(Show(kTPRP, whole));
+    EXPECT_FALSE(tprp.IsCut());
+    EXPECT_EQ(model.CountClaim(), "");
+    int newRows = -1;
+    EXPECT_EQ(model.AddRecord(255, newRows), Outcome::Stored);
+    EXPECT_EQ(newRows, 256);
 }
 
 } // namespace

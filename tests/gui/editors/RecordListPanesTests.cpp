@@ -28,6 +28,8 @@
 #include "core/CUtilFormat.h"
 #include "resources/PackNodeSTR.h"
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/resources/DecoderTestSupport.h"
+#include "tests/support/PackageBuilder.h"
 #include "tests/support/ScriptedInteraction.h"
 
 namespace {
@@ -424,6 +426,55 @@ TEST_F(RecordListPanesTest, PicturesOfBothPanesWithRealItems)
     QDir().mkpath(artifacts);
     EXPECT_TRUE(window->grab().save(artifacts + "/record-list-str.png"));
     window->hide();
+}
+
+// A TPRP of 1 parameter and 300 locals, stored compressed, selected itself: its list shows the
+// first 255 locals and says so, adds no label, and a saved edit keeps every other label as it was.
+TEST_F(RecordListPanesTest, ATprpOfMoreLabelsThanATreeNamesShowsTheFirstAndSavesTheRestAsTheyWere)
+{
+    constexpr std::uint32_t kTPRP = 0x54505250, kGroup = 0x7F000001, kTree = 0x1000;
+    std::vector<std::string> labels = {"p0"};
+    for (int i = 0; i < 300; ++i)
+        labels.push_back("l" + std::to_string(i));
+    testsupport::PackageBuilder builder;
+    builder.IndexMinorVersion(2).AddCompressed(kTPRP, kGroup, kTree, decodertest::MakeTprp(1, 300, labels));
+    const std::string path = Path("many-labels.package");
+    ASSERT_TRUE(builder.WriteTo(path));
+    Load(path);
+    testsupport::ScriptedInteraction port;
+    Show(kGroup, kTPRP, kTree);
+    ASSERT_EQ(strings->CurrentType(), kTPRP);
+    EXPECT_EQ(strings->Table().RowCount(), 255);
+    EXPECT_EQ(strings->CellText(254, 2), "l254");
+    EXPECT_EQ(window->PaneText(0).toStdString(),
+              "The item holds more labels than this list shows: only its first 255 locals are shown. The other locals "
+              "are kept as they are, and no label is added to it.");
+    QDir().mkpath(QStringLiteral(MORVEK_ARTIFACTS));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/record-list-tprp-bounded.png")));
+
+    const std::vector<std::uint8_t> before = CurrentBytes();
+    editor->Button(app::kAddButton)->click();
+    Settle();
+    EXPECT_EQ(strings->Table().RowCount(), 255);
+    EXPECT_EQ(CurrentBytes(), before);
+    EXPECT_FALSE(Current().IsDirty());
+    EXPECT_EQ(window->PaneText(0).toStdString(),
+              "No label is added: the item holds more labels than this list shows, and a new label would come "
+              "before those not shown. The item is kept as it is.");
+
+    Click(*strings, 3, 2);
+    CUtil::PostMessageText(CUtil::GetWnd(IDW_PLUGIN_STR_VIEW), UWM_LIST_APPLY_TEXT, 0, "third");
+    Settle();
+    EXPECT_EQ(strings->CellText(3, 2), "third");
+    window->RunCommand(cmd::ITEM_SAVE);
+    Settle();
+    labels[4] = "third";
+    PackFile reread; // unpacking: the item may be stored compressed again
+    ASSERT_TRUE(reread.OpenPackage(path, true));
+    const auto saved = reread.FindExactItem(kTPRP, kGroup, kTree);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(std::vector<std::uint8_t>(saved->GetData().begin(), saved->GetData().end()),
+              decodertest::MakeTprp(1, 300, labels));
 }
 
 } // namespace

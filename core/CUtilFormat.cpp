@@ -292,4 +292,12 @@ std::string FormatTextV(std::string_view format, std::span<const FormatArg> args
     return out;
 }
 
+std::string JoinParagraphs(const std::vector<std::string>& paragraphs)
+{
+    std::string text;
+    for (const std::string& paragraph : paragraphs)
+        text += (text.empty() ? "" : "\r\n\r\n") + paragraph;
+    return text;
+}
+
 } // namespace CUtil

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace CUtil {
 
@@ -74,5 +75,8 @@ std::string LoadFormat(int id, const Args&... args)
 {
     return FormatText(LoadString(id), args...);
 }
+
+// The texts as the paragraphs of one message box, a blank line between two.
+std::string JoinParagraphs(const std::vector<std::string>& paragraphs);
 
 } // namespace CUtil

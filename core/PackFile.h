@@ -355,8 +355,12 @@ private:
     // copy of to its new number, and is emptied when that row is gone.
     const PackItem* CurrentItemRow() const;
     void FollowCurrentItem(const PackItem* row);
-    // IsPackageValid, and when the file is gone since it was opened, the user is told.
+    // Whether a write may go on to read the file again: a valid package, or one whose last
+    // reading failed. When the file is gone since it was opened, the user is told.
     bool IsStillThere();
+    // ReloadIfChanged before a write, and the file read again when its last reading failed;
+    // when it cannot be read, one box says why and that nothing was written.
+    bool ReloadToWrite();
     // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the
     // rows of the entries edited beside the writer's own first ownEdits edits.
     void FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits);

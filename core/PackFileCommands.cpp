@@ -17,6 +17,8 @@
 #include "core/PackItemTemp.h"
 #include "core/PackResource.h"
 #include "core/PackageRewriter.h"
+#include "platform/HeldBoxes.h"
+#include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -222,27 +224,68 @@ bool PackFile::DumpSelected(const ItemListView& list)
     });
 }
 
+namespace {
+
+// How many of the rows a command over the selection was asked to change it changed.
+struct RowTally {
+    int asked = 0;
+    int refused = 0;
+    void Count(bool done)
+    {
+        ++asked;
+        refused += done ? 0 : 1;
+    }
+};
+
+// One command over many rows is one action: what its writes tell for each row (the file
+// changed, or can no longer be read) is told once at the end, with how many rows it left as
+// they were. A command on one row tells what it always told.
+template <typename Body>
+void TellOnceForTheRows(const char* oneLeft, const char* manyLeft, Body&& body)
+{
+    RowTally tally;
+    std::vector<std::string> told;
+    {
+        platform::HeldBoxes held;
+        body(tally);
+        told = held.DistinctTexts();
+    }
+    if (tally.refused > 0 && tally.asked > 1)
+        told.push_back(CUtil::FormatText(tally.refused == 1 ? oneLeft : manyLeft, tally.refused, tally.asked));
+    if (!told.empty())
+        platform::ShowMessageBox(CUtil::JoinParagraphs(told), platform::MB_ICONERROR);
+}
+
+} // namespace
+
 void PackFile::DeleteSelected(ItemListView& list)
 {
     if (!IsPackageValid())
         return;
     const auto selected = SelectedRows(list);
-    for (const auto& [listRow, row] : selected) {
-        PackItem& item = *GetItemAt(row);
-        if (item.IsTrashed())
-            continue;
-        PackItem copy;
-        copy.CopyFrom(item);
-        // Trashed only once its bytes have left the file: a refused removal leaves a live
-        // row, which a restore would otherwise append a second time.
-        const bool current = CurrentItemRow() == &item;
-        if (DeleteItemFromFile(copy)) {
-            GetItemAt(row)->SetTrashed(true);
-            // A copy of a trashed row is no longer saved in place.
-            if (current)
-                m_currentItem->SetTrashed(true);
-        }
-    }
+    TellOnceForTheRows(
+        "%d of the %d selected rows was not deleted: its item stays in the file as it was.",
+        "%d of the %d selected rows were not deleted: their items stay in the file as they were.",
+        [&](RowTally& tally) {
+            for (const auto& [listRow, row] : selected) {
+                PackItem& item = *GetItemAt(row);
+                if (item.IsTrashed())
+                    continue;
+                PackItem copy;
+                copy.CopyFrom(item);
+                // Trashed only once its bytes have left the file: a refused removal leaves a
+                // live row, which a restore would otherwise append a second time.
+                const bool current = CurrentItemRow() == &item;
+                const bool deleted = DeleteItemFromFile(copy);
+                if (deleted) {
+                    GetItemAt(row)->SetTrashed(true);
+                    // A copy of a trashed row is no longer saved in place.
+                    if (current)
+                        m_currentItem->SetTrashed(true);
+                }
+                tally.Count(deleted);
+            }
+        });
     for (const auto& [listRow, row] : selected)
         list.RedrawRow(listRow);
 }
@@ -251,13 +294,17 @@ void PackFile::RestoreSelected(ItemListView& list)
 {
     if (!IsPackageValid())
         return;
-    for (const auto& [listRow, row] : SelectedRows(list)) {
-        PackItem& item = *GetItemAt(row);
-        if (!item.IsTrashed())
-            continue;
-        RestoreItem(item);
-        list.RedrawRow(listRow);
-    }
+    TellOnceForTheRows("%d of the %d selected rows was not restored: its item stays in the trash can.",
+                       "%d of the %d selected rows were not restored: their items stay in the trash can.",
+                       [&](RowTally& tally) {
+                           for (const auto& [listRow, row] : SelectedRows(list)) {
+                               PackItem& item = *GetItemAt(row);
+                               if (!item.IsTrashed())
+                                   continue;
+                               tally.Count(RestoreItem(item));
+                               list.RedrawRow(listRow);
+                           }
+                       });
 }
 
 void PackFile::EmptyTrashcan(ItemListView& list)
@@ -308,15 +355,17 @@ void PackFile::InsertCopies(ItemListView& list)
 {
     if (!IsPackageValid())
         return;
-    for (const auto& [listRow, row] : SelectedRows(list)) {
-        PackItem copy;
-        copy.CopyFrom(*GetItemAt(row));
-        const auto instance = FreeInstance(copy);
-        if (!instance)
-            continue;
-        copy.SetInstance(*instance);
-        AppendItem(copy, true);
-    }
+    TellOnceForTheRows("%d of the %d selected rows was not copied.", "%d of the %d selected rows were not copied.",
+                       [&](RowTally& tally) {
+                           for (const auto& [listRow, row] : SelectedRows(list)) {
+                               PackItem copy;
+                               copy.CopyFrom(*GetItemAt(row));
+                               const auto instance = FreeInstance(copy);
+                               if (instance)
+                                   copy.SetInstance(*instance);
+                               tally.Count(instance && AppendItem(copy, true));
+                           }
+                       });
     list.SetItemCount(GetRowCount());
 }
 

@@ -21,6 +21,7 @@
 #include "core/PackageRewriter.h"
 #include "core/RangeClusters.h"
 #include "core/RewritePlan.h"
+#include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
 #include "platform/SharedValue.h"
 #include "platform/UserInteraction.h"
@@ -120,13 +121,47 @@ bool PackFile::IsStillThere()
 {
     if (IsPackageValid())
         return true;
+    // Closed, or never opened: there is no file to write to.
+    if (m_path.empty())
+        return false;
     // A package moved or deleted since it opened cannot be written back; the user must hear
     // why nothing happened.
-    if (!m_path.empty() && IsOpenAndRead() && !CUtil::FileExists(m_path))
+    if (!CUtil::FileExists(m_path)) {
         platform::ShowMessageBox("Cannot write " + m_path +
                                      ": the file is no longer there (it was moved or deleted since it was opened). "
                                      "Nothing was written.",
                                  platform::MB_ICONERROR);
+        return false;
+    }
+    // The file is there, but its last reading failed (another program cut it short, say): the
+    // writer reads it again, and tells when it still cannot.
+    return true;
+}
+
+bool PackFile::ReloadToWrite()
+{
+    const std::string path = m_path;
+    bool read = false;
+    std::vector<std::string> told;
+    {
+        // What the reading tells about the file is told once, with the refusal it causes.
+        platform::HeldBoxes held;
+        read = IsOpenAndRead() ? ReloadIfChanged() : OpenPackage(path, true) && IsPackageValid();
+        told = held.DistinctTexts();
+    }
+    if (read) {
+        for (const std::string& text : told)
+            platform::ShowMessageBox(text, platform::MB_ICONERROR);
+        return true;
+    }
+    // The package stays the one the user opened: a later write reads this file again, and
+    // succeeds once the file is whole again.
+    if (m_path.empty())
+        m_path = path;
+    if (told.empty())
+        told.push_back("Cannot write " + path + ": the file can no longer be read as a package.");
+    told.push_back("Nothing was written.");
+    platform::ShowMessageBox(CUtil::JoinParagraphs(told), platform::MB_ICONERROR);
     return false;
 }
 
@@ -235,7 +270,7 @@ bool PackFile::AppendItem(PackItem& item, bool addRow)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (!IsStillThere() || !item.HasData() || !ReloadIfChanged())
+        if (!IsStillThere() || !item.HasData() || !ReloadToWrite())
             return false;
         // The bytes held, not the size: a packed item's size is its plain length, and the
         // header and entry must name exactly what is written.
@@ -281,7 +316,7 @@ bool PackFile::RestoreItem(PackItem& item)
 // file as another program may have left it, and the item's own entry still in its index.
 bool PackFile::CanRewriteItemInPlace(PackItem& item)
 {
-    if (!IsStillThere() || !item.HasData() || !ReloadIfChanged())
+    if (!IsStillThere() || !item.HasData() || !ReloadToWrite())
         return false;
     if (VerifyItemEntry(item))
         return true;
@@ -347,7 +382,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
         const std::string path = m_path;
         if (removed.empty() && saved.empty() && appended.empty())
             return false;
-        if (!IsStillThere() || !ReloadIfChanged())
+        if (!IsStillThere() || !ReloadToWrite())
             return false;
         bool held = std::all_of(removed.begin(), removed.end(),
                                 [&](const PackItem* item) { return VerifyItemEntry(*item); });
@@ -439,7 +474,7 @@ bool PackFile::MergePackages(PackFile& other)
 {
     return RunGuarded([&] {
         // Both files are read as they are now: another program may have changed either.
-        if (!IsStillThere() || !other.IsPackageValid() || !ReloadIfChanged() || !other.ReloadIfChanged())
+        if (!IsStillThere() || !other.IsPackageValid() || !ReloadToWrite() || !other.ReloadToWrite())
             return false;
         RefuseUnlessRewritable();
         other.RefuseUnlessRewritable();

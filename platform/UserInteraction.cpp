@@ -5,6 +5,7 @@
 #include "platform/SharedValue.h"
 
 #include "platform/ConsoleInteraction.h"
+#include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 
@@ -76,6 +77,10 @@ int ShowMessageBox(const std::string& text, unsigned type)
 {
     if (IsShuttingDown())
         return DecliningAnswer(type);
+    if (HeldBoxes* held = HeldBoxes::Current(); held && !IsQuestion(type)) {
+        held->Hold(text, type);
+        return IDOK;
+    }
     return CurrentPort()->MessageBox(text, type);
 }
 

@@ -5,6 +5,7 @@
 #include "core/PackFile.h"
 #include "core/PackItemTemp.h"
 #include "core/ResourceTypes.h"
+#include "platform/HeldBoxes.h"
 #include "res/StringIds.h"
 #include "resources/PackNodeTPRP.h"
 
@@ -16,9 +17,13 @@ PackFile* PackageAt(const PackItemTemp& current, const std::string& path, PackFi
 {
     if (PackFile* frame = FramePackageAt(current, path))
         return frame;
-    if (path.empty() || !CUtil::FileExists(path) || !own.OpenPackage(path, false))
+    if (path.empty() || !CUtil::FileExists(path))
         return nullptr;
-    return &own;
+    // Labels are read for display, again at every refresh of the page: a package that no
+    // longer reads (another program cut it short) shows none, and the command that met it
+    // first told the user why, once.
+    platform::HeldBoxes quiet;
+    return own.OpenPackage(path, false) ? &own : nullptr;
 }
 
 bool WriteInto(PackFile& package, PackItem& label, LabelWrite mode)

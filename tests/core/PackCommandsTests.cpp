@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/ComposedPackage.h"
+#include "core/CUtilFormat.h"
 #include "core/DbpfFormat.h"
 #include "core/PackDumper.h"
 #include "core/PackFile.h"
@@ -24,6 +25,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/StringIds.h"
 #include "tests/support/FakeItemList.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageFolder.h"
@@ -808,6 +810,126 @@ TEST_F(PackCurrentItemSave, TheCurrentItemOfADeletedRowIsInTheTrashCanToo)
     EXPECT_TRUE(current.IsTrashed());
     current.SelectWithSavePrompt(list);
     EXPECT_TRUE(port.Boxes().empty()) << "no question for a trashed item";
+}
+
+// Another program cuts the file short, or leaves something that is no package: each Save
+// is refused with why and that nothing was written, every time, the edit stays, and once the
+// file is whole again the edit is saved into it.
+TEST_F(PackCurrentItemSave, EverySaveRefusedBecauseTheFileNoLongerReadsSaysNothingWasWritten)
+{
+    const Bytes whole = ReadWholeFile(path);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int reason;
+    } cuts[] = {
+        {"cut inside the data", Bytes(whole.begin(), whole.begin() + 150), IDS_INDEX_SIZE_MISMATCH},
+        {"cut inside the header", Bytes(whole.begin(), whole.begin() + 40), IDS_FILE_TOO_TINY},
+        {"no package", Bytes(200, 'x'), IDS_WRONG_IDENTIFIER},
+    };
+    for (const auto& cut : cuts) {
+        Rewrite(path, cut.bytes);
+        for (const int attempt : {1, 2, 3}) {
+            ScriptedInteraction boxes;
+            EXPECT_FALSE(package.SaveCurrentItem(list, current)) << cut.what << ", save " << attempt;
+            EXPECT_EQ(boxes.Boxes(),
+                      (std::vector<testsupport::ShownBox>{
+                          {CUtil::LoadFormat(cut.reason, path) + "\r\n\r\nNothing was written.", platform::MB_ICONERROR}}))
+                << cut.what << ", save " << attempt;
+            EXPECT_EQ(ReadWholeFile(path), cut.bytes) << cut.what << ", save " << attempt;
+            EXPECT_TRUE(current.HasPendingEdit()) << cut.what << ", save " << attempt;
+        }
+    }
+
+    Rewrite(path, whole);
+    EXPECT_TRUE(package.SaveCurrentItem(list, current));
+    const PackageView view(path);
+    ASSERT_EQ(view.entries.size(), 5u);
+    const PackageView before(whole);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(view.entries[i].instance, 0x1001u + i) << i;
+        EXPECT_EQ(view.Stored(i), i == 2 ? Edited() : before.Stored(i)) << i;
+    }
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+// One Delete of many rows that meets a refusal tells it once, with how many rows stay.
+TEST_F(PackCommandsTest, ADeleteOfManyRowsTellsItsRefusalOnceWithHowManyRowsStay)
+{
+    const std::string indexChanged =
+        "Exception: File can't be saved because index has been changed by other process and is no longer valid.";
+    PackageBuilder swapped; // the last two items change places
+    for (const std::uint32_t i : {0u, 1u, 2u, 4u, 3u})
+        swapped.Add(0x42434F4E, 0x7F000001, 0x1001 + i, Count(10 * (i + 1), static_cast<std::uint8_t>(i * 40)));
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        std::vector<int> selected;
+        std::string told;
+        std::vector<std::uint32_t> left; // the instances in the file afterwards
+    } cases[] = {
+        {"two of five rows no longer match their entries",
+         [&](const std::string& path) { Rewrite(path, swapped); },
+         {0, 1, 2, 3, 4},
+         indexChanged + "\r\n\r\n2 of the 5 selected rows were not deleted: their items stay in the file as they were.",
+         {0x1005, 0x1004}},
+        {"one of two rows no longer matches its entry",
+         [&](const std::string& path) { Rewrite(path, swapped); },
+         {2, 3},
+         indexChanged + "\r\n\r\n1 of the 2 selected rows was not deleted: its item stays in the file as it was.",
+         {0x1001, 0x1002, 0x1005, 0x1004}},
+        {"the file cut short",
+         [&](const std::string& path) {
+             const Bytes whole = ReadWholeFile(path);
+             Rewrite(path, Bytes(whole.begin(), whole.begin() + 150));
+         },
+         {0, 2, 4},
+         "",
+         {}},
+        {"one row refused keeps the box it always had",
+         [&](const std::string& path) { Rewrite(path, swapped); },
+         {4},
+         indexChanged,
+         {0x1001, 0x1002, 0x1003, 0x1005, 0x1004}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = FiveItems();
+        PackFile package;
+        Open(package, path);
+        c.change(path);
+        const Bytes theirs = ReadWholeFile(path);
+        FakeItemList list;
+        list.selected = c.selected;
+        ScriptedInteraction boxes;
+        package.DeleteSelected(list);
+        const std::string told =
+            c.told.empty() ? CUtil::LoadFormat(IDS_INDEX_SIZE_MISMATCH, path) +
+                                 "\r\n\r\nNothing was written.\r\n\r\n3 of the 3 selected rows were not deleted: their "
+                                 "items stay in the file as they were."
+                           : c.told;
+        EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{{told, platform::MB_ICONERROR}})) << c.what;
+        EXPECT_EQ(list.redrawn, c.selected) << c.what;
+        if (c.left.empty()) {
+            EXPECT_EQ(ReadWholeFile(path), theirs) << c.what;
+            continue;
+        }
+        // What stays is the other program's items as it left them, byte for byte.
+        const PackageView view(path);
+        const PackageView before(theirs);
+        ASSERT_EQ(view.entries.size(), c.left.size()) << c.what;
+        for (std::size_t i = 0; i < c.left.size(); ++i) {
+            EXPECT_EQ(view.entries[i].instance, c.left[i]) << c.what << ": entry " << i;
+            const auto kept = std::find_if(before.entries.begin(), before.entries.end(),
+                                           [&](const auto& e) { return e.instance == c.left[i]; });
+            ASSERT_NE(kept, before.entries.end()) << c.what;
+            EXPECT_EQ(view.Stored(i), before.Stored(static_cast<std::size_t>(kept - before.entries.begin())))
+                << c.what << ": entry " << i;
+        }
+        for (const int row : c.selected) {
+            const bool stays = std::count(c.left.begin(), c.left.end(), package.GetItemAt(row)->GetInstance()) > 0;
+            EXPECT_EQ(package.GetItemAt(row)->IsTrashed(), !stays) << c.what << ": row " << row;
+        }
+    }
 }
 
 TEST_F(PackCurrentItemSave, AFailedSaveKeepsTheEdit)

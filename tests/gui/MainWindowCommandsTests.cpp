@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,10 +29,12 @@
 #include "app/FrameCommands.h"
 #include "app/layout/FrameWidgets.h"
 #include "app/widgets/WizardDialogs.h"
+#include "core/CUtilFormat.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackageRewriter.h"
 #include "platform/MessageBox.h"
+#include "res/StringIds.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/PackageBuilder.h"
@@ -251,6 +254,82 @@ TEST_F(MainWindowCommandsTest, AnEditRefusedBecauseAnotherProgramMovedItsTreeIsS
     const auto twice = again.FindItem(0, kBhav, kGroup, 0x1002);
     ASSERT_TRUE(twice);
     EXPECT_EQ(twice->GetName(), "Again");
+}
+
+// Another program leaves the file cut short: every Ctrl+S says why and that nothing was
+// written; once the file is whole again the edit is saved, and nothing else changes.
+TEST_F(MainWindowCommandsTest, ASaveIntoAFileCutShortSaysNothingWasWrittenEachTimeAndSavesOnceItIsWhole)
+{
+    OpenAndSelectFirstBhav();
+    window->show();
+    window->activateWindow();
+    SelectRow(1);
+    PackItemTemp& current = window->CurrentItem();
+    ASSERT_TRUE(current.Rename("Renamed"));
+    const auto whole = testsupport::ReadAll(path);
+    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + 120);
+    auto leave = [&](const std::vector<std::uint8_t>& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    leave(cut);
+    const std::string told = CUtil::LoadFormat(IDS_INDEX_SIZE_MISMATCH, path) + "\r\n\r\nNothing was written.";
+    for (const std::size_t attempt : {1u, 2u}) {
+        QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+S")));
+        WaitForTask();
+        EXPECT_EQ(testsupport::ReadAll(path), cut) << attempt;
+        EXPECT_TRUE(current.IsDirty()) << attempt;
+        ASSERT_EQ(port.Boxes().size(), attempt);
+        EXPECT_EQ(port.Boxes().back(), (testsupport::ShownBox{told, MB_ICONERROR})) << attempt;
+    }
+
+    leave(whole);
+    QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+S")));
+    WaitForTask();
+    EXPECT_FALSE(current.IsDirty());
+    EXPECT_EQ(port.Boxes().size(), 2u);
+    PackFile check;
+    ASSERT_TRUE(check.OpenPackage(path, false));
+    EXPECT_EQ(Keys(path), (std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
+                              {kBhav, kGroup, 0x1001}, {kBhav, kGroup, 0x1002}, {kStr, 0x7F000002, 0x80}}));
+    for (const auto& [instance, type, group, bytes] :
+         {std::tuple{0x1001u, kBhav, kGroup, Named("Alpha", 1)}, std::tuple{0x1002u, kBhav, kGroup, Named("Renamed", 2)},
+          std::tuple{0x80u, kStr, 0x7F000002u, Named("Labels", 3)}}) {
+        const auto item = check.FindItem(0, type, group, instance);
+        ASSERT_TRUE(item) << instance;
+        EXPECT_EQ(std::vector<std::uint8_t>(item->GetData().begin(), item->GetData().end()), bytes) << instance;
+    }
+}
+
+// Two rows chosen with clicks and deleted with one Ctrl+Shift+D after another program moved
+// their entries: one box, with how many rows stay, and the file as that program left it.
+TEST_F(MainWindowCommandsTest, ADeleteOfTwoRowsRefusedTellsItOnce)
+{
+    OpenAndSelectFirstBhav();
+    window->show();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->Model().index(0, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(list->Model().index(1, 0)).center());
+    ASSERT_EQ(list->selectionModel()->selectedRows().size(), 2);
+
+    std::filesystem::remove(path);
+    ASSERT_TRUE(PackageBuilder()
+                    .Add(kBhav, kGroup, 0x1002, Named("Bravo", 2))
+                    .Add(kBhav, kGroup, 0x1001, Named("Alpha", 1))
+                    .Add(kStr, 0x7F000002, 0x80, Named("Labels", 3))
+                    .WriteTo(path));
+    const auto theirs = testsupport::ReadAll(path);
+    QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+    WaitForTask();
+    EXPECT_EQ(testsupport::ReadAll(path), theirs);
+    EXPECT_EQ(port.Boxes(),
+              (std::vector<testsupport::ShownBox>{
+                  {"Exception: File can't be saved because index has been changed by other process and is no longer "
+                   "valid.\r\n\r\n2 of the 2 selected rows were not deleted: their items stay in the file as they "
+                   "were.",
+                   MB_ICONERROR}}));
 }
 
 TEST_F(MainWindowCommandsTest, SaveAsWritesACopyAndOpensIt)

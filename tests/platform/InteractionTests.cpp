@@ -1,6 +1,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "platform/HeldBoxes.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/UserInteraction.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -67,6 +70,33 @@ TEST(ScriptedInteraction, AnAnswerNeverAskedForFailsTheTest)
             port.AnswerBox(IDOK);
         },
         "never asked for");
+}
+
+// Held boxes: what only tells waits for the action's own box, questions still reach the user,
+// the inner of two scopes holds, and another thread's boxes are shown as ever.
+TEST(UserInteraction, HeldBoxesKeepWhatOnlyTellsOnTheirOwnThread)
+{
+    ScriptedInteraction port;
+    port.AnswerBox(IDYES);
+    std::vector<std::string> outerTexts;
+    {
+        HeldBoxes outer;
+        EXPECT_EQ(ShowMessageBox("Refused.", MB_ICONERROR), IDOK);
+        EXPECT_EQ(ShowMessageBox("Go on?", MB_YESNO | MB_ICONQUESTION), IDYES);
+        {
+            HeldBoxes inner;
+            ShowMessageBox("Broken.", MB_ICONERROR);
+            std::thread([] { ShowMessageBox("From a worker.", MB_OK); }).join();
+            EXPECT_EQ(inner.Boxes(), (std::vector<HeldBoxes::Box>{{"Broken.", MB_ICONERROR}}));
+        }
+        ShowMessageBox("Refused.", MB_ICONERROR);
+        outerTexts = outer.DistinctTexts();
+    }
+    ShowMessageBox("Shown.", MB_OK);
+    EXPECT_EQ(outerTexts, (std::vector<std::string>{"Refused."}));
+    EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{"Go on?", MB_YESNO | MB_ICONQUESTION},
+                                                   {"From a worker.", MB_OK},
+                                                   {"Shown.", MB_OK}}));
 }
 
 TEST(UserInteraction, WhileShuttingDownEveryCallReturnsAtOnceDeclining)

@@ -6,9 +6,12 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/PackageBuilder.h"
 
@@ -33,6 +36,17 @@ protected:
     {
         const auto before = std::filesystem::last_write_time(path);
         ASSERT_TRUE(builder.WriteTo(path));
+        std::filesystem::last_write_time(path, before + std::chrono::seconds(5));
+    }
+    // Another program leaves these bytes in the file, whatever they are.
+    static void Rewrite(const std::string& path, const std::vector<std::uint8_t>& bytes)
+    {
+        const auto before = std::filesystem::last_write_time(path);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            ASSERT_TRUE(out.good()) << path;
+        }
         std::filesystem::last_write_time(path, before + std::chrono::seconds(5));
     }
 

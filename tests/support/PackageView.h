@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Corpus.h"
@@ -28,7 +29,8 @@ struct PackageView {
     std::vector<CorpusEntry> entries;
     std::uint32_t count = 0, indexOffset = 0, indexSize = 0, minor = 0;
 
-    explicit PackageView(const std::string& path) : file(ReadWholeFile(path))
+    explicit PackageView(const std::string& path) : PackageView(ReadWholeFile(path)) {}
+    explicit PackageView(std::vector<std::uint8_t> bytes) : file(std::move(bytes))
     {
         if (file.size() < 96)
             return;

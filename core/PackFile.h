@@ -358,6 +358,9 @@ private:
     // Whether a write may go on to read the file again: a valid package, or one whose last
     // reading failed. When the file is gone since it was opened, the user is told.
     bool IsStillThere();
+    // A valid package, or one whose file is gone or no longer reads: a command that writes
+    // goes on, and its writer tells the user why nothing was written.
+    bool NamesAFile() const { return IsPackageValid() || !m_path.empty(); }
     // ReloadIfChanged before a write, and the file read again when its last reading failed;
     // when it cannot be read, one box says why and that nothing was written.
     bool ReloadToWrite();

@@ -260,7 +260,7 @@ void TellOnceForTheRows(const char* oneLeft, const char* manyLeft, Body&& body)
 
 void PackFile::DeleteSelected(ItemListView& list)
 {
-    if (!IsPackageValid())
+    if (!NamesAFile())
         return;
     const auto selected = SelectedRows(list);
     TellOnceForTheRows(
@@ -292,7 +292,7 @@ void PackFile::DeleteSelected(ItemListView& list)
 
 void PackFile::RestoreSelected(ItemListView& list)
 {
-    if (!IsPackageValid())
+    if (!NamesAFile())
         return;
     TellOnceForTheRows("%d of the %d selected rows was not restored: its item stays in the trash can.",
                        "%d of the %d selected rows were not restored: their items stay in the trash can.",
@@ -353,7 +353,7 @@ std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::o
 
 void PackFile::InsertCopies(ItemListView& list)
 {
-    if (!IsPackageValid())
+    if (!NamesAFile())
         return;
     TellOnceForTheRows("%d of the %d selected rows was not copied.", "%d of the %d selected rows were not copied.",
                        [&](RowTally& tally) {

@@ -932,6 +932,47 @@ TEST_F(PackCommandsTest, ADeleteOfManyRowsTellsItsRefusalOnceWithHowManyRowsStay
     }
 }
 
+// After another program cut the file short, each command over many rows says once, every
+// time it is given, why nothing was written and how many rows it left.
+TEST_F(PackCommandsTest, EachRowCommandIntoAFileCutShortTellsOnceEveryTime)
+{
+    const struct {
+        const char* what;
+        std::function<void(PackFile&, FakeItemList&)> run;
+        std::string left;
+    } commands[] = {
+        {"delete", [](PackFile& p, FakeItemList& l) { p.DeleteSelected(l); },
+         "2 of the 2 selected rows were not deleted: their items stay in the file as they were."},
+        {"restore", [](PackFile& p, FakeItemList& l) { p.RestoreSelected(l); },
+         "2 of the 2 selected rows were not restored: their items stay in the trash can."},
+        {"insert copy", [](PackFile& p, FakeItemList& l) { p.InsertCopies(l); },
+         "2 of the 2 selected rows were not copied."},
+    };
+    for (const auto& command : commands) {
+        const std::string path = FiveItems();
+        PackFile package;
+        Open(package, path);
+        FakeItemList list;
+        list.selected = {1, 3};
+        package.DeleteSelected(list); // the restore has rows in the trash can
+        const Bytes whole = ReadWholeFile(path);
+        const Bytes cut(whole.begin(), whole.begin() + 150);
+        Rewrite(path, cut);
+        if (command.what != std::string("restore"))
+            list.selected = {0, 2};
+        const std::string told = CUtil::LoadFormat(IDS_INDEX_SIZE_MISMATCH, path) +
+                                 "\r\n\r\nNothing was written.\r\n\r\n" + command.left;
+        for (const int attempt : {1, 2}) {
+            ScriptedInteraction boxes;
+            command.run(package, list);
+            EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{{told, platform::MB_ICONERROR}}))
+                << command.what << ", attempt " << attempt;
+            EXPECT_EQ(ReadWholeFile(path), cut) << command.what << ", attempt " << attempt;
+            EXPECT_EQ(package.GetRowCount(), 5) << command.what << ", attempt " << attempt;
+        }
+    }
+}
+
 TEST_F(PackCurrentItemSave, AFailedSaveKeepsTheEdit)
 {
     const Bytes before = ReadWholeFile(path);

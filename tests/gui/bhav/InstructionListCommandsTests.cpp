@@ -680,13 +680,15 @@ TEST_F(ListCommandsTest, DelThatWouldTurnAJumpIntoAnExitIsRefusedOnceAndChangesN
 {
     // Instruction 1 could go alone; 5 cannot, as the jump of 4 to it would be left at 12A, past
     // the exits. The whole command is refused, 1 stays too.
-    Open(kByteLong);
+    const std::string path = Open(kByteLong);
+    const Bytes file = testsupport::ReadWholeFile(path);
     const Bytes original = Item();
     ClickRow(1);
     AlsoChoose(5);
     Click(ItemEdit::IDC_DELETE);
     EXPECT_EQ(Item(), original);
     EXPECT_FALSE(Current().IsDirty());
+    EXPECT_EQ(testsupport::ReadWholeFile(path), file);
     ASSERT_EQ(port.Boxes().size(), 1u);
     EXPECT_EQ(port.Boxes()[0].text, "The instructions were not deleted: the true target of instruction 4 would "
                                     "become 12A, and a tree of format 8003 cannot jump there, as its targets from FD "

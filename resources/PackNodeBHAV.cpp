@@ -381,6 +381,16 @@ void PackNodeBHAV::RefuseExitJump(unsigned target) const
                              platform::MB_ICONERROR);
 }
 
+void PackNodeBHAV::RefuseDeletedExitJump(int instruction, bool trueTarget, unsigned target) const
+{
+    platform::ShowMessageBox(CUtil::FormatText("The instructions were not deleted: the %s target of instruction %X would "
+                                               "become %X, and a tree of format %04X cannot jump there, as its targets "
+                                               "from %X on are exits. The tree was left unchanged.",
+                                               trueTarget ? "true" : "false", unsigned(instruction), target,
+                                               unsigned{m_format}, unsigned(FirstExit())),
+                             platform::MB_ICONERROR);
+}
+
 PackNodeBHAV::SpanTargets PackNodeBHAV::ReadSpanTargets(int span) const
 {
     SpanTargets targets;
@@ -485,22 +495,29 @@ int PackNodeBHAV::DeleteInstructions(const std::vector<int>& places)
     // Deleted at step k (when k instructions have gone), an instruction leaves the targets
     // that named it at n - k - 1, one past the last then. Moving it there renumbers a jump
     // onto an exit when that is an exit's number and a record still there jumps to it (the
-    // original last instruction is not moved).
+    // original last instruction is not moved). The refusal names the jump that deleting one at
+    // a time would meet first: at the earliest such step, the lowest instruction's, its true
+    // target before its false one, numbered as the user chose them.
     const int firstExit = FirstExit();
     const SpanTargets targets = ReadSpanTargets(n);
     int refusedAt = deleted;
+    int refusedJump = 0;
+    bool refusedOnTrue = true;
     for (int k = 0; k < n; ++k)
-        for (const std::uint16_t t :
-             {targets.onTrue[static_cast<std::size_t>(k)], targets.onFalse[static_cast<std::size_t>(k)]}) {
+        for (const bool onTrue : {true, false}) {
+            const std::uint16_t t = (onTrue ? targets.onTrue : targets.onFalse)[static_cast<std::size_t>(k)];
             if (t >= std::min(n, firstExit) || t == n - 1)
                 continue;
             const int goes = step[t];
             const bool stillThere = step[static_cast<std::size_t>(k)] == kKept || step[static_cast<std::size_t>(k)] >= goes;
-            if (goes != kKept && stillThere && n - goes - 1 >= firstExit)
-                refusedAt = std::min(refusedAt, goes);
+            if (goes != kKept && stillThere && n - goes - 1 >= firstExit && goes < refusedAt) {
+                refusedAt = goes;
+                refusedJump = k;
+                refusedOnTrue = onTrue;
+            }
         }
     if (refusedAt < deleted) {
-        RefuseExitJump(static_cast<unsigned>(n - refusedAt - 1));
+        RefuseDeletedExitJump(refusedJump, refusedOnTrue, static_cast<unsigned>(n - refusedAt - 1));
         return 0;
     }
     std::vector<int> order;
@@ -521,11 +538,11 @@ int PackNodeBHAV::DeleteInstructions(const std::vector<int>& places)
     return deleted;
 }
 
-void PackNodeBHAV::SortInstructions()
+bool PackNodeBHAV::SortInstructions()
 {
     const int n = GetInstructionCount();
     if (!HasContent() || n < 3)
-        return;
+        return false;
     const int span = CommandSpan();
     const int firstExit = FirstExit();
     const SpanTargets targets = ReadSpanTargets(span);
@@ -578,7 +595,7 @@ void PackNodeBHAV::SortInstructions()
     }
     // Nothing pulled leaves the tree as it was, unmarked.
     if (!moved)
-        return;
+        return false;
     std::vector<int> order;
     order.reserve(static_cast<std::size_t>(span));
     std::vector<int> place(static_cast<std::size_t>(span));
@@ -586,5 +603,5 @@ void PackNodeBHAV::SortInstructions()
         place[static_cast<std::size_t>(k)] = static_cast<int>(order.size());
         order.push_back(k);
     }
-    Rearrange(span, order, place, targets);
+    return Rearrange(span, order, place, targets);
 }

@@ -106,7 +106,8 @@ public:
     bool MoveInstruction(int from, int to);
     // Pulls each instruction's first forward jump (true, else false) right behind it, from the
     // first instruction on; an exit is never taken for an instruction, however long the tree.
-    void SortInstructions();
+    // False when no instruction moved: the tree is then left as it was, unmarked.
+    bool SortInstructions();
 
 private:
     std::optional<std::uint16_t> ReadTarget(int i, bool trueTarget) const;
@@ -115,6 +116,9 @@ private:
     // these, and leave any record past them as it is.
     int CommandSpan() const;
     void RefuseExitJump(unsigned target) const;
+    // A deletion refused as the instruction's jump (true or false target) would be left at
+    // target, an exit's number.
+    void RefuseDeletedExitJump(int instruction, bool trueTarget, unsigned target) const;
     // The targets of the first span records, read in one sweep over the records.
     struct SpanTargets {
         std::vector<std::uint16_t> onTrue;

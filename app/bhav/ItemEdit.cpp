@@ -650,8 +650,8 @@ void ItemEdit::OnSortNodes()
     if (!tree || tree->count < 3)
         return;
     const BusyCursor busy(tree->count >= kBusyTreeSize);
-    tree->decoder.SortInstructions();
-    if (!tree->decoder.StoreNode(true, true))
+    // A tree already in order is left as it was, unmarked, as a Del that deletes nothing.
+    if (tree->decoder.SortInstructions() && !tree->decoder.StoreNode(true, true))
         return;
     ShowTreeAgain();
     if (tree->grid.IsValidRecord(0)) {

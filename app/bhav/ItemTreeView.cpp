@@ -10,6 +10,7 @@
 
 #include "app/bhav/BhavFlowTree.h"
 #include "app/widgets/BusyCursor.h"
+#include "core/ResourceTypes.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -159,7 +160,13 @@ QIcon ItemTreeView::Image(int index)
 platform::LRESULT ItemTreeView::HandleMessage(platform::Message& message)
 {
     switch (message.Id()) {
-    case platform::UWM_SHOW_ITEM: Rebuild(); return 1;
+    case platform::UWM_SHOW_ITEM:
+        // The label page's save asks for the tree's labels to be shown again.
+        if (platform::UnpackShowItem(message.WParam(), message.LParam()).type == restype::TPRP)
+            OnLabelsSaved();
+        else
+            Rebuild();
+        return 1;
     case platform::UWM_CLEAR_VIEW: ClearTree(); return 1;
     default: return 0;
     }
@@ -171,6 +178,7 @@ platform::LRESULT ItemTreeView::HandleMessage(platform::Message& message)
 void ItemTreeView::ClearTree()
 {
     m_builtFrom.reset();
+    m_labelsSaved = false;
     m_items.clear();
     while (m_tree->topLevelItemCount() > 0)
         m_tree->takeTopLevelItem(m_tree->topLevelItemCount() - 1);
@@ -179,11 +187,48 @@ void ItemTreeView::ClearTree()
     m_rows.clear();
 }
 
+bool ItemTreeView::BuiltFromDecoder() const
+{
+    return m_builtFrom && *m_builtFrom == m_decoder.RebuildNodeBytes();
+}
+
 void ItemTreeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_builtFrom && *m_builtFrom != m_decoder.RebuildNodeBytes())
+    if (m_builtFrom && !BuiltFromDecoder())
         Rebuild();
+    else if (m_labelsSaved)
+        DescribeAgain();
+}
+
+void ItemTreeView::OnLabelsSaved()
+{
+    if (!m_builtFrom)
+        return;
+    m_labelsSaved = true;
+    // A page out of view waits until it is shown.
+    if (isVisible())
+        DescribeAgain();
+}
+
+void ItemTreeView::DescribeAgain()
+{
+    m_labelsSaved = false;
+    if (!BuiltFromDecoder()) {
+        Rebuild();
+        return;
+    }
+    const BusyCursor busy(m_decoder.GetInstructionCount() >= kBusyTreeSize);
+    const FlowTree flow = BuildFlowTree(m_decoder);
+    if (flow.rows.size() != m_rows.size()) {
+        Rebuild();
+        return;
+    }
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const QString text = QString::fromStdString(flow.rows[i].text);
+        if (m_rows[i]->text(0) != text)
+            m_rows[i]->setText(0, text);
+    }
 }
 
 void ItemTreeView::Rebuild()

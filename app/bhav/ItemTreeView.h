@@ -59,13 +59,24 @@ public:
 
 protected:
     // The tree is edited on the other pages: a flow built from bytes the tree no longer has is
-    // built anew when the page comes into view.
+    // built anew when the page comes into view, and one whose labels were saved meanwhile gets
+    // the texts they now give.
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Labels were saved on the "Label" page: they change no byte of the tree, only the texts
+    // its instructions read.
+    void OnLabelsSaved();
+    // The rows keep their places, open or closed, and the selection; only their texts are
+    // described again. A tree whose bytes changed meanwhile is built anew.
+    void DescribeAgain();
+    bool BuiltFromDecoder() const;
+
     // The bytes of the tree the rows were built from, as the decoder held them; none while no
     // tree is shown.
     std::optional<std::vector<std::uint8_t>> m_builtFrom;
+    // Labels were saved since the texts were described.
+    bool m_labelsSaved = false;
     PackNodeBHAV& m_decoder;
     FlowTreeControl* m_tree;
     std::vector<QTreeWidgetItem*> m_items;

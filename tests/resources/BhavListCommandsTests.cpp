@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,7 +35,25 @@ int FirstExit(const PackNodeBHAV& node)
     return node.IsByteTargetFormat() ? 0xFD : bhav::kTargetError;
 }
 
-bool ReferenceMove(PackNodeBHAV& node, int from, int to)
+// A jump that a move would renumber onto an exit: the instruction (at its place then), which
+// of its targets, and the number the target would get.
+struct ExitJump {
+    int instruction;
+    bool onTrue;
+    unsigned becomes;
+};
+using RefuseJump = std::function<void(const PackNodeBHAV&, const ExitJump&)>;
+
+void RefuseMovedJump(const PackNodeBHAV& node, const ExitJump& jump)
+{
+    platform::ShowMessageBox(CUtil::FormatText("The instructions were not moved: a tree of format %04X cannot jump to "
+                                               "instruction %X, as its targets from %X on are exits. The tree was left "
+                                               "unchanged.",
+                                               unsigned{node.GetFormat()}, jump.becomes, unsigned(FirstExit(node))),
+                             platform::MB_ICONERROR);
+}
+
+bool ReferenceMove(PackNodeBHAV& node, int from, int to, const RefuseJump& refuse = RefuseMovedJump)
 {
     if (!node.HasContent())
         return false;
@@ -60,16 +80,13 @@ bool ReferenceMove(PackNodeBHAV& node, int from, int to)
         return t;
     };
     for (int k = 0; k < n && node.IsValidRecord(0, k); ++k)
-        for (const std::uint16_t t : {node.GetTrueTarget(k), node.GetFalseTarget(k)})
+        for (const bool onTrue : {true, false}) {
+            const std::uint16_t t = onTrue ? node.GetTrueTarget(k) : node.GetFalseTarget(k);
             if (t < firstExit && renumber(t) >= firstExit) {
-                platform::ShowMessageBox(
-                    CUtil::FormatText("The instructions were not moved: a tree of format %04X cannot jump to "
-                                      "instruction %X, as its targets from %X on are exits. The tree was left "
-                                      "unchanged.",
-                                      unsigned{node.GetFormat()}, unsigned{renumber(t)}, unsigned(firstExit)),
-                    platform::MB_ICONERROR);
+                refuse(node, ExitJump{k, onTrue, unsigned{renumber(t)}});
                 return false;
             }
+        }
     for (int k = 0; k < n && node.IsValidRecord(0, k); ++k) {
         const std::uint16_t t = node.GetTrueTarget(k);
         const std::uint16_t f = node.GetFalseTarget(k);
@@ -79,12 +96,24 @@ bool ReferenceMove(PackNodeBHAV& node, int from, int to)
     return node.MoveRecord(from, to);
 }
 
-bool ReferenceDelete(PackNodeBHAV& node, int i)
+// originals: the place each instruction had before the first deletion, by its place now; the
+// refusal names the jumping instruction by that place.
+bool ReferenceDelete(PackNodeBHAV& node, int i, const std::vector<int>& originals)
 {
     if (!node.IsValidRecord(0, i))
         return false;
     const int n = node.GetInstructionCount();
-    if (i != n - 1 && !ReferenceMove(node, i, n - 1))
+    const RefuseJump refuse = [&](const PackNodeBHAV& tree, const ExitJump& jump) {
+        platform::ShowMessageBox(
+            CUtil::FormatText("The instructions were not deleted: the %s target of instruction %X would become %X, "
+                              "and a tree of format %04X cannot jump there, as its targets from %X on are exits. The "
+                              "tree was left unchanged.",
+                              jump.onTrue ? "true" : "false",
+                              unsigned(originals[static_cast<std::size_t>(jump.instruction)]), jump.becomes,
+                              unsigned{tree.GetFormat()}, unsigned(FirstExit(tree))),
+            platform::MB_ICONERROR);
+    };
+    if (i != n - 1 && !ReferenceMove(node, i, n - 1, refuse))
         return false;
     if (!node.DeleteRecord(0, n - 1))
         return false;
@@ -96,12 +125,15 @@ bool ReferenceDelete(PackNodeBHAV& node, int i)
 // deletions before it, until one fails.
 int ReferenceDeleteAll(PackNodeBHAV& node, const std::vector<int>& places)
 {
+    std::vector<int> originals(static_cast<std::size_t>(node.GetRecordCount(0)));
+    std::iota(originals.begin(), originals.end(), 0);
     int deleted = 0;
-    for (const int at : places)
-        if (!ReferenceDelete(node, at - deleted))
+    for (const int at : places) {
+        if (!ReferenceDelete(node, at - deleted, originals))
             break;
-        else
-            ++deleted;
+        originals.erase(originals.begin() + (at - deleted));
+        ++deleted;
+    }
     return deleted;
 }
 
@@ -252,17 +284,16 @@ struct Pair {
     int refusals = 0;
 };
 
+// Sort tells whether it changed the tree: exactly when the reference left other bytes.
 void CompareSort(Pair& pair)
 {
     pair.Compare(
         [](PackNodeBHAV& node) {
+            const Bytes before = node.RebuildNodeBytes();
             ReferenceSort(node);
-            return 0;
+            return int{node.RebuildNodeBytes() != before};
         },
-        [](PackNodeBHAV& node) {
-            node.SortInstructions();
-            return 0;
-        });
+        [](PackNodeBHAV& node) { return int{node.SortInstructions()}; });
     EXPECT_EQ(pair.refusals, 0);
 }
 
@@ -344,13 +375,19 @@ TEST(BhavListCommands, DelOfASelectionLeavesWhatDeletingOneAtATimeLeavesOrRefuse
 TEST(BhavListCommands, SortLeavesWhatMovingOneAtATimeLeavesAndNeverRefuses)
 {
     std::mt19937 random(43);
+    int changed = 0;
+    int unchanged = 0;
     for (const TreeShape& shape : Shapes(random))
         for (int run = 0; run < 4; ++run) {
             SCOPED_TRACE(CUtil::FormatText("format %04X, %d records, count %d, run %d", unsigned{shape.format},
                                            shape.records, shape.count, run));
             Pair pair(BuildTree(random, shape));
             CompareSort(pair);
+            if (std::min(shape.records, shape.count) >= 3)
+                (pair.commandResult != 0 ? changed : unchanged) += 1;
         }
+    EXPECT_GT(changed, 0);
+    EXPECT_GT(unchanged, 0) << "the trees of three or more should include some already in order";
 }
 
 // Word-format trees whose count reaches the exits' numbers (65,533 to 65,535 instructions):

@@ -439,6 +439,87 @@ TEST(PackNodeBHAV, AMoveThatWouldRenumberAJumpOntoAnExitIsRefusedAndChangesNothi
     EXPECT_TRUE(node.MoveInstruction(0, 1));
 }
 
+// A tree of n instructions that all leave by exits, but for the jumps given: (instruction,
+// true target?, the instruction it names).
+struct Jump {
+    int from;
+    bool onTrue;
+    std::uint16_t to;
+};
+Bytes ExitTree(std::uint16_t format, int n, const std::vector<Jump>& jumps)
+{
+    Bytes bytes = MakeBhav(format, std::vector<Instr>(static_cast<std::size_t>(n), Instr{1, 0xFFFD, 0xFFFE}));
+    bytes[66] = static_cast<std::uint8_t>(n);
+    bytes[67] = static_cast<std::uint8_t>(n >> 8);
+    for (const Jump& jump : jumps) {
+        const std::size_t record = 76 + RecordSize(format) * static_cast<std::size_t>(jump.from);
+        if (format <= 0x8006) {
+            bytes[record + (jump.onTrue ? 2 : 3)] = static_cast<std::uint8_t>(jump.to);
+        } else {
+            const std::size_t at = record + (jump.onTrue ? 2 : 4);
+            bytes[at] = static_cast<std::uint8_t>(jump.to);
+            bytes[at + 1] = static_cast<std::uint8_t>(jump.to >> 8);
+        }
+    }
+    return bytes;
+}
+
+TEST(PackNodeBHAV, ADelThatWouldTurnAJumpIntoAnExitNamesTheJumpAndChangesNothing)
+{
+    // Trees longer than their targets can count (malformed, but read): an instruction deleted
+    // leaves the jumps to it one past the new end, which is an exit's number or past them.
+    struct Case {
+        const char* what;
+        std::uint16_t format;
+        int count;
+        std::vector<Jump> jumps;
+        std::vector<int> deleted;
+        const char* text; // null: the deletion goes through
+    };
+    const Case cases[] = {
+        {"a false target", 0x8006, 300, {{9, false, 5}}, {5},
+         "The instructions were not deleted: the false target of instruction 9 would become 12B, and a tree of "
+         "format 8006 cannot jump there, as its targets from FD on are exits. The tree was left unchanged."},
+        {"the first jump met: the lower instruction, true before false", 0x8003, 300,
+         {{9, true, 5}, {2, false, 5}, {2, true, 5}}, {5},
+         "The instructions were not deleted: the true target of instruction 2 would become 12B, and a tree of "
+         "format 8003 cannot jump there, as its targets from FD on are exits. The tree was left unchanged."},
+        {"the jump to the instruction deleted first, named as numbered before the Del", 0x8006, 300,
+         {{1, true, 7}, {8, false, 3}}, {3, 7},
+         "The instructions were not deleted: the false target of instruction 8 would become 12B, and a tree of "
+         "format 8006 cannot jump there, as its targets from FD on are exits. The tree was left unchanged."},
+        {"a jump to itself", 0x8006, 300, {{3, true, 3}}, {3},
+         "The instructions were not deleted: the true target of instruction 3 would become 12B, and a tree of "
+         "format 8006 cannot jump there, as its targets from FD on are exits. The tree was left unchanged."},
+        {"a word target left on True", 0x8007, 0xFFFE, {{10, false, 0}}, {0},
+         "The instructions were not deleted: the false target of instruction A would become FFFD, and a tree of "
+         "format 8007 cannot jump there, as its targets from FFFC on are exits. The tree was left unchanged."},
+        // A jump of an instruction deleted before the one it names goes with it.
+        {"a jump that goes first", 0x8006, 300, {{3, true, 7}}, {3, 7}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInteraction port;
+        const Bytes bytes = ExitTree(c.format, c.count, c.jumps);
+        auto item = ItemWith(bytes);
+        PackNodeBHAV node;
+        node.LoadNode(item.get());
+        ASSERT_EQ(node.GetInstructionCount(), c.count);
+        const int deleted = node.DeleteInstructions(c.deleted);
+        if (!c.text) {
+            EXPECT_EQ(deleted, static_cast<int>(c.deleted.size()));
+            EXPECT_TRUE(port.Boxes().empty());
+            continue;
+        }
+        EXPECT_EQ(deleted, 0);
+        EXPECT_EQ(node.RebuildNodeBytes(), bytes);
+        EXPECT_EQ(Stored(*item), bytes);
+        EXPECT_FALSE(item->IsDirty());
+        ASSERT_EQ(port.Boxes().size(), 1u);
+        EXPECT_EQ(port.Boxes()[0].text, c.text);
+    }
+}
+
 TEST(PackNodeBHAV, DataShorterThanTheHeaderLoadsNothing)
 {
     PackNodeBHAV node;

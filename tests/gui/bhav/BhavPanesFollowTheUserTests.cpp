@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/ChildFrame.h"
@@ -123,12 +124,15 @@ protected:
 
 public:
     // The cases' steps use these too.
-    std::string Open(const std::string& name)
+    // flowLabels: the TPRP of the flow tree, none when empty.
+    std::string Open(const std::string& name, const Bytes& flowTree = FlowTree(), const Bytes& flowLabels = {})
     {
         testsupport::PackageBuilder builder;
         builder.IndexMinorVersion(2)
-            .Add(kBHAV, kGroup, kFlow, FlowTree())
+            .Add(kBHAV, kGroup, kFlow, flowTree)
             .Add(kBHAV, kGroup, kOther, testsupport::BhavTree("Other", {0x0002}));
+        if (!flowLabels.empty())
+            builder.Add(kTPRP, kGroup, kFlow, flowLabels);
         const std::string path = Path(name);
         EXPECT_TRUE(builder.WriteTo(path));
         Load(path);
@@ -468,6 +472,94 @@ TEST_F(PanesFollowTheUserTest, TheEditedInstructionStaysSelectedWhenALabelSaveFi
     std::vector<BhavNode> nodes = FlowNodes();
     nodes[1].operands[0] = 5;
     EXPECT_EQ(Stored(path, kBHAV, kFlow), FlowTree(nodes));
+}
+
+// Labels saved on the "Label" page: the "Tree" page, shown again, reads them in its texts as
+// the "List" page does, and keeps its rows open or closed and its selection as the user left
+// them.
+TEST_F(PanesFollowTheUserTest, TheTreePageReadsTheLabelsJustSavedAsTheListPageDoes)
+{
+    std::vector<BhavNode> nodes = FlowNodes();
+    // Instruction 1 sets parameter 0 to local 1: its text names both labels.
+    nodes[1].operands = {0, 0, 1, 0, 0, 0x05, 0x09, 0x19};
+    const Bytes labelled = decodertest::MakeTprp(1, 3, {"Param 0", "Local 0", "Local 1", "Local 2"}, "Flow");
+    const std::string path = Open("tree-labels.package", FlowTree(nodes), labelled);
+    const Bytes fileBefore = testsupport::ReadWholeFile(path);
+    // Each instruction the tree spells out reads as the "List" page's text of it.
+    auto expectTreeAsList = [&](const std::string& named) {
+        const std::vector<QTreeWidgetItem*>& rows = flow->InstructionItems();
+        ASSERT_EQ(rows.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_NE(rows[static_cast<std::size_t>(i)], nullptr) << i;
+            EXPECT_EQ(rows[static_cast<std::size_t>(i)]->text(0).toStdString(),
+                      CUtil::FormatText("%X: %s", i, form->Cells().GetItemText(i + 1, 1)))
+                << i;
+        }
+        EXPECT_NE(rows[1]->text(0).toStdString().find(named), std::string::npos) << rows[1]->text(0).toStdString();
+    };
+    ShowBhavPage(1);
+    expectTreeAsList("Param 0 (Param 0) := Local 1 (Local 1)");
+    // The user closes instruction 2's branch with a click and the left arrow key, then clicks
+    // instruction 1.
+    QTreeWidgetItem* closed = flow->InstructionItems()[2];
+    QTest::mouseClick(flow->Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      flow->Tree()->visualItemRect(closed).center());
+    QTest::keyClick(flow->Tree(), Qt::Key_Left);
+    Settle();
+    ASSERT_FALSE(closed->isExpanded());
+    QTreeWidgetItem* chosen = flow->InstructionItems()[1];
+    QTest::mouseClick(flow->Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      flow->Tree()->visualItemRect(chosen).center());
+    Settle();
+    ASSERT_EQ(flow->Tree()->currentItem(), chosen);
+    const std::vector<std::string> linesBefore = FlowLines();
+
+    ShowBhavPage(2);
+    ClickCell(*labels->Grid(), 1, 1);
+    TypeOver(labelEditor->CellEdit(), QStringLiteral("count"));
+    Press(labelEditor->Button(PluginBHAVTPRPEdit::IDC_SAVE));
+    ClickCell(*labels->Grid(), 2, 2);
+    TypeOver(labelEditor->CellEdit(), QStringLiteral("where"));
+    Press(labelEditor->Button(PluginBHAVTPRPEdit::IDC_SAVE));
+    EXPECT_EQ(Stored(path, kTPRP, kFlow),
+              decodertest::MakeTprp(1, 3, {"count", "Local 0", "where", "Local 2"}, "Flow"));
+
+    ShowBhavPage(0);
+    EXPECT_NE(form->Cells().GetItemText(2, 1).find("Param 0 (count) := Local 1 (where)"), std::string::npos)
+        << form->Cells().GetItemText(2, 1);
+    ShowBhavPage(1);
+    expectTreeAsList("Param 0 (count) := Local 1 (where)");
+    // Only the texts changed: the same rows, closed and chosen as the user left them.
+    std::vector<std::string> linesAfter = FlowLines();
+    ASSERT_EQ(linesAfter.size(), linesBefore.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < linesAfter.size(); ++i)
+        changed += linesAfter[i] != linesBefore[i] ? 1 : 0;
+    EXPECT_EQ(changed, 1) << "instruction 1 is spelled out once and named nowhere else";
+    EXPECT_EQ(flow->InstructionItems()[2], closed);
+    EXPECT_FALSE(closed->isExpanded());
+    EXPECT_EQ(flow->Tree()->currentItem(), chosen);
+    EXPECT_TRUE(flow->grab().save(QString::fromStdString(Artifact("bhav-tree-page-after-label-save.png"))));
+
+    // The labels are all the file changed: every other entry keeps its bytes, and nothing is
+    // pending.
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    EXPECT_EQ(Stored(path, kBHAV, kFlow), FlowTree(nodes));
+    const std::vector<testsupport::CorpusEntry> entriesBefore = testsupport::ReadCorpusIndex(fileBefore);
+    const Bytes fileAfter = testsupport::ReadWholeFile(path);
+    const std::vector<testsupport::CorpusEntry> entriesAfter = testsupport::ReadCorpusIndex(fileAfter);
+    ASSERT_EQ(entriesAfter.size(), entriesBefore.size());
+    for (std::size_t i = 0; i < entriesAfter.size(); ++i) {
+        const testsupport::CorpusEntry& was = entriesBefore[i];
+        const testsupport::CorpusEntry& now = entriesAfter[i];
+        EXPECT_EQ(std::tie(now.type, now.group, now.instance), std::tie(was.type, was.group, was.instance));
+        if (now.type == kTPRP)
+            continue;
+        EXPECT_EQ(Bytes(fileAfter.begin() + now.offset, fileAfter.begin() + now.offset + now.size),
+                  Bytes(fileBefore.begin() + was.offset, fileBefore.begin() + was.offset + was.size))
+            << "entry " << i;
+    }
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 // A click on the name of the item already selected starts a rename; a click elsewhere ends it

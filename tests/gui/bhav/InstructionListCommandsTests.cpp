@@ -630,6 +630,30 @@ TEST_F(ListCommandsTest, SortPutsEachJumpTargetRightBehindItsInstruction)
     }
 }
 
+TEST_F(ListCommandsTest, SortOfATreeAlreadyInOrderStoresNothingAndAsksNothingOnLeaving)
+{
+    // Each jump already lies behind its instruction or goes back: nothing is pulled. The built
+    // move tree: 0 leaves, 1 jumps to 2 right behind it, 2 back to 0; the corpus tree of 0x8009.
+    for (const TreeRef& ref : {kMoveTree, kTree8009}) {
+        SCOPED_TRACE(Describe(ref));
+        const std::string path = Open(ref);
+        const Bytes file = testsupport::ReadWholeFile(path);
+        const Bytes original = Item();
+        ClickRow(2);
+        Click(ItemEdit::IDC_SORT);
+        EXPECT_EQ(Item(), original);
+        EXPECT_FALSE(Current().IsDirty());
+        ExpectShown(original, 0);
+        // Leaving the tree for another asks nothing, and the file keeps every byte.
+        const int row = Current().GetRow();
+        SelectRow(row == 0 ? 1 : 0);
+        Settle();
+        ASSERT_NE(Current().GetRow(), row);
+        EXPECT_TRUE(port.Boxes().empty()) << port.Boxes().front().text;
+        EXPECT_EQ(testsupport::ReadWholeFile(path), file);
+    }
+}
+
 TEST_F(ListCommandsTest, SortTakesNoExitForAnInstructionAndShowsNoBoxWhenTheCountReachesTheExits)
 {
     // Every instruction's false target is Error (FD), a number the count of 254 reaches: it is
@@ -656,17 +680,19 @@ TEST_F(ListCommandsTest, DelThatWouldTurnAJumpIntoAnExitIsRefusedOnceAndChangesN
 {
     // Instruction 1 could go alone; 5 cannot, as the jump of 4 to it would be left at 12A, past
     // the exits. The whole command is refused, 1 stays too.
-    Open(kByteLong);
+    const std::string path = Open(kByteLong);
+    const Bytes file = testsupport::ReadWholeFile(path);
     const Bytes original = Item();
     ClickRow(1);
     AlsoChoose(5);
     Click(ItemEdit::IDC_DELETE);
     EXPECT_EQ(Item(), original);
     EXPECT_FALSE(Current().IsDirty());
+    EXPECT_EQ(testsupport::ReadWholeFile(path), file);
     ASSERT_EQ(port.Boxes().size(), 1u);
-    EXPECT_EQ(port.Boxes()[0].text, "The instructions were not moved: a tree of format 8003 cannot jump to "
-                                    "instruction 12A, as its targets from FD on are exits. The tree was left "
-                                    "unchanged.");
+    EXPECT_EQ(port.Boxes()[0].text, "The instructions were not deleted: the true target of instruction 4 would "
+                                    "become 12A, and a tree of format 8003 cannot jump there, as its targets from FD "
+                                    "on are exits. The tree was left unchanged.");
     EXPECT_EQ(form->Cells().RowCount(), 301);
 }
 

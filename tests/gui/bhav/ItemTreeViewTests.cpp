@@ -389,6 +389,69 @@ TEST_F(ItemTreeViewTest, ADoubleClickOnAGotoSelectsTheSpelledOutRowAndElsewhereC
     EXPECT_TRUE(view->grab().save(QString::fromStdString(Artifact("bhav-flow-tree.png"))));
 }
 
+// Labels saved (a show of the TPRP) change no byte of the tree: its rows read the texts the
+// describer now gives, at once when the tree is in view, else when it comes into view; each row
+// stays open or closed, and the chosen row stays chosen. Bytes changed meanwhile build it anew.
+TEST_F(ItemTreeViewTest, SavedLabelsAreReadIntoTheRowsWhereTheyStand)
+{
+    std::string label = "old";
+    SetBhavDescriber([&](const BhavInstructionContext& context) {
+        return CUtil::FormatText("op %X %s", unsigned{context.opcode}, label);
+    });
+    auto labelsSaved = [&] {
+        Message message(UWM_SHOW_ITEM, 0x54505250, 0);
+        EXPECT_EQ(view->HandleMessage(message), 1);
+        Settle();
+    };
+    Show(TreeCases()[2].nodes); // 0 > 1 > 2, and 2 again as 0's false child
+    std::vector<QTreeWidgetItem*> rows = Items();
+    ASSERT_EQ(rows.size(), 7u);
+    rows[2]->setExpanded(false);
+    Tree().setCurrentItem(rows[1]);
+    auto texts = [&] {
+        std::vector<std::string> shown;
+        for (QTreeWidgetItem* row : rows)
+            shown.push_back(row->text(0).toStdString());
+        return shown;
+    };
+    auto spelled = [](const std::string& now) {
+        return std::vector<std::string>{"0: op 2 " + now, "1: op 3 " + now, "2: op 4 " + now, "return false",
+                                        "goto 1",         "return true",     "2: op 4 " + now};
+    };
+    ASSERT_EQ(texts(), spelled("old"));
+
+    label = "new";
+    labelsSaved();
+    EXPECT_EQ(Items(), rows) << "the same rows";
+    EXPECT_EQ(texts(), spelled("new"));
+    EXPECT_FALSE(rows[2]->isExpanded());
+    EXPECT_TRUE(rows[1]->isExpanded());
+    EXPECT_EQ(Tree().currentItem(), rows[1]);
+
+    view->hide();
+    label = "newer";
+    labelsSaved();
+    EXPECT_EQ(texts(), spelled("new")) << "out of view, nothing is described";
+    view->show();
+    Settle();
+    EXPECT_EQ(Items(), rows);
+    EXPECT_EQ(texts(), spelled("newer"));
+    EXPECT_FALSE(rows[2]->isExpanded());
+    EXPECT_EQ(Tree().currentItem(), rows[1]);
+
+    // A tree whose bytes changed since is built anew from them.
+    view->hide();
+    Bind(testsupport::BhavTreeOf("tree", TreeCases()[1].nodes));
+    labelsSaved();
+    view->show();
+    Settle();
+    EXPECT_EQ(ShownLines(), (std::vector<Line>{{0, "0: op 2 newer", 0, 0},
+                                                {1, "1: op 3 newer", 1, 1},
+                                                {2, "return false", 3, 0xFFFE},
+                                                {2, "return error", 3, 0xFFFC},
+                                                {1, "same with true", 2, 1}}));
+}
+
 TEST_F(ItemTreeViewTest, AClearEmptiesTheTreeAndATreeWithoutInstructionsShowsNothing)
 {
     Show(TreeCases()[0].nodes);

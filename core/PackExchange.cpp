@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
@@ -153,24 +154,23 @@ bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
 {
     if (!HasData())
         return false;
-    std::string base;
-    std::string title = GetSimPETitle();
-    if (ask) {
-        std::string chosen = title;
-        if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_SIMPE_EXTENSION), chosen, CUtil::LoadString(IDS_SIMPE_FILE),
-                                   false))
-            return false;
-        const CUtil::PathParts parts = CUtil::SplitPath(CUtil::SanitizeFileNameInPath(chosen, false));
-        title = parts.title;
-        base = parts.drive + parts.folder + title;
-    } else {
-        if (folder.empty())
-            return false;
-        // Into a folder, never over a file already there: two items of one key and name, or
-        // an earlier export, keep theirs, and this one takes the next free name.
-        base = CUtil::FreeStem(folder + "/" + title, {".simpe", ".simpe.xml", ".index"});
-        title = base.substr(folder.size() + 1);
-    }
+    if (!ask)
+        return !folder.empty() && ExportSimPEAs(folder, GetSimPETitle());
+    std::string chosen = GetSimPETitle();
+    if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_SIMPE_EXTENSION), chosen, CUtil::LoadString(IDS_SIMPE_FILE), false))
+        return false;
+    const CUtil::PathParts parts = CUtil::SplitPath(CUtil::SanitizeFileNameInPath(chosen, false));
+    return WriteSimPEFiles(parts.drive + parts.folder + parts.title, parts.title);
+}
+
+bool PackItem::ExportSimPEAs(const std::string& folder, const std::string& title) const
+{
+    // Files of an earlier export are replaced: exporting again brings the folder up to date.
+    return HasData() && !folder.empty() && WriteSimPEFiles(folder + "/" + title, title);
+}
+
+bool PackItem::WriteSimPEFiles(const std::string& base, const std::string& title) const
+{
     const std::string dataFileName = title + ".simpe";
 
     std::vector<std::uint8_t> entry;
@@ -280,15 +280,44 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
         return;
     // Each item that cannot be written is told with its file and the reason, and the export
     // goes on: a full disk may take the next, smaller item, and the user learns which failed.
+    // Files of an earlier export are replaced. Two items of one title (one key and name) would
+    // write the same files: the later one takes the first of title_2, title_3, ... that no item
+    // of this export has taken, so that exporting the same items again writes the same names.
+    std::set<std::string> written;
+    std::vector<std::string> renamed;
     int exported = 0;
-    for (const auto& [listRow, row] : selected)
-        if (GetItemAt(row)->ExportSimPE(false, folder))
-            ++exported;
+    for (const auto& [listRow, row] : selected) {
+        const std::string own = GetItemAt(row)->GetSimPETitle();
+        std::string title = own;
+        for (int n = 2; written.contains(title); ++n)
+            title = CUtil::FormatText("%s_%d", own, n);
+        written.insert(title);
+        if (!GetItemAt(row)->ExportSimPEAs(folder, title))
+            continue;
+        ++exported;
+        if (title != own)
+            renamed.push_back(title);
+    }
+    // One box at the end, however many items: a box per item would stop an export of
+    // hundreds at each of them.
     const int chosen = static_cast<int>(selected.size());
+    std::string told;
     if (exported < chosen)
-        platform::ShowMessageBox(CUtil::FormatText("%d of the %d items were exported into %s.", exported, chosen,
-                                                   folder.c_str()),
-                                 platform::MB_ICONWARNING);
+        told = CUtil::FormatText("%d of the %d items were exported into %s.", exported, chosen, folder.c_str());
+    if (!renamed.empty()) {
+        if (!told.empty())
+            told += "\n\n";
+        told += CUtil::FormatText("These items have the file name of an item before them in this export, and were "
+                                  "written under another name into %s:",
+                                  folder);
+        constexpr std::size_t kNamesTold = 20;
+        for (std::size_t i = 0; i < renamed.size() && i < kNamesTold; ++i)
+            told += "\n" + renamed[i] + ".simpe, .simpe.xml and .index";
+        if (renamed.size() > kNamesTold)
+            told += CUtil::FormatText("\nand %d more.", static_cast<int>(renamed.size() - kNamesTold));
+    }
+    if (!told.empty())
+        platform::ShowMessageBox(told, exported < chosen ? platform::MB_ICONWARNING : platform::MB_ICONINFORMATION);
 }
 
 bool PackFile::AddItemFromFile(ItemListView& list, const std::string& path)

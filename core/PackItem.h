@@ -151,9 +151,12 @@ public:
     // its index entry (".index"), written all three or none. The default title is
     // "name [type-group-instance] (type name)" made fit for a file name.
     std::string GetSimPETitle() const;
-    // ask: where the user says; otherwise into the folder under the default title. A failure
-    // to write is shown in a box ("Can't access file %s" and the reason) and gives false.
+    // ask: where the user says; otherwise into the folder under the default title, replacing
+    // the files of an earlier export. A failure to write is shown in a box ("Can't access
+    // file %s" and the reason) and gives false.
     bool ExportSimPE(bool ask, const std::string& folder) const;
+    // The three files into the folder under this title, replacing files of those names.
+    bool ExportSimPEAs(const std::string& folder, const std::string& title) const;
     // Becomes the item a description and the data file it names (beside it) describe;
     // compressed data is decompressed. ask: the user picks the description.
     bool ImportSimPE(bool ask, const std::string& descriptionPath);
@@ -165,6 +168,10 @@ public:
     bool LoadItemData(PackFile& package);
 
 private:
+    // The three files at base + ".simpe", ".simpe.xml" and ".index"; the description names
+    // title + ".simpe".
+    bool WriteSimPEFiles(const std::string& base, const std::string& title) const;
+
     int m_row = -1;
     // The count of bytes shared (m_shared); here, where it takes no room of its own.
     std::uint32_t m_sharedSize = 0;

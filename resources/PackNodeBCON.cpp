@@ -94,6 +94,9 @@ bool PackNodeBCON::DeleteConstant(int i)
 {
     if (!DeleteRecord(0, i))
         return false;
-    AdjustConstantCount(false);
+    // A count of fewer constants than are stored drops only with one it counted, and so goes
+    // on counting the same constants.
+    if (i < GetConstantCount())
+        AdjustConstantCount(false);
     return true;
 }

@@ -135,7 +135,14 @@ bool PackNodeSTR::DeleteString(int language, int i)
 {
     if (!IsLanguage(language) || !DeleteRecord(language, i))
         return false;
-    AdjustStringCount(false);
+    // The strings are written language by language, and a count of fewer than are stored
+    // counts the first of them: it drops only with a string it counted, so it never wraps
+    // below 0 and goes on counting the same strings.
+    std::size_t position = static_cast<std::size_t>(i);
+    for (int earlier = 0; earlier < language; ++earlier)
+        position += static_cast<std::size_t>(GetRecordCount(earlier));
+    if (position < nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount).value_or(0))
+        AdjustStringCount(false);
     return true;
 }
 

@@ -159,6 +159,11 @@ bool PackNodeTPRP::DeleteLabel(int i, bool isParam)
 {
     if (!DeleteRecord(isParam ? 0 : 1, i))
         return false;
+    // Real files count fewer labels than they hold, and the labels past the counts are read
+    // as locals: a count drops only with a label it counted, so it never wraps below 0 and
+    // goes on counting the same labels. The footer holds a byte per counted parameter.
+    if (static_cast<std::uint32_t>(i) >= (isParam ? GetParamCount() : GetLocalCount()))
+        return true;
     AdjustCount(false, isParam);
     if (isParam)
         RebuildFooter(static_cast<std::uint32_t>(i), false);

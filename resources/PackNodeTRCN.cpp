@@ -135,6 +135,9 @@ bool PackNodeTRCN::DeleteLabel(int i)
 {
     if (!DeleteRecord(0, i))
         return false;
-    AdjustLabelCount(false);
+    // A header may count fewer labels than the records stored: the count drops only with a
+    // record it counted, so it never wraps below 0 and goes on counting the same records.
+    if (static_cast<std::uint32_t>(i) < GetLabelCount())
+        AdjustLabelCount(false);
     return true;
 }

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "app/widgets/ListSource.h"
+#include "app/widgets/NameText.h"
 #include "app/widgets/ReportList.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "app/widgets/WindowTextSource.h"
@@ -111,7 +112,7 @@ ItemViewTitle::~ItemViewTitle() = default;
 void ItemViewTitle::ShowName(std::string name)
 {
     m_name = std::move(name);
-    m_edit->setText(QString::fromStdString(m_name));
+    m_edit->setText(NameText(m_name));
     LimitTyping(m_edit, kNameLimit);
     m_edit->setReadOnly(!CanEdit(m_current));
 }
@@ -120,7 +121,13 @@ void ItemViewTitle::OnNameChange()
 {
     if (!CanEdit(m_current))
         return;
-    m_name = m_edit->text().toStdString();
+    // The name is bytes: only what was typed changes them.
+    TakeName(EditedNameBytes(m_name, m_edit->text()));
+}
+
+void ItemViewTitle::TakeName(std::string name)
+{
+    m_name = std::move(name);
     // Too long a name is told, but goes ahead: the item's name field takes what fits.
     CUtil::DataExchange save;
     save.saving = true;
@@ -140,8 +147,8 @@ platform::LRESULT ItemViewTitle::HandleMessage(platform::Message& message)
         if (text.empty() || !CanEdit(m_current))
             return 1;
         // Written without a change notice, so the rename runs once.
-        m_edit->setText(QString::fromStdString(text));
-        OnNameChange();
+        m_edit->setText(NameText(text));
+        TakeName(text);
         return 1;
     }
     default: return 0;

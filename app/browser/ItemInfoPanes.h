@@ -47,6 +47,8 @@ public:
 private:
     void ShowName(std::string name);
     void OnNameChange();
+    // The name's bytes become the item's name.
+    void TakeName(std::string name);
 
     PackItemTemp& m_current;
     std::string m_name;

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/layout/ImageLists.h"
+#include "app/widgets/NameText.h"
 #include "core/CUtilFormat.h"
 #include "core/ListItemData.h"
 #include "core/PackFile.h"
@@ -88,7 +89,7 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return QString::fromStdString(cell.text);
+    case Qt::EditRole: return NameText(cell.text);
     case Qt::ForegroundRole:
         if (cell.color != 0) // a Windows colour: 0x00BBGGRR
             return QColor(static_cast<int>(cell.color & 0xFF), static_cast<int>((cell.color >> 8) & 0xFF),
@@ -150,11 +151,14 @@ bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int
     // The panes write an edit into the current item: an edit of another row would land there.
     if (m_current.GetRow() != index.row() || !m_current.HasData())
         return false;
-    const std::string text = value.toString().toStdString();
+    const QString edited = value.toString();
+    const std::string shown = CellText(index.row(), index.column());
     // An edit that ends on the text the cell shows (a click on the selected row starts one)
-    // changes nothing, so the item is not marked changed.
-    if (text.empty() || text == CellText(index.row(), index.column()))
+    // changes nothing, whatever bytes that text stands for, so the item is not marked changed.
+    if (edited.isEmpty() || edited == NameText(shown))
         return false;
+    // What the edit left keeps its bytes: a name of Latin-1 bytes keeps them around a word typed.
+    const std::string text = EditedNameBytes(shown, edited);
     for (const EditTarget& target : kEditTargets)
         if (target.column == index.column())
             CUtil::PostMessageText(CUtil::GetWnd(target.pane), platform::UWM_SET_FIELD_TEXT, target.field, text);

@@ -520,49 +520,104 @@ TEST_F(PackExchangeTest, AnExportOfSeveralItemsTellsEachFileItCannotWriteAndGoes
     EXPECT_TRUE(fs::is_empty(PathOf("locked")));
 }
 
-// Two selected items of one key and name have one title: the second once replaced the first's
-// three files, and a second extraction replaced the first's. Each now takes the next free name.
-TEST_F(PackExchangeTest, ExtractingIntoAFolderNeverReplacesAFileAndTakesTheNextFreeName)
+// Data of a type with a name field, all named "Same"; the byte after the name tells them apart.
+Bytes NamedSame(std::uint8_t tail)
 {
-    // The name is the data's first 64 bytes; the bytes after it tell the items apart.
-    auto named = [](std::uint8_t tail) {
-        Bytes bytes{'S', 'a', 'm', 'e'};
-        bytes.resize(64, 0);
-        bytes.push_back(tail);
-        return bytes;
-    };
+    Bytes bytes{'S', 'a', 'm', 'e'};
+    bytes.resize(64, 0);
+    bytes.push_back(tail);
+    return bytes;
+}
+
+// Exporting into a folder again once left the earlier files as they were and added "_2",
+// "_3", ... copies at each run. The files of an earlier export are replaced; only the later of
+// two items of one title (one key and name) takes the next name that this export has not
+// taken, the same at each run, and one box at the end names it. Files of other names are not
+// touched.
+TEST_F(PackExchangeTest, ExportingIntoAFolderAgainReplacesItsFilesAndNamesTheItemsOfATakenTitle)
+{
     const std::string path = Write(PackageBuilder()
-                                       .Add(0x42434F4E, 0x7F000001, 0x2001, named(1))
-                                       .Add(0x42434F4E, 0x7F000001, 0x2001, named(2))
-                                       .Add(0x42434F4E, 0x7F000001, 0x2002, named(3)));
+                                       .Add(0x42434F4E, 0x7F000001, 0x2001, NamedSame(1))
+                                       .Add(0x42434F4E, 0x7F000001, 0x2001, NamedSame(2))
+                                       .Add(0x42434F4E, 0x7F000001, 0x2002, NamedSame(3)));
     PackFile package;
     Open(package, path);
     const std::string folder = PathOf("all");
     fs::create_directory(folder);
     const std::string title = package.GetItemAt(0)->GetSimPETitle();
+    const std::string other = package.GetItemAt(2)->GetSimPETitle();
     ASSERT_EQ(package.GetItemAt(1)->GetSimPETitle(), title);
-    // Only one of the three names taken is enough to move on.
-    std::ofstream(folder + "/" + title + "_2.index") << "mine";
+    // What an earlier export left, and a file of the user's beside it.
+    for (const char* ending : {".simpe", ".simpe.xml", ".index"})
+        WriteText(folder + "/" + title + ending, "stale");
+    WriteText(folder + "/" + other + ".simpe", "stale");
+    WriteText(folder + "/notes.txt", "mine");
 
+    const std::map<std::string, Bytes> data = {
+        {title, NamedSame(1)}, {title + "_2", NamedSame(2)}, {other, NamedSame(3)}};
+    const testsupport::ShownBox told{"These items have the file name of an item before them in this export, and were "
+                                     "written under another name into " + folder + ":\n" + title +
+                                         "_2.simpe, .simpe.xml and .index",
+                                     platform::MB_ICONINFORMATION};
     FakeItemList list;
-    list.selected = {0, 1};
-    port.AnswerFolder(folder);
-    package.ExtractSelectedSimPE(list);
-    port.AnswerFolder(folder);
-    package.ExtractSelectedSimPE(list);
-
-    const std::string bases[] = {title, title + "_3", title + "_4", title + "_5"};
-    const Bytes data[] = {named(1), named(2), named(1), named(2)};
-    for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(ReadWholeFile(folder + "/" + bases[i] + ".simpe"), data[i]) << bases[i];
-        PackItem back;
-        ASSERT_TRUE(back.ImportSimPE(false, folder + "/" + bases[i] + ".simpe.xml")) << bases[i];
-        EXPECT_EQ(Bytes(back.GetData().begin(), back.GetData().end()), data[i]) << "the description names its own data";
+    list.selected = {0, 1, 2};
+    for (int run = 0; run < 2; ++run) {
+        ScriptedInteraction boxes;
+        boxes.AnswerFolder(folder);
+        package.ExtractSelectedSimPE(list);
+        EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{told})) << run;
+        std::set<std::string> names;
+        for (const auto& file : fs::directory_iterator(folder))
+            names.insert(file.path().filename().string());
+        std::set<std::string> expected = {"notes.txt"};
+        for (const auto& [base, bytes] : data) {
+            for (const char* ending : {".simpe", ".simpe.xml", ".index"})
+                expected.insert(base + ending);
+            EXPECT_EQ(ReadWholeFile(folder + "/" + base + ".simpe"), bytes) << base;
+            PackItem back;
+            ASSERT_TRUE(back.ImportSimPE(false, folder + "/" + base + ".simpe.xml")) << base;
+            EXPECT_EQ(Bytes(back.GetData().begin(), back.GetData().end()), bytes) << "the description names its own data";
+            EXPECT_EQ(ReadWholeFile(folder + "/" + base + ".index").size(), 24u) << base;
+        }
+        EXPECT_EQ(names, expected) << "no copy beside the files replaced, run " << run;
+        EXPECT_EQ(ReadWholeFile(folder + "/notes.txt"), (Bytes{'m', 'i', 'n', 'e'}));
     }
-    EXPECT_EQ(ReadWholeFile(folder + "/" + title + "_2.index"), (Bytes{'m', 'i', 'n', 'e'}));
-    EXPECT_FALSE(fs::exists(folder + "/" + title + "_2.simpe"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 13);
     EXPECT_TRUE(port.Boxes().empty());
+}
+
+// However many items take another name, the one box names the first twenty and counts the rest;
+// an item that could not be written is not among them, and the box says how many were exported.
+TEST_F(PackExchangeTest, TheBoxOfAnExportNamesTwentyRenamedItemsAndCountsTheRest)
+{
+    PackageBuilder builder;
+    for (std::uint8_t i = 0; i < 23; ++i)
+        builder.Add(0x42434F4E, 0x7F000001, 0x2001, NamedSame(i));
+    PackFile package;
+    Open(package, Write(builder));
+    const std::string title = package.GetItemAt(0)->GetSimPETitle();
+    const std::string folder = PathOf("many");
+    fs::create_directory(folder);
+    FakeItemList list;
+    for (int row = 0; row < 23; ++row)
+        list.selected.push_back(row);
+    // The second item's first file cannot be written.
+    int writes = 0;
+    PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes != 4; });
+    port.AnswerFolder(folder);
+    package.ExtractSelectedSimPE(list);
+    PackageRewriter::SetFaultHookForTests({});
+    ASSERT_EQ(port.Boxes().size(), 2u);
+    EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR);
+    std::string told = "22 of the 23 items were exported into " + folder +
+                       ".\n\nThese items have the file name of an item before them in this export, and were written "
+                       "under another name into " + folder + ":";
+    for (int n = 3; n <= 22; ++n)
+        told += "\n" + title + "_" + std::to_string(n) + ".simpe, .simpe.xml and .index";
+    told += "\nand 1 more.";
+    EXPECT_EQ(port.Boxes()[1], (testsupport::ShownBox{told, platform::MB_ICONWARNING}));
+    EXPECT_FALSE(fs::exists(folder + "/" + title + "_2.simpe"));
+    EXPECT_EQ(ReadWholeFile(folder + "/" + title + "_23.simpe"), NamedSame(22));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 66);
 }
 
 TEST_F(PackExchangeTest, AnAddedItemTakesAFreeInstanceAndANewRow)

@@ -5,8 +5,9 @@
 // here; bound to what a tree names, the peak must stay below 64 MB and the time below 1 s.
 // Also the TPRP item itself selected in the item list: its record list (the rows' texts and
 // the status line's notice), which read every label before as well. And Item "Split" of that
-// item: its header, labels and footer saved, each to a file (below 128 MB and 2 s). Run each
-// alone (--benchmark_filter): a process's peak never goes down.
+// item: its header, labels and footer saved, each to a file; every label read, this took
+// 1.07 GB and 9.7 s here, and must stay below 128 MB and 2 s. Run each alone
+// (--benchmark_filter): a process's peak never goes down.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>

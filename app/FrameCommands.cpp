@@ -5,6 +5,17 @@
 #include <filesystem>
 
 #include "app/CommandIds.h"
+#include "resources/PackNodeBCON.h"
+#include "resources/PackNodeBHAV.h"
+#include "resources/PackNodeCATS.h"
+#include "resources/PackNodeCPF.h"
+#include "resources/PackNodeGLOB.h"
+#include "resources/PackNodeNREF.h"
+#include "resources/PackNodeOBJD.h"
+#include "resources/PackNodeOBJf.h"
+#include "resources/PackNodeSTR.h"
+#include "resources/PackNodeTPRP.h"
+#include "resources/PackNodeTRCN.h"
 
 namespace app {
 
@@ -68,6 +79,31 @@ SplitDecoder SplitDecoderFor(std::uint32_t type)
     case 0x4F424A44: return SplitDecoder::OBJD;
     default: return SplitDecoder::None;
     }
+}
+
+std::unique_ptr<PackNode> NewSplitDecoder(SplitDecoder decoder)
+{
+    switch (decoder) {
+    case SplitDecoder::BHAV: return std::make_unique<PackNodeBHAV>();
+    case SplitDecoder::STR: return std::make_unique<PackNodeSTR>();
+    case SplitDecoder::BCON: return std::make_unique<PackNodeBCON>();
+    case SplitDecoder::NREF: return std::make_unique<PackNodeNREF>();
+    case SplitDecoder::TRCN: return std::make_unique<PackNodeTRCN>();
+    case SplitDecoder::TPRP: {
+        // Split saves the pieces, not the labels: past what a tree names they stay in the body
+        // unread, where a few kilobytes may otherwise decode to millions of them.
+        auto tprp = std::make_unique<PackNodeTPRP>();
+        tprp->SetLabelBound(tprp::kMostTreeLabels);
+        return tprp;
+    }
+    case SplitDecoder::CATS: return std::make_unique<PackNodeCATS>();
+    case SplitDecoder::CPF: return std::make_unique<PackNodeCPF>();
+    case SplitDecoder::GLOB: return std::make_unique<PackNodeGLOB>();
+    case SplitDecoder::OBJf: return std::make_unique<PackNodeOBJf>();
+    case SplitDecoder::OBJD: return std::make_unique<PackNodeOBJD>();
+    case SplitDecoder::None: break;
+    }
+    return nullptr;
 }
 
 const std::vector<KeyBinding>& EditorAccelerators()

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class PackNode;
 
 namespace app {
 
@@ -36,6 +39,9 @@ std::vector<DropStep> PlanDrop(const std::vector<std::string>& paths);
 
 enum class SplitDecoder { None, BHAV, STR, BCON, NREF, TRCN, TPRP, CATS, CPF, GLOB, OBJf, OBJD };
 SplitDecoder SplitDecoderFor(std::uint32_t type);
+// A decoder of the kind, of the command's own: the frame's decoders stay bound to the current
+// item, which may hold a pending edit of another row. None for SplitDecoder::None.
+std::unique_ptr<PackNode> NewSplitDecoder(SplitDecoder decoder);
 
 // The Editor frame's keys (accelerator table 101): Ctrl+Shift+A is bound once, though the
 // table names it twice; Ctrl+N is shown in the menu but bound to nothing.

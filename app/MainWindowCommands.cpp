@@ -272,31 +272,6 @@ void MainWindow::SaveItem()
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_SELECTED);
 }
 
-namespace {
-
-// A decoder of the type's kind, of the command's own: the frame's decoders stay bound to the
-// current item, which may hold a pending edit of another row.
-std::unique_ptr<PackNode> NewSplitDecoder(SplitDecoder decoder)
-{
-    switch (decoder) {
-    case SplitDecoder::BHAV: return std::make_unique<PackNodeBHAV>();
-    case SplitDecoder::STR: return std::make_unique<PackNodeSTR>();
-    case SplitDecoder::BCON: return std::make_unique<PackNodeBCON>();
-    case SplitDecoder::NREF: return std::make_unique<PackNodeNREF>();
-    case SplitDecoder::TRCN: return std::make_unique<PackNodeTRCN>();
-    case SplitDecoder::TPRP: return std::make_unique<PackNodeTPRP>();
-    case SplitDecoder::CATS: return std::make_unique<PackNodeCATS>();
-    case SplitDecoder::CPF: return std::make_unique<PackNodeCPF>();
-    case SplitDecoder::GLOB: return std::make_unique<PackNodeGLOB>();
-    case SplitDecoder::OBJf: return std::make_unique<PackNodeOBJf>();
-    case SplitDecoder::OBJD: return std::make_unique<PackNodeOBJD>();
-    case SplitDecoder::None: break;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 PackItem* MainWindow::SelectedRowItem(PackItemTemp& copy)
 {
     if (!m_list || !m_current.LoadSelection(*m_list))

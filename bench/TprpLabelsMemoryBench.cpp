@@ -4,7 +4,9 @@
 // rows as the texts of their cells). Every label read, the grid alone takes 3.2 GB and 72 s
 // here; bound to what a tree names, the peak must stay below 64 MB and the time below 1 s.
 // Also the TPRP item itself selected in the item list: its record list (the rows' texts and
-// the status line's notice), which read every label before as well. Run each alone
+// the status line's notice), which read every label before as well. And Item "Split" of that
+// item: its header, labels and footer saved, each to a file; every label read, this took
+// 1.07 GB and 9.7 s here, and must stay below 128 MB and 2 s. Run each alone
 // (--benchmark_filter): a process's peak never goes down.
 #include <benchmark/benchmark.h>
 
@@ -13,11 +15,15 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/FrameCommands.h"
 #include "app/editors/RecordListModel.h"
 #include "bench/ProcessMemory.h"
+#include "platform/UserInteraction.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackItemTemp.h"
@@ -62,9 +68,16 @@ std::vector<std::uint8_t> PackedTprp()
 // What a pane does with the package freshly opened: the rows it read, or why it could not.
 using Shown = std::function<const char*(PackFile& package, std::size_t& rows)>;
 
+// What a run must stay below.
+struct Limits {
+    double megabytes = 64.0;
+    double seconds = 1.0;
+};
+
 // Opens the package in each run, lets prepare do what comes before the pane (outside the
 // figures), then measures the peak growth and time of show.
-void Measure(benchmark::State& state, const std::function<bool(PackFile&)>& prepare, const Shown& show)
+void Measure(benchmark::State& state, const std::function<bool(PackFile&)>& prepare, const Shown& show,
+             Limits limits = {})
 {
     QTemporaryDir folder;
     const std::string path = folder.filePath("labels.package").toStdString();
@@ -102,7 +115,10 @@ void Measure(benchmark::State& state, const std::function<bool(PackFile&)>& prep
     state.counters["peak_rss_MB"] = static_cast<double>(PeakResidentKilobytes()) / 1024.0;
     state.counters["seconds"] = seconds;
     state.counters["rows"] = static_cast<double>(rows);
-    state.SetLabel(growthMB < 64.0 && seconds < 1.0 ? "below 64 MB and 1 s" : "AT OR ABOVE 64 MB OR 1 S");
+    const std::string bound = std::to_string(static_cast<int>(limits.megabytes)) + " MB and " +
+                              std::to_string(static_cast<int>(limits.seconds)) + " s";
+    state.SetLabel(growthMB < limits.megabytes && seconds < limits.seconds ? "below " + bound
+                                                                           : "AT OR ABOVE " + bound);
 }
 
 void ShowTreeLabels(benchmark::State& state, std::uint32_t bound)
@@ -171,5 +187,56 @@ void BM_SelectTprpOfMillionsOfLabels(benchmark::State& state)
     });
 }
 BENCHMARK(BM_SelectTprpOfMillionsOfLabels)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Answers each save dialog with the next file of a folder; nothing else is asked.
+class SaveInto : public platform::UserInteraction {
+public:
+    explicit SaveInto(std::string folder) : m_folder(std::move(folder)) {}
+    int MessageBox(const std::string&, unsigned) override
+    {
+        ++m_boxes;
+        return platform::IDOK;
+    }
+    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFile(const platform::FileChoice&) override
+    {
+        return m_folder + "/piece" + std::to_string(m_saved++) + ".splitted";
+    }
+    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
+    void ShowResultText(const std::string&, const std::string&) override {}
+    int Saved() const { return m_saved; }
+    int Boxes() const { return m_boxes; }
+
+private:
+    std::string m_folder;
+    int m_saved = 0;
+    int m_boxes = 0;
+};
+
+// Item "Split" of the TPRP selected: the selected row's item, the command's own decoder bound
+// to it, and the three pieces saved.
+void BM_SplitTprpOfMillionsOfLabels(benchmark::State& state)
+{
+    QTemporaryDir pieces;
+    const auto port = std::make_shared<SaveInto>(pieces.path().toStdString());
+    const auto previous = platform::SetUserInteraction(port);
+    const auto prepare = [](PackFile& package) { return package.LoadAllItems(0, kTPRP, kGroup, kTree, false) == 1; };
+    Measure(
+        state, prepare,
+        [&port](PackFile& package, std::size_t& rows) -> const char* {
+            PackItemTemp current;
+            current.SetPackFile(&package);
+            if (!current.LoadRow(0))
+                return "the row cannot be selected";
+            const std::unique_ptr<PackNode> node = app::NewSplitDecoder(app::SplitDecoderFor(kTPRP));
+            node->LoadNode(&current);
+            node->SavePiecesAs();
+            rows = static_cast<std::size_t>(node->GetRecordCount(0) + node->GetRecordCount(1));
+            return port->Saved() == 3 && port->Boxes() == 0 ? nullptr : "the pieces were not saved";
+        },
+        {128.0, 2.0});
+    platform::SetUserInteraction(previous);
+}
+BENCHMARK(BM_SplitTprpOfMillionsOfLabels)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -47,6 +47,15 @@ void ComposedPackage::AddData(int fd, std::uint64_t offset, std::uint64_t length
 {
     if (length == 0)
         return;
+    // Items that lay end to end in their file are copied as one range: one piece to find them
+    // in, one copy to write them.
+    if (!m_pieces.empty() && m_pieces.back().fd == fd && fd >= 0 &&
+        m_pieces.back().offset + m_pieces.back().length == offset) {
+        m_pieces.back().length += length;
+        m_dataLength += length;
+        return;
+    }
+    m_starts.push_back(DataEnd());
     m_pieces.push_back({{}, fd, offset, length});
     m_dataLength += length;
 }
@@ -55,32 +64,37 @@ void ComposedPackage::AddData(std::vector<std::uint8_t> bytes)
 {
     if (bytes.empty())
         return;
+    m_starts.push_back(DataEnd());
     m_dataLength += bytes.size();
     const std::uint64_t length = bytes.size();
     m_pieces.push_back({std::move(bytes), -1, 0, length});
+}
+
+std::size_t ComposedPackage::PieceAt(std::uint64_t offset) const
+{
+    // Pieces lie end to end from the header on: the last one that starts at or before it.
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
+    return after == m_starts.begin() ? 0 : static_cast<std::size_t>(after - m_starts.begin()) - 1;
 }
 
 bool ComposedPackage::Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const
 {
     if (offset < dbpf::kHeaderSize || offset > DataEnd() || bytes.size() > DataEnd() - offset)
         return false;
-    std::uint64_t start = dbpf::kHeaderSize;
+    // Found, not walked to: a write reads a few bytes of every item, which would otherwise
+    // take time with the square of the item count.
     std::size_t done = 0;
-    for (const Piece& piece : m_pieces) {
-        const std::uint64_t end = start + piece.length;
-        const std::uint64_t at = offset + done;
-        if (done < bytes.size() && at < end && at >= start) {
-            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, bytes.size() - done));
-            const std::uint64_t within = at - start;
-            if (piece.fd >= 0) {
-                if (!fileio::ReadFully(piece.fd, piece.offset + within, bytes.subspan(done, size)))
-                    return false;
-            } else {
-                std::copy_n(piece.bytes.begin() + static_cast<std::ptrdiff_t>(within), size, bytes.begin() + done);
-            }
-            done += size;
+    for (std::size_t i = PieceAt(offset); done < bytes.size() && i < m_pieces.size(); ++i) {
+        const Piece& piece = m_pieces[i];
+        const std::uint64_t within = offset + done - m_starts[i];
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.length - within, bytes.size() - done));
+        if (piece.fd >= 0) {
+            if (!fileio::ReadFully(piece.fd, piece.offset + within, bytes.subspan(done, size)))
+                return false;
+        } else {
+            std::copy_n(piece.bytes.begin() + static_cast<std::ptrdiff_t>(within), size, bytes.begin() + done);
         }
-        start = end;
+        done += size;
     }
     return done == bytes.size();
 }
@@ -88,26 +102,28 @@ bool ComposedPackage::Read(std::uint64_t offset, std::span<std::uint8_t> bytes) 
 void ComposedPackage::KeepOnly(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges)
 {
     std::vector<Piece> kept;
+    std::vector<std::uint64_t> starts;
     std::uint64_t length = 0;
     for (const auto& [from, to] : ranges) {
-        std::uint64_t start = dbpf::kHeaderSize;
-        for (const Piece& piece : m_pieces) {
+        for (std::size_t i = PieceAt(from); i < m_pieces.size() && m_starts[i] < to; ++i) {
+            const Piece& piece = m_pieces[i];
+            const std::uint64_t start = m_starts[i];
             const std::uint64_t end = start + piece.length;
             const std::uint64_t a = std::max(from, start), b = std::min(to, end);
-            if (a < b) {
-                if (piece.fd >= 0) {
-                    kept.push_back({{}, piece.fd, piece.offset + (a - start), b - a});
-                } else {
-                    const auto first = piece.bytes.begin() + static_cast<std::ptrdiff_t>(a - start);
-                    kept.push_back({std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(b - a)), -1, 0,
-                                    b - a});
-                }
-                length += b - a;
+            if (a >= b)
+                continue;
+            starts.push_back(dbpf::kHeaderSize + length);
+            if (piece.fd >= 0) {
+                kept.push_back({{}, piece.fd, piece.offset + (a - start), b - a});
+            } else {
+                const auto first = piece.bytes.begin() + static_cast<std::ptrdiff_t>(a - start);
+                kept.push_back({std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(b - a)), -1, 0, b - a});
             }
-            start = end;
+            length += b - a;
         }
     }
     m_pieces = std::move(kept);
+    m_starts = std::move(starts);
     m_dataLength = length;
 }
 

@@ -51,10 +51,13 @@ private:
         std::uint64_t length = 0;
     };
     std::vector<std::uint8_t> IndexBytes() const;
+    // The piece that holds the file offset: the first one before the data area, the last past it.
+    std::size_t PieceAt(std::uint64_t offset) const;
 
     std::vector<std::uint8_t> m_header;
     std::uint32_t m_sourceMinor;
     std::vector<Piece> m_pieces;
+    std::vector<std::uint64_t> m_starts; // the file offset where each piece begins
     std::uint64_t m_dataLength = 0;
     std::vector<tagBASICITEMSTRUCT> m_entries;
 };

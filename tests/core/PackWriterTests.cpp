@@ -8,12 +8,17 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -1180,6 +1185,73 @@ TEST_F(PackWriterWhole, NothingIsWrittenWithoutAPackageOrAPath)
     EXPECT_FALSE(port.FileChoices()[0].open);
     EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(LoadedData(chosen), (std::vector<Bytes>{Count(10)}));
+}
+
+// The package a whole write composes: ranges of a file and bytes in memory end to end, read
+// and cut wherever a range falls, across as many pieces as it spans.
+TEST_F(PackWriterWhole, AComposedDataAreaIsReadAndCutAcrossItsPieces)
+{
+    const std::string path = PathOf("ranges.bin");
+    const Bytes file = Count(200, 0);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ComposedPackage composed(Bytes(96, 0), 2);
+    Bytes area; // the data area as it must read
+    auto addRange = [&](std::uint64_t from, std::uint64_t length) {
+        composed.AddData(fd, from, length);
+        area.insert(area.end(), file.begin() + static_cast<std::ptrdiff_t>(from),
+                    file.begin() + static_cast<std::ptrdiff_t>(from + length));
+    };
+    addRange(10, 20);
+    addRange(30, 10); // where the range before ends
+    composed.AddData(Bytes{0xA1, 0xA2, 0xA3});
+    area.insert(area.end(), {0xA1, 0xA2, 0xA3});
+    addRange(100, 10);
+    addRange(0, 0);
+    addRange(150, 7);
+    ASSERT_EQ(composed.DataEnd(), 96 + area.size());
+
+    auto read = [&](std::uint64_t offset, std::size_t size) -> std::optional<Bytes> {
+        Bytes bytes(size);
+        if (!composed.Read(offset, bytes))
+            return std::nullopt;
+        return bytes;
+    };
+    auto slice = [&](std::size_t from, std::size_t size) {
+        return Bytes(area.begin() + static_cast<std::ptrdiff_t>(from),
+                     area.begin() + static_cast<std::ptrdiff_t>(from + size));
+    };
+    struct Case {
+        std::uint64_t offset;
+        std::size_t size;
+        bool there;
+    };
+    const Case cases[] = {
+        {96, area.size(), true}, {96 + 25, 10, true},  {96 + 28, 6, true},   {96 + 32, 12, true},
+        {96 + 43, 1, true},      {96 + 49, 1, true},   {96 + 49, 2, false},  {95, 2, false},
+        {96 + 50, 0, true},      {96 + 50, 1, false},  {96 + 44, 6, true},
+    };
+    for (const Case& c : cases) {
+        const auto got = read(c.offset, c.size);
+        ASSERT_EQ(got.has_value(), c.there) << c.offset << "+" << c.size;
+        if (got)
+            EXPECT_EQ(*got, slice(static_cast<std::size_t>(c.offset - 96), c.size)) << c.offset << "+" << c.size;
+    }
+
+    // Ranges that begin and end inside pieces, one of them spanning three.
+    composed.KeepOnly({{96 + 5, 96 + 8}, {96 + 18, 96 + 45}, {96 + 47, 96 + 50}});
+    Bytes kept = slice(5, 3);
+    for (const Bytes& part : {slice(18, 27), slice(47, 3)})
+        kept.insert(kept.end(), part.begin(), part.end());
+    ASSERT_EQ(composed.DataEnd(), 96 + kept.size());
+    EXPECT_EQ(read(96, kept.size()), kept);
+    EXPECT_EQ(read(96 + 3, 5), Bytes(kept.begin() + 3, kept.begin() + 8));
+    EXPECT_EQ(read(96 + 29, 4), Bytes(kept.begin() + 29, kept.end()));
+    ::close(fd);
 }
 
 // ---- failed writes ----

@@ -2,11 +2,16 @@
 // decoder that splits an item, and the Editor frame's keys.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/CommandIds.h"
 #include "app/FrameCommands.h"
+#include "core/PackItem.h"
+#include "resources/PackNodeTPRP.h"
+#include "tests/resources/DecoderTestSupport.h"
 
 namespace {
 
@@ -81,6 +86,30 @@ TEST(FrameCommandsTest, EachSplittableTypeHasItsDecoder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitDecoderFor(c.type), c.decoder) << std::hex << c.type;
+}
+
+// Split saves pieces, not labels: a TPRP's decoder reads no more labels than a tree names, so
+// one whose few kilobytes decode to millions of labels is split in the time and memory of its
+// bytes. The labels past them are in its body all the same.
+TEST(FrameCommandsTest, TheSplitDecoderOfATprpReadsNoMoreLabelsThanATreeNames)
+{
+    std::vector<std::string> labels = {"p0", "p1"};
+    for (int i = 0; i < 300; ++i)
+        labels.push_back("local " + std::to_string(i));
+    const decodertest::Bytes data = decodertest::MakeTprp(2, 300, labels);
+    const std::unique_ptr<PackNode> node = NewSplitDecoder(SplitDecoderFor(0x54505250));
+    auto item = decodertest::ItemWith(0x54505250, data);
+    node->LoadNode(item.get());
+    auto& tprp = dynamic_cast<PackNodeTPRP&>(*node);
+    EXPECT_TRUE(tprp.IsCut());
+    EXPECT_EQ(tprp.GetRecordCount(0), 2);
+    EXPECT_EQ(tprp.GetRecordCount(1), static_cast<int>(tprp::kMostTreeLabels));
+    decodertest::Bytes pieces;
+    for (const int piece : {PackNode::PIECE_HEADER, PackNode::PIECE_BODY, PackNode::PIECE_FOOTER}) {
+        const auto bytes = node->GetPieceData(piece);
+        pieces.insert(pieces.end(), bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(pieces, data);
 }
 
 TEST(FrameCommandsTest, TheEditorKeysBindEachKeyOnceAndNotCtrlN)

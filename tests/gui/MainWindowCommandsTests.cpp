@@ -36,6 +36,7 @@
 #include "platform/MessageBox.h"
 #include "res/StringIds.h"
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -51,6 +52,7 @@ namespace cmd = app::cmd;
 
 constexpr std::uint32_t kBhav = 0x42484156;
 constexpr std::uint32_t kStr = 0x53545223;
+constexpr std::uint32_t kTprp = 0x54505250;
 constexpr std::uint32_t kGroup = 0x7F000001;
 
 std::vector<std::uint8_t> Named(const std::string& name, std::uint8_t tail)
@@ -374,6 +376,63 @@ TEST_F(MainWindowCommandsTest, SplitOffersTheDecodersPiecesOrSaysTheTypeIsNotSpl
     ASSERT_FALSE(port.Boxes().empty());
     EXPECT_EQ(port.Boxes().back().text, "This item type isn't splittable at the moment");
     EXPECT_EQ(port.Boxes().back().type, MB_OK);
+}
+
+// Split saves a TPRP's header, labels and footer exactly as the item holds them, packed or
+// not, and all of its labels however many more there are than a tree names.
+TEST_F(MainWindowCommandsTest, SplitOfATprpSavesItsHeaderLabelsAndFooterAsStored)
+{
+    using decodertest::MakeTprp;
+    std::vector<std::string> many = {"p0", "p1"};
+    for (int i = 0; i < 300; ++i)
+        many.push_back("local " + std::to_string(i));
+    struct Case {
+        const char* name;
+        std::uint32_t params;
+        std::vector<std::uint8_t> bytes;
+        bool packed;
+    };
+    const Case cases[] = {
+        {"labels of a tree", 2, MakeTprp(2, 3, {"age", "who", "a", "b", "c"}), false},
+        {"labels of a tree, packed", 2, MakeTprp(2, 3, {"age", "who", "a", "b", "c"}), true},
+        {"more locals than a tree names, packed", 2, MakeTprp(2, 300, many), true},
+        {"no label", 0, MakeTprp(0, 0, {}), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string package = Path("tprp" + std::to_string(n) + ".package");
+        PackageBuilder builder;
+        if (c.packed)
+            builder.AddCompressed(kTprp, kGroup, 0x1001, c.bytes);
+        else
+            builder.Add(kTprp, kGroup, 0x1001, c.bytes);
+        ASSERT_TRUE(builder.WriteTo(package)) << c.name;
+        Load(package);
+        ListType(kGroup, kTprp);
+        SelectRow(0);
+        const std::string prefix = Path("split" + std::to_string(n++));
+        const std::size_t footerSize = 12 + c.params;
+        const std::size_t bodySize = c.bytes.size() - 84 - footerSize;
+        std::vector<std::string> files = {prefix + ".header", prefix + ".body", prefix + ".footer"};
+        if (bodySize == 0)
+            files.erase(files.begin() + 1);
+        for (const std::string& file : files)
+            port.AnswerFile(file);
+        const std::size_t asked = port.FileChoices().size();
+        Run(cmd::ITEM_SPLIT);
+        EXPECT_EQ(port.FileChoices().size() - asked, files.size()) << c.name;
+        const auto begin = c.bytes.begin();
+        EXPECT_EQ(testsupport::ReadAll(files.front()), std::vector<std::uint8_t>(begin, begin + 84)) << c.name;
+        if (bodySize > 0) {
+            EXPECT_EQ(testsupport::ReadAll(files[1]),
+                      std::vector<std::uint8_t>(begin + 84, begin + 84 + static_cast<std::ptrdiff_t>(bodySize)))
+                << c.name;
+        }
+        EXPECT_EQ(testsupport::ReadAll(files.back()),
+                  std::vector<std::uint8_t>(c.bytes.end() - static_cast<std::ptrdiff_t>(footerSize), c.bytes.end()))
+            << c.name;
+        EXPECT_TRUE(port.Boxes().empty()) << c.name;
+    }
 }
 
 // A change of row whose save prompt is cancelled leaves the current item on the edited row;

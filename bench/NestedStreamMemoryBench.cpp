@@ -8,7 +8,6 @@
 
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <string>
 
 #include "app/bhav/OpcodeRows.h"
@@ -38,15 +37,13 @@ void MeasurePeak(benchmark::State& state, const Step& step)
     double seconds = 0;
     int rows = 0;
     for (auto _ : state) {
-        if (!ResetPeakResident()) {
+        const auto run = RunMeasured([&] { rows = step(path); });
+        if (!run) {
             state.SkipWithError("the peak resident size cannot be reset");
             return;
         }
-        const std::int64_t before = ResidentKilobytes();
-        const auto start = std::chrono::steady_clock::now();
-        rows = step(path);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        growthMB = static_cast<double>(PeakResidentKilobytes() - before) / 1024.0;
+        growthMB = run->growthMB;
+        seconds = run->seconds;
     }
     if (rows != static_cast<int>(kEntries)) {
         state.SkipWithError("the rows were not all listed");

@@ -2,8 +2,10 @@
 // The process's resident memory as Linux reports it, in kilobytes: now, and the peak so far
 // (which never goes down). -1 when unknown.
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace benchsupport {
@@ -36,6 +38,29 @@ inline bool ResetPeakResident()
     clear << "5";
     clear.flush();
     return static_cast<bool>(clear);
+}
+
+// One run of a step: how far the resident size rose above what it was when the step began,
+// and how long the step took.
+struct PeakRun {
+    double growthMB = 0;
+    double seconds = 0;
+};
+
+// Runs step once with the peak measured from a fresh start; none when the peak cannot be
+// reset (the step is then not run).
+template <typename Step>
+std::optional<PeakRun> RunMeasured(const Step& step)
+{
+    if (!ResetPeakResident())
+        return std::nullopt;
+    const std::int64_t before = ResidentKilobytes();
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    PeakRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.growthMB = static_cast<double>(PeakResidentKilobytes() - before) / 1024.0;
+    return run;
 }
 
 } // namespace benchsupport

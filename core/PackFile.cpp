@@ -747,16 +747,32 @@ int PackFile::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_
     ClearItems();
     if (useDataArea)
         LoadDataArea();
+    const int rows = LoadRows(type, group, instance, [&](const ItemVisitor& visit) {
+        return ForEachItem(start, type, group, instance, visit);
+    });
+    FreeDataArea();
+    return rows;
+}
+
+int PackFile::LoadAllRows(std::uint32_t type, std::uint32_t group, std::uint64_t heldBudget)
+{
+    ClearItems();
+    return LoadRows(type, group, 0, [&](const ItemVisitor& visit) {
+        return ForEachRow(type, group, heldBudget, visit);
+    });
+}
+
+int PackFile::LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                       const std::function<int(const ItemVisitor& visit)>& walk)
+{
     TaskProgress progress(m_progress, platform::UWM_BLOCKING_PROGRESS, m_rawIndex.size());
-    m_skipped = ForEachItem(start, type, group, instance,
-                            [&](std::unique_ptr<PackItem>& item, std::uint32_t position) {
-                                m_items.push_back(std::move(item));
-                                progress.Advance(position);
-                                return true;
-                            });
+    m_skipped = walk([&](std::unique_ptr<PackItem>& item, std::uint32_t position) {
+        m_items.push_back(std::move(item));
+        progress.Advance(position);
+        return true;
+    });
     m_loadComplete = m_skipped == 0;
     progress.End();
-    FreeDataArea();
     AppendTrashedRows(type, group, instance);
     return GetRowCount();
 }

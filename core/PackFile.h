@@ -176,6 +176,10 @@ public:
     // writer takes the rows for the package.
     int LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                      bool useDataArea);
+    // LoadAllItems of every item of the type and group (0: any) as rows a list keeps
+    // (ForEachRow): their decoded bytes together stay within heldBudget, and past it an item
+    // comes packed, its bytes as the file stores them.
+    int LoadAllRows(std::uint32_t type, std::uint32_t group, std::uint64_t heldBudget);
     bool IsLoadComplete() const { return m_loadComplete; }
     // The items the last LoadAllItems passed over.
     int GetSkippedCount() const { return m_skipped; }
@@ -378,6 +382,9 @@ private:
     // one copy that the items share; none when the item is not such an item or no scope is held.
     // With unpack off a compressed item gets its block as it is stored.
     std::optional<bool> LoadSharedBytes(PackItem& item, bool unpack) const;
+    // The rows of a walk, as LoadAllItems keeps them.
+    int LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                 const std::function<int(const ItemVisitor& visit)>& walk);
     // The item's block as the file stores it, kept packed, and its name from the first bytes
     // the block decodes to; false when they cannot be read or do not decode.
     bool LoadPackedRow(PackItem& item, std::uint32_t plainSize) const;

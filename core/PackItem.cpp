@@ -126,10 +126,8 @@ bool PackItem::UnpackStoredBlock()
     if (!m_packed || !m_compressed || m_dirty)
         return true;
     ItemBytes decoded;
-    if (!DecompressRefPackInto(GetData(), m_size, decoded)) {
-        FreeData();
+    if (!DecompressRefPackInto(GetData(), m_size, decoded))
         return false;
-    }
     TakeData(std::move(decoded), m_storedSize);
     m_compressed = true;
     m_packed = false;

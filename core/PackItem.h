@@ -124,8 +124,8 @@ public:
     // their length.
     void KeepPacked(std::uint32_t plainSize);
     // A packed item's block as the file stores it (not changed since) becomes the bytes it
-    // decodes to, its stored size kept: true, or false with the bytes dropped when they do not
-    // decode. Any other item is left as it is (true).
+    // decodes to, its stored size kept: true, or false with the block kept as it is when it
+    // does not decode. Any other item is left as it is (true).
     bool UnpackStoredBlock();
     // Drops the bytes; the sizes stay.
     void FreeData();

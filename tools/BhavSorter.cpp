@@ -14,6 +14,7 @@
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/TaskProgress.h"
+#include "core/WholePackageRows.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -24,8 +25,6 @@
 namespace {
 
 constexpr std::uint32_t kBHAV = 0x42484156;
-
-
 
 // Where a tree is called: the number called, the calling tree (its index in the trees) and
 // the instruction.
@@ -45,10 +44,12 @@ bool ByOpcode(const CallSite& a, const CallSite& b)
 
 int BhavInstanceSorter::Sort()
 {
+    m_refusal.clear();
+    WholePackageRows rows(m_package);
     const int count = m_package.GetRowCount();
     // Collect: instance -> row, the later row of a repeated instance replacing the earlier.
     std::map<std::uint32_t, int> instances;
-    std::vector<PackItem*> trees;
+    std::vector<int> trees;
     {
         TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(count));
         for (int row = 0; row < count; ++row) {
@@ -57,7 +58,7 @@ int BhavInstanceSorter::Sort()
             if (!item || item->GetType() != kBHAV || item->GetGroup() != m_group)
                 continue;
             // Every tree of the group is a caller, data or not (one without has no calls).
-            trees.push_back(item);
+            trees.push_back(row);
             if (!item->HasData())
                 continue;
             const std::uint32_t instance = item->GetInstance();
@@ -86,14 +87,28 @@ int BhavInstanceSorter::Sort()
             isTree[instance] = true;
     std::vector<CallSite> calls;
     for (std::size_t t = 0; t < trees.size(); ++t) {
+        // The scan reads no further than the instructions the header counts: a tree kept
+        // packed is decoded that far, for the scan alone, and no more of any tree is parsed.
+        PackItem scratch;
+        PackItem* tree = rows.Start(trees[t], bhav::kHeaderSize8009, scratch);
         PackNodeBHAV node;
-        node.LoadNode(trees[t]);
+        if (tree == &scratch) {
+            node.LoadNode(tree);
+            tree = rows.Start(trees[t],
+                              node.GetHeaderSize() + std::size_t{node.GetInstructionCount()} * node.GetInstructionSize(),
+                              scratch);
+        }
+        if (!tree) {
+            m_refusal = kUnreadable;
+            return 0;
+        }
+        node.LoadNode(tree);
         if (!node.HasContent())
             continue;
         // An opcode is the first word of its instruction, which lies where the decoder cut it
         // from the tree's bytes: a call is retargeted there, and the tree need not be built
         // again from a decoder kept for it.
-        const std::span<const std::uint8_t> bytes = trees[t]->GetData();
+        const std::span<const std::uint8_t> bytes = tree->GetData();
         const std::size_t first = node.GetHeaderSize(), size = node.GetInstructionSize();
         const int instructions = node.GetInstructionCount();
         for (int i = 0; i < instructions; ++i) {
@@ -107,45 +122,75 @@ int BhavInstanceSorter::Sort()
     std::stable_sort(calls.begin(), calls.end(), ByOpcode);
 
     // Renumber: each gap, in ascending order, takes the highest tree not yet moved. Only the
-    // numbers that exist are visited: a stray high instance costs nothing.
-    int moved = 0;
-    const std::string changing = CUtil::LoadString(IDS_SORT_CHANGING), retarget = CUtil::LoadString(IDS_SORT_RETARGET);
-    TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, std::uint64_t{m_highest} - m_lowest);
-    for (std::uint64_t n = m_lowest; !instances.empty(); ++n) {
-        auto candidate = std::prev(instances.end());
-        if (candidate->first <= n)
-            break; // no tree above this number is left to move
-        progress.Advance(n - m_lowest);
-        if (instances.contains(static_cast<std::uint32_t>(n)))
-            continue;
-        const auto target = static_cast<std::uint32_t>(n);
-        // A tree that can be called is never moved where no opcode can call it: a gap below
-        // 0x100 takes the highest tree that cannot be called either, or stays.
-        if (IsCallable(candidate->first) && !IsCallable(target)) {
-            candidate = instances.lower_bound(0x100);
-            if (candidate == instances.begin() || std::prev(candidate)->first <= n)
+    // numbers that exist are visited: a stray high instance costs nothing. The moves are
+    // planned before any is made, so that a package that cannot take them is left whole.
+    struct Move {
+        std::uint32_t from, target;
+        int row;
+    };
+    std::vector<Move> moves;
+    {
+        TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, std::uint64_t{m_highest} - m_lowest);
+        for (std::uint64_t n = m_lowest; !instances.empty(); ++n) {
+            auto candidate = std::prev(instances.end());
+            if (candidate->first <= n)
+                break; // no tree above this number is left to move
+            progress.Advance(n - m_lowest);
+            if (instances.contains(static_cast<std::uint32_t>(n)))
                 continue;
-            --candidate;
+            const auto target = static_cast<std::uint32_t>(n);
+            // A tree that can be called is never moved where no opcode can call it: a gap below
+            // 0x100 takes the highest tree that cannot be called either, or stays.
+            if (IsCallable(candidate->first) && !IsCallable(target)) {
+                candidate = instances.lower_bound(0x100);
+                if (candidate == instances.begin() || std::prev(candidate)->first <= n)
+                    continue;
+                --candidate;
+            }
+            moves.push_back({candidate->first, target, candidate->second});
+            instances.erase(candidate);
         }
-        const std::uint32_t from = candidate->first;
-        PackItem* item = m_package.GetItemAt(candidate->second);
-        instances.erase(candidate);
-        m_log(CUtil::FormatText(changing, from, item->GetName(), target));
-        item->SetInstance(target);
-        if (IsCallable(from) && IsCallable(target)) {
-            const auto [first, last] =
-                std::equal_range(calls.begin(), calls.end(), CallSite{static_cast<std::uint16_t>(from), 0, 0, 0}, ByOpcode);
-            for (auto site = first; site != last; ++site) {
-                PackItem* caller = trees[site->tree];
-                le::Store16(caller->GetMutableData().data() + site->offset, static_cast<std::uint16_t>(target));
-                m_log(CUtil::FormatText(retarget, caller->GetInstance(), caller->GetName(), from,
-                                        site->instruction, target));
+        progress.End();
+    }
+    const auto callsOf = [&calls](std::uint32_t from) {
+        return std::equal_range(calls.begin(), calls.end(), CallSite{static_cast<std::uint16_t>(from), 0, 0, 0},
+                                ByOpcode);
+    };
+    // The callers retargeted hold their bytes decoded, those kept packed within a budget of
+    // their own; every tree left packed is written as the file stores it, and must decode.
+    for (const Move& move : moves) {
+        if (!IsCallable(move.from) || !IsCallable(move.target))
+            continue;
+        const auto [first, last] = callsOf(move.from);
+        for (auto site = first; site != last; ++site) {
+            switch (rows.Unpack(trees[site->tree])) {
+            case WholePackageRows::Unpacked::Done: break;
+            case WholePackageRows::Unpacked::TooLarge: m_refusal = rows.TooLargeText("the sort"); return 0;
+            case WholePackageRows::Unpacked::Unreadable: m_refusal = kUnreadable; return 0;
             }
         }
-        ++moved;
     }
-    progress.End();
-    return moved;
+    if (!moves.empty() && !rows.EveryRowDecodes()) {
+        m_refusal = kUnreadable;
+        return 0;
+    }
+
+    const std::string changing = CUtil::LoadString(IDS_SORT_CHANGING), retarget = CUtil::LoadString(IDS_SORT_RETARGET);
+    for (const Move& move : moves) {
+        PackItem* item = m_package.GetItemAt(move.row);
+        m_log(CUtil::FormatText(changing, move.from, item->GetName(), move.target));
+        item->SetInstance(move.target);
+        if (!IsCallable(move.from) || !IsCallable(move.target))
+            continue;
+        const auto [first, last] = callsOf(move.from);
+        for (auto site = first; site != last; ++site) {
+            PackItem* caller = m_package.GetItemAt(trees[site->tree]);
+            le::Store16(caller->GetMutableData().data() + site->offset, static_cast<std::uint16_t>(move.target));
+            m_log(CUtil::FormatText(retarget, caller->GetInstance(), caller->GetName(), move.from, site->instruction,
+                                    move.target));
+        }
+    }
+    return static_cast<int>(moves.size());
 }
 
 void PackFileHelper::SortBhav(std::uint32_t group)
@@ -165,7 +210,8 @@ void PackFileHelper::SortBhav(std::uint32_t group)
                                true) ||
         !CUtil::FileExists(path) || !package.OpenPackage(path, false) || !package.IsPackageValid())
         return;
-    const int count = package.LoadAllItems(0, 0, 0, 0, false);
+    // The trees are decoded one at a time for the sort, not all held at once.
+    const int count = WholePackageRows(package).Load();
     log(CUtil::LoadString(IDS_SORT_START));
     log(CUtil::LoadFormat(IDS_SORT_FILE, package.GetPath(), group));
     if (count <= 0) {
@@ -174,10 +220,15 @@ void PackFileHelper::SortBhav(std::uint32_t group)
     }
     // A package whose items cannot all be read is not written from part of them.
     if (!package.IsLoadComplete()) {
-        log("Not every item of the package can be read, so it is not sorted.");
+        log(BhavInstanceSorter::kUnreadable);
         return;
     }
-    const int moved = BhavInstanceSorter(package, group, log).Sort();
+    BhavInstanceSorter sorter(package, group, log);
+    const int moved = sorter.Sort();
+    if (!sorter.Refusal().empty()) {
+        log(sorter.Refusal());
+        return;
+    }
     log(CUtil::LoadFormat(IDS_SORT_MOVED, moved));
     if (moved == 0) {
         log(CUtil::LoadString(IDS_SORT_ALREADY));

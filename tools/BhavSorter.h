@@ -21,8 +21,12 @@ public:
     }
 
     // Collects the group's trees (the count and range logged), then renumbers and retargets.
-    // The number of trees moved.
+    // The number of trees moved. The package's rows may be those WholePackageRows loaded:
+    // a package whose trees cannot all be read then, or whose callers retargeted would take
+    // its rows past what they may hold decoded, is left as it was: 0, and Refusal says why.
     int Sort();
+    const std::string& Refusal() const { return m_refusal; }
+    static constexpr const char* kUnreadable = "Not every item of the package can be read, so it is not sorted.";
 
     int Found() const { return m_found; }
     std::uint32_t Lowest() const { return m_lowest; }
@@ -37,6 +41,7 @@ private:
     std::uint32_t m_group;
     LogLine m_log;
     bool m_progress;
+    std::string m_refusal;
     int m_found = 0;
     std::uint32_t m_lowest = 0, m_highest = 0;
 };

@@ -12,6 +12,7 @@
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/TaskProgress.h"
+#include "core/WholePackageRows.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
 #include "res/StringIds.h"
@@ -55,18 +56,38 @@ void PackFileHelper::FormatBhav(std::uint32_t format)
     PackFile package;
     if (!OpenChosenPackage(package))
         return;
-    // A package that cannot be read whole (the reader has said why) is not written from part
-    // of its items.
-    const int count = package.LoadAllItems(0, 0, 0, 0, false);
-    if (count <= 0 || !package.IsLoadComplete())
+    // The rows hold their bytes decoded up to a budget, past it as stored; each tree is read
+    // when its turn comes, and one kept packed is decoded for good only when it is converted:
+    // a few kilobytes of streams may each state megabytes.
+    WholePackageRows rows(package);
+    const int count = rows.Load();
+    if (count <= 0)
         return;
+    const std::string unreadable =
+        CUtil::FormatText("Nothing was written: not every item of %s can be read.", package.GetPath());
+    // A package that cannot be read whole is not written from part of its items.
+    if (!package.IsLoadComplete()) {
+        platform::ShowMessageBox(unreadable, platform::MB_OK);
+        return;
+    }
 
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(count));
     unsigned found = 0, fixed = 0, same = 0, other = 0;
-    for (int row = 0; row < count; ++row) {
+    std::string refused;
+    for (int row = 0; row < count && refused.empty(); ++row) {
         progress.Advance(static_cast<std::uint64_t>(row));
-        PackItem* item = package.GetItemAt(row);
-        if (!item || !item->HasData() || item->GetType() != kBHAV)
+        const PackItem* stored = package.GetItemAt(row);
+        if (!stored || stored->GetType() != kBHAV)
+            continue;
+        // What the tree is, found, same format or other, is in its header: a tree kept
+        // packed is decoded no further unless it is converted.
+        PackItem scratch;
+        PackItem* item = rows.Start(row, bhav::kHeaderSize8009, scratch);
+        if (!item) {
+            refused = unreadable;
+            break;
+        }
+        if (!item->HasData())
             continue;
         PackNodeBHAV node;
         node.LoadNode(item);
@@ -76,13 +97,36 @@ void PackFileHelper::FormatBhav(std::uint32_t format)
         const std::uint16_t now = node.GetFormat();
         if (now == target) {
             ++same;
-        } else if (IsConvertible(now) && node.ConvertFormat(target) && node.StoreNode(false, false)) {
-            ++fixed;
-        } else {
-            ++other;
+            continue;
         }
+        if (!IsConvertible(now)) {
+            ++other;
+            continue;
+        }
+        // The row itself is converted: one kept packed becomes decoded for good.
+        if (item == &scratch) {
+            switch (rows.Unpack(row)) {
+            case WholePackageRows::Unpacked::Done: break;
+            case WholePackageRows::Unpacked::TooLarge: refused = rows.TooLargeText("Format BHAV"); continue;
+            case WholePackageRows::Unpacked::Unreadable: refused = unreadable; continue;
+            }
+            item = package.GetItemAt(row);
+            node.LoadNode(item);
+        }
+        if (node.ConvertFormat(target) && node.StoreNode(false, false))
+            ++fixed;
+        else
+            ++other;
     }
     progress.End();
+    // A row still packed is written as the file stores it: it must decode as the reader
+    // would have decoded it.
+    if (refused.empty() && fixed > 0 && !rows.EveryRowDecodes())
+        refused = unreadable;
+    if (!refused.empty()) {
+        platform::ShowMessageBox(refused, platform::MB_OK);
+        return;
+    }
     if (fixed == 0)
         return;
     const std::string written = PackFile::WritePackage(nullptr, package, true, "");

@@ -1,6 +1,9 @@
 #include "tests/support/NestedStreamPackage.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "tests/support/RefPackWriter.h"
 
 namespace testsupport {
 
@@ -67,6 +70,23 @@ PackageBuilder NestedStreamPackage(std::uint32_t entries, std::uint32_t copies, 
         builder.AddEntryOnly(type, kNestedGroup, i + 1, PackageBuilder::HeaderSize + static_cast<std::uint32_t>(starts[i]),
                              static_cast<std::uint32_t>(block.size() - starts[i]));
     return builder;
+}
+
+std::vector<std::uint8_t> BloatedBlock(const std::vector<std::uint8_t>& plain, std::uint32_t copies)
+{
+    RefPackWriter writer;
+    std::size_t at = 0;
+    for (std::size_t run; (run = std::min<std::size_t>((plain.size() - at) / 4 * 4, 112)) > 0; at += run)
+        writer.LiteralRun(std::vector<std::uint8_t>(plain.begin() + static_cast<std::ptrdiff_t>(at),
+                                                    plain.begin() + static_cast<std::ptrdiff_t>(at + run)));
+    // The last 0-3 bytes go with the first copy.
+    std::vector<std::uint8_t> rest(plain.begin() + static_cast<std::ptrdiff_t>(at), plain.end());
+    for (std::uint32_t c = 0; c < copies; ++c) {
+        writer.LongCopy(rest, 1028, 1);
+        rest.clear();
+    }
+    writer.Stop(rest);
+    return writer.Block();
 }
 
 } // namespace testsupport

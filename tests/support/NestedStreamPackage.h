@@ -27,4 +27,9 @@ std::string NestedStreamName(std::uint32_t i);
 // entry's start (13,500 make a package of about 64 KB).
 PackageBuilder NestedStreamPackage(std::uint32_t entries = 100, std::uint32_t copies = 13500, std::uint32_t type = kNestedType);
 
+// A RefPack block of plain (at least 1 byte) and then copies long copies of its last byte,
+// 1,028 bytes each: four bytes of the block per kilobyte it decodes to (13,600 copies make
+// 14 MB), as one entry of the package above decodes to.
+std::vector<std::uint8_t> BloatedBlock(const std::vector<std::uint8_t>& plain, std::uint32_t copies);
+
 } // namespace testsupport

@@ -25,4 +25,13 @@ inline std::vector<std::uint8_t> ReadAll(const std::string& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A digest of bytes (FNV-1a, 64 bits): a test pins a written file's bytes with it.
+inline std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const std::uint8_t b : bytes)
+        hash = (hash ^ b) * 0x100000001B3ull;
+    return hash;
+}
+
 } // namespace testsupport

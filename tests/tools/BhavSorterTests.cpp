@@ -19,10 +19,12 @@
 #include "resources/PackNodeBHAV.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/NestedStreamPackage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestBytes.h"
 #include "tests/tools/FolderToolTest.h"
 #include "tools/BhavSorter.h"
 #include "tools/PackFileHelper.h"
@@ -298,6 +300,120 @@ TEST_F(BhavSorterTest, ASortIsWrittenWhereTheUserSaysWithItsLogAndTheSourceUntou
                      {0x1001, {"Packed", {0x0002, 0x0003, 0x0002, 0x0003}}}}));
     for (int row = 0; row < 3; ++row)
         EXPECT_FALSE(written.GetItemAt(row)->IsCompressed());
+}
+
+// The sorted file of compressed trees and their directory is the one the sort has always
+// written, byte for byte.
+TEST_F(BhavSorterTest, ASortedPackageIsWrittenToTheseExactBytes)
+{
+    PackageBuilder builder;
+    builder.IndexMinorVersion(2);
+    builder.AddCompressed(kBHAV, kGroup, 0x1000, BhavTree("Main", {0x1005, 0x1003, 0x0002}));
+    builder.AddCompressed(kBHAV, kGroup, 0x1003, BhavTree("Mid", {0x1005}));
+    builder.Add(kBHAV, kGroup, 0x1005, BhavTree("Far", {0x1000, 0x1005}));
+    builder.Add(kBHAV, kOther, 0x1001, BhavTree("Elsewhere", {0x1005}));
+    builder.AddCompressed(kSTR, kGroup, 1, Bytes(120, 7));
+    const std::string source = Write("exact.package", builder);
+    const std::string target = Path("exact-sorted.package");
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(source);
+    port.AnswerFile(target);
+    PackFileHelper::SortBhav(kGroup);
+    ASSERT_EQ(LogLines().back(), "Sorting completed.");
+    const Bytes written = testsupport::ReadWholeFile(target);
+    EXPECT_EQ(written.size(), 801u);
+    EXPECT_EQ(testsupport::Fnv1a(written), 1335477491214610207ull);
+}
+
+// A tree whose stream decodes to 14 MB: its instructions, then their last byte repeated. Two
+// of them fill what the sort's rows hold decoded; the next is kept as the file stores it.
+Bytes BloatedTree(const std::string& name, const std::vector<std::uint16_t>& opcodes)
+{
+    return testsupport::BloatedBlock(BhavTree(name, opcodes), 13600);
+}
+
+TEST_F(BhavSorterTest, CallersThatWouldTakeTheSortPastWhatItHoldsDecodedLeaveThePackageUnsorted)
+{
+    // Two trees fill what the rows hold decoded; retargeting the calls in the next three
+    // would decode 42 MB more.
+    const std::string source = Write("bloated.package", PackageBuilder()
+                                                            .Add(kBHAV, kGroup, 0x1000, BloatedTree("A", {0x1009}))
+                                                            .Add(kBHAV, kGroup, 0x1001, BloatedTree("B", {0x1009}))
+                                                            .Add(kBHAV, kGroup, 0x1002, BloatedTree("C", {0x1009}))
+                                                            .Add(kBHAV, kGroup, 0x1003, BloatedTree("D", {0x1009}))
+                                                            .Add(kBHAV, kGroup, 0x1009, BloatedTree("E", {0x1009})));
+    const Bytes before = testsupport::ReadWholeFile(source);
+    testsupport::ScriptedInteraction port; // no save dialog may be asked for
+    port.AnswerFile(source);
+    PackFileHelper::SortBhav(kGroup);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "------ Start sorting ------ ",
+                              "Sorting BHAV instance... File = " + source + ", Group = 7F000001.",
+                              "BHAV in array count = 5, Lowest instance = 0x1000, Highest instance = 0x1009.",
+                              "Nothing was written: the items that the sort would change in " + source +
+                                  " decode to more than 32 MB, more than it holds at once.",
+                          }))
+        << "no tree is said to be changed";
+    EXPECT_EQ(DoneCount(), 1u);
+    EXPECT_EQ(testsupport::ReadWholeFile(source), before);
+}
+
+TEST_F(BhavSorterTest, TreesPastWhatTheSortHoldsDecodedAreWrittenAsTheFileStoresThem)
+{
+    const Bytes far = BloatedTree("Far", {0x0002});
+    const std::string source = Write("past.package", PackageBuilder()
+                                                         .Add(kBHAV, kGroup, 0x1001, BloatedTree("A", {0x0002}))
+                                                         .Add(kBHAV, kGroup, 0x1002, BloatedTree("B", {0x0002}))
+                                                         .Add(kBHAV, kGroup, 0x1005, far)
+                                                         .Add(kBHAV, kGroup, 0x1000, BhavTree("Main", {0x1005})));
+    const std::string target = Path("past-sorted.package");
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(source);
+    port.AnswerFile(target);
+    PackFileHelper::SortBhav(kGroup);
+    const auto lines = LogLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+              (std::vector<std::string>{
+                  "Changing 0x1005 \"Far\" to 0x1003.",
+                  "0x1000 \"Main\": targeting old 0x1005, line 0x0 set to new 0x1003.",
+                  "1 BHAV sorted.",
+                  "Sorting completed.",
+              }));
+    PackFile written;
+    written.DisableUnpack();
+    ASSERT_TRUE(written.OpenPackage(target, false));
+    const auto moved = written.FindItem(0, kBHAV, kGroup, 0x1003);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(Bytes(moved->GetData().begin(), moved->GetData().end()), far) << "moved, and stored as it was";
+    const auto main = written.FindItem(0, kBHAV, kGroup, 0x1000);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(Bytes(main->GetData().begin(), main->GetData().end()), BhavTree("Main", {0x1003}));
+}
+
+TEST_F(BhavSorterTest, ATreeKeptAsStoredThatDoesNotDecodeLeavesThePackageUnsorted)
+{
+    // Its header decodes; the stream states 100 bytes more than its codes give.
+    const Bytes head = BhavTree("Broken", {0x0002});
+    testsupport::RefPackWriter broken;
+    broken.LiteralRun(Bytes(head.begin(), head.begin() + 96));
+    for (int c = 0; c < 13600; ++c)
+        broken.LongCopy({}, 1028, 1);
+    broken.Stop();
+    const std::string source =
+        Write("broken.package",
+              PackageBuilder()
+                  .Add(kBHAV, kGroup, 0x1001, BloatedTree("A", {0x0002}))
+                  .Add(kBHAV, kGroup, 0x1002, BloatedTree("B", {0x0002}))
+                  .Add(kBHAV, kGroup, 0x1005, broken.Block(static_cast<std::uint32_t>(broken.Plain().size() + 100)))
+                  .Add(kBHAV, kGroup, 0x1000, BhavTree("Main", {0x1005})));
+    const Bytes before = testsupport::ReadWholeFile(source);
+    testsupport::ScriptedInteraction port; // no save dialog may be asked for
+    port.AnswerFile(source);
+    PackFileHelper::SortBhav(kGroup);
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), 4u) << "no tree is said to be changed";
+    EXPECT_EQ(lines[3], "Not every item of the package can be read, so it is not sorted.");
+    EXPECT_EQ(testsupport::ReadWholeFile(source), before);
 }
 
 TEST_F(BhavSorterTest, NothingToSortOrNothingChosenEndsWithTheDialogToldAndNothingWritten)

@@ -37,6 +37,7 @@
 namespace {
 
 using testsupport::Count;
+using testsupport::Fnv1a;
 using testsupport::CorpusEntry;
 using testsupport::PackageBuilder;
 using testsupport::ReadWholeFile;
@@ -478,14 +479,6 @@ Bytes DirectoryLayouts(std::uint32_t minor, std::uint32_t seed, bool withCompres
         std::copy_n(built.begin() + builder.IndexStart() + order[i] * entrySize, entrySize,
                     image.begin() + builder.IndexStart() + i * entrySize);
     return image;
-}
-
-std::uint64_t Fnv1a(const Bytes& bytes)
-{
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (const std::uint8_t b : bytes)
-        hash = (hash ^ b) * 0x100000001B3ull;
-    return hash;
 }
 
 // The rebuilt files' sizes and digests are the ones the rebuild has always written: a faster

@@ -19,9 +19,12 @@
 #include "platform/ModuleIds.h"
 #include "tests/support/ClstBytes.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/NestedStreamPackage.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/TestBytes.h"
 #include "tests/tools/FolderToolTest.h"
 #include "tools/PackFileHelper.h"
 
@@ -95,6 +98,25 @@ Bytes ItemBytes(const std::string& path, std::uint32_t type, std::uint32_t insta
         return {};
     const auto item = package.FindItem(0, type, kGroup, instance);
     return item ? Bytes(item->GetData().begin(), item->GetData().end()) : Bytes();
+}
+
+// An item's bytes as the file stores them.
+Bytes StoredBytes(const std::string& path, std::uint32_t type, std::uint32_t instance)
+{
+    PackFile package;
+    package.DisableProgress();
+    package.DisableUnpack();
+    if (!package.OpenPackage(path, false))
+        return {};
+    const auto item = package.FindItem(0, type, kGroup, instance);
+    return item ? Bytes(item->GetData().begin(), item->GetData().end()) : Bytes();
+}
+
+// A stream that decodes to 14 MB: plain, then its last byte repeated. Two of them fill what
+// a tool's rows hold decoded; the next is kept as the file stores it.
+Bytes Bloated(const Bytes& plain)
+{
+    return testsupport::BloatedBlock(plain, 13600);
 }
 
 class FormatBhavTest : public testsupport::FolderToolTest {
@@ -187,6 +209,115 @@ TEST_F(FormatBhavTest, TheReportCountsEveryTreeAndTheWrittenPackageHoldsEveryIte
     ASSERT_GE(progress.size(), 2u);
     EXPECT_EQ(progress.front(), 0u);
     EXPECT_EQ(progress.back(), 100u);
+}
+
+// The file a conversion of compressed items and their directory writes is the one it has
+// always written, byte for byte.
+TEST_F(FormatBhavTest, AConvertedPackageIsWrittenToTheseExactBytes)
+{
+    PackageBuilder p;
+    p.IndexMinorVersion(2)
+        .AddCompressed(kBHAV, kGroup, 0x1000, Tree(0x8007))
+        .Add(kBHAV, kGroup, 0x1001, Tree(0x8009, 0x5A))
+        .AddCompressed(kBHAV, kGroup, 0x1002, Tree(0x8005))
+        .AddCompressed(kSTR, kGroup, 1, Repeated(300, 'k'))
+        .Add(kOBJD, kGroup, 2, Repeated(90, 'o'))
+        .Add(clst::kType, clst::kGroup, clst::kInstance,
+             testsupport::ClstDirectoryBytes({{kBHAV, kGroup, 0x1000, 0, 76 + 69},
+                                              {kBHAV, kGroup, 0x1002, 0, 76 + 63},
+                                              {kSTR, kGroup, 1, 0, 300}},
+                                             20));
+    const std::string source = Write("exact.package", p);
+    const std::string target = Path("exact-8008.package");
+    EXPECT_EQ(Convert(0x8008, source, target),
+              (std::vector<testsupport::ShownBox>{
+                  {"Found 3 BHAV.\r\n\r\nFixed: 2\r\nSame format: 0\r\n8000 ~ 8006 format: 1", platform::MB_OK}}));
+    const Bytes written = testsupport::ReadWholeFile(target);
+    EXPECT_EQ(written.size(), 1035u);
+    EXPECT_EQ(testsupport::Fnv1a(written), 5678736694706604469ull);
+}
+
+TEST_F(FormatBhavTest, TreesThatWouldTakeTheToolPastWhatItHoldsDecodedAreNotConvertedAndItSaysSo)
+{
+    // Two trees fill what the rows hold decoded; converting the next three would decode
+    // 42 MB more.
+    PackageBuilder p;
+    for (std::uint32_t i = 0; i < 5; ++i)
+        p.Add(kBHAV, kGroup, 0x1000 + i, Bloated(Tree(0x8007)));
+    const std::string source = Write("bloated.package", p);
+    const Bytes before = testsupport::ReadWholeFile(source);
+    testsupport::ScriptedInteraction port; // the package only: no output is asked for
+    port.AnswerFile(source);
+    PackFileHelper::FormatBhav(0x8008);
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Nothing was written: the items that Format BHAV would change in " + source +
+                                     " decode to more than 32 MB, more than it holds at once.",
+                                 platform::MB_OK}}));
+    EXPECT_EQ(port.FileChoices().size(), 1u);
+    EXPECT_EQ(testsupport::ReadWholeFile(source), before);
+}
+
+TEST_F(FormatBhavTest, ItemsPastWhatTheToolHoldsDecodedAreWrittenAsTheFileStoresThem)
+{
+    const Bytes text = Bloated(Repeated(40, 't')), older = Bloated(Tree(0x8005));
+    const std::string source = Write("past.package", PackageBuilder()
+                                                         .Add(kSTR, kGroup, 1, text)
+                                                         .Add(kSTR, kGroup, 2, text)
+                                                         .Add(kBHAV, kGroup, 0x1000, older)
+                                                         .Add(kBHAV, kGroup, 0x1001, Tree(0x8007))
+                                                         .Add(kBHAV, kGroup, 0x1002, Bloated(Tree(0x8007))));
+    const std::string target = Path("past-8009.package");
+    EXPECT_EQ(Convert(0x8009, source, target),
+              (std::vector<testsupport::ShownBox>{
+                  {"Found 3 BHAV.\r\n\r\nFixed: 2\r\nSame format: 0\r\n8000 ~ 8006 format: 1", platform::MB_OK}}));
+    EXPECT_EQ(StoredBytes(target, kBHAV, 0x1000), older) << "an item past what is held decoded, as it was stored";
+    EXPECT_EQ(StoredBytes(target, kSTR, 1).size(), 40u + 13600u * 1028u) << "one within it, decoded as ever";
+    EXPECT_EQ(ItemBytes(target, kBHAV, 0x1001).size(), Tree(0x8007).size() + 1);
+    const Bytes converted = StoredBytes(target, kBHAV, 0x1002);
+    EXPECT_EQ(converted.size(), Tree(0x8007).size() + 1 + 13600u * 1028u) << "one past it and converted, decoded";
+    EXPECT_EQ(converted[64] | converted[65] << 8, 0x8009);
+    const testsupport::ClstFileView written(target);
+    EXPECT_TRUE(testsupport::DirectoriesTellTheTruth(written));
+    EXPECT_EQ(written.Compressed().size(), 1u);
+}
+
+TEST_F(FormatBhavTest, AnItemThatDoesNotDecodeIsNeverWrittenAndTheToolSaysSo)
+{
+    // One past what the rows hold decoded, kept as stored: its first bytes decode, and the
+    // stream states 100 bytes more than its codes give. One within it, which the load passes
+    // over: it states 100 bytes and gives 8.
+    testsupport::RefPackWriter past;
+    past.LiteralRun(Bytes(40, 'b'));
+    for (int c = 0; c < 13600; ++c)
+        past.LongCopy({}, 1028, 1);
+    past.Stop();
+    const Bytes text = Bloated(Repeated(40, 't'));
+    struct Case {
+        std::string name;
+        PackageBuilder package;
+    };
+    const Case cases[] = {
+        {"past.package", PackageBuilder()
+                             .Add(kSTR, kGroup, 1, text)
+                             .Add(kSTR, kGroup, 2, text)
+                             .Add(kSTR, kGroup, 3, past.Block(static_cast<std::uint32_t>(past.Plain().size() + 100)))
+                             .Add(kBHAV, kGroup, 0x1001, Tree(0x8007))},
+        {"within.package", PackageBuilder()
+                               .Add(kSTR, kGroup, 3, testsupport::RefPackWriter().LiteralRun(Bytes(8, 'a')).Stop().Block(100))
+                               .Add(kBHAV, kGroup, 0x1001, Tree(0x8007))},
+    };
+    for (const Case& c : cases) {
+        const std::string source = Write(c.name, c.package);
+        const Bytes before = testsupport::ReadWholeFile(source);
+        testsupport::ScriptedInteraction port; // no output may be asked for
+        port.AnswerFile(source);
+        PackFileHelper::FormatBhav(0x8008);
+        EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                    {"Nothing was written: not every item of " + source + " can be read.", platform::MB_OK}}))
+            << c.name;
+        EXPECT_EQ(port.FileChoices().size(), 1u) << c.name;
+        EXPECT_EQ(testsupport::ReadWholeFile(source), before) << c.name;
+    }
 }
 
 TEST_F(FormatBhavTest, NothingToConvertAsksForNoFileAndABadFormatIsRefusedFirst)

@@ -1,0 +1,154 @@
+// Peak memory and time of the Tool menu's "Format BHAV" and of the BHAV sorter, each run as
+// the user runs it, on a 64 KB package whose 100 BHAV entries each start at another offset
+// inside one RefPack block and each decode to 14 MB (no two name the same bytes). Neither
+// finds anything to change in it, so neither writes. Peaks must stay below 128 MB and times
+// below 2 s. The packer and the DNA fixer on such a package, for comparison. Run each alone
+// (--benchmark_filter): a process's peak resident size never goes down.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/ProcessMemory.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageTarget.h"
+#include "platform/UserInteraction.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowRegistry.h"
+#include "tests/support/NestedStreamPackage.h"
+#include "tools/PackFileHelper.h"
+#include "tools/ToolDNAFixer.h"
+
+namespace {
+
+using namespace benchsupport;
+
+constexpr std::uint32_t kEntries = 100;
+constexpr std::uint32_t kAgeData = 0xAC598EAC, kFacialStructure = 0xCCCEF852;
+
+// Answers each file dialog with the package itself, and each message box with OK; counts the
+// boxes.
+class Answers : public platform::UserInteraction {
+public:
+    explicit Answers(std::string path) : m_path(std::move(path)) {}
+    int MessageBox(const std::string&, unsigned) override
+    {
+        ++boxes;
+        return platform::IDOK;
+    }
+    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFile(const platform::FileChoice&) override { return m_path; }
+    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
+    void ShowResultText(const std::string&, const std::string&) override {}
+    int boxes = 0;
+
+private:
+    std::string m_path;
+};
+
+// The sort dialog: it takes the log lines and drops them.
+class Dialog : public platform::MessageTarget {
+public:
+    bool Exists() const override { return true; }
+    bool Post(platform::Message message) override
+    {
+        CUtil::TakeMessageText(message);
+        ++posted;
+        return true;
+    }
+    platform::LRESULT Send(platform::Message&) override { return 0; }
+    int posted = 0;
+};
+
+// Writes the package, runs step once with the peak measured from a fresh start, and reports.
+template <typename Step>
+void MeasurePeak(benchmark::State& state, const Step& step)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("nested.package").toStdString();
+    if (!testsupport::NestedStreamPackage(kEntries).WriteTo(path)) {
+        state.SkipWithError("cannot write the package");
+        return;
+    }
+    const auto answers = std::make_shared<Answers>(path);
+    const auto before = platform::SetUserInteraction(answers);
+    double growthMB = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto run = RunMeasured(step);
+        if (!run) {
+            state.SkipWithError("the peak resident size cannot be reset");
+            break;
+        }
+        growthMB = run->growthMB;
+        seconds = run->seconds;
+    }
+    platform::SetUserInteraction(before);
+    state.counters["peak_growth_MB"] = growthMB;
+    state.counters["peak_rss_MB"] = static_cast<double>(PeakResidentKilobytes()) / 1024.0;
+    state.counters["seconds"] = seconds;
+    state.counters["boxes"] = answers->boxes;
+    state.SetLabel(growthMB < 128.0 && seconds < 2.0 ? "below 128 MB and 2 s" : "AT OR ABOVE 128 MB OR 2 S");
+}
+
+void BM_NestedStreamsFormatBhav(benchmark::State& state)
+{
+    MeasurePeak(state, [] { PackFileHelper::FormatBhav(0x8008); });
+}
+BENCHMARK(BM_NestedStreamsFormatBhav)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_NestedStreamsSortBhav(benchmark::State& state)
+{
+    const auto dialog = std::make_shared<Dialog>();
+    CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, dialog);
+    MeasurePeak(state, [] { PackFileHelper::SortBhav(testsupport::kNestedGroup); });
+    CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, nullptr);
+    state.counters["log_lines"] = dialog->posted;
+}
+BENCHMARK(BM_NestedStreamsSortBhav)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The packer reads the items as the file stores them: nothing of them is decoded.
+void BM_NestedStreamsPacker(benchmark::State& state)
+{
+    MeasurePeak(state, [] { PackFileHelper::PackItems(); });
+}
+BENCHMARK(BM_NestedStreamsPacker)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The DNA fixer on a character file whose Facial Structures are such streams: it too reads
+// them as stored (and its rewrite refuses to remove items that share their bytes).
+void BM_NestedStreamsDnaFix(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("N001_User00001.package").toStdString();
+    auto builder = testsupport::NestedStreamPackage(kEntries, 13500, kFacialStructure);
+    builder.Add(kAgeData, testsupport::kNestedGroup, 1, std::vector<std::uint8_t>(64, 1));
+    if (!builder.WriteTo(path)) {
+        state.SkipWithError("cannot write the package");
+        return;
+    }
+    InstallClstRebuilder();
+    double growthMB = 0, seconds = 0;
+    int outcome = -1;
+    for (auto _ : state) {
+        const auto run = RunMeasured([&] {
+            std::string line;
+            outcome = static_cast<int>(ToolDNAFixer::FixFile(path, 1, line));
+        });
+        if (!run) {
+            state.SkipWithError("the peak resident size cannot be reset");
+            return;
+        }
+        growthMB = run->growthMB;
+        seconds = run->seconds;
+    }
+    state.counters["peak_growth_MB"] = growthMB;
+    state.counters["seconds"] = seconds;
+    state.counters["outcome"] = outcome;
+}
+BENCHMARK(BM_NestedStreamsDnaFix)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -87,35 +87,35 @@ int BhavInstanceSorter::Sort()
             isTree[instance] = true;
     std::vector<CallSite> calls;
     for (std::size_t t = 0; t < trees.size(); ++t) {
-        // The scan reads no further than the instructions the header counts: a tree kept
-        // packed is decoded that far, for the scan alone, and no more of any tree is parsed.
+        // The scan reads no further than the instructions the header counts, and parses no
+        // instruction: a tree kept packed is decoded that far, for the scan alone, and an
+        // opcode is read where its instruction lies in the tree's bytes.
         PackItem scratch;
-        PackItem* tree = rows.Start(trees[t], bhav::kHeaderSize8009, scratch);
-        PackNodeBHAV node;
-        if (tree == &scratch) {
-            node.LoadNode(tree);
-            tree = rows.Start(trees[t],
-                              node.GetHeaderSize() + std::size_t{node.GetInstructionCount()} * node.GetInstructionSize(),
-                              scratch);
+        PackItem* head = rows.Start(trees[t], bhav::kHeaderSize8009, scratch);
+        if (!head) {
+            m_refusal = kUnreadable;
+            return 0;
         }
+        PackNodeBHAV header;
+        header.LoadNode(head);
+        if (!header.HasContent())
+            continue;
+        const std::size_t first = header.GetHeaderSize(), size = header.GetInstructionSize();
+        const int instructions = header.GetInstructionCount();
+        const PackItem* tree = rows.Start(trees[t], first + static_cast<std::size_t>(instructions) * size, scratch);
         if (!tree) {
             m_refusal = kUnreadable;
             return 0;
         }
-        node.LoadNode(tree);
-        if (!node.HasContent())
-            continue;
-        // An opcode is the first word of its instruction, which lies where the decoder cut it
-        // from the tree's bytes: a call is retargeted there, and the tree need not be built
-        // again from a decoder kept for it.
+        // A call is retargeted where its opcode lies, so the tree need not be built again from
+        // a decoder kept for it. Only whole instructions count, as only they are decoded.
         const std::span<const std::uint8_t> bytes = tree->GetData();
-        const std::size_t first = node.GetHeaderSize(), size = node.GetInstructionSize();
-        const int instructions = node.GetInstructionCount();
         for (int i = 0; i < instructions; ++i) {
-            const std::uint16_t opcode = node.GetOpcode(i);
             const std::size_t at = first + static_cast<std::size_t>(i) * size;
-            if (isTree[opcode] && IsCallable(opcode) && at + 2 <= bytes.size() &&
-                le::Load16(bytes.data() + at) == opcode)
+            if (size < 2 || at + size > bytes.size())
+                break;
+            const std::uint16_t opcode = le::Load16(bytes.data() + at);
+            if (isTree[opcode] && IsCallable(opcode))
                 calls.push_back({opcode, t, i, at});
         }
     }

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "app/widgets/FlowLayout.h"
+#include "app/widgets/NameText.h"
 #include "app/widgets/ReportList.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
@@ -36,18 +37,24 @@ constexpr int kObjdPage = 7;
 // What the list shows when the item refuses a change.
 constexpr const char* kNotStoredText = "The change was not stored: the item is in the trash can.";
 
-// Edits show line breaks as their own; the texts keep the ones they came with.
+// Edits show line breaks as their own; the texts keep the bytes and the line breaks they came
+// with.
 QString ShownText(const std::string& text)
 {
-    return CUtil::EditText(text);
+    QString shown = NameText(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
 }
 
 std::string StoredText(const QString& shown, const std::string& original)
 {
+    // Once shown, a text's two kinds of line break look alike: one left as shown keeps both.
+    if (shown == ShownText(original))
+        return original;
     QString text = shown;
     if (original.find("\r\n") != std::string::npos)
         text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text.toStdString();
+    return EditedNameBytes(original, text);
 }
 
 } // namespace
@@ -115,8 +122,8 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const
     if (!row)
         return {};
     if (role == Qt::ToolTipRole)
-        return row->toolTip.empty() ? QVariant() : QVariant(QString::fromStdString(row->toolTip));
-    return QString::fromStdString(row->cells[static_cast<std::size_t>(index.column())]);
+        return row->toolTip.empty() ? QVariant() : QVariant(NameText(row->toolTip));
+    return NameText(row->cells[static_cast<std::size_t>(index.column())]);
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -147,7 +154,11 @@ bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (role != Qt::EditRole || !index.isValid() || !m_commit)
         return false;
     // The list keeps no text: the row shows what the decoder holds after the commit.
-    return m_commit(index.row(), index.column(), value.toString().toStdString());
+    const auto row = m_records.Row(index.row(), columnCount());
+    if (!row)
+        return false;
+    return m_commit(index.row(), index.column(),
+                    EditedNameBytes(row->cells[static_cast<std::size_t>(index.column())], value.toString()));
 }
 
 // ---- The lists ----
@@ -526,7 +537,7 @@ std::string RecordPartnerPane::CellText() const
     }
     if (!m_cellLine->isModified())
         return m_shownText;
-    return m_cellLine->text().toStdString();
+    return EditedNameBytes(m_shownText, m_cellLine->text());
 }
 
 std::string RecordPartnerPane::DescriptionText() const
@@ -541,7 +552,7 @@ void RecordPartnerPane::SetCellText(const std::string& text)
         m_cellLines->setPlainText(ShownText(text));
         m_cellLines->document()->setModified(false);
     } else {
-        m_cellLine->setText(QString::fromStdString(text));
+        m_cellLine->setText(NameText(text));
         m_cellLine->setModified(false);
     }
 }

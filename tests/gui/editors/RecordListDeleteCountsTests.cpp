@@ -4,7 +4,6 @@
 // with an index walk of the test's own.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -13,11 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ChildFrame.h"
 #include "app/CommandIds.h"
-#include "app/editors/RecordListPanes.h"
-#include "app/layout/FrameWidgets.h"
-#include "tests/gui/MainWindowFixture.h"
+#include "tests/gui/editors/RecordListFixture.h"
 #include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
@@ -75,33 +71,8 @@ std::map<std::pair<std::uint32_t, std::uint32_t>, Bytes> Items(const Bytes& file
     return items;
 }
 
-class RecordListDeleteCountsTest : public testsupport::MainWindowTest {
+class RecordListDeleteCountsTest : public testsupport::RecordListTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        strings = window->findChild<app::PluginStrView*>();
-        editor = window->findChild<app::EditBoxView*>();
-        ASSERT_TRUE(strings && editor);
-        app::PostInitialLayoutState(); // pairs each list with its partner, as start-up does
-        window->resize(1400, 900);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        testsupport::Settle();
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->hide();
-        MainWindowTest::TearDown();
-    }
-    void ClickCell(int row, int column)
-    {
-        QTableView* table = strings->List();
-        const QRect cell = table->visualRect(strings->Table().index(row, column));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        testsupport::Settle();
-    }
     std::vector<std::string> Column(int column) const
     {
         std::vector<std::string> texts;
@@ -110,8 +81,6 @@ protected:
         return texts;
     }
 
-    app::PluginStrView* strings = nullptr;
-    app::EditBoxView* editor = nullptr;
     testsupport::ScriptedInteraction port;
 };
 

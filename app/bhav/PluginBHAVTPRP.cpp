@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/widgets/NameText.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/PackItemTemp.h"
@@ -238,13 +239,13 @@ std::string PluginBHAVTPRPEdit::CellText() const
 {
     if (!m_cell->document()->isModified())
         return m_shownText;
-    return m_cell->toPlainText().toStdString();
+    return EditedNameLinesBytes(m_shownText, m_cell->toPlainText());
 }
 
 void PluginBHAVTPRPEdit::ShowCellText(const std::string& text)
 {
     m_shownText = text;
-    m_cell->setPlainText(CUtil::EditText(text));
+    m_cell->setPlainText(NameLinesText(text));
     m_cell->document()->setModified(false);
 }
 
@@ -275,7 +276,7 @@ platform::LRESULT PluginBHAVTPRPEdit::HandleMessage(platform::Message& message)
     switch (message.Id()) {
     case UWM_SET_PARTNER: m_partnerId = static_cast<int>(message.LParam()); return 1;
     case UWM_EDIT_SET_CELL_TEXT: ShowCellText(CUtil::TakeMessageText(message)); return 1;
-    case UWM_EDIT_SET_DESCRIPTION: m_row->setPlainText(CUtil::EditText(CUtil::TakeMessageText(message))); return 1;
+    case UWM_EDIT_SET_DESCRIPTION: m_row->setPlainText(NameLinesText(CUtil::TakeMessageText(message))); return 1;
     case UWM_EDIT_CLEAR: Clear(); return 1;
     default: return 0;
     }

@@ -37,26 +37,6 @@ constexpr int kObjdPage = 7;
 // What the list shows when the item refuses a change.
 constexpr const char* kNotStoredText = "The change was not stored: the item is in the trash can.";
 
-// Edits show line breaks as their own; the texts keep the bytes and the line breaks they came
-// with.
-QString ShownText(const std::string& text)
-{
-    QString shown = NameText(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return shown;
-}
-
-std::string StoredText(const QString& shown, const std::string& original)
-{
-    // Once shown, a text's two kinds of line break look alike: one left as shown keeps both.
-    if (shown == ShownText(original))
-        return original;
-    QString text = shown;
-    if (original.find("\r\n") != std::string::npos)
-        text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return EditedNameBytes(original, text);
-}
-
 } // namespace
 
 // ---- The rows ----
@@ -533,7 +513,7 @@ std::string RecordPartnerPane::CellText() const
     if (m_cellLines) {
         if (!m_cellLines->document()->isModified())
             return m_shownText;
-        return StoredText(m_cellLines->toPlainText(), m_shownText);
+        return EditedNameLinesBytes(m_shownText, m_cellLines->toPlainText());
     }
     if (!m_cellLine->isModified())
         return m_shownText;
@@ -549,7 +529,7 @@ void RecordPartnerPane::SetCellText(const std::string& text)
 {
     m_shownText = text;
     if (m_cellLines) {
-        m_cellLines->setPlainText(ShownText(text));
+        m_cellLines->setPlainText(NameLinesText(text));
         m_cellLines->document()->setModified(false);
     } else {
         m_cellLine->setText(NameText(text));
@@ -582,7 +562,7 @@ platform::LRESULT RecordPartnerPane::HandleMessage(platform::Message& message)
     case UWM_SET_PARTNER: m_partnerId = static_cast<int>(message.LParam()); return 1;
     case UWM_EDIT_SET_CELL_TEXT: SetCellText(CUtil::TakeMessageText(message)); return 1;
     case UWM_EDIT_SET_DESCRIPTION:
-        m_description->setPlainText(ShownText(CUtil::TakeMessageText(message)));
+        m_description->setPlainText(NameLinesText(CUtil::TakeMessageText(message)));
         return 1;
     case UWM_EDIT_CLEAR: Clear(); return 1;
     default: return HandleOwnMessage(message);

@@ -21,6 +21,7 @@
 #include <map>
 
 #include "app/editors/RecordListModel.h"
+#include "app/widgets/NameText.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
@@ -126,7 +127,7 @@ PluginGlobForm::PluginGlobForm(PackItemTemp& current, PackNodeGLOB& decoder, QWi
                                             static_cast<qsizetype>(GroupNameTable[row].name.size())),
                           QVariant::fromValue<quint32>(GroupNameTable[row].groupId));
     m_groups->setCurrentIndex(0);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { WriteName(text.toStdString()); });
+    connect(m_name, &QLineEdit::textEdited, this, &PluginGlobForm::WriteTypedName);
     connect(m_apply, &QPushButton::clicked, this, [this] { WriteName(m_groups->currentText().toStdString()); });
 }
 
@@ -135,17 +136,33 @@ void PluginGlobForm::ShowName()
     std::string name;
     std::string idText;
     m_decoder.GetGroupName(name, idText);
-    if (m_name->text().toStdString() != name)
-        m_name->setText(QString::fromStdString(name));
+    if (const QString shown = NameText(name); m_name->text() != shown)
+        m_name->setText(shown);
     m_groupId->setText(QString::fromStdString(idText));
 }
 
-// An empty name is not written.
+// The name is bytes: only what was typed changes them.
+void PluginGlobForm::WriteTypedName(const QString& text)
+{
+    m_decoder.LoadNode(&m_current);
+    std::string stored;
+    std::string idText;
+    m_decoder.GetGroupName(stored, idText);
+    WriteName(EditedNameBytes(stored, text));
+}
+
+// An empty name is not written, nor the name the item holds.
 void PluginGlobForm::WriteName(const std::string& name)
 {
     if (name.empty())
         return;
     m_decoder.LoadNode(&m_current);
+    std::string stored;
+    std::string idText;
+    if (m_decoder.GetGroupName(stored, idText) && stored == name) {
+        ShowName();
+        return;
+    }
     const bool wasDirty = m_current.IsDirty();
     if (!m_decoder.SetGroupName(name))
         return;

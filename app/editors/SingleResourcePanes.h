@@ -52,6 +52,7 @@ public:
 
 private:
     void ShowName();
+    void WriteTypedName(const QString& text);
     void WriteName(const std::string& name);
 
     PackItemTemp& m_current;

@@ -116,4 +116,21 @@ std::string EditedNameBytes(std::string_view stored, const QString& edited)
     return bytes;
 }
 
+QString NameLinesText(std::string_view bytes)
+{
+    QString text = NameText(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+std::string EditedNameLinesBytes(std::string_view stored, const QString& edited)
+{
+    if (edited == NameLinesText(stored))
+        return std::string(stored);
+    QString text = edited;
+    if (stored.find("\r\n") != std::string_view::npos)
+        text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return EditedNameBytes(stored, text);
+}
+
 } // namespace app

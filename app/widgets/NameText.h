@@ -18,4 +18,13 @@ QString NameText(std::string_view bytes);
 // written as UTF-8. An edit that ends on the text shown gives the stored bytes.
 std::string EditedNameBytes(std::string_view stored, const QString& edited);
 
+// A text of lines as an edit shows it: NameText with each "\r\n" as one "\n".
+QString NameLinesText(std::string_view bytes);
+
+// The bytes of a text of lines after an edit of the text NameLinesText shows for it. Once
+// shown, its two kinds of line break look alike: a text left as shown keeps its bytes, both
+// kinds included. Otherwise the breaks are written as "\r\n" when the stored text held one,
+// and the rest as EditedNameBytes gives it.
+std::string EditedNameLinesBytes(std::string_view stored, const QString& edited);
+
 } // namespace app

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include "app/widgets/NameText.h"
 #include "app/widgets/ReportList.h"
 #include "core/PackItemTemp.h"
 #include "platform/WindowIds.h"
@@ -67,7 +68,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const bool marked = (m_cells.GetItemState(row, column) & kGridSelected) != 0;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return QString::fromStdString(m_cells.GetItemText(row, column));
+    case Qt::EditRole: return NameText(m_cells.GetItemText(row, column));
     case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(m_cells.GetItemFormat(row, column)));
     case Qt::BackgroundRole:
         // The fixed row and column look like headers; a selected record's cells are marked.
@@ -110,7 +111,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 {
     if (role != Qt::EditRole || !index.isValid() || !m_cells.IsCellEditable(index.row(), index.column()))
         return false;
-    m_cells.SetItemText(index.row(), index.column(), value.toString().toStdString());
+    // A cell's text is bytes: only what was typed changes them.
+    m_cells.SetItemText(index.row(), index.column(),
+                        EditedNameBytes(m_cells.GetItemText(index.row(), index.column()), value.toString()));
     RedrawCell(index.row(), index.column());
     emit EditEnded(index.row(), index.column());
     return true;

@@ -4,6 +4,7 @@
 // saving before either rewrites the frame's package. Every file is read back byte for byte.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,6 +29,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/gui/bhav/BhavPages.h"
 #include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/Corpus.h"
@@ -538,6 +540,137 @@ TEST_F(LabelPaneTest, RowsStopAtWhatATreeNamesAndTheStatusBarSaysSo)
     editor->Button(PluginBHAVTPRPEdit::IDC_SAVE)->click();
     Settle();
     EXPECT_EQ(Stored(path, kTPRP, kLabelled), MakeTprp(1, 300, labels, "Labelled"));
+}
+
+// ---- Labels are bytes ----
+
+const std::string kLatin1Label = "Caf\xE9 count";
+
+Bytes Latin1Tprp(const std::string& first)
+{
+    return MakeTprp(2, 3, {first, "p1", "l0", "l1", "l2"}, "Labelled");
+}
+
+// The item of that key as a walk of the file's index finds it.
+Bytes Walked(const Bytes& file, std::uint32_t type, std::uint32_t instance)
+{
+    for (const testsupport::CorpusEntry& e : testsupport::ReadCorpusIndex(file))
+        if (e.type == type && e.group == kGroup && e.instance == instance &&
+            std::uint64_t{e.offset} + e.size <= file.size())
+            return Bytes(file.begin() + e.offset, file.begin() + e.offset + e.size);
+    return {};
+}
+
+class LabelBytesTest : public LabelPaneTest {
+protected:
+    void SetUp() override
+    {
+        LabelPaneTest::SetUp();
+        testsupport::PackageBuilder builder;
+        builder.IndexMinorVersion(2)
+            .Add(kBHAV, kGroup, kUnlabelled, Tree("Unlabelled", 2, 1))
+            .Add(kBHAV, kGroup, kLabelled, Tree("Labelled", 2, 3))
+            .Add(kTPRP, kGroup, kLabelled, Latin1Tprp(kLatin1Label));
+        path = Open(builder, Path("latin1-labels.package"));
+        original = testsupport::ReadWholeFile(path);
+        QApplication::setActiveWindow(window.get());
+        ShowTree(kLabelled);
+        testsupport::ShowBhavPage(*window, 2);
+        ASSERT_EQ(Label(), Latin1Tprp(kLatin1Label));
+    }
+    // The grid's own editor of the cell, opened with a double click as the mouse gives it:
+    // press, release, press, double click, release.
+    QLineEdit* OpenCellEditor(int row, int column)
+    {
+        QWidget* cells = grid->Grid()->viewport();
+        const QPoint at = grid->Grid()->visualRect(grid->Grid()->Model().index(row, column)).center();
+        QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mousePress(cells, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(cells, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(cells, Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+        for (QLineEdit* edit : grid->Grid()->viewport()->findChildren<QLineEdit*>())
+            if (edit->isVisible())
+                return edit;
+        return nullptr;
+    }
+    // Key by key, each with its text, as a keyboard with an é key sends them.
+    static void Type(QWidget* field, const QString& text)
+    {
+        for (const QChar character : text)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+    void Save()
+    {
+        QTest::mouseClick(editor->Button(PluginBHAVTPRPEdit::IDC_SAVE), Qt::LeftButton);
+        Settle();
+    }
+    // The file as it was with the TPRP's first parameter label holding these bytes.
+    void ExpectFileWithLabel(const std::string& label, const char* how)
+    {
+        const Bytes file = testsupport::ReadWholeFile(path);
+        EXPECT_EQ(Walked(file, kTPRP, kLabelled), Latin1Tprp(label)) << how;
+        EXPECT_EQ(Walked(file, kBHAV, kLabelled), Walked(original, kBHAV, kLabelled)) << how;
+        EXPECT_EQ(Walked(file, kBHAV, kUnlabelled), Walked(original, kBHAV, kUnlabelled)) << how;
+        EXPECT_EQ(testsupport::ReadCorpusIndex(file).size(), 3u) << how;
+    }
+
+    std::string path;
+    Bytes original;
+    testsupport::ScriptedInteraction port;
+};
+
+// A label edit that ended on the text shown wrote the label's UTF-8 reading: each Latin-1 byte
+// became EF BF BD. "Save" on the label as shown, after a letter typed and taken out again, or
+// after the grid's own editor was left with Enter, leaves every byte of the file as it was.
+TEST_F(LabelBytesTest, AnEditThatEndsOnTheShownLabelKeepsTheFilesBytes)
+{
+    Click(1, 1);
+    EXPECT_EQ(editor->CellEdit()->toPlainText(), QStringLiteral(u"Caf\uFFFD count"));
+    EXPECT_EQ(grid->Grid()->Model().index(1, 1).data().toString(), QStringLiteral(u"Caf\uFFFD count"));
+    Save();
+    EXPECT_EQ(testsupport::ReadWholeFile(path), original) << "saved as shown";
+
+    Click(1, 1);
+    QTest::mouseClick(editor->CellEdit()->viewport(), Qt::LeftButton);
+    QTest::keyClick(editor->CellEdit(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor->CellEdit(), QStringLiteral("s"));
+    QTest::keyClick(editor->CellEdit(), Qt::Key_Backspace);
+    Save();
+    EXPECT_EQ(testsupport::ReadWholeFile(path), original) << "a letter typed and taken out again";
+
+    QLineEdit* field = OpenCellEditor(1, 1);
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Label(), Latin1Tprp(kLatin1Label));
+    Save();
+    EXPECT_EQ(testsupport::ReadWholeFile(path), original) << "the grid's editor left with Enter";
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+// What the user types is written as UTF-8 after the label's stored bytes, in the label editor
+// and in the grid's own editor alike; every other byte of the file stays as it was.
+TEST_F(LabelBytesTest, AnEditWritesWhatWasTypedAndKeepsTheLabelBytesItLeft)
+{
+    Click(1, 1);
+    QTest::mouseClick(editor->CellEdit()->viewport(), Qt::LeftButton);
+    QTest::keyClick(editor->CellEdit(), Qt::Key_End, Qt::ControlModifier);
+    Type(editor->CellEdit(), QStringLiteral(u" 2\u00E9"));
+    Save();
+    const std::string typed = kLatin1Label + " 2\xC3\xA9";
+    ExpectFileWithLabel(typed, "typed in the label editor");
+    EXPECT_EQ(grid->Cells().GetItemText(1, 1), typed);
+
+    QLineEdit* field = OpenCellEditor(1, 1);
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_End);
+    Type(field, QStringLiteral("3"));
+    QTest::keyClick(field, Qt::Key_Return);
+    Settle();
+    Save();
+    ExpectFileWithLabel(typed + "3", "typed in the grid's editor");
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 } // namespace

@@ -35,7 +35,9 @@
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/TestApplication.h"
 #include "tests/resources/DecoderTestSupport.h"
+#include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/TestBytes.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -414,6 +416,66 @@ TEST_F(SinglePaneWindowTest, AGlobNameTypedOrChosenIsStoredAndSurvivesASave)
     EXPECT_EQ(name, "Abc");
     pane->resize(500, 200);
     EXPECT_TRUE(pane->grab().save(Artifacts() + "/glob-pane.png"));
+}
+
+// A GLOB's name is bytes: typing wrote the name's UTF-8 reading back, each Latin-1 byte as
+// EF BF BD. A letter typed and taken out again leaves the file as it was; what is typed is
+// written as UTF-8 after the stored bytes.
+TEST_F(SinglePaneWindowTest, AGlobNameEditKeepsTheBytesItLeft)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string stored = "Caf\xE9Globals";
+    const auto globOf = [](const std::string& name) {
+        Bytes glob = decodertest::NameField("Globals");
+        Put8(glob, static_cast<std::uint8_t>(name.size()));
+        return PutText(glob, name);
+    };
+    const std::string path = Path("glob-latin1.package");
+    ASSERT_TRUE(testsupport::PackageBuilder()
+                    .IndexMinorVersion(2)
+                    .Add(0x12345678, 0x7F000001, 2, testsupport::Count(40))
+                    .Add(0x474C4F42, 0x7F000001, 1, globOf(stored))
+                    .WriteTo(path));
+    const Bytes original = testsupport::ReadWholeFile(path);
+    Load(path);
+    ShowListedItem(0x7F000001, 0x474C4F42, 1);
+    Settle();
+    auto* pane = window->findChild<app::PluginGlobForm*>();
+    ASSERT_NE(pane, nullptr);
+    QLineEdit* name = pane->NameEdit();
+    EXPECT_EQ(name->text(), QStringLiteral(u"Caf\uFFFDGlobals"));
+    const QString shownId = pane->GroupIdEdit()->text();
+
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, QStringLiteral("s"));
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_EQ(pane->GroupIdEdit()->text(), shownId);
+    window->RunCommand(app::cmd::ITEM_SAVE);
+    Settle();
+    EXPECT_EQ(testsupport::ReadWholeFile(path), original) << "a letter typed and taken out again";
+
+    // Typed in the middle: the text stays where it was typed.
+    QTest::keyClick(name, Qt::Key_Home);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(name, Qt::Key_Right);
+    for (const QChar character : QStringLiteral(u"\u00E9 "))
+        QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, QStringLiteral(" 2"));
+    EXPECT_EQ(name->text(), QStringLiteral(u"Caf\uFFFD\u00E9 Globals 2"));
+    window->RunCommand(app::cmd::ITEM_SAVE);
+    Settle();
+    const Bytes file = testsupport::ReadWholeFile(path);
+    const auto walked = [&file](std::uint32_t type) {
+        for (const testsupport::CorpusEntry& e : testsupport::ReadCorpusIndex(file))
+            if (e.type == type && std::uint64_t{e.offset} + e.size <= file.size())
+                return Bytes(file.begin() + e.offset, file.begin() + e.offset + e.size);
+        return Bytes{};
+    };
+    EXPECT_EQ(walked(0x474C4F42), globOf("Caf\xE9\xC3\xA9 Globals 2"));
+    EXPECT_EQ(walked(0x12345678), testsupport::Count(40));
+    EXPECT_TRUE(port.Boxes().empty());
 }
 
 TEST_F(SinglePaneWindowTest, AClstShowsALinePerEntryForSixteenAndTwentyByteRecords)

@@ -22,6 +22,7 @@
 
 #include "app/FrameCommands.h"
 #include "app/editors/RecordListModel.h"
+#include "bench/AnsweringPort.h"
 #include "bench/ProcessMemory.h"
 #include "platform/UserInteraction.h"
 #include "core/PackFile.h"
@@ -188,37 +189,16 @@ void BM_SelectTprpOfMillionsOfLabels(benchmark::State& state)
 }
 BENCHMARK(BM_SelectTprpOfMillionsOfLabels)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Answers each save dialog with the next file of a folder; nothing else is asked.
-class SaveInto : public platform::UserInteraction {
-public:
-    explicit SaveInto(std::string folder) : m_folder(std::move(folder)) {}
-    int MessageBox(const std::string&, unsigned) override
-    {
-        ++m_boxes;
-        return platform::IDOK;
-    }
-    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion&) override { return std::nullopt; }
-    std::optional<std::string> ChooseFile(const platform::FileChoice&) override
-    {
-        return m_folder + "/piece" + std::to_string(m_saved++) + ".splitted";
-    }
-    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
-    void ShowResultText(const std::string&, const std::string&) override {}
-    int Saved() const { return m_saved; }
-    int Boxes() const { return m_boxes; }
-
-private:
-    std::string m_folder;
-    int m_saved = 0;
-    int m_boxes = 0;
-};
-
 // Item "Split" of the TPRP selected: the selected row's item, the command's own decoder bound
 // to it, and the three pieces saved.
 void BM_SplitTprpOfMillionsOfLabels(benchmark::State& state)
 {
     QTemporaryDir pieces;
-    const auto port = std::make_shared<SaveInto>(pieces.path().toStdString());
+    // Each save dialog takes the next file of the folder.
+    const auto port = std::make_shared<benchsupport::AnsweringPort>(
+        [folder = pieces.path().toStdString(), n = 0]() mutable {
+            return folder + "/piece" + std::to_string(n++) + ".splitted";
+        });
     const auto previous = platform::SetUserInteraction(port);
     const auto prepare = [](PackFile& package) { return package.LoadAllItems(0, kTPRP, kGroup, kTree, false) == 1; };
     Measure(
@@ -232,7 +212,7 @@ void BM_SplitTprpOfMillionsOfLabels(benchmark::State& state)
             node->LoadNode(&current);
             node->SavePiecesAs();
             rows = static_cast<std::size_t>(node->GetRecordCount(0) + node->GetRecordCount(1));
-            return port->Saved() == 3 && port->Boxes() == 0 ? nullptr : "the pieces were not saved";
+            return port->FilesChosen() == 3 && port->Boxes() == 0 ? nullptr : "the pieces were not saved";
         },
         {128.0, 2.0});
     platform::SetUserInteraction(previous);

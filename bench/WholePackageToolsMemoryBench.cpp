@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AnsweringPort.h"
 #include "bench/ProcessMemory.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageTarget.h"
@@ -29,26 +30,6 @@ using namespace benchsupport;
 
 constexpr std::uint32_t kEntries = 100;
 constexpr std::uint32_t kAgeData = 0xAC598EAC, kFacialStructure = 0xCCCEF852;
-
-// Answers each file dialog with the package itself, and each message box with OK; counts the
-// boxes.
-class Answers : public platform::UserInteraction {
-public:
-    explicit Answers(std::string path) : m_path(std::move(path)) {}
-    int MessageBox(const std::string&, unsigned) override
-    {
-        ++boxes;
-        return platform::IDOK;
-    }
-    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion&) override { return std::nullopt; }
-    std::optional<std::string> ChooseFile(const platform::FileChoice&) override { return m_path; }
-    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
-    void ShowResultText(const std::string&, const std::string&) override {}
-    int boxes = 0;
-
-private:
-    std::string m_path;
-};
 
 // The sort dialog: it takes the log lines and drops them.
 class Dialog : public platform::MessageTarget {
@@ -74,7 +55,8 @@ void MeasurePeak(benchmark::State& state, const Step& step)
         state.SkipWithError("cannot write the package");
         return;
     }
-    const auto answers = std::make_shared<Answers>(path);
+    // Each file dialog is answered with the package itself.
+    const auto answers = std::make_shared<benchsupport::AnsweringPort>([path] { return path; });
     const auto before = platform::SetUserInteraction(answers);
     double growthMB = 0;
     double seconds = 0;
@@ -91,7 +73,7 @@ void MeasurePeak(benchmark::State& state, const Step& step)
     state.counters["peak_growth_MB"] = growthMB;
     state.counters["peak_rss_MB"] = static_cast<double>(PeakResidentKilobytes()) / 1024.0;
     state.counters["seconds"] = seconds;
-    state.counters["boxes"] = answers->boxes;
+    state.counters["boxes"] = answers->Boxes();
     state.SetLabel(growthMB < 128.0 && seconds < 2.0 ? "below 128 MB and 2 s" : "AT OR ABOVE 128 MB OR 2 S");
 }
 

@@ -142,16 +142,19 @@ bool PackFile::ReloadToWrite()
 {
     const std::string path = m_path;
     bool read = false;
+    std::vector<platform::HeldBoxes::Box> boxes;
     std::vector<std::string> told;
     {
         // What the reading tells about the file is told once, with the refusal it causes.
         platform::HeldBoxes held;
         read = IsOpenAndRead() ? ReloadIfChanged() : OpenPackage(path, true) && IsPackageValid();
+        boxes = held.Boxes();
         told = held.DistinctTexts();
     }
     if (read) {
-        for (const std::string& text : told)
-            platform::ShowMessageBox(text, platform::MB_ICONERROR);
+        // Read after all: what the reading told is shown as it was.
+        for (const auto& box : boxes)
+            platform::ShowMessageBox(box.text, box.type);
         return true;
     }
     // The package stays the one the user opened: a later write reads this file again, and

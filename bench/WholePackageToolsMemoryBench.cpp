@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"
 #include "tests/support/NestedStreamPackage.h"
+#include "tests/support/NestedTreePackage.h"
 #include "tools/PackFileHelper.h"
 #include "tools/ToolDNAFixer.h"
 
@@ -132,5 +134,105 @@ void BM_NestedStreamsDnaFix(benchmark::State& state)
     state.counters["outcome"] = outcome;
 }
 BENCHMARK(BM_NestedStreamsDnaFix)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+// The same two tools on 3,000 trees whose entries all name bytes of one 60 KB block, each
+// range inside the one before (a 129 KB file; together the entries name 90 MB), or all name
+// one 457-byte RefPack block that decodes to 87 KB (256 MB together). Peaks must stay below
+// 160 MB; written_MB is the size of the file written (0: none).
+constexpr std::uint32_t kNestedTrees = 3000, kNestedBlock = 60000;
+
+template <typename Step>
+void MeasureOnTrees(benchmark::State& state, const testsupport::PackageBuilder& builder, const Step& step)
+{
+    QTemporaryDir folder;
+    const std::string source = folder.filePath("trees.package").toStdString();
+    const std::string target = folder.filePath("written.package").toStdString();
+    if (!builder.WriteTo(source)) {
+        state.SkipWithError("cannot write the package");
+        return;
+    }
+    // The first file dialog is answered with the package, every later one with the target.
+    int asked = 0;
+    const auto answers = std::make_shared<benchsupport::AnsweringPort>(
+        [&asked, source, target] { return asked++ == 0 ? source : target; });
+    const auto before = platform::SetUserInteraction(answers);
+    std::optional<PeakRun> run;
+    for (auto _ : state) {
+        asked = 0;
+        std::filesystem::remove(target);
+        run = RunMeasured(step);
+        if (!run) {
+            state.SkipWithError("the peak resident size cannot be reset");
+            break;
+        }
+    }
+    platform::SetUserInteraction(before);
+    if (!run)
+        return;
+    std::error_code error;
+    const auto written = std::filesystem::file_size(target, error);
+    state.counters["peak_growth_MB"] = run->growthMB;
+    state.counters["seconds"] = run->seconds;
+    state.counters["source_KB"] = static_cast<double>(std::filesystem::file_size(source)) / 1024.0;
+    state.counters["written_MB"] = error ? 0.0 : static_cast<double>(written) / (1024.0 * 1024.0);
+    state.counters["boxes"] = answers->Boxes();
+    state.SetLabel(run->growthMB < 160.0 ? "below 160 MB" : "AT OR ABOVE 160 MB");
+}
+
+// Every tree converted: each would hold and write a copy of its own.
+void BM_NestedTreesFormatBhavConvertingEvery(benchmark::State& state)
+{
+    MeasureOnTrees(state, testsupport::NestedTreePackage(kNestedTrees, kNestedBlock, 0x8007, 0x0002),
+                   [] { PackFileHelper::FormatBhav(0x8008); });
+}
+BENCHMARK(BM_NestedTreesFormatBhavConvertingEvery)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The nested trees in the target format already, and one more tree converted: the nested
+// ones are written as they were.
+void BM_NestedTreesFormatBhavConvertingOne(benchmark::State& state)
+{
+    auto builder = testsupport::NestedTreePackage(kNestedTrees, kNestedBlock, 0x8009, 0x0002);
+    builder.Add(0x42484156, testsupport::kNestedTreeGroup, 0x3000, testsupport::NestedTree(200, 0x8007, 0x0002));
+    MeasureOnTrees(state, builder, [] { PackFileHelper::FormatBhav(0x8009); });
+}
+BENCHMARK(BM_NestedTreesFormatBhavConvertingOne)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SharedPackedTreesFormatBhav(benchmark::State& state)
+{
+    MeasureOnTrees(state, testsupport::SharedPackedTreePackage(kNestedTrees, 87, 0x8007, 0x0002),
+                   [] { PackFileHelper::FormatBhav(0x8008); });
+}
+BENCHMARK(BM_SharedPackedTreesFormatBhav)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void SortTrees(benchmark::State& state, const testsupport::PackageBuilder& builder)
+{
+    const auto dialog = std::make_shared<Dialog>();
+    CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, dialog);
+    MeasureOnTrees(state, builder, [] { PackFileHelper::SortBhav(testsupport::kNestedTreeGroup); });
+    CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, nullptr);
+    state.counters["log_lines"] = dialog->posted;
+}
+
+// Every tree calls the one moved: each caller would hold and write a copy of its own.
+void BM_NestedTreesSortRetargetingEvery(benchmark::State& state)
+{
+    SortTrees(state, testsupport::NestedTreePackage(kNestedTrees, kNestedBlock, 0x8007,
+                                                          testsupport::kNestedTreeTop));
+}
+BENCHMARK(BM_NestedTreesSortRetargetingEvery)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One tree moved, no call retargeted: every tree is written as it was.
+void BM_NestedTreesSortMovingOne(benchmark::State& state)
+{
+    SortTrees(state, testsupport::NestedTreePackage(kNestedTrees, kNestedBlock, 0x8007, 0x0002));
+}
+BENCHMARK(BM_NestedTreesSortMovingOne)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SharedPackedTreesSortBhav(benchmark::State& state)
+{
+    SortTrees(state, testsupport::SharedPackedTreePackage(kNestedTrees, 87, 0x8007, testsupport::kNestedTreeTop));
+}
+BENCHMARK(BM_SharedPackedTreesSortBhav)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <mutex>
 
 #include "core/ComposedPackage.h"
@@ -21,6 +20,7 @@
 #include "core/PackageRewriter.h"
 #include "core/RangeClusters.h"
 #include "core/RewritePlan.h"
+#include "core/SharedRuns.h"
 #include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
 #include "platform/SharedValue.h"
@@ -515,7 +515,10 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
     std::vector<std::uint8_t> data;
     std::vector<std::uint8_t> index;
     std::uint32_t written = 0;
-    std::map<std::pair<const std::uint8_t*, std::size_t>, std::uint32_t> sharedAt;
+    // Bytes that rows share are written once, however many entries name them or bytes inside
+    // them: a package is never multiplied by what its entries share.
+    const SharedRuns runs(package);
+    std::vector<std::optional<std::uint32_t>> runAt(runs.Count());
     for (int row = 0; row < package.GetRowCount(); ++row) {
         PackItem& item = *package.GetItemAt(row);
         // A row in the trash can is no part of the package: its bytes left the file.
@@ -526,12 +529,20 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
         const auto bytes = item.GetData();
         const auto length = static_cast<std::uint32_t>(bytes.size());
         const auto at = static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size());
-        const auto [place, first] = item.SharesData() ? sharedAt.try_emplace({bytes.data(), bytes.size()}, at)
-                                                      : std::pair{sharedAt.end(), true};
-        item.SetOffset(first ? at : place->second);
-        KeepSizesOfWritten(item, length);
-        if (first)
+        const auto shared = item.SharesData() ? runs.Find(bytes) : std::nullopt;
+        if (!shared) {
+            item.SetOffset(at);
             data.insert(data.end(), bytes.begin(), bytes.end());
+        } else {
+            // The whole run where its first row comes; each row names its own bytes in it.
+            std::optional<std::uint32_t>& runStart = runAt[shared->number];
+            if (!runStart) {
+                runStart = at;
+                data.insert(data.end(), shared->run.begin(), shared->run.end());
+            }
+            item.SetOffset(*runStart + shared->within);
+        }
+        KeepSizesOfWritten(item, length);
         tagBASICITEMSTRUCT entry = item.GetRawEntry();
         entry.size = length;
         dbpf::AppendEntry(index, entry);

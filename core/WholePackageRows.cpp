@@ -65,12 +65,20 @@ WholePackageRows::Unpacked WholePackageRows::Unpack(int row)
     PackItem* item = m_package.GetItemAt(row);
     if (!item)
         return Unpacked::Unreadable;
-    if (!KeptPacked(*item) || !m_package.IsUnpacking())
+    // Bytes that other rows share (entries that name the same bytes, or bytes inside one
+    // another) cost nothing held, but a change makes a copy for the row alone: a few
+    // kilobytes of such entries would otherwise each take a copy of the block.
+    const bool packed = KeptPacked(*item) && m_package.IsUnpacking();
+    if (!packed && !item->SharesData())
         return Unpacked::Done;
     if (m_unpacked + item->GetSize() > m_budget)
         return Unpacked::TooLarge;
-    if (!item->UnpackStoredBlock())
-        return Unpacked::Unreadable;
+    if (packed) {
+        if (!item->UnpackStoredBlock())
+            return Unpacked::Unreadable;
+    } else {
+        item->GetMutableData();
+    }
     m_unpacked += item->GetSize();
     return Unpacked::Done;
 }

@@ -39,8 +39,9 @@ public:
         TooLarge,   // they would take the rows changed past the budget
         Unreadable, // they do not decode
     };
-    // The row is to be changed: a row kept packed holds its bytes decoded from now on. On
-    // anything but Done the row stays as it was.
+    // The row is to be changed: a row kept packed holds its bytes decoded from now on, and a
+    // row whose bytes other rows share holds a copy of its own; both count against the budget
+    // of the rows changed. On anything but Done the row stays as it was.
     Unpacked Unpack(int row);
 
     // Whether every row kept packed decodes. A whole write stores such a row as the file

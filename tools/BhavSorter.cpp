@@ -4,7 +4,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "core/CUtilFile.h"
@@ -30,9 +29,9 @@ constexpr std::uint32_t kBHAV = 0x42484156;
 // the instruction.
 struct CallSite {
     std::uint16_t opcode;
-    std::size_t tree;
-    int instruction;
-    std::size_t offset; // of the opcode in the tree's bytes
+    std::uint16_t instruction; // an instruction count has 16 bits
+    std::uint32_t tree;
+    std::uint32_t offset; // of the opcode in the tree's bytes
 };
 
 bool ByOpcode(const CallSite& a, const CallSite& b)
@@ -78,49 +77,6 @@ int BhavInstanceSorter::Sort()
     if (m_lowest == m_highest)
         return 0;
 
-    // Each tree decoded once; its calls of other trees of the group listed by the number
-    // called, each number's calls in tree order and instruction order, as a scan of every
-    // tree per move finds them.
-    std::vector<bool> isTree(0x10000, false);
-    for (const auto& [instance, row] : instances)
-        if (IsCallable(instance))
-            isTree[instance] = true;
-    std::vector<CallSite> calls;
-    for (std::size_t t = 0; t < trees.size(); ++t) {
-        // The scan reads no further than the instructions the header counts, and parses no
-        // instruction: a tree kept packed is decoded that far, for the scan alone, and an
-        // opcode is read where its instruction lies in the tree's bytes.
-        PackItem scratch;
-        PackItem* head = rows.Start(trees[t], bhav::kHeaderSize8009, scratch);
-        if (!head) {
-            m_refusal = kUnreadable;
-            return 0;
-        }
-        PackNodeBHAV header;
-        header.LoadNode(head);
-        if (!header.HasContent())
-            continue;
-        const std::size_t first = header.GetHeaderSize(), size = header.GetInstructionSize();
-        const int instructions = header.GetInstructionCount();
-        const PackItem* tree = rows.Start(trees[t], first + static_cast<std::size_t>(instructions) * size, scratch);
-        if (!tree) {
-            m_refusal = kUnreadable;
-            return 0;
-        }
-        // A call is retargeted where its opcode lies, so the tree need not be built again from
-        // a decoder kept for it. Only whole instructions count, as only they are decoded.
-        const std::span<const std::uint8_t> bytes = tree->GetData();
-        for (int i = 0; i < instructions; ++i) {
-            const std::size_t at = first + static_cast<std::size_t>(i) * size;
-            if (size < 2 || at + size > bytes.size())
-                break;
-            const std::uint16_t opcode = le::Load16(bytes.data() + at);
-            if (isTree[opcode] && IsCallable(opcode))
-                calls.push_back({opcode, t, i, at});
-        }
-    }
-    std::stable_sort(calls.begin(), calls.end(), ByOpcode);
-
     // Renumber: each gap, in ascending order, takes the highest tree not yet moved. Only the
     // numbers that exist are visited: a stray high instance costs nothing. The moves are
     // planned before any is made, so that a package that cannot take them is left whole.
@@ -152,24 +108,67 @@ int BhavInstanceSorter::Sort()
         }
         progress.End();
     }
+
+    // Each tree read once; its calls of the trees that move listed by the number called, each
+    // number's calls in tree order and instruction order, as a scan of every tree per move
+    // finds them. A caller holds its bytes decoded, and of its own, from its first such call
+    // on, within a budget: the calls listed are no more than the bytes it lets change.
+    std::vector<bool> moving(0x10000, false);
+    for (const Move& move : moves)
+        if (IsCallable(move.from) && IsCallable(move.target))
+            moving[move.from] = true;
+    std::vector<CallSite> calls;
+    for (std::size_t t = 0; t < trees.size(); ++t) {
+        // The scan reads no further than the instructions the header counts, and parses no
+        // instruction: a tree kept packed is decoded that far, for the scan alone, and an
+        // opcode is read where its instruction lies in the tree's bytes.
+        PackItem scratch;
+        PackItem* head = rows.Start(trees[t], bhav::kHeaderSize8009, scratch);
+        if (!head) {
+            m_refusal = kUnreadable;
+            return 0;
+        }
+        PackNodeBHAV header;
+        header.LoadNode(head);
+        if (!header.HasContent())
+            continue;
+        const std::size_t first = header.GetHeaderSize(), size = header.GetInstructionSize();
+        const int instructions = header.GetInstructionCount();
+        const PackItem* tree = rows.Start(trees[t], first + static_cast<std::size_t>(instructions) * size, scratch);
+        if (!tree) {
+            m_refusal = kUnreadable;
+            return 0;
+        }
+        // A call is retargeted where its opcode lies, so the tree need not be built again from
+        // a decoder kept for it. Only whole instructions count, as only they are decoded.
+        bool callsMoved = false;
+        for (int i = 0; i < instructions; ++i) {
+            const std::size_t at = first + static_cast<std::size_t>(i) * size;
+            if (size < 2 || at + size > tree->GetData().size())
+                break;
+            const std::uint16_t opcode = le::Load16(tree->GetData().data() + at);
+            if (!moving[opcode])
+                continue;
+            if (!callsMoved) {
+                callsMoved = true;
+                switch (rows.Unpack(trees[t])) {
+                case WholePackageRows::Unpacked::Done: break;
+                case WholePackageRows::Unpacked::TooLarge: m_refusal = rows.TooLargeText("the sort"); return 0;
+                case WholePackageRows::Unpacked::Unreadable: m_refusal = kUnreadable; return 0;
+                }
+                // The row now holds the bytes itself: read on there.
+                tree = m_package.GetItemAt(trees[t]);
+            }
+            calls.push_back({opcode, static_cast<std::uint16_t>(i), static_cast<std::uint32_t>(t),
+                             static_cast<std::uint32_t>(at)});
+        }
+    }
+    std::stable_sort(calls.begin(), calls.end(), ByOpcode);
     const auto callsOf = [&calls](std::uint32_t from) {
         return std::equal_range(calls.begin(), calls.end(), CallSite{static_cast<std::uint16_t>(from), 0, 0, 0},
                                 ByOpcode);
     };
-    // The callers retargeted hold their bytes decoded, those kept packed within a budget of
-    // their own; every tree left packed is written as the file stores it, and must decode.
-    for (const Move& move : moves) {
-        if (!IsCallable(move.from) || !IsCallable(move.target))
-            continue;
-        const auto [first, last] = callsOf(move.from);
-        for (auto site = first; site != last; ++site) {
-            switch (rows.Unpack(trees[site->tree])) {
-            case WholePackageRows::Unpacked::Done: break;
-            case WholePackageRows::Unpacked::TooLarge: m_refusal = rows.TooLargeText("the sort"); return 0;
-            case WholePackageRows::Unpacked::Unreadable: m_refusal = kUnreadable; return 0;
-            }
-        }
-    }
+    // Every tree left packed is written as the file stores it, and must decode.
     if (!moves.empty() && !rows.EveryRowDecodes()) {
         m_refusal = kUnreadable;
         return 0;

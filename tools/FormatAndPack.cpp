@@ -3,6 +3,7 @@
 // picks (the source itself included), its CLST composed into the same write.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
@@ -74,6 +75,9 @@ void PackFileHelper::FormatBhav(std::uint32_t format)
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(count));
     unsigned found = 0, fixed = 0, same = 0, other = 0;
     std::string refused;
+    // Every tree to convert is found, and made to hold its bytes, before any is converted: a
+    // package that the tool cannot hold is refused before the work, not after it.
+    std::vector<int> convert;
     for (int row = 0; row < count && refused.empty(); ++row) {
         progress.Advance(static_cast<std::uint64_t>(row));
         const PackItem* stored = package.GetItemAt(row);
@@ -103,16 +107,17 @@ void PackFileHelper::FormatBhav(std::uint32_t format)
             ++other;
             continue;
         }
-        // The row itself is converted: one kept packed becomes decoded for good.
-        if (item == &scratch) {
-            switch (rows.Unpack(row)) {
-            case WholePackageRows::Unpacked::Done: break;
-            case WholePackageRows::Unpacked::TooLarge: refused = rows.TooLargeText("Format BHAV"); continue;
-            case WholePackageRows::Unpacked::Unreadable: refused = unreadable; continue;
-            }
-            item = package.GetItemAt(row);
-            node.LoadNode(item);
+        // The row itself is converted: one kept packed becomes decoded for good, and one whose
+        // bytes other rows share gets a copy of its own; both count against what the tool holds.
+        switch (rows.Unpack(row)) {
+        case WholePackageRows::Unpacked::Done: convert.push_back(row); break;
+        case WholePackageRows::Unpacked::TooLarge: refused = rows.TooLargeText("Format BHAV"); break;
+        case WholePackageRows::Unpacked::Unreadable: refused = unreadable; break;
         }
+    }
+    for (std::size_t i = 0; i < convert.size() && refused.empty(); ++i) {
+        PackNodeBHAV node;
+        node.LoadNode(package.GetItemAt(convert[i]));
         if (node.ConvertFormat(target) && node.StoreNode(false, false))
             ++fixed;
         else

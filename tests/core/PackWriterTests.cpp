@@ -1124,6 +1124,39 @@ TEST_F(PackWriterWhole, RowsThatShareTheirBytesHaveThemWrittenOnce)
     EXPECT_TRUE(port.Boxes().empty());
 }
 
+TEST_F(PackWriterWhole, RowsWhoseBytesLieInsideOneAnotherOrCrossHaveThemWrittenOnceAsTheFileHeldThem)
+{
+    // One block of 400 bytes: its first 300 named, and its first 200, 200 inside, the 150 at
+    // its end that cross the first range's end, and again its first 200, a row changed since
+    // that gets bytes of its own; an item apart after it.
+    const Bytes block = Count(400, 3);
+    PackageBuilder builder;
+    builder.Add(0x1, 1, 1, block).LastEntrySize(300).Add(0x2, 1, 2, Count(10, 200));
+    builder.AddEntryOnly(0x1, 1, 3, 96, 200).AddEntryOnly(0x1, 1, 4, 146, 200).AddEntryOnly(0x1, 1, 5, 346, 150);
+    builder.AddEntryOnly(0x1, 1, 6, 96, 200);
+    const std::string path = Write(builder, "nested.package");
+    const Written source(path);
+    PackFile package;
+    Open(package, path, 6);
+    package.GetItemAt(5)->GetMutableData()[0] = 0xEE;
+    const std::string target = PathOf("written.package");
+    EXPECT_EQ(PackFile::WritePackage(nullptr, package, false, target), target);
+
+    const Written image(target);
+    EXPECT_EQ(image.file.size(), 96 + 400 + 10 + 200 + 6 * 24) << "the block once, the changed row apart";
+    EXPECT_TRUE(EntriesAre(image.entries, {Entry(0x1, 1, 1, 0, 96, 300), Entry(0x2, 1, 2, 0, 496, 10),
+                                           Entry(0x1, 1, 3, 0, 96, 200), Entry(0x1, 1, 4, 0, 146, 200),
+                                           Entry(0x1, 1, 5, 0, 346, 150), Entry(0x1, 1, 6, 0, 506, 200)}));
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(image.Stored(i), source.Stored(i)) << "entry " << i;
+    Bytes changed = source.Stored(5);
+    changed[0] = 0xEE;
+    EXPECT_EQ(image.Stored(5), changed);
+    EXPECT_EQ(LoadedData(target), (std::vector<Bytes>{source.Stored(0), source.Stored(1), source.Stored(2),
+                                                      source.Stored(3), source.Stored(4), changed}));
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
 TEST_F(PackWriterWhole, NothingIsWrittenWithoutAPackageOrAPath)
 {
     const Bytes broken = RefPackWriter().LiteralRun(Count(8)).Stop().Block(100);

@@ -69,4 +69,34 @@ TEST(WholePackageRows, AChangeDecodesARowKeptPackedOnlyWithinItsBudgetAndOtherwi
     EXPECT_EQ(rows.Unpack(0), WholePackageRows::Unpacked::Done) << "held decoded since the load";
 }
 
+TEST(WholePackageRows, AChangeToARowWhoseBytesOtherRowsShareCountsItsCopyAgainstTheBudget)
+{
+    // Three entries naming one block of 400 bytes (the last its first 300): the rows share it,
+    // and a row changed takes a copy of its own.
+    const Bytes block = testsupport::Count(400, 5);
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("shared.package").toStdString();
+    ASSERT_TRUE(testsupport::PackageBuilder()
+                    .Add(kType, kGroup, 1, block)
+                    .AddEntryOnly(kType, kGroup, 2, testsupport::PackageBuilder::HeaderSize, 400)
+                    .AddEntryOnly(kType, kGroup, 3, testsupport::PackageBuilder::HeaderSize, 300)
+                    .WriteTo(path));
+    PackFile package;
+    package.DisableProgress();
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    WholePackageRows rows(package, 700);
+    ASSERT_EQ(rows.Load(), 3);
+    for (int row = 0; row < 3; ++row)
+        ASSERT_TRUE(package.GetItemAt(row)->SharesData()) << row;
+
+    EXPECT_EQ(rows.Unpack(0), WholePackageRows::Unpacked::Done);
+    EXPECT_FALSE(package.GetItemAt(0)->SharesData());
+    EXPECT_EQ(Held(*package.GetItemAt(0)), block);
+    EXPECT_EQ(rows.Unpack(1), WholePackageRows::Unpacked::TooLarge) << "800 bytes copied, past 700";
+    EXPECT_TRUE(package.GetItemAt(1)->SharesData());
+    EXPECT_EQ(rows.Unpack(2), WholePackageRows::Unpacked::Done) << "700 bytes copied";
+    EXPECT_EQ(Held(*package.GetItemAt(2)), Bytes(block.begin(), block.begin() + 300));
+    EXPECT_EQ(rows.Unpack(0), WholePackageRows::Unpacked::Done) << "its copy counts once";
+}
+
 } // namespace

@@ -20,7 +20,9 @@
 #include "tests/support/BhavBytes.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/NestedStreamPackage.h"
+#include "tests/support/NestedTreePackage.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/PackageView.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -336,26 +338,49 @@ TEST_F(BhavSorterTest, CallersThatWouldTakeTheSortPastWhatItHoldsDecodedLeaveThe
 {
     // Two trees fill what the rows hold decoded; retargeting the calls in the next three
     // would decode 42 MB more.
-    const std::string source = Write("bloated.package", PackageBuilder()
-                                                            .Add(kBHAV, kGroup, 0x1000, BloatedTree("A", {0x1009}))
-                                                            .Add(kBHAV, kGroup, 0x1001, BloatedTree("B", {0x1009}))
-                                                            .Add(kBHAV, kGroup, 0x1002, BloatedTree("C", {0x1009}))
-                                                            .Add(kBHAV, kGroup, 0x1003, BloatedTree("D", {0x1009}))
-                                                            .Add(kBHAV, kGroup, 0x1009, BloatedTree("E", {0x1009})));
-    const Bytes before = testsupport::ReadWholeFile(source);
-    testsupport::ScriptedInteraction port; // no save dialog may be asked for
-    port.AnswerFile(source);
-    PackFileHelper::SortBhav(kGroup);
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                              "------ Start sorting ------ ",
-                              "Sorting BHAV instance... File = " + source + ", Group = 7F000001.",
-                              "BHAV in array count = 5, Lowest instance = 0x1000, Highest instance = 0x1009.",
-                              "Nothing was written: the items that the sort would change in " + source +
-                                  " decode to more than 32 MB, more than it holds at once.",
-                          }))
-        << "no tree is said to be changed";
-    EXPECT_EQ(DoneCount(), 1u);
-    EXPECT_EQ(testsupport::ReadWholeFile(source), before);
+    const PackageBuilder bloated = PackageBuilder()
+                                       .Add(kBHAV, kGroup, 0x1000, BloatedTree("A", {0x1009}))
+                                       .Add(kBHAV, kGroup, 0x1001, BloatedTree("B", {0x1009}))
+                                       .Add(kBHAV, kGroup, 0x1002, BloatedTree("C", {0x1009}))
+                                       .Add(kBHAV, kGroup, 0x1003, BloatedTree("D", {0x1009}))
+                                       .Add(kBHAV, kGroup, 0x1009, BloatedTree("E", {0x1009}));
+    // Entries that name one block hold it once; a retargeted call gives each caller a copy of
+    // its own, which counts too: 40 entries naming a block that decodes to 1 MB, or 150 nested
+    // in one of 600 KB (45 MB together), each calling the tree that moves.
+    const struct {
+        std::string name;
+        PackageBuilder package;
+        std::uint32_t group;
+        std::string count;
+    } cases[] = {
+        {"bloated.package", bloated, kGroup,
+         "BHAV in array count = 5, Lowest instance = 0x1000, Highest instance = 0x1009."},
+        {"shared.package", testsupport::SharedPackedTreePackage(40, 1000, 0x8007, testsupport::kNestedTreeTop),
+         testsupport::kNestedTreeGroup, "BHAV in array count = 40, Lowest instance = 0x1000, Highest instance = 0x2000."},
+        {"nested.package", testsupport::NestedTreePackage(150, 600000, 0x8007, testsupport::kNestedTreeTop),
+         testsupport::kNestedTreeGroup,
+         "BHAV in array count = 150, Lowest instance = 0x1000, Highest instance = 0x2000."},
+    };
+    for (const auto& c : cases) {
+        m_dialog = std::make_shared<testsupport::RecordingTarget>();
+        CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, m_dialog);
+        const std::string source = Write(c.name, c.package);
+        const Bytes before = testsupport::ReadWholeFile(source);
+        testsupport::ScriptedInteraction port; // no save dialog may be asked for
+        port.AnswerFile(source);
+        PackFileHelper::SortBhav(c.group);
+        EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                                  "------ Start sorting ------ ",
+                                  CUtil::FormatText("Sorting BHAV instance... File = %s, Group = %X.", source, c.group),
+                                  c.count,
+                                  "Nothing was written: the items that the sort would change in " + source +
+                                      " decode to more than 32 MB, more than it holds at once.",
+                              }))
+            << c.name << ": no tree is said to be changed";
+        EXPECT_EQ(DoneCount(), 1u) << c.name;
+        EXPECT_EQ(port.FileChoices().size(), 1u) << c.name;
+        EXPECT_EQ(testsupport::ReadWholeFile(source), before) << c.name;
+    }
 }
 
 TEST_F(BhavSorterTest, TreesPastWhatTheSortHoldsDecodedAreWrittenAsTheFileStoresThem)
@@ -388,6 +413,35 @@ TEST_F(BhavSorterTest, TreesPastWhatTheSortHoldsDecodedAreWrittenAsTheFileStores
     const auto main = written.FindItem(0, kBHAV, kGroup, 0x1000);
     ASSERT_TRUE(main);
     EXPECT_EQ(Bytes(main->GetData().begin(), main->GetData().end()), BhavTree("Main", {0x1003}));
+}
+
+// Trees whose entries name one block of 6,000 bytes, each range inside the one before: 300
+// entries name 0.9 MB together. The sort moves one of them and retargets no call.
+TEST_F(BhavSorterTest, TreesWhoseEntriesShareNestedBytesAreWrittenOnceWhenTheSortMovesThem)
+{
+    const std::string source = Write("nested.package", testsupport::NestedTreePackage(300, 6000, 0x8007, 0x0002));
+    const std::string target = Path("nested-sorted.package");
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(source);
+    port.AnswerFile(target);
+    PackFileHelper::SortBhav(testsupport::kNestedTreeGroup);
+    const auto lines = LogLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+              (std::vector<std::string>{
+                  "BHAV in array count = 300, Lowest instance = 0x1000, Highest instance = 0x2000.",
+                  "Changing 0x2000 \"Nested tree\" to 0x1001.",
+                  "1 BHAV sorted.",
+                  "Sorting completed.",
+              }));
+    const testsupport::PackageView before(source), written(target);
+    ASSERT_EQ(written.entries.size(), 300u);
+    EXPECT_EQ(written.file.size(), 96u + 6000u + 300u * 24u) << "the block written once";
+    EXPECT_EQ(written.entries[0].instance, 0x1001u);
+    for (std::size_t i = 0; i < 300; ++i) {
+        if (i > 0)
+            EXPECT_EQ(written.entries[i].instance, before.entries[i].instance) << i;
+        EXPECT_EQ(written.Stored(i), before.Stored(i)) << i;
+    }
 }
 
 TEST_F(BhavSorterTest, ATreeKeptAsStoredThatDoesNotDecodeLeavesThePackageUnsorted)

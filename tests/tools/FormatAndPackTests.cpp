@@ -20,7 +20,9 @@
 #include "tests/support/ClstBytes.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/NestedStreamPackage.h"
+#include "tests/support/NestedTreePackage.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/PackageView.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/SmallDisk.h"
@@ -241,20 +243,34 @@ TEST_F(FormatBhavTest, TreesThatWouldTakeTheToolPastWhatItHoldsDecodedAreNotConv
 {
     // Two trees fill what the rows hold decoded; converting the next three would decode
     // 42 MB more.
-    PackageBuilder p;
+    PackageBuilder bloated;
     for (std::uint32_t i = 0; i < 5; ++i)
-        p.Add(kBHAV, kGroup, 0x1000 + i, Bloated(Tree(0x8007)));
-    const std::string source = Write("bloated.package", p);
-    const Bytes before = testsupport::ReadWholeFile(source);
-    testsupport::ScriptedInteraction port; // the package only: no output is asked for
-    port.AnswerFile(source);
-    PackFileHelper::FormatBhav(0x8008);
-    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
-                                {"Nothing was written: the items that Format BHAV would change in " + source +
-                                     " decode to more than 32 MB, more than it holds at once.",
-                                 platform::MB_OK}}));
-    EXPECT_EQ(port.FileChoices().size(), 1u);
-    EXPECT_EQ(testsupport::ReadWholeFile(source), before);
+        bloated.Add(kBHAV, kGroup, 0x1000 + i, Bloated(Tree(0x8007)));
+    // Entries that name one block hold it once; a conversion gives each a copy of its own,
+    // which counts too: 40 entries naming a block that decodes to 1 MB, or 150 nested in one
+    // of 600 KB (45 MB together).
+    const struct {
+        std::string name;
+        PackageBuilder package;
+    } cases[] = {
+        {"bloated.package", bloated},
+        {"shared.package", testsupport::SharedPackedTreePackage(40, 1000, 0x8007, 0x0002)},
+        {"nested.package", testsupport::NestedTreePackage(150, 600000, 0x8007, 0x0002)},
+    };
+    for (const auto& c : cases) {
+        const std::string source = Write(c.name, c.package);
+        const Bytes before = testsupport::ReadWholeFile(source);
+        testsupport::ScriptedInteraction port; // the package only: no output is asked for
+        port.AnswerFile(source);
+        PackFileHelper::FormatBhav(0x8008);
+        EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                    {"Nothing was written: the items that Format BHAV would change in " + source +
+                                         " decode to more than 32 MB, more than it holds at once.",
+                                     platform::MB_OK}}))
+            << c.name;
+        EXPECT_EQ(port.FileChoices().size(), 1u) << c.name;
+        EXPECT_EQ(testsupport::ReadWholeFile(source), before) << c.name;
+    }
 }
 
 TEST_F(FormatBhavTest, ItemsPastWhatTheToolHoldsDecodedAreWrittenAsTheFileStoresThem)
@@ -279,6 +295,27 @@ TEST_F(FormatBhavTest, ItemsPastWhatTheToolHoldsDecodedAreWrittenAsTheFileStores
     const testsupport::ClstFileView written(target);
     EXPECT_TRUE(testsupport::DirectoriesTellTheTruth(written));
     EXPECT_EQ(written.Compressed().size(), 1u);
+}
+
+// Trees whose entries name one block of 6,000 bytes, each range inside the one before: 300
+// entries name 0.9 MB together.
+TEST_F(FormatBhavTest, TreesWhoseEntriesShareNestedBytesAreWrittenOnceWhenLeftAsTheyWere)
+{
+    PackageBuilder p = testsupport::NestedTreePackage(300, 6000, 0x8009, 0x0002);
+    p.Add(kBHAV, kGroup, 0x1000, Tree(0x8007));
+    const std::string source = Write("nested.package", p);
+    const std::string target = Path("nested-8009.package");
+    EXPECT_EQ(Convert(0x8009, source, target),
+              (std::vector<testsupport::ShownBox>{
+                  {"Found 301 BHAV.\r\n\r\nFixed: 1\r\nSame format: 300\r\n8000 ~ 8006 format: 0", platform::MB_OK}}));
+    const testsupport::PackageView before(source), written(target);
+    ASSERT_EQ(written.entries.size(), 301u);
+    EXPECT_EQ(written.file.size(), 96 + 6000 + Tree(0x8007).size() + 1 + 301 * 24) << "the block written once";
+    for (std::size_t i = 0; i < 300; ++i) {
+        EXPECT_EQ(written.entries[i].instance, before.entries[i].instance) << i;
+        EXPECT_EQ(written.Stored(i), before.Stored(i)) << i;
+    }
+    EXPECT_EQ(ItemBytes(target, kBHAV, 0x1000).size(), Tree(0x8007).size() + 1);
 }
 
 TEST_F(FormatBhavTest, AnItemThatDoesNotDecodeIsNeverWrittenAndTheToolSaysSo)

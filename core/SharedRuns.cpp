@@ -1,0 +1,56 @@
+#include "core/SharedRuns.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <utility>
+
+#include "core/PackFile.h"
+#include "core/PackItem.h"
+
+namespace {
+
+// Addresses of different blocks compared as one order, which the built-in < does not promise.
+const std::less<const std::uint8_t*> kBefore;
+
+} // namespace
+
+SharedRuns::SharedRuns(const PackFile& package)
+{
+    std::vector<Run> spans;
+    for (int row = 0; row < package.GetRowCount(); ++row) {
+        const PackItem* item = package.GetItemAt(row);
+        if (!item || item->IsTrashed() || !item->SharesData() || item->GetData().empty())
+            continue;
+        const std::span<const std::uint8_t> bytes = item->GetData();
+        spans.push_back({bytes.data(), bytes.data() + bytes.size()});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Run& a, const Run& b) { return kBefore(a.start, b.start); });
+    // One sweep in the order of memory: a span that begins before the run so far ends joins it.
+    for (const Run& span : spans) {
+        if (!m_runs.empty() && kBefore(span.start, m_runs.back().end)) {
+            if (kBefore(m_runs.back().end, span.end))
+                m_runs.back().end = span.end;
+            continue;
+        }
+        m_runs.push_back(span);
+    }
+}
+
+std::optional<SharedRuns::Place> SharedRuns::Find(std::span<const std::uint8_t> bytes) const
+{
+    if (bytes.empty())
+        return std::nullopt;
+    const std::uint8_t* start = bytes.data();
+    // The last run that starts at or before the bytes.
+    const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), start,
+                                        [](const std::uint8_t* at, const Run& run) { return kBefore(at, run.start); });
+    if (after == m_runs.begin())
+        return std::nullopt;
+    const Run& run = *std::prev(after);
+    if (kBefore(run.end, start + bytes.size()))
+        return std::nullopt;
+    return Place{static_cast<std::size_t>(std::prev(after) - m_runs.begin()),
+                 std::span<const std::uint8_t>(run.start, static_cast<std::size_t>(run.end - run.start)),
+                 static_cast<std::uint32_t>(start - run.start)};
+}

@@ -69,6 +69,11 @@ public:
     std::uint64_t GetReadSerial() const { return m_readSerial; }
     void StoreLastWriteTime();
     bool ReloadIfChanged();
+    // The reading a writer makes before it writes, for a writer outside this class that reads
+    // the index first: the file at path (a package that has read no file yet takes it) read
+    // again when it changed or its last reading failed. False, with one box saying why and
+    // that nothing was written, when the file is gone or does not read as a package.
+    bool ReadToWrite(const std::string& path);
     bool VerifyItemEntry(const PackItem& item);
     void ResetHeader();
     void Close();

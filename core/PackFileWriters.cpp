@@ -168,6 +168,13 @@ bool PackFile::ReloadToWrite()
     return false;
 }
 
+bool PackFile::ReadToWrite(const std::string& path)
+{
+    if (m_path.empty())
+        m_path = path;
+    return !path.empty() && m_path == path && IsStillThere() && ReloadToWrite();
+}
+
 void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits)
 {
     const auto& edits = plan.Edits();

@@ -45,6 +45,15 @@ inline std::string_view TextUpToZero(std::span<const std::uint8_t> bytes)
     return text.substr(0, text.find('\0'));
 }
 
+// The bytes from their first zero on, none when there is no zero: what a text read up to its
+// first zero leaves unread, and a new text is written in front of.
+inline std::string_view FromFirstZero(std::span<const std::uint8_t> bytes)
+{
+    const std::string_view text = AsText(bytes);
+    const std::size_t zero = text.find('\0');
+    return zero == std::string_view::npos ? std::string_view() : text.substr(zero);
+}
+
 inline void AppendText(std::vector<std::uint8_t>& bytes, std::string_view text)
 {
     bytes.insert(bytes.end(), text.begin(), text.end());

@@ -38,10 +38,15 @@ bool PackNodeGLOB::SetGroupName(std::string_view name)
 {
     if (name.empty())
         return false;
+    // The name shown ends at the stored name's first zero: the bytes from there on stay behind
+    // the new name, which is cut to leave them room.
+    const auto record = GetRecordData(0, 0);
+    const std::string_view unread = record.empty() ? std::string_view() : nodefields::FromFirstZero(StoredName(record));
     const std::string utf8 = CUtil::AnsiToUtf8(name);
-    const std::string_view text = CUtil::CutUtf8(utf8, glob::kMaxNameBytes);
-    tagNODEDATASTRUCT record{0, nodefields::LengthPrefixed(text)};
+    std::string text(CUtil::CutUtf8(utf8, glob::kMaxNameBytes - unread.size()));
+    text += unread;
+    tagNODEDATASTRUCT named{0, nodefields::LengthPrefixed(text)};
     if (IsValidRecord(0, 0))
-        return SetRecord(0, 0, std::move(record));
-    return AddRecord(0, std::move(record)) >= 0;
+        return SetRecord(0, 0, std::move(named));
+    return AddRecord(0, std::move(named)) >= 0;
 }

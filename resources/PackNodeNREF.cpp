@@ -17,7 +17,11 @@ tagNODEDATASTRUCT PackNodeNREF::MakeNameRecord(std::string_view text)
 
 bool PackNodeNREF::SetName(std::string_view text)
 {
-    if (IsValidRecord(0, 0))
-        return SetRecord(0, 0, MakeNameRecord(text));
+    if (IsValidRecord(0, 0)) {
+        // The name shown ends at the first zero: the bytes from there on stay behind it.
+        tagNODEDATASTRUCT record = MakeNameRecord(text);
+        nodefields::AppendText(record.data, nodefields::FromFirstZero(GetRecordData(0, 0)));
+        return SetRecord(0, 0, std::move(record));
+    }
     return AddRecord(0, MakeNameRecord(text)) >= 0;
 }

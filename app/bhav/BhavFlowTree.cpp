@@ -63,7 +63,8 @@ public:
 private:
     std::string NodeText(std::uint16_t n) const
     {
-        return CUtil::FormatText("%X: %s", n, m_decoder.DescribeInstruction(n).c_str());
+        // The line whole, as the List page shows it: a label may hold a zero byte.
+        return CUtil::FormatText("%X: %s", n, m_decoder.DescribeInstruction(n));
     }
 
     Child Decide(std::uint16_t n, std::uint16_t target, std::optional<std::uint16_t> trueTarget) const

@@ -29,9 +29,10 @@ PackFile* PackageAt(const PackItemTemp& current, const std::string& path, PackFi
 bool WriteInto(PackFile& package, PackItem& label, LabelWrite mode)
 {
     // The file as it is now: another program may have given the tree its labels since the
-    // index was read, and a second TPRP of one key is never appended beside them. A package
-    // gone since is left to the writer, which says so.
-    if (package.IsPackageValid() && !package.ReloadIfChanged())
+    // index was read, and a second TPRP of one key is never appended beside them. A file gone
+    // or cut short since is refused as every writer refuses it, saying that nothing was
+    // written.
+    if (!package.ReadToWrite(label.GetFileName()))
         return false;
     if (mode == LabelWrite::AppendOnly) {
         // Labels the file already holds are never written over by new ones.
@@ -107,12 +108,14 @@ bool WriteLabelItem(const LabelContext& context, PackItem& label, LabelWrite mod
 {
     if (!context.current || !label.HasData())
         return false;
-    PackFile own;
-    PackFile* package = PackageAt(*context.current, label.GetFileName(), own);
-    if (!package)
-        return false;
-    if (package == &own)
+    // The frame's package when it names the file, even one whose file no longer reads: a
+    // write into it reads the file again and tells why it cannot.
+    const std::string& path = label.GetFileName();
+    PackFile* package = context.current->GetPackFile();
+    if (!package || path.empty() || package->GetPath() != path) {
+        PackFile own;
         return WriteInto(own, label, mode);
+    }
     const auto permit = package->Guard().TryChangeOrTell();
     if (!permit)
         return false;

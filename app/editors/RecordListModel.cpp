@@ -292,6 +292,10 @@ RecordListModel::Outcome RecordListModel::Commit(int row, int column, const std:
         return Outcome::NotApplied;
     const int columns = static_cast<int>(ColumnsFor(m_type).size());
     const auto shown = Row(row, columns);
+    // The cell's own text changes nothing, and nothing is written: the decoder would write the
+    // record anew from what the cell shows, which may hold less than its bytes.
+    if (shown && text == shown->cells[static_cast<std::size_t>(column)])
+        return Outcome::NotApplied;
     // A number that is not one would be stored as 0, one too large cut to the field.
     const auto number = [&](std::uint32_t maximum) {
         const auto value = ReadHexCell(text, maximum);

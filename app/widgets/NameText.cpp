@@ -73,6 +73,91 @@ QString TextOf(char32_t character)
     return QString::fromUcs4(&character, 1);
 }
 
+// A piece of the stored bytes and the text an editor gives back for it.
+struct ShownPiece {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    QString shown;
+};
+
+std::vector<ShownPiece> NamePieces(std::string_view bytes)
+{
+    std::vector<ShownPiece> pieces;
+    for (const Piece& piece : Pieces(bytes))
+        pieces.push_back({piece.begin, piece.end, TextOf(piece.character)});
+    return pieces;
+}
+
+// A multi-line editor gives back every kind of line break it knows as "\n", "\r\n" as one, and
+// a no-break space as a space: each is matched to the bytes that hold it.
+std::vector<ShownPiece> LinePieces(std::string_view bytes)
+{
+    std::vector<ShownPiece> pieces;
+    const std::vector<Piece> characters = Pieces(bytes);
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const Piece& piece = characters[i];
+        switch (piece.character) {
+        case U'\r':
+            if (i + 1 < characters.size() && characters[i + 1].character == U'\n') {
+                pieces.push_back({piece.begin, characters[++i].end, QStringLiteral("\n")});
+                break;
+            }
+            [[fallthrough]];
+        case U'\n':
+        case U'\u2028':
+        case U'\u2029':
+        case U'\uFDD0':
+        case U'\uFDD1': pieces.push_back({piece.begin, piece.end, QStringLiteral("\n")}); break;
+        case U'\u00A0': pieces.push_back({piece.begin, piece.end, QStringLiteral(" ")}); break;
+        default: pieces.push_back({piece.begin, piece.end, TextOf(piece.character)}); break;
+        }
+    }
+    return pieces;
+}
+
+QString ShownText(const std::vector<ShownPiece>& pieces)
+{
+    QString text;
+    for (const ShownPiece& piece : pieces)
+        text += piece.shown;
+    return text;
+}
+
+// The pieces the edit left at the start, then those it left at the end of what remains, keep
+// their bytes; the text between is what was typed, written as UTF-8 with each "\n" in it
+// written as lineBreak.
+std::string EditedBytes(std::string_view stored, const std::vector<ShownPiece>& pieces, QStringView text,
+                        std::string_view lineBreak)
+{
+    std::size_t kept = 0;
+    qsizetype start = 0;
+    while (kept < pieces.size() && text.sliced(start).startsWith(pieces[kept].shown)) {
+        start += pieces[kept].shown.size();
+        ++kept;
+    }
+    std::size_t keptAtEnd = 0;
+    qsizetype end = text.size();
+    while (kept + keptAtEnd < pieces.size()) {
+        const QString& shown = pieces[pieces.size() - 1 - keptAtEnd].shown;
+        if (end - start < shown.size() || !text.first(end).endsWith(shown))
+            break;
+        end -= shown.size();
+        ++keptAtEnd;
+    }
+    const std::size_t headBytes = kept == 0 ? 0 : pieces[kept - 1].end;
+    const std::size_t tailBytes = keptAtEnd == 0 ? stored.size() : pieces[pieces.size() - keptAtEnd].begin;
+    const QByteArray typed = text.sliced(start, end - start).toUtf8();
+    std::string bytes(stored.substr(0, headBytes));
+    for (const char byte : typed) {
+        if (byte == '\n')
+            bytes += lineBreak;
+        else
+            bytes += byte;
+    }
+    bytes.append(stored.substr(tailBytes));
+    return bytes;
+}
+
 } // namespace
 
 QString NameText(std::string_view bytes)
@@ -86,51 +171,27 @@ QString NameText(std::string_view bytes)
 
 std::string EditedNameBytes(std::string_view stored, const QString& edited)
 {
-    const std::vector<Piece> pieces = Pieces(stored);
-    const QStringView text(edited);
-    // The characters the edit left at the start, then those it left at the end of what remains.
-    std::size_t kept = 0;
-    qsizetype start = 0;
-    while (kept < pieces.size()) {
-        const QString character = TextOf(pieces[kept].character);
-        if (!text.sliced(start).startsWith(character))
-            break;
-        start += character.size();
-        ++kept;
-    }
-    std::size_t keptAtEnd = 0;
-    qsizetype end = text.size();
-    while (kept + keptAtEnd < pieces.size()) {
-        const QString character = TextOf(pieces[pieces.size() - 1 - keptAtEnd].character);
-        if (end - start < character.size() || !text.first(end).endsWith(character))
-            break;
-        end -= character.size();
-        ++keptAtEnd;
-    }
-    const std::size_t headBytes = kept == 0 ? 0 : pieces[kept - 1].end;
-    const std::size_t tailBytes = keptAtEnd == 0 ? stored.size() : pieces[pieces.size() - keptAtEnd].begin;
-    const QByteArray typed = text.sliced(start, end - start).toUtf8();
-    std::string bytes(stored.substr(0, headBytes));
-    bytes.append(typed.constData(), static_cast<std::size_t>(typed.size()));
-    bytes.append(stored.substr(tailBytes));
-    return bytes;
+    return EditedBytes(stored, NamePieces(stored), edited, "\n");
 }
 
 QString NameLinesText(std::string_view bytes)
 {
-    QString text = NameText(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
+    return ShownText(LinePieces(bytes));
 }
 
 std::string EditedNameLinesBytes(std::string_view stored, const QString& edited)
 {
-    if (edited == NameLinesText(stored))
-        return std::string(stored);
-    QString text = edited;
-    if (stored.find("\r\n") != std::string_view::npos)
-        text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return EditedNameBytes(stored, text);
+    const std::vector<ShownPiece> pieces = LinePieces(stored);
+    // A break typed takes the bytes of the text's first break: that is how its author writes them.
+    std::string_view lineBreak = "\n";
+    for (const ShownPiece& piece : pieces) {
+        const std::string_view bytes = stored.substr(piece.begin, piece.end - piece.begin);
+        if (bytes == "\r\n" || bytes == "\r" || bytes == "\n") {
+            lineBreak = bytes;
+            break;
+        }
+    }
+    return EditedBytes(stored, pieces, edited, lineBreak);
 }
 
 } // namespace app

@@ -18,13 +18,14 @@ QString NameText(std::string_view bytes);
 // written as UTF-8. An edit that ends on the text shown gives the stored bytes.
 std::string EditedNameBytes(std::string_view stored, const QString& edited);
 
-// A text of lines as an edit shows it: NameText with each "\r\n" as one "\n".
+// A text of lines as a multi-line editor gives it back: NameText with each line break ("\r\n",
+// a bare "\r" or "\n", U+2028, U+2029) as one "\n" and each no-break space as a space.
 QString NameLinesText(std::string_view bytes);
 
-// The bytes of a text of lines after an edit of the text NameLinesText shows for it. Once
-// shown, its two kinds of line break look alike: a text left as shown keeps its bytes, both
-// kinds included. Otherwise the breaks are written as "\r\n" when the stored text held one,
-// and the rest as EditedNameBytes gives it.
+// The bytes of a text of lines after an edit in a multi-line editor of the text NameLinesText
+// shows for it: as EditedNameBytes, each line break and each other character the edit left
+// keeping its stored bytes. A line break typed is written as the text's first stored break is
+// ("\r\n", "\r" or "\n"), as "\n" in a text without one.
 std::string EditedNameLinesBytes(std::string_view stored, const QString& edited);
 
 } // namespace app

@@ -379,4 +379,51 @@ TEST(PackNodeGLOB, SetGroupNameWritesTheLengthAndAtMost255Bytes)
     EXPECT_EQ(node.GetRecordCount(0), 1);
 }
 
+// The texts of CATS, NREF and GLOB are read up to their first zero: a new text goes in front
+// of the bytes from that zero on, which stay as they were. A GLOB name is cut to leave them room.
+TEST(PackNodeTexts, ANewTextKeepsTheBytesFromItsFirstZeroOn)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t type;
+        Bytes data;
+        std::string text;
+        Bytes written;
+    };
+    const auto cats = [](std::string_view text) {
+        Bytes b = NameField("Catalog");
+        return PutText(b, text);
+    };
+    const std::string tail("\0cd", 3);
+    const Case cases[] = {
+        {"CATS", restype::CATS, cats(std::string("ab\0cd\0", 6)), "abX", cats(std::string("abX\0cd\0", 7))},
+        {"CATS without a zero", restype::CATS, cats("ab"), "abX", cats(std::string("abX\0", 4))},
+        {"NREF", 0x4E524546, Bytes{'a', 'b', 0, 'c', 'd'}, "abX", Bytes{'a', 'b', 'X', 0, 'c', 'd'}},
+        {"GLOB", restype::GLOB, MakeGlob(Record({5}, "ab" + tail)), "abX", MakeGlob(Record({6}, "abX" + tail))},
+        {"GLOB cut", restype::GLOB, MakeGlob(Record({5}, "ab" + tail)), std::string(300, 'g'),
+         MakeGlob(Record({255}, std::string(252, 'g') + tail))},
+    };
+    for (const Case& c : cases) {
+        auto item = ItemWith(c.type, c.data);
+        Bytes written;
+        if (c.type == restype::CATS) {
+            PackNodeCATS node;
+            node.LoadNode(item.get());
+            ASSERT_TRUE(node.SetText(c.text)) << c.what;
+            written = node.RebuildNodeBytes();
+        } else if (c.type == restype::GLOB) {
+            PackNodeGLOB node;
+            node.LoadNode(item.get());
+            ASSERT_TRUE(node.SetGroupName(c.text)) << c.what;
+            written = node.RebuildNodeBytes();
+        } else {
+            PackNodeNREF node;
+            node.LoadNode(item.get());
+            ASSERT_TRUE(node.SetName(c.text)) << c.what;
+            written = node.RebuildNodeBytes();
+        }
+        EXPECT_EQ(written, c.written) << c.what;
+    }
+}
+
 } // namespace

@@ -562,6 +562,32 @@ TEST_F(PanesFollowTheUserTest, TheTreePageReadsTheLabelsJustSavedAsTheListPageDo
     EXPECT_TRUE(port.Boxes().empty());
 }
 
+// A label holding a zero byte: the "Tree" page once cut the line at it ("1: Param 0 (a"), where
+// the "List" page shows it whole. Both pages show each instruction as one line.
+TEST_F(PanesFollowTheUserTest, TheTreePageShowsALabelWithAZeroByteWholeAsTheListPageDoes)
+{
+    std::vector<BhavNode> nodes = FlowNodes();
+    nodes[1].operands = {0, 0, 1, 0, 0, 0x05, 0x09, 0x19}; // parameter 0 := local 1
+    const std::string label("a\0b\xE9", 4);
+    Open("zero-label.package", FlowTree(nodes),
+         decodertest::MakeTprp(1, 3, {label, "Local 0", "Local 1", "Local 2"}, "Flow"));
+    ShowBhavPage(0);
+    std::vector<QString> listed;
+    for (int i = 0; i < 4; ++i)
+        listed.push_back(form->Grid()->Model().index(i + 1, 1).data().toString());
+    ASSERT_TRUE(listed[1].contains(QStringLiteral(u"Param 0 (a\u0000b")) &&
+                listed[1].contains(QStringLiteral(") := Local 1 (Local 1)")))
+        << listed[1].toStdString();
+    ShowBhavPage(1);
+    const std::vector<QTreeWidgetItem*>& rows = flow->InstructionItems();
+    ASSERT_EQ(rows.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(rows[static_cast<std::size_t>(i)], nullptr) << i;
+        const QString line = QStringLiteral("%1: ").arg(i) + listed[static_cast<std::size_t>(i)];
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)]->text(0), line) << i;
+    }
+}
+
 // A click on the name of the item already selected starts a rename; a click elsewhere ends it
 // on the same name: the item is not changed, and choosing another item asks nothing. A name
 // that did change still marks the item.

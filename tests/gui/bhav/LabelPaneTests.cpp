@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,11 @@
 #include "app/bhav/LabelFile.h"
 #include "app/bhav/PluginBHAVTPRP.h"
 #include "app/layout/FrameWidgets.h"
+#include "core/CUtilFormat.h"
 #include "core/PackFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "res/StringIds.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/bhav/BhavPages.h"
 #include "tests/resources/DecoderTestSupport.h"
@@ -448,6 +451,58 @@ TEST_F(LabelPaneTest, AMakeLabelThatCannotBeWrittenKeepsTheButtonAndThePackage)
     EXPECT_EQ(port.Boxes()[0].text.rfind("Cannot write " + path + ": ", 0), 0u) << port.Boxes()[0].text;
     EXPECT_TRUE(MakeLabel()->isEnabled()) << "another try stays possible";
     EXPECT_EQ(Rows().size(), 1u) << "no labels were written to show";
+}
+
+// Another program removes the package, then puts it back cut short: every label "Save" says, as
+// Item "Save" does, why nothing was written; the file stays as that program left it and the
+// grid keeps the edit, which the first "Save" after the file is whole again writes.
+TEST_F(LabelPaneTest, EveryRefusedLabelSaveSaysThatNothingWasWritten)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string path = Open(Sample(), Path("refused-labels.package"));
+    const Bytes whole = testsupport::ReadWholeFile(path);
+    ShowTree(kLabelled);
+    auto leave = [&](const Bytes& bytes) {
+        std::filesystem::remove(path);
+        if (bytes.empty())
+            return;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    struct Step {
+        Bytes file;
+        std::string told;
+    };
+    const Bytes cut(whole.begin(), whole.begin() + 120);
+    const Step steps[] = {
+        {{}, "Cannot write " + path + ": the file is no longer there (it was moved or deleted since it was opened). "
+                                      "Nothing was written."},
+        {cut, CUtil::LoadFormat(IDS_INDEX_SIZE_MISMATCH, path) + "\r\n\r\nNothing was written."},
+    };
+    std::size_t shown = 0;
+    for (const Step& step : steps) {
+        leave(step.file);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            SCOPED_TRACE(step.told + " #" + std::to_string(attempt));
+            TypeAndPress(1, 1, QStringLiteral("first"), PluginBHAVTPRPEdit::IDC_SAVE);
+            ASSERT_EQ(port.Boxes().size(), ++shown);
+            EXPECT_EQ(port.Boxes().back(), (testsupport::ShownBox{step.told, MB_ICONERROR}));
+            if (step.file.empty())
+                EXPECT_FALSE(std::filesystem::exists(path));
+            else
+                EXPECT_EQ(testsupport::ReadWholeFile(path), step.file);
+            EXPECT_EQ(Rows()[1], (std::vector<std::string>{"0", "first", "l0"})) << "the edit is kept";
+        }
+    }
+
+    leave(whole);
+    editor->Button(PluginBHAVTPRPEdit::IDC_SAVE)->click();
+    Settle();
+    EXPECT_EQ(port.Boxes().size(), shown);
+    EXPECT_EQ(Stored(path, kTPRP, kLabelled), MakeTprp(2, 3, {"first", "p1", "l0", "l1", "l2"}, "Labelled"));
+    EXPECT_EQ(Stored(path, kBHAV, kLabelled), Tree("Labelled", 2, 3));
+    EXPECT_EQ(Stored(path, kBHAV, kUnlabelled), Tree("Unlabelled", 2, 1));
+    EXPECT_EQ(Entries(path), 3);
 }
 
 // The labels of a real TPRP (1 parameter, 8 locals): a parameter typed in a row past the

@@ -144,6 +144,11 @@ TEST_F(RecordListTextBytesTest, AnEditThatEndsOnTheShownTextKeepsTheStoredBytes)
     std::vector<Case> cases = Cases();
     cases.push_back({"STR string with both kinds of line break", kSTR, 0, 1, "Caf\xE9\nline\r\nthree",
                      [](const std::string& t) { return decodertest::MakeStr(0xFFFD, {{1, t, ""}}); }});
+    // Apply on the text as shown once wrote the record anew, with a closing zero it lacked.
+    cases.push_back({"CATS text without its closing zero", kCATS, 0, 1, "Caf\xE9 text", [](const std::string& t) {
+                         Bytes b = decodertest::NameField("Catalog");
+                         return decodertest::PutText(b, t);
+                     }});
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,8 @@
 namespace {
 
 using app::EditedNameBytes;
+using app::EditedNameLinesBytes;
+using app::NameLinesText;
 using app::NameText;
 
 TEST(NameText, EachByteThatIsNoPartOfAUtf8CharacterShowsAsOneReplacementCharacter)
@@ -49,6 +51,40 @@ TEST(NameText, AnEditKeepsTheBytesOfWhatItLeftAndWritesWhatWasTypedAsUtf8)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EditedNameBytes(c.stored, c.edited), c.bytes) << c.stored << " -> " << c.edited.toStdString();
+}
+
+// A multi-line editor gives back every line break as "\n" and a no-break space as a space: an
+// edit keeps the bytes of each break and character it left, whatever kind, and a break typed
+// is written as the text's first break is. Once the kept start ended at the first break, and
+// every "\n" took the first break's kind.
+TEST(NameText, ALinesEditKeepsEachBreakItLeftAndWritesTypedBreaksAsTheFirstStoredOne)
+{
+    struct Case {
+        std::string stored;
+        QString shown;
+        QString edited;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a\rb\xE9", QStringLiteral(u"a\nb\uFFFD"), QStringLiteral(u"a\nb\uFFFD 2\u00E9"), "a\rb\xE9 2\xC3\xA9"},
+        {"a\r\nb\nc\xE9", QStringLiteral(u"a\nb\nc\uFFFD"), QStringLiteral(u"a\nb\nc\uFFFD!"), "a\r\nb\nc\xE9!"},
+        {"a\r\nb\nc\xE9", QStringLiteral(u"a\nb\nc\uFFFD"), QStringLiteral(u"aQ\nb\nc\uFFFD"), "aQ\r\nb\nc\xE9"},
+        {"a\nb\r\nc", QStringLiteral("a\nb\nc"), QStringLiteral("a\nb\nc\nd"), "a\nb\r\nc\nd"},
+        {"a\rb", QStringLiteral("a\nb"), QStringLiteral("a\nb\nc"), "a\rb\rc"},
+        {"a\r\nb", QStringLiteral("a\nb"), QStringLiteral("a\nb\nc"), "a\r\nb\r\nc"},
+        {"ab", QStringLiteral("ab"), QStringLiteral("a\nb"), "a\nb"},
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9", QStringLiteral("a\nb\n"), QStringLiteral("a\nb\n!"),
+         "a\xE2\x80\xA8" "b\xE2\x80\xA9!"},
+        {"a\xC2\xA0" "b", QStringLiteral("a b"), QStringLiteral("a b!"), "a\xC2\xA0" "b!"},
+        {std::string("a\0b\r", 4), QStringLiteral(u"a\u0000b\n"), QStringLiteral(u"a\u0000b\n2"),
+         std::string("a\0b\r2", 5)},
+        {"a\r\n\r\nb", QStringLiteral("a\n\nb"), QStringLiteral("a\nb"), "a\r\nb"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NameLinesText(c.stored), c.shown) << c.stored;
+        EXPECT_EQ(EditedNameLinesBytes(c.stored, c.shown), c.stored) << c.stored;
+        EXPECT_EQ(EditedNameLinesBytes(c.stored, c.edited), c.bytes) << c.stored << " -> " << c.edited.toStdString();
+    }
 }
 
 } // namespace

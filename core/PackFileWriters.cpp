@@ -20,7 +20,9 @@
 #include "core/PackItemTemp.h"
 #include "core/PackageRewriter.h"
 #include "core/RangeClusters.h"
+#include "core/RefPack.h"
 #include "core/RewritePlan.h"
+#include "core/StoredBytes.h"
 #include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
 #include "platform/SharedValue.h"
@@ -32,11 +34,31 @@
 
 namespace {
 
-// An item whose bytes were just written, n of them: plain bytes are now stored as they are;
-// packed bytes keep their plain size beside the stored one.
-void KeepSizesOfWritten(PackItem& item, std::uint32_t n)
+// An item whose bytes were just written as stored, n of them: the item's plain size stays
+// beside the stored one (its bytes held are plain, or a packed block of that plain size), and
+// it is compressed when the file now stores it so.
+void KeepSizesOfWritten(PackItem& item, std::span<const std::uint8_t> stored)
 {
-    item.SetSizes(item.IsPacked() ? item.GetSize() : n, n);
+    const auto n = static_cast<std::uint32_t>(stored.size());
+    item.SetSizes(item.IsPacked() ? item.GetSize() : static_cast<std::uint32_t>(item.GetData().size()), n);
+    item.SetCompressed(IsRefPackCompressed(stored));
+}
+
+// Whether the bytes an item holds are its block as the file stores it, to be written as they
+// are: a packed item's, and a compressed item's in a package read without unpacking.
+bool HeldAsStored(const PackFile& package, const PackItem& item)
+{
+    return item.IsPacked() || (!package.IsUnpacking() && item.IsCompressed());
+}
+
+// The edit that writes the item's bytes; the plan stores plain bytes as the reader will give
+// them back.
+ItemEdit EditWriting(const PackFile& package, const PackItem& item, ItemEdit::Kind kind, std::uint32_t position)
+{
+    ItemEdit edit{kind, position, item.GetRawEntry(),
+                  std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end())};
+    edit.stored = HeldAsStored(package, item);
+    return edit;
 }
 
 platform::SharedValue<PackFile::ClstRebuilder>& Rebuilder()
@@ -259,7 +281,8 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
         if (edits[e].kind == ItemEdit::Kind::Remove) {
             item.SetTrashed(true);
         } else {
-            item.SetData(edits[e].bytes, placed[e].size);
+            item.SetData(edits[e].plain ? *edits[e].plain : edits[e].bytes, placed[e].size);
+            item.SetCompressed(IsRefPackCompressed(edits[e].bytes));
             item.SetOffset(placed[e].offset);
             item.SetOffsetInIndex(placed[e].position);
             item.SetKeyInFile(edits[e].entry);
@@ -275,18 +298,14 @@ bool PackFile::AppendItem(PackItem& item, bool addRow)
         const std::string path = m_path;
         if (!IsStillThere() || !item.HasData() || !ReloadToWrite())
             return false;
-        // The bytes held, not the size: a packed item's size is its plain length, and the
-        // header and entry must name exactly what is written.
-        const auto n = static_cast<std::uint32_t>(item.GetData().size());
         RewritePlan plan(*this);
-        plan.Add({ItemEdit::Kind::Append, 0, item.GetRawEntry(),
-                  std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end())});
+        plan.Add(EditWriting(*this, item, ItemEdit::Kind::Append, 0));
         const auto placed = CommitWithClst(plan);
 
         // Only now that the file holds it does the item say so: a failed append leaves it
         // as it was, still to be written.
         FollowRewrite(plan, placed, 1);
-        KeepSizesOfWritten(item, n);
+        KeepSizesOfWritten(item, plan.Edits()[0].bytes);
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
         item.SetKeyInFile(item.GetRawEntry());
@@ -347,10 +366,8 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const std::string path = m_path;
         if (!CanRewriteItemInPlace(item))
             return false;
-        const auto n = static_cast<std::uint32_t>(item.GetData().size()); // the bytes held, as in AppendItem
         RewritePlan plan(*this);
-        plan.Add({ItemEdit::Kind::Replace, Position24(GetEntrySize(), item.GetOffsetInIndex()), item.GetRawEntry(),
-                  std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end())});
+        plan.Add(EditWriting(*this, item, ItemEdit::Kind::Replace, Position24(GetEntrySize(), item.GetOffsetInIndex())));
         // The item keeps its old stored size until the file holds the new bytes: a failed
         // save must leave it verifiable against the file, so that it can be saved again.
         const auto placed = CommitWithClst(plan);
@@ -359,7 +376,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const bool rowFollows = updateRow && row >= 0 && row < GetRowCount();
         if (rowFollows)
             FollowRewrite(plan, placed, 1);
-        KeepSizesOfWritten(item, n);
+        KeepSizesOfWritten(item, plan.Edits()[0].bytes);
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
         item.SetKeyInFile(item.GetRawEntry());
@@ -403,19 +420,15 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
         for (const PackItem* item : appended)
             if (!item->HasData())
                 return false;
-        auto bytesOf = [](const PackItem& item) {
-            return std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end());
-        };
         // Saved first, then appended: placed[i] of the i-th written item.
         std::vector<PackItem*> written;
         RewritePlan plan(*this);
         for (PackItem* item : saved) {
-            plan.Add({ItemEdit::Kind::Replace, Position24(GetEntrySize(), item->GetOffsetInIndex()), item->GetRawEntry(),
-                      bytesOf(*item)});
+            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Replace, Position24(GetEntrySize(), item->GetOffsetInIndex())));
             written.push_back(item);
         }
         for (PackItem* item : appended) {
-            plan.Add({ItemEdit::Kind::Append, 0, item->GetRawEntry(), bytesOf(*item)});
+            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0));
             written.push_back(item);
         }
         for (const PackItem* item : removed)
@@ -425,7 +438,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
         FollowRewrite(plan, placed, written.size() + removed.size());
         for (std::size_t i = 0; i < written.size(); ++i) {
             PackItem& item = *written[i];
-            KeepSizesOfWritten(item, static_cast<std::uint32_t>(item.GetData().size()));
+            KeepSizesOfWritten(item, plan.Edits()[i].bytes);
             item.SetOffset(placed[i].offset);
             item.SetOffsetInIndex(placed[i].position);
             item.SetKeyInFile(item.GetRawEntry());
@@ -515,25 +528,45 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
     std::vector<std::uint8_t> data;
     std::vector<std::uint8_t> index;
     std::uint32_t written = 0;
-    std::map<std::pair<const std::uint8_t*, std::size_t>, std::uint32_t> sharedAt;
+    // Where the bytes shared by several rows were written, and what was written for them.
+    struct Placed {
+        std::uint32_t at;
+        std::span<const std::uint8_t> stored;
+    };
+    std::map<std::pair<const std::uint8_t*, std::size_t>, Placed> sharedAt;
+    // The blocks of plain bytes stored compressed, kept until the image is made.
+    std::vector<std::vector<std::uint8_t>> compressed;
     for (int row = 0; row < package.GetRowCount(); ++row) {
         PackItem& item = *package.GetItemAt(row);
         // A row in the trash can is no part of the package: its bytes left the file.
         if (item.IsTrashed())
             continue;
         ++written;
-        // The bytes held are what is written, packed or not, and the entry says their length.
+        // The bytes held are what is written, packed or not, and the entry says their length;
+        // plain bytes that the reader would take for a compressed block are written compressed.
         const auto bytes = item.GetData();
-        const auto length = static_cast<std::uint32_t>(bytes.size());
         const auto at = static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size());
-        const auto [place, first] = item.SharesData() ? sharedAt.try_emplace({bytes.data(), bytes.size()}, at)
-                                                      : std::pair{sharedAt.end(), true};
-        item.SetOffset(first ? at : place->second);
-        KeepSizesOfWritten(item, length);
+        const auto [place, first] = item.SharesData()
+                                        ? sharedAt.try_emplace({bytes.data(), bytes.size()}, Placed{at, bytes})
+                                        : std::pair{sharedAt.end(), true};
+        std::span<const std::uint8_t> stored = first ? bytes : place->second.stored;
+        if (first && !HeldAsStored(package, item) && MustStoreCompressed(bytes)) {
+            auto block = CompressToStore(bytes);
+            if (!block) {
+                PackException error;
+                error.SetText(CannotStoreText(item.GetRawEntry(), bytes.size()) + " Nothing was written.");
+                throw error;
+            }
+            stored = compressed.emplace_back(std::move(*block));
+            if (place != sharedAt.end())
+                place->second.stored = stored;
+        }
+        item.SetOffset(first ? at : place->second.at);
+        KeepSizesOfWritten(item, stored);
         if (first)
-            data.insert(data.end(), bytes.begin(), bytes.end());
+            data.insert(data.end(), stored.begin(), stored.end());
         tagBASICITEMSTRUCT entry = item.GetRawEntry();
-        entry.size = length;
+        entry.size = static_cast<std::uint32_t>(stored.size());
         dbpf::AppendEntry(index, entry);
     }
     package.SetHeaderIndexOffset(static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size()));
@@ -551,7 +584,8 @@ std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bo
 {
     if (outSize)
         *outSize = 0;
-    auto image = SerializePackage(package);
+    // An item that cannot be written is told before the user is asked where to write.
+    auto image = RunGuarded([&package] { return SerializePackage(package); });
     if (!image)
         return {};
     auto composed = ComposedPackage::FromImage(std::move(*image));
@@ -560,12 +594,34 @@ std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bo
     return WriteComposed(outSize, *composed, ask, defaultPath);
 }
 
+namespace {
+std::uint64_t SizeWritten(const ComposedPackage& package)
+{
+    return package.DataEnd() + package.Entries().size() * kEntry;
+}
+} // namespace
+
+std::optional<std::uint64_t> PackFile::WrittenPackageSize(PackFile& package)
+{
+    auto image = RunGuarded([&package] { return SerializePackage(package); });
+    if (!image)
+        return std::nullopt;
+    auto composed = ComposedPackage::FromImage(std::move(*image));
+    if (!composed)
+        return std::nullopt;
+    // The directory that the write rebuilds is part of what it writes.
+    if (!RunGuarded([&composed] {
+            if (const auto rebuild = Rebuilder().Get())
+                rebuild(*composed);
+        }))
+        return std::nullopt;
+    return SizeWritten(*composed);
+}
+
 std::string PackFile::WriteComposed(std::uint32_t* outSize, ComposedPackage& package, bool ask,
                                     const std::string& defaultPath)
 {
-    auto sizeOf = [&package] {
-        return static_cast<std::uint32_t>(package.DataEnd() + package.Entries().size() * kEntry);
-    };
+    auto sizeOf = [&package] { return static_cast<std::uint32_t>(SizeWritten(package)); };
     if (outSize)
         *outSize = sizeOf();
     std::string path = defaultPath;

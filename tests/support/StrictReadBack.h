@@ -19,6 +19,17 @@ inline bool LooksCompressed(const std::vector<std::uint8_t>& stored)
     return stored.size() >= 10 && Dword(stored, 0) == stored.size() && stored[4] == 0x10 && stored[5] == 0xFB;
 }
 
+// The bytes with their first six made the head of a compressed block: their length, 0x10 0xFB.
+inline std::vector<std::uint8_t> ShapedLikeABlock(std::vector<std::uint8_t> b)
+{
+    const auto n = static_cast<std::uint32_t>(b.size());
+    for (std::size_t i = 0; i < 4; ++i)
+        b[i] = static_cast<std::uint8_t>(n >> (8 * i));
+    b[4] = 0x10;
+    b[5] = 0xFB;
+    return b;
+}
+
 // The bytes a block decodes to; none when it breaks the format anywhere.
 inline std::optional<std::vector<std::uint8_t>> StrictDecode(const std::vector<std::uint8_t>& block)
 {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/PackFile.h"
@@ -42,15 +43,9 @@ using Items = std::map<Key, Bytes>;
 constexpr std::uint32_t kBHAV = 0x42484156, kTPRP = 0x54505250, kSTR = 0x53545223, kOBJD = 0x4F424A44,
                         kOther = 0x0A5B0C1D, kGroup = 0x7F000001;
 
-// The bytes with their first six made the head of a compressed block: their length, 0x10 0xFB.
 Bytes LikeABlock(Bytes b)
 {
-    const auto n = static_cast<std::uint32_t>(b.size());
-    for (int i = 0; i < 4; ++i)
-        b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
-    b[4] = 0x10;
-    b[5] = 0xFB;
-    return b;
+    return testsupport::ShapedLikeABlock(std::move(b));
 }
 
 Bytes Tree(const std::string& name)

@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "app/bhav/ItemEdit.h"
+#include "app/bhav/LabelFile.h"
+#include "core/PackItemTemp.h"
 #include "bhavtext/BhavDescriber.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"
 #include "resources/BhavDescription.h"
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/ClstBytes.h"
 #include "tests/support/PackageBuilder.h"
@@ -130,6 +133,44 @@ TEST_F(BlockShapedTreeSaveTest, SavingTheEditedTreeWritesTheEditAndAFileReadWhol
     const auto again = testsupport::ReadBackAll(testsupport::PackageView(path));
     ASSERT_FALSE(again.empty());
     EXPECT_EQ(again[0].bytes, std::optional<Bytes>(edited));
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+// The label page's save and "Make Label" write a label through the same writer: one whose
+// bytes begin so is stored as the page held it, over the tree's old label or beside the tree.
+TEST_F(BlockShapedTreeSaveTest, TheLabelWritersStoreSuchALabelAsItIsHeld)
+{
+    const Bytes tree = testsupport::BhavTree("Tree", {0x0002});
+    const Bytes label = testsupport::ShapedLikeABlock(decodertest::MakeTprp(2, 1, {"a", "b", "c"}, "xxxxxxLabels"));
+    const struct {
+        const char* name;
+        bool oldLabel;
+        app::LabelWrite mode;
+    } cases[] = {{"over the old label", true, app::LabelWrite::ReplaceOrAppend},
+                 {"a new label beside the tree", false, app::LabelWrite::AppendOnly}};
+    for (const auto& c : cases) {
+        testsupport::PackageBuilder builder;
+        builder.IndexMinorVersion(2).Add(kBHAV, kGroup, 0x1001, tree);
+        if (c.oldLabel)
+            builder.Add(0x54505250, kGroup, 0x1001, decodertest::MakeTprp(2, 1, {"x", "y", "z"}));
+        const std::string path = Path(std::string(c.name) + ".package");
+        ASSERT_TRUE(builder.WriteTo(path));
+        PackItem written;
+        written.SetFromEntry({0x54505250, kGroup, 0x1001, 0, 0, 0});
+        written.SetData(label, static_cast<std::uint32_t>(label.size()));
+        written.SetFileName(path);
+        PackItemTemp current;
+        EXPECT_TRUE(app::WriteLabelItem({&current, {}}, written, c.mode)) << c.name;
+
+        std::vector<testsupport::ReadBackItem> items;
+        for (const auto& item : testsupport::ReadBackAll(testsupport::PackageView(path)))
+            if (item.entry.type != clst::kType)
+                items.push_back(item);
+        ASSERT_EQ(items.size(), 2u) << c.name;
+        EXPECT_EQ(items[0].bytes, std::optional<Bytes>(tree)) << c.name;
+        EXPECT_EQ(items[1].bytes, std::optional<Bytes>(label)) << c.name;
+        EXPECT_TRUE(testsupport::DirectoriesTellTheTruth(testsupport::ClstFileView(path))) << c.name;
+    }
     EXPECT_TRUE(port.Boxes().empty());
 }
 

@@ -19,8 +19,9 @@ class PackFile;
 struct ItemEdit {
     enum class Kind { Replace, Remove, Append };
     ItemEdit() = default;
-    ItemEdit(Kind kind_, std::uint32_t position_, const tagBASICITEMSTRUCT& entry_, std::vector<std::uint8_t> bytes_)
-        : kind(kind_), position(position_), entry(entry_), bytes(std::move(bytes_))
+    ItemEdit(Kind editKind, std::uint32_t entryPosition, const tagBASICITEMSTRUCT& written,
+             std::vector<std::uint8_t> newBytes)
+        : kind(editKind), position(entryPosition), entry(written), bytes(std::move(newBytes))
     {
     }
 

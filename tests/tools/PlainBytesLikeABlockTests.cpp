@@ -103,7 +103,7 @@ PackageBuilder Source(const Items& items)
     return builder;
 }
 
-// What the file holds, every item but the CLST read back by the strict reader; a item that
+// What the file holds, every item but the CLST read back by the strict reader; an item that
 // does not read back shows as the bytes "unreadable".
 Items ReadBackItems(const std::string& path)
 {

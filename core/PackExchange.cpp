@@ -18,6 +18,7 @@
 #include "core/PackNames.h"
 #include "core/PackageRewriter.h"
 #include "core/RegularFile.h"
+#include "core/StoredBytes.h"
 #include "core/TaskProgress.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
@@ -173,17 +174,32 @@ bool PackItem::WriteSimPEFiles(const std::string& base, const std::string& title
 {
     const std::string dataFileName = title + ".simpe";
 
+    // The import decodes a data file that looks compressed, as a package's reader does: plain
+    // bytes of that look are written compressed, so that they come back as they are (and the
+    // file is what a package would store). A packed item's bytes are its block already.
+    std::vector<std::uint8_t> data(GetData().begin(), GetData().end());
+    if (!IsPacked() && MustStoreCompressed(data)) {
+        auto block = CompressToStore(data);
+        if (!block) {
+            platform::ShowMessageBox(CannotStoreText(GetRawEntry(), data.size()) +
+                                         " None of the item's three files was written.",
+                                     platform::MB_ICONERROR);
+            return false;
+        }
+        data = std::move(*block);
+    }
+
     std::vector<std::uint8_t> entry;
     tagBASICITEMSTRUCT indexEntry = GetRawEntry();
     indexEntry.offset = GetOffset();
     // The length of the bytes written beside it (a packed item's are its packed bytes).
-    indexEntry.size = static_cast<std::uint32_t>(GetData().size());
+    indexEntry.size = static_cast<std::uint32_t>(data.size());
     dbpf::AppendEntry(entry, indexEntry);
 
     // The three files belong together: all are written, or none changes.
     std::vector<PackageRewriter> files;
     files.emplace_back(base + ".simpe");
-    files.back().AddBytes(std::vector<std::uint8_t>(GetData().begin(), GetData().end()));
+    files.back().AddBytes(std::move(data));
     files.emplace_back(base + ".simpe.xml");
     files.back().AddBytes(Bytes(SimPEDescription(dataFileName, GetType(), GetGroup(), GetInstance())));
     files.emplace_back(base + ".index");

@@ -242,8 +242,13 @@ public:
     // The whole package as one image: header, every row's bytes, 24-byte entries. None for a
     // package that is not valid or whose rows were not all loaded. Rows that share one copy
     // of their bytes (entries that named the same bytes) have it written once, and their
-    // entries name it there.
+    // entries name it there. A row's plain bytes that a reader would take for a compressed
+    // block are written compressed; a row whose bytes can be neither (past what a compressed
+    // block can state) throws PackException.
     static std::optional<std::vector<std::uint8_t>> SerializePackage(PackFile& package);
+    // The size of the file WritePackage would write of the package, its CLST rebuilt; none
+    // (and the reason shown) when it would write none.
+    static std::optional<std::uint64_t> WrittenPackageSize(PackFile& package);
     // Writes the image where the user says (ask) or at defaultPath, then rebuilds its CLST.
     // The path written, or empty when nothing was written.
     static std::string WritePackage(std::uint32_t* outSize, PackFile& package, bool ask,

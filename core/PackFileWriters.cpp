@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "core/ComposedPackage.h"
@@ -19,8 +20,10 @@
 #include "core/PackItemTemp.h"
 #include "core/PackageRewriter.h"
 #include "core/RangeClusters.h"
+#include "core/RefPack.h"
 #include "core/RewritePlan.h"
 #include "core/SharedRuns.h"
+#include "core/StoredBytes.h"
 #include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
 #include "platform/SharedValue.h"
@@ -32,11 +35,31 @@
 
 namespace {
 
-// An item whose bytes were just written, n of them: plain bytes are now stored as they are;
-// packed bytes keep their plain size beside the stored one.
-void KeepSizesOfWritten(PackItem& item, std::uint32_t n)
+// An item whose bytes were just written as stored, n of them: the item's plain size stays
+// beside the stored one (its bytes held are plain, or a packed block of that plain size), and
+// it is compressed when the file now stores it so.
+void KeepSizesOfWritten(PackItem& item, std::span<const std::uint8_t> stored)
 {
-    item.SetSizes(item.IsPacked() ? item.GetSize() : n, n);
+    const auto n = static_cast<std::uint32_t>(stored.size());
+    item.SetSizes(item.IsPacked() ? item.GetSize() : static_cast<std::uint32_t>(item.GetData().size()), n);
+    item.SetCompressed(IsRefPackCompressed(stored));
+}
+
+// Whether the bytes an item holds are its block as the file stores it, to be written as they
+// are: a packed item's, and a compressed item's in a package read without unpacking.
+bool HeldAsStored(const PackFile& package, const PackItem& item)
+{
+    return item.IsPacked() || (!package.IsUnpacking() && item.IsCompressed());
+}
+
+// The edit that writes the item's bytes; the plan stores plain bytes as the reader will give
+// them back.
+ItemEdit EditWriting(const PackFile& package, const PackItem& item, ItemEdit::Kind kind, std::uint32_t position)
+{
+    ItemEdit edit{kind, position, item.GetRawEntry(),
+                  std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end())};
+    edit.stored = HeldAsStored(package, item);
+    return edit;
 }
 
 platform::SharedValue<PackFile::ClstRebuilder>& Rebuilder()
@@ -266,7 +289,8 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
         if (edits[e].kind == ItemEdit::Kind::Remove) {
             item.SetTrashed(true);
         } else {
-            item.SetData(edits[e].bytes, placed[e].size);
+            item.SetData(edits[e].plain ? *edits[e].plain : edits[e].bytes, placed[e].size);
+            item.SetCompressed(IsRefPackCompressed(edits[e].bytes));
             item.SetOffset(placed[e].offset);
             item.SetOffsetInIndex(placed[e].position);
             item.SetKeyInFile(edits[e].entry);
@@ -282,18 +306,14 @@ bool PackFile::AppendItem(PackItem& item, bool addRow)
         const std::string path = m_path;
         if (!IsStillThere() || !item.HasData() || !ReloadToWrite())
             return false;
-        // The bytes held, not the size: a packed item's size is its plain length, and the
-        // header and entry must name exactly what is written.
-        const auto n = static_cast<std::uint32_t>(item.GetData().size());
         RewritePlan plan(*this);
-        plan.Add({ItemEdit::Kind::Append, 0, item.GetRawEntry(),
-                  std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end())});
+        plan.Add(EditWriting(*this, item, ItemEdit::Kind::Append, 0));
         const auto placed = CommitWithClst(plan);
 
         // Only now that the file holds it does the item say so: a failed append leaves it
         // as it was, still to be written.
         FollowRewrite(plan, placed, 1);
-        KeepSizesOfWritten(item, n);
+        KeepSizesOfWritten(item, plan.Edits()[0].bytes);
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
         item.SetKeyInFile(item.GetRawEntry());
@@ -354,10 +374,8 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const std::string path = m_path;
         if (!CanRewriteItemInPlace(item))
             return false;
-        const auto n = static_cast<std::uint32_t>(item.GetData().size()); // the bytes held, as in AppendItem
         RewritePlan plan(*this);
-        plan.Add({ItemEdit::Kind::Replace, Position24(GetEntrySize(), item.GetOffsetInIndex()), item.GetRawEntry(),
-                  std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end())});
+        plan.Add(EditWriting(*this, item, ItemEdit::Kind::Replace, Position24(GetEntrySize(), item.GetOffsetInIndex())));
         // The item keeps its old stored size until the file holds the new bytes: a failed
         // save must leave it verifiable against the file, so that it can be saved again.
         const auto placed = CommitWithClst(plan);
@@ -366,7 +384,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const bool rowFollows = updateRow && row >= 0 && row < GetRowCount();
         if (rowFollows)
             FollowRewrite(plan, placed, 1);
-        KeepSizesOfWritten(item, n);
+        KeepSizesOfWritten(item, plan.Edits()[0].bytes);
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
         item.SetKeyInFile(item.GetRawEntry());
@@ -410,19 +428,15 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
         for (const PackItem* item : appended)
             if (!item->HasData())
                 return false;
-        auto bytesOf = [](const PackItem& item) {
-            return std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end());
-        };
         // Saved first, then appended: placed[i] of the i-th written item.
         std::vector<PackItem*> written;
         RewritePlan plan(*this);
         for (PackItem* item : saved) {
-            plan.Add({ItemEdit::Kind::Replace, Position24(GetEntrySize(), item->GetOffsetInIndex()), item->GetRawEntry(),
-                      bytesOf(*item)});
+            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Replace, Position24(GetEntrySize(), item->GetOffsetInIndex())));
             written.push_back(item);
         }
         for (PackItem* item : appended) {
-            plan.Add({ItemEdit::Kind::Append, 0, item->GetRawEntry(), bytesOf(*item)});
+            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0));
             written.push_back(item);
         }
         for (const PackItem* item : removed)
@@ -432,7 +446,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
         FollowRewrite(plan, placed, written.size() + removed.size());
         for (std::size_t i = 0; i < written.size(); ++i) {
             PackItem& item = *written[i];
-            KeepSizesOfWritten(item, static_cast<std::uint32_t>(item.GetData().size()));
+            KeepSizesOfWritten(item, plan.Edits()[i].bytes);
             item.SetOffset(placed[i].offset);
             item.SetOffsetInIndex(placed[i].position);
             item.SetKeyInFile(item.GetRawEntry());
@@ -526,32 +540,55 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
     // them: a package is never multiplied by what its entries share.
     const SharedRuns runs(package);
     std::vector<std::optional<std::uint32_t>> runAt(runs.Count());
+    // Plain bytes stored compressed, by the bytes they were made of (rows sharing them share
+    // the block too), kept until the image is made.
+    struct Placed {
+        std::uint32_t at;
+        std::vector<std::uint8_t> stored;
+    };
+    std::map<std::pair<const std::uint8_t*, std::size_t>, Placed> compressedAt;
     for (int row = 0; row < package.GetRowCount(); ++row) {
         PackItem& item = *package.GetItemAt(row);
         // A row in the trash can is no part of the package: its bytes left the file.
         if (item.IsTrashed())
             continue;
         ++written;
-        // The bytes held are what is written, packed or not, and the entry says their length.
+        // The bytes held are what is written, packed or not, and the entry says their length;
+        // plain bytes that the reader would take for a compressed block are written compressed.
         const auto bytes = item.GetData();
-        const auto length = static_cast<std::uint32_t>(bytes.size());
         const auto at = static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size());
+        std::span<const std::uint8_t> stored = bytes;
         const auto shared = item.SharesData() ? runs.Find(bytes) : std::nullopt;
-        if (!shared) {
+        if (!HeldAsStored(package, item) && MustStoreCompressed(bytes)) {
+            // Such bytes cannot lie plain inside a run either: the row names a block of its own.
+            auto [place, first] = compressedAt.try_emplace({bytes.data(), bytes.size()}, Placed{at, {}});
+            if (first) {
+                auto block = CompressToStore(bytes);
+                if (!block) {
+                    PackException error;
+                    error.SetText(CannotStoreText(item.GetRawEntry(), bytes.size()) + " Nothing was written.");
+                    throw error;
+                }
+                place->second.stored = std::move(*block);
+                data.insert(data.end(), place->second.stored.begin(), place->second.stored.end());
+            }
+            stored = place->second.stored;
+            item.SetOffset(place->second.at);
+        } else if (!shared) {
             item.SetOffset(at);
             data.insert(data.end(), bytes.begin(), bytes.end());
         } else {
             // The whole run where its first row comes; each row names its own bytes in it.
             std::optional<std::uint32_t>& runStart = runAt[shared->number];
             if (!runStart) {
-                runStart = at;
+                runStart = static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size());
                 data.insert(data.end(), shared->run.begin(), shared->run.end());
             }
             item.SetOffset(*runStart + shared->within);
         }
-        KeepSizesOfWritten(item, length);
+        KeepSizesOfWritten(item, stored);
         tagBASICITEMSTRUCT entry = item.GetRawEntry();
-        entry.size = length;
+        entry.size = static_cast<std::uint32_t>(stored.size());
         dbpf::AppendEntry(index, entry);
     }
     package.SetHeaderIndexOffset(static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size()));
@@ -569,7 +606,8 @@ std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bo
 {
     if (outSize)
         *outSize = 0;
-    auto image = SerializePackage(package);
+    // An item that cannot be written is told before the user is asked where to write.
+    auto image = RunGuarded([&package] { return SerializePackage(package); });
     if (!image)
         return {};
     auto composed = ComposedPackage::FromImage(std::move(*image));
@@ -578,12 +616,34 @@ std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bo
     return WriteComposed(outSize, *composed, ask, defaultPath);
 }
 
+namespace {
+std::uint64_t SizeWritten(const ComposedPackage& package)
+{
+    return package.DataEnd() + package.Entries().size() * kEntry;
+}
+} // namespace
+
+std::optional<std::uint64_t> PackFile::WrittenPackageSize(PackFile& package)
+{
+    auto image = RunGuarded([&package] { return SerializePackage(package); });
+    if (!image)
+        return std::nullopt;
+    auto composed = ComposedPackage::FromImage(std::move(*image));
+    if (!composed)
+        return std::nullopt;
+    // The directory that the write rebuilds is part of what it writes.
+    if (!RunGuarded([&composed] {
+            if (const auto rebuild = Rebuilder().Get())
+                rebuild(*composed);
+        }))
+        return std::nullopt;
+    return SizeWritten(*composed);
+}
+
 std::string PackFile::WriteComposed(std::uint32_t* outSize, ComposedPackage& package, bool ask,
                                     const std::string& defaultPath)
 {
-    auto sizeOf = [&package] {
-        return static_cast<std::uint32_t>(package.DataEnd() + package.Entries().size() * kEntry);
-    };
+    auto sizeOf = [&package] { return static_cast<std::uint32_t>(SizeWritten(package)); };
     if (outSize)
         *outSize = sizeOf();
     std::string path = defaultPath;

@@ -288,6 +288,33 @@ void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
             ::unlink(entry.aside.c_str());
 }
 
+bool PackageRewriter::TargetAsItIs(const std::string& target, struct stat& existing, std::string& why)
+{
+    // The target as it is now: never followed when it is a link, never replaced when it is
+    // something other than a file.
+    why.clear();
+    const bool exists = ::lstat(target.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT)
+        why = std::strerror(errno);
+    else if (exists && S_ISLNK(existing.st_mode))
+        why = "it is a symbolic link, which is never written through";
+    else if (exists && !S_ISREG(existing.st_mode))
+        why = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
+    else if (const std::string name = SplitTarget(target).second; name.empty() || name == "." || name == "..")
+        why = std::strerror(EISDIR);
+    return exists;
+}
+
+void PackageRewriter::RefuseUnwritableTarget(const std::string& target, const std::string& outcome)
+{
+    struct stat existing {};
+    std::string why;
+    TargetAsItIs(target, existing, why);
+    if (!why.empty())
+        throw platform::FileError("Cannot write " + target + ": " + why + "." + (outcome.empty() ? "" : " " + outcome),
+                                  target);
+}
+
 void PackageRewriter::WriteTemporary()
 {
     const FaultHook hook = Hook().Get();
@@ -296,19 +323,12 @@ void PackageRewriter::WriteTemporary()
         m_file.reset();
         throw platform::FileError("Cannot write " + m_target + ": " + why + "." + Outcome(), m_target);
     };
-    // The target as it is now: never followed when it is a link, never replaced when it is
-    // something other than a file.
     struct stat existing {};
-    const bool exists = ::lstat(m_target.c_str(), &existing) == 0;
-    if (!exists && errno != ENOENT)
-        fail(std::strerror(errno));
-    if (exists && S_ISLNK(existing.st_mode))
-        fail("it is a symbolic link, which is never written through");
-    if (exists && !S_ISREG(existing.st_mode))
-        fail(S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "it is not a regular file");
+    std::string why;
+    const bool exists = TargetAsItIs(m_target, existing, why);
+    if (!why.empty())
+        fail(why);
     const auto [folder, name] = SplitTarget(m_target);
-    if (name.empty() || name == "." || name == "..")
-        fail(std::strerror(EISDIR));
 
     m_file = std::make_unique<Temporary>();
     m_file->targetName = name;

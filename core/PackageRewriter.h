@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 class PackageRewriter {
 public:
     explicit PackageRewriter(std::string target);
@@ -40,6 +42,12 @@ public:
     // leaves every target as it was. Throws as Commit.
     static void CommitAll(std::vector<PackageRewriter>& writers);
 
+    // Throws platform::FileError, as Commit would, when the target is one that is never
+    // written (a link, a folder, anything but a regular file): for a writer that would
+    // otherwise leave something behind before it writes (a backup), or ask for nothing.
+    static void RefuseUnwritableTarget(const std::string& target,
+                                       const std::string& outcome = "The package was left as it was.");
+
     // How many packages this process has replaced so far. Readers that keep packages open
     // look at a file again at once when it changed.
     static std::uint64_t CommitCount();
@@ -53,6 +61,9 @@ public:
     static void SetReplaceHookForTests(ReplaceHook hook);
 
 private:
+    // Whether the target exists (existing then holds what it is); why says why it cannot be
+    // written, empty when it can.
+    static bool TargetAsItIs(const std::string& target, struct stat& existing, std::string& why);
     void WriteTemporary();
     void ReplaceTarget();
     std::string Outcome() const { return m_outcome.empty() ? std::string() : " " + m_outcome; }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "core/CUtilFormat.h"
 #include "core/PackException.h"
 #include "core/PackFile.h"
 #include "core/ComposedPackage.h"
+#include "core/StoredBytes.h"
 
 namespace {
 
@@ -81,8 +83,23 @@ RewritePlan::RewritePlan(const PackFile& package)
     m_editOf.assign(m_entries.size(), kNoEdit);
 }
 
+void RewritePlan::StorePlainBytesSafely(ItemEdit& edit)
+{
+    if (edit.stored || edit.plain || edit.kind == ItemEdit::Kind::Remove || !MustStoreCompressed(edit.bytes))
+        return;
+    auto block = CompressToStore(edit.bytes);
+    if (!block) {
+        if (m_refusal.empty())
+            m_refusal = CannotStoreText(edit.entry, edit.bytes.size()) + " The package " + m_package.GetPath() +
+                        " was not changed.";
+        return;
+    }
+    edit.plain = std::exchange(edit.bytes, std::move(*block));
+}
+
 void RewritePlan::Add(ItemEdit edit)
 {
+    StorePlainBytesSafely(edit);
     // An edit of a position outside the index is refused when the plan is committed.
     const std::size_t i = edit.position / kEntry;
     if (edit.kind != ItemEdit::Kind::Append && edit.position % kEntry == 0 && i < m_editOf.size() &&
@@ -99,8 +116,12 @@ const ItemEdit* RewritePlan::EditOf(std::uint32_t position) const
     return &m_edits[m_editOf[i]];
 }
 
-std::vector<PlacedEdit> RewritePlan::Commit() const
+std::vector<PlacedEdit> RewritePlan::Commit()
 {
+    for (ItemEdit& edit : m_edits)
+        StorePlainBytesSafely(edit);
+    if (!m_refusal.empty())
+        Refuse(m_refusal);
     const std::string path = m_package.GetPath();
     const std::uint32_t dataEnd = m_package.GetIndexOffset();
     // Every item's bytes lie in the data area from here on.

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DbpfFormat.h"
@@ -16,12 +18,26 @@ class PackFile;
 
 struct ItemEdit {
     enum class Kind { Replace, Remove, Append };
+    ItemEdit() = default;
+    ItemEdit(Kind editKind, std::uint32_t entryPosition, const tagBASICITEMSTRUCT& written,
+             std::vector<std::uint8_t> newBytes)
+        : kind(editKind), position(entryPosition), entry(written), bytes(std::move(newBytes))
+    {
+    }
+
     Kind kind = Kind::Replace;
     // Replace and Remove: the byte position of the entry in the index as 24-byte entries.
     std::uint32_t position = 0;
     // Replace and Append: the entry written; its offset and size are set when composed.
     tagBASICITEMSTRUCT entry{};
     std::vector<std::uint8_t> bytes; // Replace and Append
+    // The bytes are a block as a file stores it (an item kept packed, or read without
+    // unpacking): written as they are. Otherwise they are an item's plain bytes, and the plan
+    // stores those that a reader would take for a compressed block compressed (see Add).
+    bool stored = false;
+    // Set by the plan when it stored plain bytes compressed: those plain bytes; `bytes` then
+    // holds the block that decodes to them.
+    std::optional<std::vector<std::uint8_t>> plain;
 };
 
 // Where an edit's entry and bytes landed in the new file (a removed entry: where it was).
@@ -42,6 +58,10 @@ public:
     // The package's entries in index order; entry i lies at position 24 × i.
     const std::vector<tagBASICITEMSTRUCT>& Entries() const { return m_entries; }
 
+    // Plain bytes of an edit that a reader would take for a compressed block are stored
+    // compressed from here on, so that whoever looks at the plan next (the CLST upkeep) sees
+    // what will be written; those that cannot be (past what the format can state) make the
+    // plan refuse to commit.
     void Add(ItemEdit edit);
     // An edit's entry and bytes may change once it is added, never its kind or position.
     std::vector<ItemEdit>& Edits() { return m_edits; }
@@ -51,10 +71,14 @@ public:
 
     // Writes the new file in the package's place, one edit's placement per edit. Throws
     // PackException when the edits cannot be composed (nothing is written) and
-    // platform::FileError when the write fails (the package is left as it was).
-    std::vector<PlacedEdit> Commit() const;
+    // platform::FileError when the write fails (the package is left as it was). Plain bytes
+    // that an edit was given after it was added follow the rule of Add here.
+    std::vector<PlacedEdit> Commit();
 
 private:
+    // The rule of Add for one edit.
+    void StorePlainBytesSafely(ItemEdit& edit);
+
     const PackFile& m_package;
     std::uint32_t m_entrySizeBefore;
     std::vector<tagBASICITEMSTRUCT> m_entries;
@@ -63,4 +87,5 @@ private:
     // a plan may hold an edit for every entry, and each entry asks for its own.
     static constexpr std::size_t kNoEdit = static_cast<std::size_t>(-1);
     std::vector<std::size_t> m_editOf;
+    std::string m_refusal; // why the plan cannot be committed, when it cannot
 };

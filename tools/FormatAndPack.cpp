@@ -18,6 +18,7 @@
 #include "platform/WindowMessages.h"
 #include "res/StringIds.h"
 #include "resources/PackNodeBHAV.h"
+#include "resources/PackNodeCLST.h"
 #include "tools/PackFileHelper.h"
 
 namespace {
@@ -165,7 +166,8 @@ void PackFileHelper::PackItems()
     for (int row = 0; row < count; ++row) {
         progress.Advance(static_cast<std::uint64_t>(row));
         PackItem* item = package.GetItemAt(row);
-        if (!item || !item->HasData())
+        // The CLST is no resource to pack: the write rebuilds it from what it stores compressed.
+        if (!item || !item->HasData() || item->GetType() == clst::kType)
             continue;
         if (item->IsCompressed()) {
             ++already;
@@ -180,9 +182,9 @@ void PackFileHelper::PackItems()
     }
     progress.End();
 
-    // The size the package has once written: what the whole write makes of it.
-    const auto image = PackFile::SerializePackage(package);
-    const std::uint64_t packedSize = image ? image->size() : 0;
+    // The size the package has once written: what the whole write makes of it, its CLST
+    // rebuilt.
+    const std::uint64_t packedSize = PackFile::WrittenPackageSize(package).value_or(0);
     std::string summary = CUtil::FormatText(
         "Packed %u items.\r\n\r\nOriginal file size: %s\r\nPacked file size: %s\r\nFailed to pack: %u items.\r\n"
         "Already packed: %u items.",

@@ -22,6 +22,7 @@
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackException.h"
+#include "core/PackageRewriter.h"
 #include "core/RewritePlan.h"
 #include "core/RefPack.h"
 #include "platform/MessageBox.h"
@@ -523,8 +524,9 @@ void KeepClstInStep(RewritePlan& plan)
     for (ItemEdit& edit : plan.Edits()) {
         if (edit.kind != ItemEdit::Kind::Remove && edit.entry.type == clst::kType) {
             userDirectory = true;
+            // The records the user wrote, widened; the plan compresses them again if it must.
             if (widening)
-                edit.bytes = WidenRecords(edit.bytes);
+                edit.bytes = WidenRecords(edit.plain ? *std::exchange(edit.plain, std::nullopt) : edit.bytes);
         }
     }
     std::vector<std::uint32_t> directories;
@@ -605,6 +607,10 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
     if (survey.entries.empty() || !NeedsRebuild(survey, clst::RecordSize(package.GetIndexMinorVersion())))
         return 0;
 
+    // A file that is never written (a link) is refused before the backup: a refused write
+    // leaves nothing behind.
+    if (!RunGuarded([&path] { PackageRewriter::RefuseUnwritableTarget(path); }))
+        return 0;
     BackUp(path);
     // The copy takes a while on a large package: one that another program changed meanwhile
     // is read again, so that the rewrite starts from what is really there.

@@ -34,6 +34,7 @@
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/StrictReadBack.h"
 #include "tests/support/StuckReaderFifo.h"
 #include "tests/tools/FolderToolTest.h"
 #include "tools/ToolCustomSkintone.h"
@@ -233,6 +234,36 @@ TEST_F(CustomSkintoneTest, NewSkintonesAreRegisteredInOneRewriteOfTheTemplate)
     maker.GetOperands(2, operands);
     EXPECT_EQ(operands, (std::array<std::uint8_t, 16>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(written.Item(kBHAV, 0x1000)->GetName(), "Init");
+}
+
+// The rewritten tree 0x1008 (one instruction more: 145 bytes) begins with its new length and
+// 0x10 0xFB: it is stored so that a strict reader reads it, and every other item, back as the
+// program holds them.
+TEST_F(CustomSkintoneTest, ATreeThatEndsUpBeginningAsACompressedBlockDoesIsStoredAsItIsHeld)
+{
+    Write("skins/a-skin.package", Skintone(kFamilyA, std::pair<std::string, std::string>{"Olive", "Warm olive"}));
+    Bytes maker = Maker();
+    const Bytes head = testsupport::ShapedLikeABlock(Bytes(maker.size() + 23, 0));
+    std::copy_n(head.begin(), 6, maker.begin());
+    Write("selector.package", Template(Actions(2), maker));
+    testsupport::ScriptedInteraction port;
+    Run();
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].type, platform::MB_OK) << port.Boxes()[0].text;
+
+    WrittenTemplate written(Selector());
+    EXPECT_TRUE(written.package.IsLoadComplete());
+    std::map<std::uint32_t, Bytes> held;
+    for (int row = 0; row < written.package.GetRowCount(); ++row) {
+        const PackItem& item = *written.package.GetItemAt(row);
+        if (item.GetType() == kBHAV)
+            held[item.GetInstance()] = Bytes(item.GetData().begin(), item.GetData().end());
+    }
+    ASSERT_EQ(held.at(0x1008).size(), maker.size() + 23);
+    EXPECT_TRUE(std::equal(head.begin(), head.begin() + 6, held.at(0x1008).begin()));
+    for (const auto& item : testsupport::ReadBackAll(testsupport::PackageView(Selector())))
+        if (item.entry.type == kBHAV)
+            EXPECT_EQ(item.bytes, std::optional<Bytes>(held.at(item.entry.instance))) << item.entry.instance;
 }
 
 // Known and duplicate skintones are skipped with a log line each; a package without a family

@@ -213,6 +213,21 @@ TEST_F(FixClstTest, AFailedBackupIsToldAndTheRebuildGoesOn)
     EXPECT_EQ(FileView(path).entries.size(), 7u);
 }
 
+TEST_F(FixClstTest, APackageReachedThroughALinkIsRefusedAndNoBackupIsLeftBehind)
+{
+    const std::string path = Write(Mixed(2), "real.package");
+    const Bytes before = ReadWholeFile(path);
+    const std::string link = PathOf("link.package");
+    fs::create_symlink(path, link);
+    EXPECT_EQ(PackFileHelper::FixClst(link, true), 0u);
+    EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{"Cannot write " + link +
+                                                         ": it is a symbolic link, which is never written through. "
+                                                         "The package was left as it was.",
+                                                     platform::MB_ICONERROR}}));
+    EXPECT_EQ(Files(), (std::set<std::string>{"real.package", "link.package"}));
+    EXPECT_EQ(ReadWholeFile(path), before);
+}
+
 TEST_F(FixClstTest, EveryOldDirectoryIsReplacedInOneRewrite)
 {
     const std::vector<ClstEntry> wrong = {{kSTR, 0x7F000001, 0x80, 0, 30}, {0x1, 0x2, 0x3, 0, 4}};
@@ -618,7 +633,7 @@ TEST_F(FixClstTest, InPlaceWritesLeaveNoDirectoryNamingAPlainItem)
              PackItem item;
              tagBASICITEMSTRUCT entry{kBHAV, 0x7F000001, 0x1002, 0, 0, 0};
              item.SetFromEntry(entry);
-             item.SetData(packed, static_cast<std::uint32_t>(packed.size()));
+             item.TakePackedData(packed, 80);
              ASSERT_TRUE(p.AppendItemAndRow(item));
              EXPECT_TRUE(p.VerifyItemEntry(item)) << "the directory grew under it";
          },
@@ -736,10 +751,10 @@ TEST_F(FixClstTest, ABatchBesideSeveralDirectoriesWritesExactlyTheseBytes)
     // Rows in index order: D2 C P1 D1 B A D3 P2.
     PackItem p1 = CopyOfRow(package, 2), c = CopyOfRow(package, 1);
     p1.SetData(Count(45, 0x60), p1.GetStoredSize());
-    c.SetData(packedC2, c.GetStoredSize());
+    c.TakePackedData(packedC2, 70);
     PackItem e, p3;
     e.SetFromEntry({kBHAV, G, 0x1003, 0, 0, 0});
-    e.SetData(packedE, static_cast<std::uint32_t>(packedE.size()));
+    e.TakePackedData(packedE, 40);
     p3.SetFromEntry({kSTR, G, 0x81, 0, 0, 0});
     p3.SetData(Count(10, 0x90), 10);
     ASSERT_TRUE(package.RewriteItems({package.GetItemAt(4)}, {&p1, &c}, {&e, &p3}));

@@ -485,13 +485,17 @@ TEST_F(PackerTest, APackedPackageHoldsTheSameItemsAndItsDirectoryNamesTheCompres
     const std::string start = "Packed 2 items.\r\n\r\nOriginal file size: " +
                               CUtil::FormatSize(fs::file_size(source)) + "\r\nPacked file size: ";
     EXPECT_EQ(boxes[0].text.rfind(start, 0), 0u) << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find("\r\nFailed to pack: 2 items.\r\nAlready packed: 1 items.\r\n\r\n"
+    EXPECT_NE(boxes[0].text.find("\r\nFailed to pack: 1 items.\r\nAlready packed: 1 items.\r\n\r\n"
                                  "Would you like to save as new file?"),
               std::string::npos)
         << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("\r\nPacked file size: " + CUtil::FormatSize(fs::file_size(target)) + "\r\n"),
+              std::string::npos)
+        << "the size the file has, its directory included: " << boxes[0].text;
 
-    // The BHAV and the text list were packed; the small object and the old directory would not
-    // shrink and failed; the directory is rebuilt for what the file stores compressed.
+    // The BHAV and the text list were packed; the small object would not shrink and failed;
+    // the old directory is no resource to pack: it is rebuilt for what the file stores
+    // compressed.
     const testsupport::ClstFileView packed(target);
     EXPECT_TRUE(testsupport::DirectoriesTellTheTruth(packed));
     EXPECT_EQ(packed.Compressed().size(), 3u);
@@ -504,6 +508,29 @@ TEST_F(PackerTest, APackedPackageHoldsTheSameItemsAndItsDirectoryNamesTheCompres
             now.push_back(item);
     EXPECT_EQ(now, kept) << "every item decompresses to what it was";
     EXPECT_EQ(Progress().back(), 100u);
+}
+
+TEST_F(PackerTest, ThePackagesDirectoryIsNoResourceToPack)
+{
+    // Every resource compressed, and the directory naming them: nothing to pack, no save.
+    const std::string packed = Write(
+        "directory.package",
+        PackageBuilder()
+            .AddCompressed(kBHAV, kGroup, 0x1000, Repeated(300, 'b'))
+            .AddCompressed(kSTR, kGroup, 1, Repeated(300, 's'))
+            .Add(clst::kType, clst::kGroup, clst::kInstance,
+                 testsupport::ClstDirectoryBytes({{kBHAV, kGroup, 0x1000, 0, 300}, {kSTR, kGroup, 1, 0, 300}}, 20)));
+    const Bytes before = testsupport::ReadWholeFile(packed);
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(packed);
+    PackFileHelper::PackItems();
+    const std::string size = CUtil::FormatSize(before.size());
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Packed 0 items.\r\n\r\nOriginal file size: " + size + "\r\nPacked file size: " + size +
+                                     "\r\nFailed to pack: 0 items.\r\nAlready packed: 2 items.",
+                                 platform::MB_OK}}));
+    EXPECT_EQ(port.FileChoices().size(), 1u) << "no file is asked for to save";
+    EXPECT_EQ(testsupport::ReadWholeFile(packed), before);
 }
 
 TEST_F(PackerTest, NothingToPackOffersNoSaveAndACancelSaysTheFileHasNoItem)

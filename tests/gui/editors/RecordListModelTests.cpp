@@ -1001,4 +1001,56 @@ TEST_F(RecordListModelTest, ATprpOfMoreLabelsThanATreeNamesShowsTheFirstAndKeeps
     EXPECT_EQ(newRows, 256);
 }
 
+// ---- How much of an item the list reads and shows ----
+
+// A text of several kilobytes, longer than any the game writes, is shown whole and edited.
+TEST_F(RecordListModelTest, ALongHonestTextIsShownWholeAndEdited)
+{
+    const std::string text(5000, 'a');
+    struct Case {
+        const char* what;
+        std::uint32_t type;
+        Bytes bytes;
+        Bytes edited;
+    };
+    const Case cases[] = {
+        {"CATS", kCATS, Cats(text), Cats(text + "b")},
+        {"NREF", kNREF, Nref(text), Nref(text + "b")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Show(c.type, c.bytes)) << c.what;
+        EXPECT_EQ(model.RowCount(), 1) << c.what;
+        EXPECT_EQ(RowCells(0), (Cells{"0", text})) << c.what;
+        EXPECT_TRUE(model.Row(0, Columns())->editable[1]) << c.what;
+        EXPECT_EQ(model.CountClaim(), "") << c.what;
+        EXPECT_EQ(model.Commit(0, 1, text + "b", 1), Outcome::Stored) << c.what;
+        EXPECT_EQ(Held(), c.edited) << c.what;
+    }
+}
+
+// Lists of constants and strings show every record and take new ones.
+TEST_F(RecordListModelTest, HonestListsShowEveryRecordAndTakeANewOne)
+{
+    Bytes constants = NameField("Tuning");
+    Put16(constants, 3);
+    Put16(Put16(Put16(constants, 1), 0xFFFF), 0x20);
+    ASSERT_TRUE(Show(kBCON, constants));
+    EXPECT_EQ(model.RowCount(), 3);
+    EXPECT_EQ(RowCells(1), (Cells{"1", "0xFFFF (-1)"}));
+    EXPECT_EQ(model.CountClaim(), "");
+    int rows = -1;
+    EXPECT_EQ(model.AddRecord(3, rows), Outcome::Stored);
+    EXPECT_EQ(rows, 4);
+    Bytes grown = NameField("Tuning");
+    Put16(grown, 4);
+    Put16(Put16(Put16(Put16(grown, 1), 0xFFFF), 0x20), 0);
+    EXPECT_EQ(Held(), grown);
+
+    ASSERT_TRUE(Show(kSTR, MakeStr(0xFFFD, {{1, "one", "first"}, {1, "two"}})));
+    EXPECT_EQ(model.RowCount(), 2);
+    EXPECT_EQ(RowCells(0), (Cells{"0", "one", "first"}));
+    EXPECT_EQ(model.AddRecord(2, rows), Outcome::Stored);
+    EXPECT_EQ(Held(), MakeStr(0xFFFD, {{1, "one", "first"}, {1, "two"}, {1, ""}}));
+}
+
 } // namespace

@@ -237,6 +237,28 @@ TEST_F(SinglePaneTest, APropertySetCountingMoreThanItHoldsShowsWhatItHoldsAndSay
     EXPECT_EQ(LastStatus(), "Ready");
 }
 
+// A directory of two entries shows two lines, each whole.
+TEST_F(SinglePaneTest, AClstOfTwoEntriesShowsTwoWholeLines)
+{
+    app::PluginCLST pane(current);
+    Bytes clst;
+    for (const std::uint32_t v : {0x42484156u, 0x7FD46CD0u, 0x100u, 0u, 2048u, 0x12345678u, 0x7F000001u, 0x81u, 0u, 90u})
+        Put32(clst, v);
+    Hold(0xE86B1EEF, clst);
+    Show(pane, 0xE86B1EEF);
+    const std::string text = pane.Text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    EXPECT_NE(text.find("Group = 0x7FD46CD0, Instance = 0x100, Instance high = 0x0, Unpacked size = 0x800 (2KB)\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Group = 0x7F000001, Instance = 0x81, Instance high = 0x0, Unpacked size = 0x5A (90B)\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(pane.TextEdit()->toPlainText().count('\n'), 2);
+    EXPECT_EQ(LastStatus(), "");
+    EXPECT_EQ(decodertest::Stored(current), clst);
+}
+
 // ---- OBJD GUIDs ----
 
 TEST_F(SinglePaneTest, EachGuidTypedIsStoredAndARefusedOneChangesOnlyItself)

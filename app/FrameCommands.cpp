@@ -106,6 +106,14 @@ std::unique_ptr<PackNode> NewSplitDecoder(SplitDecoder decoder)
     return nullptr;
 }
 
+std::unique_ptr<PackNode> LoadSplitPieces(std::uint32_t type, PackItem& item)
+{
+    std::unique_ptr<PackNode> node = NewSplitDecoder(SplitDecoderFor(type));
+    if (node)
+        node->LoadPieces(&item);
+    return node;
+}
+
 const std::vector<KeyBinding>& EditorAccelerators()
 {
     static const std::vector<KeyBinding> keys = {

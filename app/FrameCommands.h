@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class PackItem;
 class PackNode;
 
 namespace app {
@@ -42,6 +43,10 @@ SplitDecoder SplitDecoderFor(std::uint32_t type);
 // A decoder of the kind, of the command's own: the frame's decoders stay bound to the current
 // item, which may hold a pending edit of another row. None for SplitDecoder::None.
 std::unique_ptr<PackNode> NewSplitDecoder(SplitDecoder decoder);
+// What Item "Split" saves of an item of the type: a decoder of its own with the item's header,
+// body and footer cut as the item holds them, and no record read (a few kilobytes packed may
+// decode to millions). None for a type that is not split.
+std::unique_ptr<PackNode> LoadSplitPieces(std::uint32_t type, PackItem& item);
 
 // The Editor frame's keys (accelerator table 101): Ctrl+Shift+A is bound once, though the
 // table names it twice; Ctrl+N is shown in the menu but bound to nothing.

@@ -312,12 +312,11 @@ void MainWindow::SplitItem()
     PackItem* item = SelectedRowItem(copy);
     if (!item)
         return;
-    const std::unique_ptr<PackNode> node = NewSplitDecoder(SplitDecoderFor(type));
+    const std::unique_ptr<PackNode> node = LoadSplitPieces(type, *item);
     if (!node) {
         platform::ShowMessageBox(CUtil::LoadString(IDS_NOT_SPLITTABLE), platform::MB_OK);
         return;
     }
-    node->LoadNode(item);
     node->SavePiecesAs();
 }
 

@@ -30,14 +30,28 @@ void PackNode::LoadNodeIfItem(PackItem* item)
         LoadNode(item);
 }
 
+void PackNode::LoadPieces(PackItem* item)
+{
+    m_item = item;
+    FreeNodeData();
+    if (item && item->HasData())
+        CutPieces();
+}
+
 void PackNode::ParseItemData()
+{
+    if (CutPieces())
+        ParseBody();
+}
+
+bool PackNode::CutPieces()
 {
     FreeNodeData();
     if (!m_item)
-        return;
+        return false;
     const auto data = m_item->GetData();
     if (data.empty() || m_item->GetSize() == 0 || !CheckData(data))
-        return;
+        return false;
     const auto size = static_cast<std::uint32_t>(data.size());
     const std::uint32_t headerSize = GetHeaderSize();
     const std::uint32_t footerSize = GetFooterSize();
@@ -47,7 +61,7 @@ void PackNode::ParseItemData()
         m_body.assign(data.begin() + GetBodyOffset(), data.begin() + GetFooterOffset(size));
     if (footerSize != 0 && size >= footerSize)
         m_footer.assign(data.end() - footerSize, data.end());
-    ParseBody();
+    return true;
 }
 
 void PackNode::ParseBody()
@@ -61,7 +75,12 @@ void PackNode::ParseBody()
         return;
     std::uint32_t offset = 0;
     const auto size = static_cast<std::uint32_t>(m_body.size());
+    const std::uint32_t bound = GetRecordBound();
     while (offset < size) {
+        if (bound != 0 && TotalRecords() >= bound) {
+            m_cut = true;
+            break;
+        }
         const std::uint32_t before = offset;
         if (!ParseRecord(m_body, offset) || offset <= before)
             break;
@@ -69,6 +88,14 @@ void PackNode::ParseBody()
     // What no whole record claims stays, so that a store never drops bytes.
     if (offset < size)
         m_unparsed.assign(m_body.begin() + offset, m_body.end());
+}
+
+std::size_t PackNode::TotalRecords() const
+{
+    std::size_t total = 0;
+    for (const auto& list : m_lists)
+        total += list.size();
+    return total;
 }
 
 void PackNode::FreeNodeData()
@@ -151,6 +178,8 @@ void PackNode::MarkModified()
 
 int PackNode::AddRecord(int list, tagNODEDATASTRUCT record)
 {
+    if (m_cut)
+        return -1;
     const int index = AddParsedRecord(list, std::move(record));
     if (index >= 0)
         MarkModified();
@@ -253,6 +282,7 @@ void PackNode::ClearLists()
 {
     m_lists.clear();
     m_unparsed.clear();
+    m_cut = false;
 }
 
 std::vector<std::uint8_t> PackNode::RebuildNodeBytes() const

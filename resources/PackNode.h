@@ -11,6 +11,14 @@
 
 class PackItem;
 
+namespace node {
+// The most records a decoder reads of a resource whose header counts them in a DWORD or not
+// at all: as many as a WORD counts. No resource of the game comes near it (an OBJf names 57
+// functions, a property set tens of properties), while a few kilobytes packed may decode to
+// millions of records.
+inline constexpr std::uint32_t kMostRecords = 0xFFFF;
+} // namespace node
+
 // One record: its bytes exactly as they stand in the resource.
 struct tagNODEDATASTRUCT {
     std::uint32_t reserved = 0;
@@ -35,11 +43,17 @@ public:
     virtual bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) = 0;
     // False refuses the data: nothing is parsed. Runs before the sizes are asked for.
     virtual bool CheckData(std::span<const std::uint8_t> /*data*/) { return true; }
+    // The most records a load reads, all lists together (0: every record). The parse stops
+    // there: the rest of the body stays unparsed and is written back as it was.
+    virtual std::uint32_t GetRecordBound() const { return 0; }
 
     // Binding: every load starts from an empty decoder, so an item without data leaves it
     // empty (never with the previous item's records).
     void LoadNode(PackItem* item);
     void LoadNodeIfItem(PackItem* item);
+    // Binds the item and cuts its header, body and footer as LoadNode does, but reads no
+    // record: all that saving the pieces needs.
+    void LoadPieces(PackItem* item);
     void ParseItemData();
     void ParseBody();
     void FreeNodeData();
@@ -54,6 +68,9 @@ public:
     std::uint32_t GetFooterOffset(std::uint32_t total) const;
     // The body's bytes after its last whole record, kept as they were.
     std::span<const std::uint8_t> GetUnparsedTail() const { return m_unparsed; }
+    // Whether the last load stopped at a bound and left records unread in the tail. Then no
+    // record is appended (AddRecord refuses one): it would land before the records unread.
+    bool IsCut() const { return m_cut; }
 
     // Records. A list or index that does not exist (negative ones included) is refused.
     int GetListCount() const { return static_cast<int>(m_lists.size()); }
@@ -62,6 +79,7 @@ public:
     bool IsValidRecord(int list, int index) const;
     static tagNODEDATASTRUCT MakeRecord(std::span<const std::uint8_t> source);
     int AddParsedRecord(int list, tagNODEDATASTRUCT record);
+    // As AddParsedRecord, and marks the item modified; -1 (nothing added) while IsCut.
     int AddRecord(int list, tagNODEDATASTRUCT record);
     bool SetRecord(int list, int index, tagNODEDATASTRUCT record);
     bool DeleteRecord(int list, int index);
@@ -96,6 +114,8 @@ protected:
     void SetTemplate(std::span<const std::uint8_t> bytes, std::uint32_t type);
     void MarkModified();
     std::span<std::uint8_t> MutableHeader() { return m_header; }
+    // A subclass's own bound stopped the parse.
+    void MarkCut() { m_cut = true; }
     // A record that every parser shares: the whole body.
     bool ParseWholeBody(std::span<const std::uint8_t> body, std::uint32_t& offset);
     // A record of the given size at offset, when the body holds all of it; a shorter tail
@@ -111,4 +131,8 @@ private:
     std::vector<std::uint8_t> m_body;
     std::vector<std::uint8_t> m_footer;
     std::vector<std::uint8_t> m_unparsed;
+    bool m_cut = false;
+
+    bool CutPieces();
+    std::size_t TotalRecords() const;
 };

@@ -8,12 +8,15 @@
 
 namespace bcon {
 inline constexpr std::uint32_t kHeaderSize = 66;
+// The count's 15 bits (its top bit is a flag): no BCON counts more constants.
+inline constexpr std::uint32_t kMostConstants = 0x7FFF;
 } // namespace bcon
 
 class PackNodeBCON : public PackNode {
 public:
     std::uint32_t GetHeaderSize() const override { return bcon::kHeaderSize; }
     bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) override;
+    std::uint32_t GetRecordBound() const override { return bcon::kMostConstants; }
 
     std::uint16_t GetConstantCount() const;
     bool SetConstantCount(std::uint16_t count);

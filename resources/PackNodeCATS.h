@@ -21,6 +21,10 @@ public:
 
     // The record up to its first zero, however long: a text cut here would be stored cut.
     std::string GetText() const;
+    // Its first mostBytes at most (never part of a character), for showing only.
+    std::string GetText(std::size_t mostBytes) const;
+    // Its length in bytes.
+    std::size_t GetTextSize() const;
     static tagNODEDATASTRUCT MakeTextRecord(std::string_view text);
     bool SetText(std::string_view text);
 };

@@ -95,13 +95,14 @@ void PackNodeCLST::WidenRecords()
 bool PackNodeCLST::SetEntry(int i, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                             std::uint32_t instanceHigh, std::uint32_t unpackedSize)
 {
+    // The entries left unread would keep their size while the others widen.
+    if (IsCut())
+        return false;
     WidenRecords();
     auto record = MakeEntryRecord(type, group, instance, instanceHigh, unpackedSize);
     if (IsValidRecord(0, i))
-        SetRecord(0, i, std::move(record));
-    else
-        AddRecord(0, std::move(record));
-    return true;
+        return SetRecord(0, i, std::move(record));
+    return AddRecord(0, std::move(record)) >= 0;
 }
 
 bool PackNodeCLST::DescribeEntry(int i, std::string& text) const

@@ -40,6 +40,7 @@ public:
 
     std::uint32_t GetHeaderSize() const override { return 0; }
     bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) override;
+    std::uint32_t GetRecordBound() const override { return node::kMostRecords; }
 
     // Sets the record size of the loads that follow from the index minor version of the
     // package the items come from (20 bytes until told otherwise).
@@ -54,7 +55,8 @@ public:
     static tagNODEDATASTRUCT MakeEntryRecord(const ClstEntry& entry);
     std::optional<ClstEntry> GetEntry(int i) const;
     // Replaces entry i, or appends the entry when there is no entry i. Records of 16 bytes
-    // become 20-byte records first, so that the directory never mixes the two sizes.
+    // become 20-byte records first, so that the directory never mixes the two sizes. False,
+    // with nothing changed, while IsCut.
     bool SetEntry(int i, std::uint32_t type, std::uint32_t group, std::uint32_t instance, std::uint32_t instanceHigh,
                   std::uint32_t unpackedSize);
     bool DescribeEntry(int i, std::string& text) const;

@@ -25,6 +25,9 @@ inline constexpr std::uint32_t kTypeBool = 0xCBA908E1;
 
 // The item type of a Sim's DNA, whose property names are the gene keys.
 inline constexpr std::uint32_t kSimDnaType = 0xEBFEE33F;
+// The most properties a set is read with, CPF or XML: a set of the game holds tens, and each
+// becomes a grid row with its choices (65,535 rows take a second and 200 MB to show).
+inline constexpr std::uint32_t kMostProperties = 4096;
 // The gene keys as offered for a property name: dominant, then recessive.
 std::vector<std::string> DnaKeyTexts();
 // The texts offered for a property's type, by how a kind is called: for a CPF "Pascal
@@ -39,6 +42,7 @@ public:
     std::uint32_t GetHeaderSize() const override { return cpf::kHeaderSize; }
     // One property; a property that does not fit in what is left of the body ends the parse.
     bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) override;
+    std::uint32_t GetRecordBound() const override { return cpf::kMostProperties; }
 
     // The count the header states (0 without a whole header); the records can be fewer.
     std::uint32_t GetPropertyCount() const;

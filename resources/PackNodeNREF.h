@@ -18,6 +18,10 @@ public:
 
     // The record up to its first zero, however long: a name cut here would be stored cut.
     std::string GetName() const;
+    // Its first mostBytes at most (never part of a character), for showing only.
+    std::string GetName(std::size_t mostBytes) const;
+    // Its length in bytes.
+    std::size_t GetNameSize() const;
     static tagNODEDATASTRUCT MakeNameRecord(std::string_view text);
     bool SetName(std::string_view text);
 };

@@ -17,6 +17,7 @@ public:
     std::uint32_t GetHeaderSize() const override { return objf::kHeaderSize; }
     // Four bytes per entry; a trailing piece of fewer is kept as it was, not taken as an entry.
     bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) override;
+    std::uint32_t GetRecordBound() const override { return node::kMostRecords; }
 
     // The count the header states (0 without a whole header).
     std::uint32_t GetEntryCount() const;

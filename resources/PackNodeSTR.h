@@ -16,6 +16,8 @@ inline constexpr std::uint16_t kFormatUncounted = 0xFFFE;
 inline constexpr int kLanguageCount = 45;
 // The list of the entries whose code is 45 or more.
 inline constexpr int kOtherLanguagesList = kLanguageCount;
+// What the header's string count (a WORD) counts at most, every language together.
+inline constexpr std::uint32_t kMostStrings = 0xFFFF;
 } // namespace strlist
 
 class PackNodeSTR : public PackNode {
@@ -24,6 +26,7 @@ public:
     std::uint32_t GetHeaderSize() const override;
     bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) override;
     bool CheckData(std::span<const std::uint8_t> data) override;
+    std::uint32_t GetRecordBound() const override { return strlist::kMostStrings; }
 
     std::uint16_t GetFormat() const { return m_format; }
     std::uint16_t GetFormatWord() const;

@@ -47,7 +47,6 @@ std::uint32_t PackNodeTPRP::GetFooterSize() const
 
 bool PackNodeTPRP::CheckData(std::span<const std::uint8_t> data)
 {
-    m_cut = false;
     if (data.size() < tprp::kTemplateSize || nodefields::Read<std::uint32_t>(data, kOffMagic) != tprp::kMagic)
         return false;
     const std::uint32_t paramCount = nodefields::Read<std::uint32_t>(data, kOffParamCount).value_or(0);
@@ -68,7 +67,7 @@ bool PackNodeTPRP::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t
         return false;
     const int list = static_cast<std::uint32_t>(GetRecordCount(0)) < GetParamCount() ? 0 : 1;
     if (m_bound != 0 && static_cast<std::uint32_t>(GetRecordCount(list)) >= m_bound) {
-        m_cut = true;
+        MarkCut();
         return false;
     }
     AddParsedRecord(list, MakeRecord(body.subspan(offset, size)));
@@ -127,7 +126,7 @@ bool PackNodeTPRP::SetLabel(int i, bool isParam, std::string_view text)
     const int list = isParam ? 0 : 1;
     if (IsValidRecord(list, i))
         return SetRecord(list, i, MakeLabelRecord(text));
-    if (m_cut)
+    if (IsCut())
         return false;
     // A count the header already holds at its largest would wrap round and name far fewer
     // labels than the resource has.

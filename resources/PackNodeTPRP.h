@@ -50,13 +50,10 @@ public:
     // stops at the first label past them: it and everything after it stay unparsed, and are
     // written back as they were. A few kilobytes may decode to millions of labels; what a
     // tree can name (kMostTreeLabels) is all that its editor and look-ups need.
+    // Whether the last load stopped there is IsCut: then no label is appended.
     void SetLabelBound(std::uint32_t most) { m_bound = most; }
-    // Whether the last load stopped at the bound. Then no label is appended (SetLabel refuses
-    // one): it would land before the labels left unparsed.
-    bool IsCut() const { return m_cut; }
 
 private:
     std::uint32_t m_paramCount = 0;
     std::uint32_t m_bound = 0;
-    bool m_cut = false;
 };

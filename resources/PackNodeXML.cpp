@@ -1,6 +1,7 @@
 #include "resources/PackNodeXML.h"
 
 #include <QString>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -21,6 +22,42 @@ std::string Text(QStringView text)
     return CUtil::Utf8ToAnsi(text.toUtf8().toStdString());
 }
 
+// The text handed to the reader a piece at a time, as it runs out: the reader decodes all it
+// holds at once, and a few kilobytes packed may be megabytes of text past the elements read.
+class PieceReader {
+public:
+    explicit PieceReader(std::span<const std::uint8_t> text) : m_rest(text) { Feed(); }
+
+    QXmlStreamReader& Reader() { return m_reader; }
+    bool AtEnd() const { return m_reader.atEnd(); }
+    // The next token; the reader is fed more while it stops short of the text's end.
+    QXmlStreamReader::TokenType Next()
+    {
+        for (;;) {
+            const auto token = m_reader.readNext();
+            if (token != QXmlStreamReader::Invalid || m_reader.error() != QXmlStreamReader::PrematureEndOfDocumentError ||
+                m_rest.empty())
+                return token;
+            Feed();
+        }
+    }
+
+private:
+    static constexpr std::size_t kPiece = 0x10000;
+
+    // Decoded as one text would be, a character cut between two pieces included.
+    void Feed()
+    {
+        const auto piece = m_rest.first(std::min(kPiece, m_rest.size()));
+        m_rest = m_rest.subspan(piece.size());
+        m_reader.addData(QString(m_decoder.decode(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())))));
+    }
+
+    QXmlStreamReader m_reader;
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    std::span<const std::uint8_t> m_rest;
+};
+
 struct Child {
     std::string tag;
     std::string text;
@@ -30,8 +67,9 @@ struct Child {
 
 // The rest of the child element the reader stands at the start of: its text, or none when it
 // holds elements of its own (nested ones are passed over).
-Child ReadChild(QXmlStreamReader& reader)
+Child ReadChild(PieceReader& pieces)
 {
+    QXmlStreamReader& reader = pieces.Reader();
     Child child;
     child.tag = Text(reader.name());
     const auto attributes = reader.attributes();
@@ -40,8 +78,8 @@ Child ReadChild(QXmlStreamReader& reader)
     QString text;
     bool nested = false;
     int depth = 1;
-    while (depth > 0 && !reader.atEnd()) {
-        switch (reader.readNext()) {
+    while (depth > 0 && !pieces.AtEnd()) {
+        switch (pieces.Next()) {
         case QXmlStreamReader::StartElement:
             ++depth;
             nested = true;
@@ -66,32 +104,40 @@ bool PackNodeXML::IsXmlText(const std::uint8_t* data, std::size_t size)
     return data && PackItem::IsXmlText(std::span<const std::uint8_t>(data, size));
 }
 
-void PackNodeXML::FillPropertyGrid(platform::SuperGrid& grid) const
+bool PackNodeXML::FillPropertyGrid(platform::SuperGrid& grid) const
 {
     grid.DeleteAllItems();
     const auto record = GetRecordData(0, 0);
     if (record.empty() || !IsXmlText(record.data(), record.size()))
-        return;
+        return false;
     // The text ends at its first zero byte, and the document at the end of its root element:
     // what follows is not read.
     const auto end = std::find(record.begin(), record.end(), std::uint8_t{0});
-    QXmlStreamReader reader(QString::fromUtf8(reinterpret_cast<const char*>(record.data()), end - record.begin()));
-    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+    PieceReader pieces(record.first(static_cast<std::size_t>(end - record.begin())));
+    QXmlStreamReader& reader = pieces.Reader();
+    while (!pieces.AtEnd() && pieces.Next() != QXmlStreamReader::StartElement) {
     }
     if (!reader.isStartElement())
-        return;
+        return false;
 
     const auto typeChoices = cpf::TypeChoiceTexts(true);
     const bool dna = GetItem() && GetItem()->GetType() == cpf::kSimDnaType;
     SuperGrid filled;
     const int root = filled.InsertRootItem(SuperGrid::SetItemInfo(SuperGrid::ROW_GROUP, Text(reader.name()), "", "", ""));
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
+    // A few kilobytes packed may hold millions of elements, each a row with its choices.
+    std::uint32_t children = 0;
+    bool cut = false;
+    while (!pieces.AtEnd()) {
+        const auto token = pieces.Next();
         if (token == QXmlStreamReader::EndElement)
             break;
         if (token != QXmlStreamReader::StartElement)
             continue;
-        const Child child = ReadChild(reader);
+        if (children++ == cpf::kMostProperties) {
+            cut = true;
+            break;
+        }
+        const Child child = ReadChild(pieces);
         const std::string typeText = cpf::TypeText(CUtil::HexToUInt(child.type), true);
         auto row = SuperGrid::SetItemInfo(SuperGrid::ROW_VALUE, child.tag, typeText, child.key, child.text);
         SuperGrid::SetItemCombo(row, 1, typeChoices);
@@ -100,8 +146,9 @@ void PackNodeXML::FillPropertyGrid(platform::SuperGrid& grid) const
         filled.InsertItem(root, std::move(row));
     }
     if (reader.hasError())
-        return;
+        return false;
     filled.Expand(root);
     filled.SetSelected(0);
     grid = std::move(filled);
+    return cut;
 }

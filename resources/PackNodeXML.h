@@ -22,7 +22,8 @@ public:
 
     // "<?xml version=" within the first 32 bytes of the data, its last byte not counted.
     static bool IsXmlText(const std::uint8_t* data, std::size_t size);
-    // A root row with the root's tag and, under it, one row per child element. Text that is not
-    // XML, or that does not parse, leaves the grid empty.
-    void FillPropertyGrid(platform::SuperGrid& grid) const;
+    // A root row with the root's tag and, under it, one row per child element, the first
+    // cpf::kMostProperties at most: true when the text holds more, which are not read. Text
+    // that is not XML, or whose part read does not parse, leaves the grid empty.
+    bool FillPropertyGrid(platform::SuperGrid& grid) const;
 };

@@ -87,7 +87,8 @@ void PluginOBJfList::FillRows()
         Cells().SetRowHeight(entry + 1, kEntryRowHeight);
         FillRow(entry);
     }
-    m_claim.Show(CountClaimText(m_decoder.GetEntryCount(), static_cast<std::uint64_t>(m_decoder.GetRecordCount(0))));
+    const auto read = static_cast<std::uint64_t>(m_decoder.GetRecordCount(0));
+    m_claim.Show(m_decoder.IsCut() ? RecordsCutText("entries", read) : CountClaimText(m_decoder.GetEntryCount(), read));
 }
 
 // A Guardian or Action cell of an entry the table holds.

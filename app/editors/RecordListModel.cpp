@@ -53,6 +53,16 @@ constexpr const char* kNoLabelAddedText =
     "No label is added: the item holds more labels than this list shows, and a new label would come before those "
     "not shown. The item is kept as it is.";
 
+constexpr const char* kTextNotEditedText =
+    "The text is longer than this list shows, so it cannot be edited here: it would be stored cut. The item is kept "
+    "as it is.";
+
+// What the records of a type are called in the notices.
+const char* RecordsName(std::uint32_t type)
+{
+    return type == kBCON ? "constants" : "strings";
+}
+
 // The parse stops in the parameters when the header counts more of them than it reads: the
 // locals after them are not reached.
 std::string LabelsCutText(const PackNodeTPRP& tprp)
@@ -88,6 +98,13 @@ std::string CountClaimText(std::uint64_t claimed, std::uint64_t held)
     return CUtil::FormatText("The header claims %llu entries, but only %llu can be read from the item's bytes. Only "
                              "those are shown; the header's count is kept as it is.",
                              claimed, held);
+}
+
+std::string RecordsCutText(const char* records, std::uint64_t shown)
+{
+    return CUtil::FormatText("The item holds more %s than this page shows: only its first %llu are shown. The "
+                             "others are kept as they are.",
+                             records, shown);
 }
 
 const std::vector<std::string>& StrLanguageNames()
@@ -186,9 +203,9 @@ int RecordListModel::RowCount() const
 bool RecordListModel::IsEditable(int row, int column) const
 {
     switch (m_type) {
-    case kBCON:
+    case kBCON: return column == 1;
     case kCATS:
-    case kNREF: return column == 1;
+    case kNREF: return column == 1 && !IsTextCut();
     case kOBJD: return column == 2 && row < objd::kFilenameRow;
     case kTRCN: return column >= 1 && column <= 6;
     // A label past the end of its list would be added as the list's next one, in another row.
@@ -219,8 +236,8 @@ std::optional<RecordRow> RecordListModel::Row(int row, int columnCount) const
         set(1, value);
         break;
     }
-    case kCATS: set(1, m_decoders.cats->GetText()); break;
-    case kNREF: set(1, m_decoders.nref->GetName()); break;
+    case kCATS: set(1, m_decoders.cats->GetText(kMostShownTextBytes)); break;
+    case kNREF: set(1, m_decoders.nref->GetName(kMostShownTextBytes)); break;
     case kOBJD: {
         ObjdFieldText field;
         std::string description;
@@ -288,6 +305,10 @@ RecordListModel::Outcome RecordListModel::Commit(int row, int column, const std:
 {
     m_dirtyBefore = m_current.IsDirty();
     m_refusal.clear();
+    if (HasContent() && row == 0 && column == 1 && IsTextCut()) {
+        m_refusal = kTextNotEditedText;
+        return Outcome::Refused;
+    }
     if (!HasContent() || row < 0 || row >= rowCount || !IsEditable(row, column))
         return Outcome::NotApplied;
     const int columns = static_cast<int>(ColumnsFor(m_type).size());
@@ -363,6 +384,15 @@ RecordListModel::Outcome RecordListModel::AddRecord(int rowCount, int& newRowCou
     newRowCount = rowCount;
     if (!HasContent())
         return Outcome::NotApplied;
+    // A new record would land before those the decoder left unread.
+    if (Decoder()->IsCut()) {
+        m_refusal = m_type == kTPRP ? kNoLabelAddedText
+                                    : CUtil::FormatText("Nothing is added: the item holds more %s than this list "
+                                                        "shows, and a new one would come before those not shown. The "
+                                                        "item is kept as it is.",
+                                                        RecordsName(m_type));
+        return Outcome::Refused;
+    }
     const int n = rowCount;
     switch (m_type) {
     case kSTR:
@@ -375,11 +405,6 @@ RecordListModel::Outcome RecordListModel::AddRecord(int rowCount, int& newRowCou
         break;
     case kTPRP: {
         PackNodeTPRP& tprp = *m_decoders.tprp;
-        // The new labels would land before the labels left unread.
-        if (tprp.IsCut()) {
-            m_refusal = kNoLabelAddedText;
-            return Outcome::Refused;
-        }
         const int params = tprp.GetRecordCount(0);
         const int locals = tprp.GetRecordCount(1);
         tprp.SetLabel(params, true, CUtil::FormatText("Param %X", params));
@@ -441,6 +466,8 @@ RecordListModel::Outcome RecordListModel::ClearComments()
     m_dirtyBefore = m_current.IsDirty();
     if (m_type != kSTR || !HasContent())
         return Outcome::NotApplied;
+    if (RefusedWhileCut())
+        return Outcome::Refused;
     m_decoders.str->ClearDescriptions();
     return Store();
 }
@@ -450,6 +477,8 @@ RecordListModel::Outcome RecordListModel::DefaultOnly()
     m_dirtyBefore = m_current.IsDirty();
     if (m_type != kSTR || !HasContent())
         return Outcome::NotApplied;
+    if (RefusedWhileCut())
+        return Outcome::Refused;
     for (int language = 0; language < strlist::kLanguageCount; ++language) {
         if (language == 1)
             continue;
@@ -494,6 +523,18 @@ std::string RecordListModel::CountClaim() const
 {
     if (!HasContent())
         return {};
+    if (IsTextCut())
+        return CUtil::FormatText("The text is longer than this list shows: only its first %llu of %llu bytes are "
+                                 "shown, and it cannot be edited here. The item keeps the whole text.",
+                                 std::uint64_t{kMostShownTextBytes},
+                                 std::uint64_t{m_type == kCATS ? m_decoders.cats->GetTextSize()
+                                                               : m_decoders.nref->GetNameSize()});
+    if ((m_type == kBCON || m_type == kSTR) && Decoder()->IsCut()) {
+        std::uint64_t read = 0;
+        for (int list = 0; list < Decoder()->GetListCount(); ++list)
+            read += static_cast<std::uint64_t>(Decoder()->GetRecordCount(list));
+        return RecordsCutText(RecordsName(m_type), read);
+    }
     switch (m_type) {
     case kBCON: return CountClaimText(m_decoders.bcon->GetConstantCount(), m_decoders.bcon->GetRecordCount(0));
     case kTRCN: return CountClaimText(m_decoders.trcn->GetLabelCount(), m_decoders.trcn->GetRecordCount(0));
@@ -512,6 +553,28 @@ std::string RecordListModel::CountClaim() const
         return CountClaimText(m_decoders.str->GetStringCount(), held);
     }
     default: return {};
+    }
+}
+
+// The strings left unread would keep what a command on every string takes from the others.
+bool RecordListModel::RefusedWhileCut()
+{
+    m_refusal.clear();
+    if (!m_decoders.str->IsCut())
+        return false;
+    m_refusal = "Nothing is changed: the item holds more strings than this list reads, and those not read would "
+                "be left as they are.";
+    return true;
+}
+
+bool RecordListModel::IsTextCut() const
+{
+    if (!HasContent())
+        return false;
+    switch (m_type) {
+    case kCATS: return m_decoders.cats->GetTextSize() > kMostShownTextBytes;
+    case kNREF: return m_decoders.nref->GetNameSize() > kMostShownTextBytes;
+    default: return false;
     }
 }
 

@@ -102,8 +102,8 @@ public:
     Outcome Commit(int row, int column, const std::string& text, int rowCount);
     // Why the last commit was refused.
     const std::string& Refusal() const { return m_refusal; }
-    // Appends a record at index rowCount (see the list's row count); the new row count. A TPRP
-    // holding more labels than the list reads takes none: Refused.
+    // Appends a record at index rowCount (see the list's row count); the new row count. An item
+    // holding more records than the list reads takes none: Refused.
     Outcome AddRecord(int rowCount, int& newRowCount);
     // Deletes the records of the rows (each once); the new row count.
     Outcome DeleteRecords(const std::vector<int>& rows, int& newRowCount);
@@ -111,6 +111,7 @@ public:
     Outcome ClearComments();
     // STR#: every language but 1 emptied.
     Outcome DefaultOnly();
+    // Both refuse (Refused) an item holding more strings than the list reads.
 
     // The partner's controls right after an item is shown.
     PartnerControls ControlsForShown() const;
@@ -122,14 +123,18 @@ public:
     static std::string RowSummary(const RecordRow& row);
     // The status line's text when the bound item's header counts more entries than its bytes
     // hold (see CountClaimText), or when a TPRP holds more labels than the list reads (the
-    // first 255 of a list; the others are kept as they are and no label is added); empty when
-    // the rows show the item whole, or the type keeps no count.
+    // first 255 of a list; the others are kept as they are and no label is added), or more
+    // records than its decoder reads, or a text longer than the list shows; empty when the
+    // rows show the item whole, or the type keeps no count.
     std::string CountClaim() const;
+    // CATS and NREF: whether the text is longer than the list shows (kMostShownTextBytes).
+    bool IsTextCut() const;
 
 private:
     PackNode* Decoder() const;
     int StrCount(int language) const;
     Outcome Store();
+    bool RefusedWhileCut();
 
     RecordDecoders m_decoders;
     PackItemTemp& m_current;
@@ -152,6 +157,15 @@ std::optional<std::uint32_t> ReadHexCell(std::string_view text, std::uint32_t ma
 // pane shows only the entries it can read, and the stored count stays as it is. Empty when the
 // count claims no more than the bytes hold.
 std::string CountClaimText(std::uint64_t claimed, std::uint64_t held);
+
+// What the status line says when a pane shows only the first records of an item, those its
+// decoder reads (records names them, in the plural); the others are kept as they are.
+std::string RecordsCutText(const char* records, std::uint64_t shown);
+
+// The most bytes of a text a list shows: a longer one is shown cut and cannot be edited there,
+// since the edit would store it cut. Sixteen times what the game's own reader takes of a
+// catalogue text (4,095 bytes), and laid out at once.
+inline constexpr std::size_t kMostShownTextBytes = 0x10000;
 
 
 } // namespace app

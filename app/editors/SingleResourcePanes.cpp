@@ -268,10 +268,12 @@ platform::LRESULT PluginXMLForm::HandleMessage(platform::Message& message)
     } else if (m_current.IsCpf()) {
         m_cpf.LoadNode(&m_current);
         m_cpf.FillPropertyGrid(grid);
-        claim = CountClaimText(m_cpf.GetPropertyCount(), static_cast<std::uint64_t>(m_cpf.GetRecordCount(0)));
+        const auto read = static_cast<std::uint64_t>(m_cpf.GetRecordCount(0));
+        claim = m_cpf.IsCut() ? RecordsCutText("properties", read) : CountClaimText(m_cpf.GetPropertyCount(), read);
     } else if (m_current.IsXml()) {
         m_xml.LoadNode(&m_current);
-        m_xml.FillPropertyGrid(grid);
+        if (m_xml.FillPropertyGrid(grid))
+            claim = RecordsCutText("elements", cpf::kMostProperties);
     }
     ShowGrid(grid);
     m_claim.Show(claim);
@@ -367,6 +369,7 @@ platform::LRESULT PluginCLST::HandleMessage(platform::Message& message)
     if (message.Id() != platform::UWM_SHOW_ITEM)
         return 0;
     m_text.clear();
+    std::string claim;
     if (platform::UnpackShowItem(message.WParam(), message.LParam()).type == kCLST) {
         PackNodeCLST decoder;
         // The records are 16 or 20 bytes as the package's index version says.
@@ -375,10 +378,13 @@ platform::LRESULT PluginCLST::HandleMessage(platform::Message& message)
         decoder.LoadNode(&m_current);
         if (decoder.HasContent()) {
             m_text = decoder.DescribeAllEntries();
+            if (decoder.IsCut())
+                claim = RecordsCutText("entries", static_cast<std::uint64_t>(decoder.GetEntryCount()));
             SelectPluginPage(kClstPage, true);
         }
     }
     m_edit->setPlainText(Shown(m_text));
+    m_claim.Show(claim);
     return 1;
 }
 

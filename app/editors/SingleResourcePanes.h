@@ -135,6 +135,7 @@ private:
     PackItemTemp& m_current;
     QPlainTextEdit* m_edit;
     std::string m_text;
+    CountClaimNotice m_claim;
     std::shared_ptr<platform::MessageTarget> m_editTarget;
 };
 

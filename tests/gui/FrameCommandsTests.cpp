@@ -112,6 +112,42 @@ TEST(FrameCommandsTest, TheSplitDecoderOfATprpReadsNoMoreLabelsThanATreeNames)
     EXPECT_EQ(pieces, data);
 }
 
+// Split saves pieces: it reads no record of any type, and the pieces are the item's bytes.
+TEST(FrameCommandsTest, SplitCutsThePiecesAndReadsNoRecord)
+{
+    std::vector<std::string> labels = {"p0", "p1"};
+    for (int i = 0; i < 300; ++i)
+        labels.push_back("local " + std::to_string(i));
+    decodertest::Bytes bcon = decodertest::NameField("Tuning");
+    decodertest::Put16(bcon, 3);
+    for (const std::uint16_t value : {1, 2, 3})
+        decodertest::Put16(bcon, value);
+    struct Case {
+        std::uint32_t type;
+        decodertest::Bytes data;
+    };
+    const Case cases[] = {
+        {0x54505250, decodertest::MakeTprp(2, 300, labels)},
+        {0x53545223, decodertest::MakeStr(0xFFFD, {{1, "one"}, {3, "trois"}})},
+        {0x42434F4E, bcon},
+    };
+    for (const Case& c : cases) {
+        auto item = decodertest::ItemWith(c.type, c.data);
+        const std::unique_ptr<PackNode> node = LoadSplitPieces(c.type, *item);
+        ASSERT_NE(node, nullptr) << std::hex << c.type;
+        for (int list = 0; list < node->GetListCount(); ++list)
+            EXPECT_EQ(node->GetRecordCount(list), 0) << std::hex << c.type;
+        decodertest::Bytes pieces;
+        for (const int piece : {PackNode::PIECE_HEADER, PackNode::PIECE_BODY, PackNode::PIECE_FOOTER}) {
+            const auto bytes = node->GetPieceData(piece);
+            pieces.insert(pieces.end(), bytes.begin(), bytes.end());
+        }
+        EXPECT_EQ(pieces, c.data) << std::hex << c.type;
+    }
+    auto other = decodertest::ItemWith(0xE86B1EEF, decodertest::Bytes(20, 0));
+    EXPECT_EQ(LoadSplitPieces(0xE86B1EEF, *other), nullptr) << "a CLST is not split";
+}
+
 TEST(FrameCommandsTest, TheEditorKeysBindEachKeyOnceAndNotCtrlN)
 {
     std::set<std::string> keys;

@@ -435,6 +435,72 @@ TEST_F(MainWindowCommandsTest, SplitOfATprpSavesItsHeaderLabelsAndFooterAsStored
     }
 }
 
+// Split saves each type's header and body exactly as the item holds them, packed or not.
+TEST_F(MainWindowCommandsTest, SplitOfEachTypeSavesItsHeaderAndBodyAsStored)
+{
+    using decodertest::Bytes;
+    Bytes bcon = decodertest::NameField("Tuning");
+    decodertest::Put16(decodertest::Put16(decodertest::Put16(bcon, 2), 7), 0xFFFF);
+    Bytes objf = decodertest::NameField("Functions");
+    objf.resize(76, 0);
+    decodertest::Put32(objf, 1);
+    decodertest::Put32(objf, 0x10011000);
+    Bytes cpf;
+    decodertest::Put32(cpf, 0xCBE750E0);
+    decodertest::Put16(cpf, 2);
+    decodertest::Put32(cpf, 1);
+    decodertest::Put32(decodertest::Put32(cpf, 0xCBA908E1), 3);
+    decodertest::PutText(cpf, "old");
+    decodertest::Put8(cpf, 1);
+    Bytes cats = decodertest::NameField("Catalogue");
+    decodertest::Put8(decodertest::PutText(cats, "A chair."), 0);
+    Bytes nref;
+    decodertest::PutText(nref, "Chair - Dining");
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        Bytes bytes;
+        std::size_t header;
+        bool packed;
+    };
+    const Case cases[] = {
+        {"STR#", kStr, decodertest::MakeStr(0xFFFD, {{1, "Hello"}, {3, "Salut", "fr"}}), 68, false},
+        {"TTAs, packed", 0x54544173, decodertest::MakeStr(0xFFFE, {{0, "Sit"}}), 67, true},
+        {"BCON", 0x42434F4E, bcon, 66, false},
+        {"OBJf, packed", 0x4F424A66, objf, 80, true},
+        {"CPF", 0xEBCF3E27, cpf, 10, false},
+        {"CATS", 0x43415453, cats, 64, false},
+        {"NREF", 0x4E524546, nref, 0, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string package = Path("pieces" + std::to_string(n) + ".package");
+        PackageBuilder builder;
+        if (c.packed)
+            builder.AddCompressed(c.type, kGroup, 0x1001, c.bytes);
+        else
+            builder.Add(c.type, kGroup, 0x1001, c.bytes);
+        ASSERT_TRUE(builder.WriteTo(package)) << c.name;
+        Load(package);
+        ListType(kGroup, c.type);
+        SelectRow(0);
+        const std::string prefix = Path("pieces" + std::to_string(n++));
+        std::vector<std::string> files = {prefix + ".header", prefix + ".body"};
+        if (c.header == 0)
+            files.erase(files.begin());
+        for (const std::string& file : files)
+            port.AnswerFile(file);
+        const std::size_t asked = port.FileChoices().size();
+        Run(cmd::ITEM_SPLIT);
+        EXPECT_EQ(port.FileChoices().size() - asked, files.size()) << c.name;
+        const auto split = c.bytes.begin() + static_cast<std::ptrdiff_t>(c.header);
+        if (c.header > 0)
+            EXPECT_EQ(testsupport::ReadAll(files.front()), Bytes(c.bytes.begin(), split)) << c.name;
+        EXPECT_EQ(testsupport::ReadAll(files.back()), Bytes(split, c.bytes.end())) << c.name;
+        EXPECT_TRUE(port.Boxes().empty()) << c.name;
+    }
+}
+
 // A change of row whose save prompt is cancelled leaves the current item on the edited row;
 // the commands that name the selected row act on that row all the same, and the edit stays.
 TEST_F(MainWindowCommandsTest, ExtractAndSplitActOnTheSelectedRowAfterItsSavePromptWasCancelled)

@@ -268,33 +268,51 @@ TEST_F(ObjfGridTest, PictureOfTheObjfEditor)
 
 // ---- A count the bytes do not back ----
 
-class ObjfClaimTest : public testsupport::MainWindowTest {};
+class ObjfClaimTest : public testsupport::MainWindowTest {
+protected:
+    // The 76 bytes before the count, the count, then entries: guardian 0, action first + i.
+    static std::vector<std::uint8_t> Objf(std::uint32_t count, std::uint32_t entries, std::uint32_t first)
+    {
+        std::vector<std::uint8_t> objf(76, 0);
+        const auto put = [&objf](std::uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                objf.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        };
+        put(count, 4);
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            put(0, 2);
+            put(first + i, 2);
+        }
+        return objf;
+    }
+    // The item's row selected in the main window, from a package storing it packed or not.
+    app::PluginOBJfList* Select(const std::vector<std::uint8_t>& objf, bool packed)
+    {
+        const std::string path = Path("claims.package");
+        testsupport::PackageBuilder builder;
+        if (packed)
+            builder.AddCompressed(kOBJf, 0x7F000001, 0x41, objf);
+        else
+            builder.Add(kOBJf, 0x7F000001, 0x41, objf);
+        EXPECT_TRUE(builder.WriteTo(path));
+        auto* grid = window->findChild<app::PluginOBJfList*>();
+        Load(path);
+        ListType(0x7F000001, kOBJf);
+        SelectRow(0);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        return grid;
+    }
+};
 
 // A 200-byte OBJf whose header claims 30,000,001 entries: the table holds the 30 entries of its
 // bytes (and a title row), the status line says why, and the item keeps its bytes.
 TEST_F(ObjfClaimTest, AHeaderClaimingMillionsOfEntriesShowsTheEntriesTheBytesHoldAndSaysWhy)
 {
-    // The 76 bytes before the count, the count, then 30 entries: guardian 0, action 0x1000 + i.
-    std::vector<std::uint8_t> objf(76, 0);
-    const auto put = [&objf](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            objf.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    put(30000001, 4);
-    for (std::uint32_t i = 0; i < 30; ++i) {
-        put(0, 2);
-        put(0x1000 + i, 2);
-    }
+    const std::vector<std::uint8_t> objf = Objf(30000001, 30, 0x1000);
     ASSERT_EQ(objf.size(), 200u);
-    const std::string path = Path("claims.package");
-    ASSERT_TRUE(testsupport::PackageBuilder().Add(kOBJf, 0x7F000001, 0x41, objf).WriteTo(path));
-    auto* grid = window->findChild<app::PluginOBJfList*>();
+    auto* grid = Select(objf, false);
     ASSERT_NE(grid, nullptr);
-    Load(path);
-    ListType(0x7F000001, kOBJf);
-    SelectRow(0);
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
 
     ASSERT_TRUE(window->CurrentItem().HasData());
     EXPECT_EQ(grid->Cells().RowCount(), 31);
@@ -304,6 +322,24 @@ TEST_F(ObjfClaimTest, AHeaderClaimingMillionsOfEntriesShowsTheEntriesTheBytesHol
     EXPECT_EQ(window->PaneText(0).toStdString(),
               "The header claims 30000001 entries, but only 30 can be read from the item's bytes. Only those are "
               "shown; the header's count is kept as it is.");
+    const auto held = window->CurrentItem().GetData();
+    EXPECT_EQ(std::vector<std::uint8_t>(held.begin(), held.end()), objf);
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+}
+
+// An OBJf of more entries than a WORD counts, packed: the table holds the first (and a title
+// row), the status line says so, and the item keeps its bytes.
+TEST_F(ObjfClaimTest, AnObjfOfMoreEntriesThanAreReadShowsTheFirstAndSaysSo)
+{
+    const std::vector<std::uint8_t> objf = Objf(0xFFFFFFFF, 0xFFFF + 3, 0);
+    auto* grid = Select(objf, true);
+    ASSERT_NE(grid, nullptr);
+
+    ASSERT_TRUE(window->CurrentItem().HasData());
+    EXPECT_EQ(grid->Cells().RowCount(), 0xFFFF + 1);
+    EXPECT_EQ(grid->Cells().GetItemText(0xFFFF, 0), "FFFE");
+    EXPECT_EQ(window->PaneText(0).toStdString(), "The item holds more entries than this page shows: only its first "
+                                                 "65535 are shown. The others are kept as they are.");
     const auto held = window->CurrentItem().GetData();
     EXPECT_EQ(std::vector<std::uint8_t>(held.begin(), held.end()), objf);
     EXPECT_FALSE(window->CurrentItem().IsDirty());

@@ -1001,4 +1001,182 @@ TEST_F(RecordListModelTest, ATprpOfMoreLabelsThanATreeNamesShowsTheFirstAndKeeps
     EXPECT_EQ(newRows, 256);
 }
 
+// ---- How much of an item the list reads and shows ----
+
+// A text of several kilobytes, longer than any the game writes, is shown whole and edited.
+TEST_F(RecordListModelTest, ALongHonestTextIsShownWholeAndEdited)
+{
+    const std::string text(5000, 'a');
+    struct Case {
+        const char* what;
+        std::uint32_t type;
+        Bytes bytes;
+        Bytes edited;
+    };
+    const Case cases[] = {
+        {"CATS", kCATS, Cats(text), Cats(text + "b")},
+        {"NREF", kNREF, Nref(text), Nref(text + "b")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Show(c.type, c.bytes)) << c.what;
+        EXPECT_EQ(model.RowCount(), 1) << c.what;
+        EXPECT_EQ(RowCells(0), (Cells{"0", text})) << c.what;
+        EXPECT_TRUE(model.Row(0, Columns())->editable[1]) << c.what;
+        EXPECT_EQ(model.CountClaim(), "") << c.what;
+        EXPECT_EQ(model.Commit(0, 1, text + "b", 1), Outcome::Stored) << c.what;
+        EXPECT_EQ(Held(), c.edited) << c.what;
+    }
+}
+
+// Lists of constants and strings show every record and take new ones.
+TEST_F(RecordListModelTest, HonestListsShowEveryRecordAndTakeANewOne)
+{
+    Bytes constants = NameField("Tuning");
+    Put16(constants, 3);
+    Put16(Put16(Put16(constants, 1), 0xFFFF), 0x20);
+    ASSERT_TRUE(Show(kBCON, constants));
+    EXPECT_EQ(model.RowCount(), 3);
+    EXPECT_EQ(RowCells(1), (Cells{"1", "0xFFFF (-1)"}));
+    EXPECT_EQ(model.CountClaim(), "");
+    int rows = -1;
+    EXPECT_EQ(model.AddRecord(3, rows), Outcome::Stored);
+    EXPECT_EQ(rows, 4);
+    Bytes grown = NameField("Tuning");
+    Put16(grown, 4);
+    Put16(Put16(Put16(Put16(grown, 1), 0xFFFF), 0x20), 0);
+    EXPECT_EQ(Held(), grown);
+
+    ASSERT_TRUE(Show(kSTR, MakeStr(0xFFFD, {{1, "one", "first"}, {1, "two"}})));
+    EXPECT_EQ(model.RowCount(), 2);
+    EXPECT_EQ(RowCells(0), (Cells{"0", "one", "first"}));
+    EXPECT_EQ(model.AddRecord(2, rows), Outcome::Stored);
+    EXPECT_EQ(Held(), MakeStr(0xFFFD, {{1, "one", "first"}, {1, "two"}, {1, ""}}));
+}
+
+// A list of more records than its header can count reads those it can: the first are rows,
+// the list says so, and the rest is kept as the bytes it is, through an edit and a store.
+// Nothing is added before them, and STR#'s commands on every string refuse too.
+TEST_F(RecordListModelTest, AListOfMoreRecordsThanItsHeaderCountsShowsTheFirstAndKeepsTheRest)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t type;
+        Bytes head;
+        Bytes record;
+        int bound;
+        const char* notice;
+        const char* refusal;
+        Bytes edited; // record 0 after the edit
+    };
+    Bytes bconHead = NameField("Tuning");
+    Put16(bconHead, 0x7FFF);
+    Bytes strHead = NameField("Strings");
+    Put16(Put16(strHead, 0xFFFD), 0xFFFF);
+    const Case cases[] = {
+        {"BCON", kBCON, bconHead, {1, 0}, 0x7FFF,
+         "The item holds more constants than this page shows: only its first 32767 are shown. The others are kept "
+         "as they are.",
+         "Nothing is added: the item holds more constants than this list shows, and a new one would come before "
+         "those not shown. The item is kept as it is.",
+         {0x1F, 0}},
+        {"STR#", kSTR, strHead, {1, 0, 0}, 0xFFFF,
+         "The item holds more strings than this page shows: only its first 65535 are shown. The others are kept as "
+         "they are.",
+         "Nothing is added: the item holds more strings than this list shows, and a new one would come before those "
+         "not shown. The item is kept as it is.",
+         {1, 'x', 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Bytes plain = c.head;
+        for (int i = 0; i < c.bound + 2; ++i)
+            PutBytes(plain, c.record);
+        // Selected from a package that stores it compressed: 64 KB to 196 KB from a few hundred bytes.
+        testsupport::RefPackWriter writer;
+        Bytes literal = c.head;
+        do
+            PutBytes(literal, c.record);
+        while (literal.size() % 4 != 0);
+        writer.LiteralRun(Bytes(literal.begin(), literal.begin() + 64)).LiteralRun(Bytes(literal.begin() + 64, literal.end()));
+        std::uint32_t left = static_cast<std::uint32_t>(plain.size() - literal.size());
+        while (left > 0) {
+            const std::uint32_t copy = left >= 1028 + 5 || left <= 1028 ? std::min<std::uint32_t>(left, 1028) : left - 5;
+            writer.LongCopy({}, copy, static_cast<std::uint32_t>(c.record.size()));
+            left -= copy;
+        }
+        writer.Stop();
+        ASSERT_EQ(writer.Plain(), plain) << c.what;
+        current.Clear();
+        current.SetType(c.type);
+        current.TakePackedData(writer.Block(), static_cast<std::uint32_t>(plain.size()));
+        current.SetDirty(false);
+        ASSERT_TRUE(current.UnpackStoredBlock()) << c.what;
+        model.SetType(c.type);
+        ASSERT_TRUE(model.Bind()) << c.what;
+
+        EXPECT_EQ(model.RowCount(), c.bound) << c.what;
+        EXPECT_NE(RowCells(c.bound - 1), Cells{}) << c.what;
+        EXPECT_EQ(RowCells(c.bound), Cells{}) << c.what;
+        EXPECT_EQ(model.CountClaim(), c.notice) << c.what;
+
+        int newRows = -1;
+        EXPECT_EQ(model.AddRecord(c.bound, newRows), Outcome::Refused) << c.what;
+        EXPECT_EQ(newRows, c.bound) << c.what;
+        EXPECT_EQ(model.Refusal(), c.refusal) << c.what;
+        if (c.type == kSTR) {
+            for (const Outcome outcome : {model.ClearComments(), model.DefaultOnly()}) {
+                EXPECT_EQ(outcome, Outcome::Refused) << c.what;
+                EXPECT_EQ(model.Refusal(), "Nothing is changed: the item holds more strings than this list reads, "
+                                           "and those not read would be left as they are.");
+            }
+        }
+        EXPECT_EQ(Held(), plain) << c.what;
+        EXPECT_FALSE(current.IsDirty()) << c.what;
+
+        // A shown record is edited and stored; every record not shown is written back as it was.
+        ASSERT_EQ(model.Commit(0, 1, c.type == kBCON ? "1F" : "x", c.bound), Outcome::Stored) << c.what;
+        Bytes expected = c.head;
+        PutBytes(expected, c.edited);
+        for (int i = 1; i < c.bound + 2; ++i)
+            PutBytes(expected, c.record);
+        EXPECT_EQ(Held(), expected) << c.what;
+    }
+}
+
+// A text longer than the list shows is shown cut, says so and is not edited there: an edit
+// of it would store it cut. One of as many bytes as the list shows is shown whole and edited.
+TEST_F(RecordListModelTest, ATextLongerThanTheListShowsIsShownCutAndNotEdited)
+{
+    const std::string shown(0x10000, 'a');
+    struct Case {
+        const char* what;
+        std::uint32_t type;
+        Bytes whole;
+        Bytes cut;
+    };
+    const Case cases[] = {
+        {"CATS", kCATS, Cats(shown), Cats(shown + "bcd")},
+        {"NREF", kNREF, Nref(shown), Nref(shown + "bcd")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Show(c.type, c.cut)) << c.what;
+        EXPECT_EQ(RowCells(0), (Cells{"0", shown})) << c.what;
+        EXPECT_FALSE(model.Row(0, Columns())->editable[1]) << c.what;
+        EXPECT_EQ(model.CountClaim(), "The text is longer than this list shows: only its first 65536 of 65539 bytes "
+                                      "are shown, and it cannot be edited here. The item keeps the whole text.")
+            << c.what;
+        EXPECT_EQ(model.Commit(0, 1, shown, 1), Outcome::Refused) << c.what;
+        EXPECT_EQ(model.Refusal(), "The text is longer than this list shows, so it cannot be edited here: it would be "
+                                   "stored cut. The item is kept as it is.")
+            << c.what;
+        EXPECT_EQ(Held(), c.cut) << c.what;
+        EXPECT_FALSE(current.IsDirty()) << c.what;
+
+        ASSERT_TRUE(Show(c.type, c.whole)) << c.what;
+        EXPECT_TRUE(model.Row(0, Columns())->editable[1]) << c.what;
+        EXPECT_EQ(model.CountClaim(), "") << c.what;
+        EXPECT_EQ(model.Commit(0, 1, shown + "e", 1), Outcome::Stored) << c.what;
+        EXPECT_EQ(Held(), c.type == kCATS ? Cats(shown + "e") : Nref(shown + "e")) << c.what;
+    }
+}
+
 } // namespace

@@ -237,6 +237,98 @@ TEST_F(SinglePaneTest, APropertySetCountingMoreThanItHoldsShowsWhatItHoldsAndSay
     EXPECT_EQ(LastStatus(), "Ready");
 }
 
+// A directory of two entries shows two lines, each whole.
+TEST_F(SinglePaneTest, AClstOfTwoEntriesShowsTwoWholeLines)
+{
+    app::PluginCLST pane(current);
+    Bytes clst;
+    for (const std::uint32_t v : {0x42484156u, 0x7FD46CD0u, 0x100u, 0u, 2048u, 0x12345678u, 0x7F000001u, 0x81u, 0u, 90u})
+        Put32(clst, v);
+    Hold(0xE86B1EEF, clst);
+    Show(pane, 0xE86B1EEF);
+    const std::string text = pane.Text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    EXPECT_NE(text.find("Group = 0x7FD46CD0, Instance = 0x100, Instance high = 0x0, Unpacked size = 0x800 (2KB)\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Group = 0x7F000001, Instance = 0x81, Instance high = 0x0, Unpacked size = 0x5A (90B)\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(pane.TextEdit()->toPlainText().count('\n'), 2);
+    EXPECT_EQ(LastStatus(), "");
+    EXPECT_EQ(decodertest::Stored(current), clst);
+}
+
+// A property set of more properties than a set is read with, CPF or XML, shows the first as
+// rows and says so; the next item, whole, takes the notice back. The item keeps its bytes.
+TEST_F(SinglePaneTest, APropertySetOfMorePropertiesThanAreReadShowsTheFirstAndSaysSo)
+{
+    PackNodeCPF cpf;
+    PackNodeXML xml;
+    app::PluginXMLForm pane(current, cpf, xml, nullptr);
+    const auto cpfOf = [](std::uint32_t count) {
+        Bytes b;
+        Put32(Put16(Put32(b, cpf::kSignature), 2), 0xFFFFFFFF);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Put32(Put32(b, cpf::kTypeBool), 1);
+            PutText(b, "k");
+            Put8(b, 1);
+        }
+        return b;
+    };
+    const auto xmlOf = [](std::uint32_t count) {
+        std::string text = "<?xml version=\"1.0\"?>\r\n<cGenePool>";
+        for (std::uint32_t i = 0; i < count; ++i)
+            text += "<a type=\"0xCBA908E1\" key=\"k\">1</a>";
+        text += "</cGenePool>";
+        return Bytes(text.begin(), text.end());
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int rows;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"CPF", cpfOf(4099), 4096,
+         "The item holds more properties than this page shows: only its first 4096 are shown. The others are kept as "
+         "they are."},
+        {"XML", xmlOf(4099), 4096,
+         "The item holds more elements than this page shows: only its first 4096 are shown. The others are kept as "
+         "they are."},
+        {"XML whole", xmlOf(4096), 4096, "Ready"},
+    };
+    for (const Case& c : cases) {
+        Hold(0xEBCF3E27, c.bytes);
+        Show(pane, 0xEBCF3E27);
+        ASSERT_EQ(pane.Rows()->rowCount(), 1) << c.what;
+        EXPECT_EQ(pane.Rows()->rowCount(pane.Rows()->index(0, 0)), c.rows) << c.what;
+        EXPECT_EQ(pane.Rows()->index(c.rows - 1, 2, pane.Rows()->index(0, 0)).data().toString(), "k") << c.what;
+        EXPECT_EQ(LastStatus(), c.notice) << c.what;
+        EXPECT_EQ(decodertest::Stored(current), c.bytes) << c.what;
+        EXPECT_FALSE(current.IsDirty()) << c.what;
+    }
+}
+
+// A directory of more entries than a WORD counts shows the first as lines and says so.
+TEST_F(SinglePaneTest, AClstOfMoreEntriesThanAreReadShowsTheFirstAndSaysSo)
+{
+    app::PluginCLST pane(current);
+    Bytes clst;
+    for (std::uint32_t i = 0; i < 0xFFFF + 2; ++i)
+        for (const std::uint32_t v : {0x42484156u, 0x7F000001u, i, 0u, 64u})
+            Put32(clst, v);
+    Hold(0xE86B1EEF, clst);
+    Show(pane, 0xE86B1EEF);
+    const std::string text = pane.Text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 0xFFFF);
+    EXPECT_NE(text.find("Instance = 0xFFFE,"), std::string::npos);
+    EXPECT_EQ(text.find("Instance = 0xFFFF,"), std::string::npos);
+    EXPECT_EQ(LastStatus(), "The item holds more entries than this page shows: only its first 65535 are shown. The "
+                            "others are kept as they are.");
+    EXPECT_EQ(decodertest::Stored(current), clst);
+}
+
 // ---- OBJD GUIDs ----
 
 TEST_F(SinglePaneTest, EachGuidTypedIsStoredAndARefusedOneChangesOnlyItself)

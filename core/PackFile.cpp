@@ -282,25 +282,27 @@ bool PackFile::VerifyItemEntry(const PackItem& item)
     return false;
 }
 
-void PackFile::FindItemEntryAgain(PackItem& item) const
+bool PackFile::FindItemEntryAgain(PackItem& item) const
 {
     // A write refused because the item's entry moved keeps the edit; once the package holds the
     // file as it is now, the edit follows its entry there so that the next save writes it. A
     // key the file no longer has, or has twice, names no entry for certain: the edit stays
     // where it was, and is refused again rather than written over another item.
     if (HoldsItemEntry(item))
-        return;
+        return false;
     const std::uint32_t entrySize = GetEntrySize();
     std::optional<std::uint32_t> found;
     for (std::uint64_t position = 0; position + entrySize <= m_rawIndex.size(); position += entrySize) {
         if (!HasKeyInFile(EntryAt(static_cast<std::uint32_t>(position)), item))
             continue;
         if (found)
-            return;
+            return false;
         found = static_cast<std::uint32_t>(position);
     }
-    if (found)
-        item.MoveToEntry(EntryAt(*found), *found);
+    if (!found)
+        return false;
+    item.MoveToEntry(EntryAt(*found), *found);
+    return true;
 }
 
 void PackFile::ResetHeader()
@@ -478,14 +480,29 @@ std::unique_ptr<PackItem> PackFile::CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cu
     tagBASICITEMSTRUCT entry;
     if (!FindNextEntry(cursor, entry))
         return nullptr;
-    auto item = std::make_unique<PackItem>();
-    item->SetFromEntry(entry);
     // The entry's own start, for both entry sizes: a position counted back from the end of
     // a 24-byte entry would wrap below 0 for the first entry of a 20-byte index.
-    item->SetOffsetInIndex(cursor.position - GetEntrySize());
+    return ItemOfEntry(entry, cursor.position - GetEntrySize());
+}
+
+std::unique_ptr<PackItem> PackFile::ItemOfEntry(const tagBASICITEMSTRUCT& entry, std::uint32_t position) const
+{
+    auto item = std::make_unique<PackItem>();
+    item->SetFromEntry(entry);
+    item->SetOffsetInIndex(position);
     item->SetSemiGlobalGroup(ResolveSemiGlobalGroup(entry.group, m_semiGlobalGroup));
     item->SetFileName(m_path);
     item->SetRow(0);
+    return item;
+}
+
+std::unique_ptr<PackItem> PackFile::ReadItemAtEntry(std::uint32_t position)
+{
+    if (std::uint64_t{position} + GetEntrySize() > m_rawIndex.size())
+        return nullptr;
+    auto item = ItemOfEntry(EntryAt(position), position);
+    if (!LoadAndNameItem(*item))
+        return nullptr;
     return item;
 }
 

@@ -321,18 +321,74 @@ bool PackFile::CanRewriteItemInPlace(PackItem& item)
 {
     if (!IsStillThere() || !item.HasData() || !ReloadToWrite())
         return false;
-    if (VerifyItemEntry(item))
+    if (HoldsItemEntry(item))
         return true;
+    // Said as every other refusal of a save says it: the edit is still only in the program.
+    platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED) +
+                                 "\r\n\r\nNothing was written.",
+                             platform::MB_ICONERROR);
     FollowMovedEntries({&item});
     return false;
 }
 
+bool PackFile::EntryNamesBytesOf(std::uint32_t position, const PackItem& row)
+{
+    if (std::uint64_t{position} + GetEntrySize() > m_rawIndex.size())
+        return false;
+    // A row kept packed holds the bytes as stored; any other as a row's load leaves them.
+    if (row.IsPacked()) {
+        const tagBASICITEMSTRUCT entry = EntryAt(position);
+        const auto stored = ReadFileBytes(entry.offset, entry.size);
+        return stored && std::ranges::equal(*stored, row.GetData());
+    }
+    const auto now = ReadItemAtEntry(position);
+    return now && std::ranges::equal(now->GetData(), row.GetData());
+}
+
 void PackFile::FollowMovedEntries(const std::vector<PackItem*>& items)
 {
+    // The rows too: another program moved or changed entries, and a row left where it was
+    // would show an offset that is now another item's, or bytes the file no longer holds.
+    const PackItem* currentRow = CurrentItemRow();
+    for (int row = 0; row < GetRowCount(); ++row) {
+        PackItem& item = *GetItemAt(row);
+        if (item.IsTrashed() || !FindItemEntryAgain(item))
+            continue;
+        if (!EntryNamesBytesOf(item.GetOffsetInIndex(), item)) {
+            // The edit of the current item was made on the bytes this row held: a save must
+            // not write over the other program's bytes without asking.
+            if (&item == currentRow)
+                m_currentItem->MarkChangedInFile();
+            if (auto now = ReadItemAtEntry(item.GetOffsetInIndex())) {
+                now->SetRow(row);
+                item.CopyFrom(*now);
+            }
+        }
+        RedrawRow(row);
+    }
     for (PackItem* item : items)
         FindItemEntryAgain(*item);
     if (m_currentItem)
         FindItemEntryAgain(*m_currentItem);
+}
+
+bool PackFile::MayWriteOver(const PackItem& item)
+{
+    if (&item != m_currentItem)
+        return true;
+    bool theirs = m_currentItem->IsChangedInFile();
+    // The row holds the bytes the edit began from: other bytes under the item's entry now are
+    // another program's (changed in place, even to the same length).
+    const int row = item.GetRow();
+    if (!theirs && row >= 0 && row < GetRowCount() && !GetItemAt(row)->IsTrashed())
+        theirs = !EntryNamesBytesOf(item.GetOffsetInIndex(), *GetItemAt(row));
+    if (!theirs)
+        return true;
+    const int answer = platform::ShowMessageBox(
+        "Another program has changed this item in " + m_path +
+            " since it was read.\r\n\r\nWrite your change over theirs? No keeps your change, not saved.",
+        platform::MB_YESNO | platform::MB_ICONWARNING);
+    return answer == platform::IDYES;
 }
 
 bool PackFile::DeleteItemFromFile(const PackItem& item)
@@ -345,7 +401,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (!CanRewriteItemInPlace(item))
+        if (!CanRewriteItemInPlace(item) || (updateRow && !MayWriteOver(item)))
             return false;
         const auto n = static_cast<std::uint32_t>(item.GetData().size()); // the bytes held, as in AppendItem
         RewritePlan plan(*this);
@@ -364,6 +420,8 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         item.SetOffsetInIndex(placed[0].position);
         item.SetKeyInFile(item.GetRawEntry());
         item.SetDirty(false);
+        if (&item == m_currentItem)
+            m_currentItem->ForgetChangedInFile();
         // The item may be the row itself, which SetItemAt deletes: it is not used after that.
         if (rowFollows) {
             auto copy = std::make_unique<PackItem>();

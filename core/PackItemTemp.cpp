@@ -32,6 +32,7 @@ bool PackItemTemp::LoadRow(int row)
     if (item->GetRow() == GetRow() && item->GetSize() == GetSize())
         return true;
     CopyFrom(*item);
+    m_changedInFile = false;
     // A row that a list keeps packed (past what its rows may hold decoded) is decoded now,
     // into this copy alone.
     if (m_package->IsUnpacking() && !UnpackStoredBlock()) {

@@ -15,7 +15,16 @@ public:
     void SetPackFile(PackFile* package) { m_package = package; }
     PackFile* GetPackFile() const { return m_package; }
 
-    void Reset() { Clear(); }
+    void Reset()
+    {
+        Clear();
+        m_changedInFile = false;
+    }
+    // Another program changed the item's bytes in the file since this copy was read (found when
+    // a refused save made the edit follow its entry): a save asks before it writes over them.
+    void MarkChangedInFile() { m_changedInFile = true; }
+    bool IsChangedInFile() const { return m_changedInFile; }
+    void ForgetChangedInFile() { m_changedInFile = false; }
     // A changed copy of a row that still is that row of the package.
     bool HasPendingEdit() const;
     // Becomes a copy of the row, unless it holds a pending edit or already is that row with
@@ -49,4 +58,5 @@ private:
     static int AskSaveQuestion();
 
     PackFile* m_package = nullptr;
+    bool m_changedInFile = false;
 };

@@ -177,6 +177,7 @@ bool MainWindow::ClosePackage()
     const auto permit = ReleaseCurrentItem();
     if (!permit)
         return false;
+    m_refusedOpen.clear();
     UpdateTitle(QString());
     m_currentPath.clear();
     ClearViews();

@@ -66,6 +66,14 @@ std::map<std::pair<std::uint32_t, std::uint32_t>, Bytes> StoredByKey(const Packa
     return stored;
 }
 
+// The file of the view with the bytes of one entry (of the same length) replaced.
+Bytes WithStored(const PackageView& view, const testsupport::CorpusEntry& entry, const Bytes& bytes)
+{
+    Bytes file = view.file;
+    std::copy(bytes.begin(), bytes.end(), file.begin() + entry.offset);
+    return file;
+}
+
 std::string Hex(std::uint32_t value)
 {
     return CUtil::FormatText("0x%08X", value);
@@ -184,14 +192,44 @@ TEST_F(EditorFollowsTheFileTest, AnEditAfterDeleteAndRestoreIsSavedIntoTheRestor
     EXPECT_TRUE(port.Boxes().empty());
     EXPECT_FALSE(window->CurrentItem().IsDirty());
     // Byte for byte the restored file, with the tree's name field as typed.
-    Bytes expected = restored.file;
-    const Bytes renamed = Alpha("AlphaX");
-    std::copy(renamed.begin(), renamed.end(), expected.begin() + restored.entries.back().offset);
-    EXPECT_EQ(testsupport::ReadWholeFile(path), expected);
+    EXPECT_EQ(testsupport::ReadWholeFile(path), WithStored(restored, restored.entries.back(), Alpha("AlphaX")));
     ExpectRowsDrawnAsTheFileHoldsThem("after the save");
 
     // Nothing is pending: another tree is chosen without a question and shown.
     Click(1);
+    EXPECT_EQ(window->CurrentItem().GetInstance(), kBravo);
+    EXPECT_EQ(title->NameEdit()->text(), "Bravo");
+}
+
+// A change of a tree in the trash can cannot be saved, and is never dropped unasked: choosing
+// another row asks; No keeps it (shown and chosen), and once the tree is restored Ctrl+S writes
+// it into the restored tree; Yes drops it.
+TEST_F(EditorFollowsTheFileTest, AChangeOfATreeInTheTrashCanIsDroppedOnlyWhenTheUserSaysSo)
+{
+    const std::string question = "The item is in the trash can, so its change cannot be saved.\r\n\r\nDrop the "
+                                 "change? No keeps it: restore the item (Item \"Restore\") to save it.";
+    Keys("Ctrl+Shift+D");
+    TypeIntoName(QStringLiteral("Q"));
+    port.AnswerBox(platform::IDNO);
+    Click(1);
+    EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{question, platform::MB_YESNO | platform::MB_ICONWARNING}}));
+    EXPECT_EQ(Selected(), std::vector<int>{0});
+    EXPECT_EQ(title->NameEdit()->text(), "AlphaQ");
+
+    Keys("Ctrl+Shift+R");
+    EXPECT_TRUE(window->CurrentItem().IsDirty()) << "the restore wrote the tree as it was, not the change";
+    const PackageView restored(path);
+    ASSERT_EQ(restored.entries.back().instance, kAlpha);
+    EXPECT_EQ(restored.Stored(3), Alpha());
+    Keys("Ctrl+S");
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    EXPECT_EQ(testsupport::ReadWholeFile(path), WithStored(restored, restored.entries.back(), Alpha("AlphaQ")));
+
+    Keys("Ctrl+Shift+D");
+    TypeIntoName(QStringLiteral("W"));
+    port.AnswerBox(platform::IDYES);
+    Click(1);
+    EXPECT_EQ(port.Boxes().size(), 2u);
     EXPECT_EQ(window->CurrentItem().GetInstance(), kBravo);
     EXPECT_EQ(title->NameEdit()->text(), "Bravo");
 }
@@ -350,6 +388,40 @@ TEST_F(EditorFollowsTheFileTest, SaveAsAnsweredWithCancelKeepsTitleTreeAndSavedP
     auto expected = StoredByKey(PackageView(copy));
     expected[{kBHAV, kAlpha}] = Alpha("AlphaX");
     EXPECT_EQ(StoredByKey(PackageView(path)), expected);
+}
+
+// File "Append", then Cancel at the question about the changed tree: the merged package is
+// written but not opened; the title, the tree and the package Ctrl+S writes stay the one open.
+// The merged package opened later gets the title.
+TEST_F(EditorFollowsTheFileTest, AppendAnsweredWithCancelKeepsTitleTreeAndSavedPackageTheSame)
+{
+    const std::string other = Path("other.package");
+    ASSERT_TRUE(PackageBuilder().IndexMinorVersion(2).Add(kBHAV, 0x7F00C002, 0x1, Tree("Other", 1)).WriteTo(other));
+    TypeIntoName(QStringLiteral("X"));
+    const Bytes original = testsupport::ReadWholeFile(path);
+    const std::string merged = Path("merged.package");
+    port.AnswerFile(other);
+    port.AnswerFile(merged);
+    port.AnswerBox(platform::IDCANCEL);
+    window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::FILE_APPEND)->trigger();
+    testsupport::Settle();
+    WaitForTask();
+    EXPECT_EQ(PackageView(merged).entries.size(), 5u);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Morvek - " + path);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->text(0).toStdString(), path);
+    EXPECT_EQ(title->NameEdit()->text(), "AlphaX");
+
+    Keys("Ctrl+S");
+    auto expected = StoredByKey(PackageView(original));
+    expected[{kBHAV, kAlpha}] = Alpha("AlphaX");
+    EXPECT_EQ(StoredByKey(PackageView(path)), expected);
+
+    port.AnswerFile(merged);
+    window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::FILE_OPEN)->trigger();
+    testsupport::Settle();
+    WaitForTask();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Morvek - " + merged);
 }
 
 // The question asked when the choice leaves a changed tree: an edit it keeps (a refused save,

@@ -282,27 +282,25 @@ bool PackFile::VerifyItemEntry(const PackItem& item)
     return false;
 }
 
-bool PackFile::FindItemEntryAgain(PackItem& item) const
+void PackFile::FindItemEntryAgain(PackItem& item) const
 {
     // A write refused because the item's entry moved keeps the edit; once the package holds the
     // file as it is now, the edit follows its entry there so that the next save writes it. A
     // key the file no longer has, or has twice, names no entry for certain: the edit stays
     // where it was, and is refused again rather than written over another item.
     if (HoldsItemEntry(item))
-        return false;
+        return;
     const std::uint32_t entrySize = GetEntrySize();
     std::optional<std::uint32_t> found;
     for (std::uint64_t position = 0; position + entrySize <= m_rawIndex.size(); position += entrySize) {
         if (!HasKeyInFile(EntryAt(static_cast<std::uint32_t>(position)), item))
             continue;
         if (found)
-            return false;
+            return;
         found = static_cast<std::uint32_t>(position);
     }
-    if (!found)
-        return false;
-    item.MoveToEntry(EntryAt(*found), *found);
-    return true;
+    if (found)
+        item.MoveToEntry(EntryAt(*found), *found);
 }
 
 void PackFile::ResetHeader()

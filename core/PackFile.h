@@ -351,9 +351,8 @@ private:
     // Whether the index entry at the item's place is the item's own, as the file is now read.
     bool HoldsItemEntry(const PackItem& item) const;
     // After a write refused by VerifyItemEntry, points the item at the one entry of the file
-    // as now read that carries its key in the file, if there is exactly one; true when the
-    // item moved to it.
-    bool FindItemEntryAgain(PackItem& item) const;
+    // as now read that carries its key in the file, if there is exactly one.
+    void FindItemEntryAgain(PackItem& item) const;
     // Refused edits follow their entries: the items given and the current item. Every row
     // follows its key too, and a row whose entry now names other bytes is read again from it,
     // so that the list shows the file as it now is.

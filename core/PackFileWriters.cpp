@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 #include "core/ComposedPackage.h"
 #include "core/CUtilFile.h"
@@ -350,10 +351,34 @@ void PackFile::FollowMovedEntries(const std::vector<PackItem*>& items)
     // The rows too: another program moved or changed entries, and a row left where it was
     // would show an offset that is now another item's, or bytes the file no longer holds.
     const PackItem* currentRow = CurrentItemRow();
+    // Where each key of the file stands, and how often: a key there twice names no entry for
+    // certain. Made once, when the first row is found away from its entry.
+    using FileKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+    std::optional<std::map<FileKey, std::pair<std::uint32_t, int>>> places;
+    auto placeOf = [&](const PackItem& item) -> std::optional<std::uint32_t> {
+        if (!places) {
+            places.emplace();
+            const std::uint32_t entrySize = GetEntrySize();
+            for (std::uint64_t at = 0; at + entrySize <= m_rawIndex.size(); at += entrySize) {
+                const tagBASICITEMSTRUCT e = EntryAt(static_cast<std::uint32_t>(at));
+                auto& place = (*places)[{e.type, e.group, e.instance, e.instanceHigh}];
+                place = {static_cast<std::uint32_t>(at), place.second + 1};
+            }
+        }
+        const PackItem::FileKey& key = item.GetKeyInFile();
+        const auto found = places->find({key.type, key.group, key.instance, key.instanceHigh});
+        if (found == places->end() || found->second.second != 1)
+            return std::nullopt;
+        return found->second.first;
+    };
     for (int row = 0; row < GetRowCount(); ++row) {
         PackItem& item = *GetItemAt(row);
-        if (item.IsTrashed() || !FindItemEntryAgain(item))
+        if (item.IsTrashed() || HoldsItemEntry(item))
             continue;
+        const auto place = placeOf(item);
+        if (!place)
+            continue;
+        item.MoveToEntry(EntryAt(*place), *place);
         if (!EntryNamesBytesOf(item.GetOffsetInIndex(), item)) {
             // The edit of the current item was made on the bytes this row held: a save must
             // not write over the other program's bytes without asking.

@@ -282,9 +282,9 @@ TEST_F(EditorFollowsTheFileTest, EmptyTrashWithTheShownTreeInItClearsTheEditorAn
 
 // Another program rewrites the edited tree (longer), or exchanges its key with another tree's:
 // Ctrl+S is refused and says that nothing was written; the list draws the rows as the file now
-// holds them; the next save, from Ctrl+S or from "Yes" at the question of another row, asks
-// before it writes over the other program's bytes: No keeps the edit unsaved (and shown), Yes
-// writes it there and changes nothing else.
+// holds them. Then (or at once, when it rewrote the tree in place) the next save, from Ctrl+S or
+// from "Yes" at the question of another row, asks before it writes over the other program's
+// bytes: No keeps the edit unsaved (and shown), Yes writes it there and changes nothing else.
 TEST_F(EditorFollowsTheFileTest, AnEditOverBytesAnotherProgramChangedIsWrittenOnlyWhenTheUserSaysSo)
 {
     const std::string question = "Another program has changed this item in " + path +
@@ -294,6 +294,7 @@ TEST_F(EditorFollowsTheFileTest, AnEditOverBytesAnotherProgramChangedIsWrittenOn
         const char* what;
         std::function<PackageBuilder()> theirs;
         bool fromTheLeaveQuestion;
+        bool indexChanged = true; // the first save is refused
     };
     const Case cases[] = {
         {"the tree rewritten 10 bytes longer",
@@ -318,6 +319,16 @@ TEST_F(EditorFollowsTheFileTest, AnEditOverBytesAnotherProgramChangedIsWrittenOn
                  .Add(kSTR, kGroup, 0x80, Labels());
          },
          true},
+        {"the tree rewritten in place, as long as it was",
+         [] {
+             return PackageBuilder()
+                 .IndexMinorVersion(2)
+                 .Add(kBHAV, kGroup, kAlpha, Alpha())
+                 .Add(kBHAV, kGroup, kBravo, Bravo())
+                 .Add(kBHAV, kGroup, kCharlie, Charlie("Theirs!"))
+                 .Add(kSTR, kGroup, 0x80, Labels());
+         },
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,12 +341,14 @@ TEST_F(EditorFollowsTheFileTest, AnEditOverBytesAnotherProgramChangedIsWrittenOn
         const Bytes theirs = testsupport::ReadWholeFile(path);
         const std::size_t boxesBefore = port.Boxes().size();
 
-        Keys("Ctrl+S");
-        ASSERT_EQ(port.Boxes().size(), boxesBefore + 1);
-        EXPECT_EQ(port.Boxes().back(), (ShownBox{kRefused, platform::MB_ICONERROR}));
-        EXPECT_EQ(testsupport::ReadWholeFile(path), theirs);
-        EXPECT_TRUE(window->CurrentItem().IsDirty());
-        ExpectRowsDrawnAsTheFileHoldsThem("after the refusal");
+        if (c.indexChanged) {
+            Keys("Ctrl+S");
+            ASSERT_EQ(port.Boxes().size(), boxesBefore + 1);
+            EXPECT_EQ(port.Boxes().back(), (ShownBox{kRefused, platform::MB_ICONERROR}));
+            EXPECT_EQ(testsupport::ReadWholeFile(path), theirs);
+            EXPECT_TRUE(window->CurrentItem().IsDirty());
+            ExpectRowsDrawnAsTheFileHoldsThem("after the refusal");
+        }
 
         // The second save asks; No keeps the edit, shown and chosen, and writes nothing.
         if (c.fromTheLeaveQuestion) {

@@ -305,10 +305,24 @@ bool MainWindow::OnItemSelected()
     auto permit = m_package.Guard().TryChangeOrTell();
     if (!permit)
         return false;
-    ResetEditorPanes();
-    if (!CUtil::GetWnd(platform::IDW_LIST_VIEW) || !m_itemListView)
+    if (!CUtil::GetWnd(platform::IDW_LIST_VIEW) || !m_itemListView) {
+        ResetEditorPanes();
         return false;
-    if (!m_current.SelectWithSavePrompt(*m_itemListView) || !m_current.LoadSelection(*m_itemListView))
+    }
+    // A choice that keeps the changed item first (a Ctrl+click that adds a row after it) does
+    // not leave it: no question, and the editor goes on showing it.
+    if (m_current.HasPendingEdit() && PackItemTemp::SelectedRowNumber(*m_itemListView) == m_current.GetRow())
+        return true;
+    // The question comes before the panes are emptied: an edit it keeps (Cancel, or a save
+    // that was refused) stays shown, and chosen in the list, so that what is typed next goes
+    // into the item it is shown for.
+    if (!m_current.OfferSave(*m_itemListView)) {
+        if (m_list)
+            m_list->SelectOnlyRow(m_current.GetRow());
+        return false;
+    }
+    ResetEditorPanes();
+    if (!m_current.LoadSelection(*m_itemListView))
         return false;
     const int row = m_current.GetRow();
     const std::uint32_t type = m_current.GetType();
@@ -621,6 +635,10 @@ platform::LRESULT MainWindow::HandleMessage(platform::Message& message)
         return 1;
     case UWM_SET_CURRENT_PATH: {
         const std::string path = CUtil::TakeMessageText(message);
+        if (!m_refusedOpen.empty() && path == m_refusedOpen) {
+            m_refusedOpen.clear();
+            return 0;
+        }
         if (!path.empty() && CUtil::FileExists(path)) {
             m_currentPath = path;
             UpdateTitle(QString::fromStdString(path));
@@ -630,7 +648,13 @@ platform::LRESULT MainWindow::HandleMessage(platform::Message& message)
         return 0;
     }
     case UWM_GET_CURRENT_ITEM: return reinterpret_cast<LRESULT>(&m_current);
-    case UWM_OPEN_PACKAGE: OpenPackageAt(CUtil::TakeMessageText(message)); return 1;
+    case UWM_OPEN_PACKAGE: {
+        const std::string path = CUtil::TakeMessageText(message);
+        m_refusedOpen.clear();
+        if (!OpenPackageAt(path) && m_package.IsOpenAndRead())
+            m_refusedOpen = path;
+        return 1;
+    }
     case UWM_FILE_OPEN: RunCommand(cmd::FILE_OPEN); return 1;
     default: return 0;
     }

@@ -198,6 +198,7 @@ private:
     void ExtractItem(bool arrayMode);
     void SplitItem();
     void SaveItem();
+    void EmptyTrash();
     void FocusPane(bool next);
     void ShowFrameCommand(Frame frame);
     std::vector<QAction*> AllCommandActions() const;
@@ -232,6 +233,9 @@ private:
     std::vector<QAction*> m_exitActions;
     bool m_dispatching = false;
     bool m_selectionPending = false;
+    // A package whose opening was refused (the save question kept an edit of the package
+    // open): the title stays on the package still open, not on this path.
+    std::string m_refusedOpen;
     QStackedWidget* m_frames;
     ChildFrame* m_editor = nullptr;
     ChildFrame* m_tool = nullptr;

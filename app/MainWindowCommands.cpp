@@ -177,6 +177,7 @@ bool MainWindow::ClosePackage()
     const auto permit = ReleaseCurrentItem();
     if (!permit)
         return false;
+    m_refusedOpen.clear();
     UpdateTitle(QString());
     m_currentPath.clear();
     ClearViews();
@@ -266,10 +267,34 @@ void MainWindow::SaveItem()
 {
     if (!m_list)
         return;
+    // An item in the trash can has no place in the file to be saved to: the user hears why.
+    if (m_current.IsTrashed() && m_current.IsDirty() && m_current.HasData()) {
+        platform::ShowMessageBox("The item is in the trash can: restore it (Item \"Restore\") to save its change. "
+                                 "Nothing was written.",
+                                 platform::MB_ICONERROR);
+        return;
+    }
     // The flag goes only with a save that was written: a failed one keeps the edit to retry.
     if (m_package.SaveCurrentItem(*m_list, m_current))
         m_current.SetDirty(false);
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_SELECTED);
+}
+
+void MainWindow::EmptyTrash()
+{
+    const bool shown = m_current.HasData();
+    const bool changed = m_current.IsDirty();
+    m_package.EmptyTrashcan(*m_list);
+    if (!shown || m_current.HasData())
+        return;
+    // The item shown was in the trash can and is gone with it: no pane may go on taking edits
+    // for an item that is no longer in the package.
+    ResetEditorPanes();
+    const std::string gone = "The trash can was emptied with the item shown in it: it is no longer in the package";
+    if (changed)
+        platform::ShowMessageBox(gone + ", and its change that was not saved is gone with it.", platform::MB_ICONWARNING);
+    else
+        CUtil::PostStatusText(gone + ".");
 }
 
 PackItem* MainWindow::SelectedRowItem(PackItemTemp& copy)
@@ -458,7 +483,7 @@ void MainWindow::RunCommand(int id)
         break;
     case cmd::ITEM_ADD: m_package.AddItemFromFile(list, std::string()); break;
     case cmd::ITEM_DELETE: m_package.DeleteSelected(list); break;
-    case cmd::ITEM_EMPTY_TRASH: m_package.EmptyTrashcan(list); break;
+    case cmd::ITEM_EMPTY_TRASH: EmptyTrash(); break;
     case cmd::ITEM_INSERT_COPY: m_package.InsertCopies(list); break;
     case cmd::ITEM_RESTORE: m_package.RestoreSelected(list); break;
     case cmd::ITEM_EXTRACT_XML: m_package.ExtractSelectedSimPE(list); break;

@@ -478,14 +478,29 @@ std::unique_ptr<PackItem> PackFile::CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cu
     tagBASICITEMSTRUCT entry;
     if (!FindNextEntry(cursor, entry))
         return nullptr;
-    auto item = std::make_unique<PackItem>();
-    item->SetFromEntry(entry);
     // The entry's own start, for both entry sizes: a position counted back from the end of
     // a 24-byte entry would wrap below 0 for the first entry of a 20-byte index.
-    item->SetOffsetInIndex(cursor.position - GetEntrySize());
+    return ItemOfEntry(entry, cursor.position - GetEntrySize());
+}
+
+std::unique_ptr<PackItem> PackFile::ItemOfEntry(const tagBASICITEMSTRUCT& entry, std::uint32_t position) const
+{
+    auto item = std::make_unique<PackItem>();
+    item->SetFromEntry(entry);
+    item->SetOffsetInIndex(position);
     item->SetSemiGlobalGroup(ResolveSemiGlobalGroup(entry.group, m_semiGlobalGroup));
     item->SetFileName(m_path);
     item->SetRow(0);
+    return item;
+}
+
+std::unique_ptr<PackItem> PackFile::ReadItemAtEntry(std::uint32_t position)
+{
+    if (std::uint64_t{position} + GetEntrySize() > m_rawIndex.size())
+        return nullptr;
+    auto item = ItemOfEntry(EntryAt(position), position);
+    if (!LoadAndNameItem(*item))
+        return nullptr;
     return item;
 }
 

@@ -137,6 +137,8 @@ public:
                                                       : indexwalk::Walk<false>(m_rawIndex, cursor, entry);
     }
     std::unique_ptr<PackItem> CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cursor) const;
+    // A new item of the entry at that position of the index, its bytes not yet read.
+    std::unique_ptr<PackItem> ItemOfEntry(const tagBASICITEMSTRUCT& entry, std::uint32_t position) const;
     std::unique_ptr<PackItem> NextItem(tagINDEXSEARCHSTRUCT& cursor);
     // The item's bytes loaded (decompressed when unpacking) and its name read from them;
     // false when they cannot be loaded.
@@ -361,13 +363,25 @@ private:
     // After a write refused by VerifyItemEntry, points the item at the one entry of the file
     // as now read that carries its key in the file, if there is exactly one.
     void FindItemEntryAgain(PackItem& item) const;
-    // Refused edits follow their entries: the items given and the current item.
+    // Refused edits follow their entries: the items given and the current item. Every row
+    // follows its key too, and a row whose entry now names other bytes is read again from it,
+    // so that the list shows the file as it now is.
     void FollowMovedEntries(const std::vector<PackItem*>& items);
+    // A new item of the entry at that position of the index, its bytes loaded and named as a
+    // row's are; none when it cannot be read.
+    std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
+    // Before the current item is saved over bytes that another program changed since they were
+    // read: asks, and true when the edit may be written over them.
+    bool MayWriteOver(const PackItem& item);
+    // Whether the entry at that position names the bytes the row holds.
+    bool EntryNamesBytesOf(std::uint32_t position, const PackItem& row);
     // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
     static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
     // Rows move (a sort, the trash can emptied): the current item follows the row it is a
     // copy of to its new number, and is emptied when that row is gone.
     const PackItem* CurrentItemRow() const;
+    // After the current item's row was restored from the trash can.
+    void FollowRestoredRow(const PackItem& row);
     void FollowCurrentItem(const PackItem* row);
     // Whether a write may go on to read the file again: a valid package, or one whose last
     // reading failed. When the file is gone since it was opened, the user is told.

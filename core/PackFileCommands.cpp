@@ -267,10 +267,18 @@ void PackFile::DeleteSelected(ItemListView& list)
         "%d of the %d selected rows was not deleted: its item stays in the file as it was.",
         "%d of the %d selected rows were not deleted: their items stay in the file as they were.",
         [&](RowTally& tally) {
+            bool stopped = false;
             for (const auto& [listRow, row] : selected) {
                 PackItem& item = *GetItemAt(row);
                 if (item.IsTrashed())
                     continue;
+                // A refusal means the file is not as the rows said (another program changed it,
+                // or it cannot be written): the rows left are not deleted either, so that the
+                // user sees the list as the file now is before deleting more.
+                if (stopped) {
+                    tally.Count(false);
+                    continue;
+                }
                 PackItem copy;
                 copy.CopyFrom(item);
                 // Trashed only once its bytes have left the file: a refused removal leaves a
@@ -284,6 +292,7 @@ void PackFile::DeleteSelected(ItemListView& list)
                         m_currentItem->SetTrashed(true);
                 }
                 tally.Count(deleted);
+                stopped = !deleted;
             }
         });
     for (const auto& [listRow, row] : selected)
@@ -301,7 +310,11 @@ void PackFile::RestoreSelected(ItemListView& list)
                                PackItem& item = *GetItemAt(row);
                                if (!item.IsTrashed())
                                    continue;
-                               tally.Count(RestoreItem(item));
+                               const bool current = CurrentItemRow() == &item;
+                               const bool restored = RestoreItem(item);
+                               if (restored && current)
+                                   FollowRestoredRow(item);
+                               tally.Count(restored);
                                list.RedrawRow(listRow);
                            }
                        });
@@ -378,6 +391,24 @@ bool PackFile::SaveCurrentItem(ItemListView& list, PackItemTemp& current)
     if (first)
         list.RedrawRow(*first);
     return saved;
+}
+
+void PackFile::FollowRestoredRow(const PackItem& row)
+{
+    // The current item is a copy of the row: it stands for the bytes and the entry the
+    // restore appended, so that its edits are saved there, and it is no longer in the trash.
+    tagBASICITEMSTRUCT entry = row.GetRawEntry();
+    entry.size = row.GetStoredSize();
+    m_currentItem->MoveToEntry(entry, row.GetOffsetInIndex());
+    m_currentItem->SetFileName(row.GetFileName());
+    m_currentItem->SetTrashed(false);
+    // A change made while it was in the trash can was not written by the restore (the row's
+    // bytes were): it stays pending, to be saved. Otherwise the item is as the file holds it.
+    const tagBASICITEMSTRUCT& mine = m_currentItem->GetRawEntry();
+    const bool sameKey = mine.type == entry.type && mine.group == entry.group && mine.instance == entry.instance &&
+                         mine.instanceHigh == entry.instanceHigh;
+    const bool unchanged = sameKey && std::ranges::equal(m_currentItem->GetData(), row.GetData());
+    m_currentItem->SetDirty(m_currentItem->IsDirty() && !unchanged);
 }
 
 const PackItem* PackFile::CurrentItemRow() const

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 #include "core/ComposedPackage.h"
 #include "core/CUtilFile.h"
@@ -348,18 +349,98 @@ bool PackFile::CanRewriteItemInPlace(PackItem& item)
 {
     if (!IsStillThere() || !item.HasData() || !ReloadToWrite())
         return false;
-    if (VerifyItemEntry(item))
+    if (HoldsItemEntry(item))
         return true;
+    // Said as every other refusal of a save says it: the edit is still only in the program.
+    platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED) +
+                                 "\r\n\r\nNothing was written.",
+                             platform::MB_ICONERROR);
     FollowMovedEntries({&item});
     return false;
 }
 
+bool PackFile::EntryNamesBytesOf(std::uint32_t position, const PackItem& row)
+{
+    if (std::uint64_t{position} + GetEntrySize() > m_rawIndex.size())
+        return false;
+    // A row kept packed holds the bytes as stored; any other as a row's load leaves them.
+    if (row.IsPacked()) {
+        const tagBASICITEMSTRUCT entry = EntryAt(position);
+        const auto stored = ReadFileBytes(entry.offset, entry.size);
+        return stored && std::ranges::equal(*stored, row.GetData());
+    }
+    const auto now = ReadItemAtEntry(position);
+    return now && std::ranges::equal(now->GetData(), row.GetData());
+}
+
 void PackFile::FollowMovedEntries(const std::vector<PackItem*>& items)
 {
+    // The rows too: another program moved or changed entries, and a row left where it was
+    // would show an offset that is now another item's, or bytes the file no longer holds.
+    const PackItem* currentRow = CurrentItemRow();
+    // Where each key of the file stands, and how often: a key there twice names no entry for
+    // certain. Made once, when the first row is found away from its entry.
+    using FileKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+    std::optional<std::map<FileKey, std::pair<std::uint32_t, int>>> places;
+    auto placeOf = [&](const PackItem& item) -> std::optional<std::uint32_t> {
+        if (!places) {
+            places.emplace();
+            const std::uint32_t entrySize = GetEntrySize();
+            for (std::uint64_t at = 0; at + entrySize <= m_rawIndex.size(); at += entrySize) {
+                const tagBASICITEMSTRUCT e = EntryAt(static_cast<std::uint32_t>(at));
+                auto& place = (*places)[{e.type, e.group, e.instance, e.instanceHigh}];
+                place = {static_cast<std::uint32_t>(at), place.second + 1};
+            }
+        }
+        const PackItem::FileKey& key = item.GetKeyInFile();
+        const auto found = places->find({key.type, key.group, key.instance, key.instanceHigh});
+        if (found == places->end() || found->second.second != 1)
+            return std::nullopt;
+        return found->second.first;
+    };
+    for (int row = 0; row < GetRowCount(); ++row) {
+        PackItem& item = *GetItemAt(row);
+        if (item.IsTrashed() || HoldsItemEntry(item))
+            continue;
+        const auto place = placeOf(item);
+        if (!place)
+            continue;
+        item.MoveToEntry(EntryAt(*place), *place);
+        if (!EntryNamesBytesOf(item.GetOffsetInIndex(), item)) {
+            // The edit of the current item was made on the bytes this row held: a save must
+            // not write over the other program's bytes without asking.
+            if (&item == currentRow)
+                m_currentItem->MarkChangedInFile();
+            if (auto now = ReadItemAtEntry(item.GetOffsetInIndex())) {
+                now->SetRow(row);
+                item.CopyFrom(*now);
+            }
+        }
+        RedrawRow(row);
+    }
     for (PackItem* item : items)
         FindItemEntryAgain(*item);
     if (m_currentItem)
         FindItemEntryAgain(*m_currentItem);
+}
+
+bool PackFile::MayWriteOver(const PackItem& item)
+{
+    if (&item != m_currentItem)
+        return true;
+    bool theirs = m_currentItem->IsChangedInFile();
+    // The row holds the bytes the edit began from: other bytes under the item's entry now are
+    // another program's (changed in place, even to the same length).
+    const int row = item.GetRow();
+    if (!theirs && row >= 0 && row < GetRowCount() && !GetItemAt(row)->IsTrashed())
+        theirs = !EntryNamesBytesOf(item.GetOffsetInIndex(), *GetItemAt(row));
+    if (!theirs)
+        return true;
+    const int answer = platform::ShowMessageBox(
+        "Another program has changed this item in " + m_path +
+            " since it was read.\r\n\r\nWrite your change over theirs? No keeps your change, not saved.",
+        platform::MB_YESNO | platform::MB_ICONWARNING);
+    return answer == platform::IDYES;
 }
 
 bool PackFile::DeleteItemFromFile(const PackItem& item)
@@ -372,7 +453,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (!CanRewriteItemInPlace(item))
+        if (!CanRewriteItemInPlace(item) || (updateRow && !MayWriteOver(item)))
             return false;
         RewritePlan plan(*this);
         plan.Add(EditWriting(*this, item, ItemEdit::Kind::Replace, Position24(GetEntrySize(), item.GetOffsetInIndex())));
@@ -389,6 +470,8 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         item.SetOffsetInIndex(placed[0].position);
         item.SetKeyInFile(item.GetRawEntry());
         item.SetDirty(false);
+        if (&item == m_currentItem)
+            m_currentItem->ForgetChangedInFile();
         // The item may be the row itself, which SetItemAt deletes: it is not used after that.
         if (rowFollows) {
             auto copy = std::make_unique<PackItem>();

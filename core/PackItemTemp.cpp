@@ -32,6 +32,7 @@ bool PackItemTemp::LoadRow(int row)
     if (item->GetRow() == GetRow() && item->GetSize() == GetSize())
         return true;
     CopyFrom(*item);
+    m_changedInFile = false;
     // A row that a list keeps packed (past what its rows may hold decoded) is decoded now,
     // into this copy alone.
     if (m_package->IsUnpacking() && !UnpackStoredBlock()) {
@@ -91,8 +92,17 @@ bool PackItemTemp::OfferSaveBeforeRewrite(ItemListView& list)
 
 PackItemTemp::SaveAnswer PackItemTemp::AskToSave(ItemListView& list)
 {
-    if (!HasPendingEdit() || IsTrashed())
+    if (!HasPendingEdit())
         return SaveAnswer::Nothing;
+    // An item in the trash can cannot be saved, but its change is not dropped unasked: the user
+    // may restore the item and save it then.
+    if (IsTrashed()) {
+        if (platform::ShowMessageBox("The item is in the trash can, so its change cannot be saved.\r\n\r\nDrop the "
+                                     "change? No keeps it: restore the item (Item \"Restore\") to save it.",
+                                     platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
+            return SaveAnswer::Keep;
+        return Drop(list);
+    }
     // Only an explicit No drops the edit: Escape, closing the box, or a question that could not
     // be asked keeps it (and the selection does not move on).
     const int answer = AskSaveQuestion();
@@ -105,6 +115,11 @@ PackItemTemp::SaveAnswer PackItemTemp::AskToSave(ItemListView& list)
     }
     if (answer != platform::IDNO)
         return SaveAnswer::Keep;
+    return Drop(list);
+}
+
+PackItemTemp::SaveAnswer PackItemTemp::Drop(ItemListView& list)
+{
     SetDirty(false);
     list.RedrawRow(GetRow());
     Reset();

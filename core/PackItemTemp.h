@@ -15,7 +15,16 @@ public:
     void SetPackFile(PackFile* package) { m_package = package; }
     PackFile* GetPackFile() const { return m_package; }
 
-    void Reset() { Clear(); }
+    void Reset()
+    {
+        Clear();
+        m_changedInFile = false;
+    }
+    // Another program changed the item's bytes in the file since this copy was read (found when
+    // a refused save made the edit follow its entry): a save asks before it writes over them.
+    void MarkChangedInFile() { m_changedInFile = true; }
+    bool IsChangedInFile() const { return m_changedInFile; }
+    void ForgetChangedInFile() { m_changedInFile = false; }
     // A changed copy of a row that still is that row of the package.
     bool HasPendingEdit() const;
     // Becomes a copy of the row, unless it holds a pending edit or already is that row with
@@ -30,8 +39,9 @@ public:
     // Before another row is selected: a pending edit is offered for saving ("Would you like
     // to save the change?"). Yes saves it and empties the current item (true), or keeps the
     // edit when the save failed (false); No drops it and loads the selection; Cancel (or a
-    // closed box) keeps it (false). Without a pending edit (or for an item in the trash can)
-    // the selection is loaded.
+    // closed box) keeps it (false). The pending edit of an item in the trash can, which cannot
+    // be saved, is dropped only when the user says so. Without a pending edit the selection is
+    // loaded.
     bool SelectWithSavePrompt(ItemListView& list);
     // The question of SelectWithSavePrompt, before the current item is emptied for another
     // reason (another node of the tree, another package): true when the item may go (nothing
@@ -45,8 +55,11 @@ public:
 private:
     enum class SaveAnswer { Nothing, Keep, Saved, Dropped };
     SaveAnswer AskToSave(ItemListView& list);
+    // The edit is let go: the row is drawn as the package holds it, and the item emptied.
+    SaveAnswer Drop(ItemListView& list);
     // The save question itself: the box's answer.
     static int AskSaveQuestion();
 
     PackFile* m_package = nullptr;
+    bool m_changedInFile = false;
 };

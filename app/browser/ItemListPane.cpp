@@ -166,7 +166,7 @@ bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int
 }
 
 ItemListPane::ItemListPane(PackFile& package, const PackItemTemp& current, QWidget* parent)
-    : QTableView(parent), m_package(package), m_model(package, current)
+    : QTableView(parent), m_package(package), m_current(current), m_model(package, current)
 {
     setObjectName(QStringLiteral("ListView"));
     setModel(&m_model);
@@ -185,11 +185,14 @@ ItemListPane::ItemListPane(PackFile& package, const PackItemTemp& current, QWidg
     setIconSize(QSize(kImageListWidth, kImageListHeight));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) { SortByColumn(logical); });
     // One message per change of the selection that selects a row, however many it takes in; a
-    // change that only deselects (a Ctrl-click on a selected row) chooses nothing.
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& selected) {
-        if (!selected.isEmpty())
-            CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_ITEM_SELECTED);
-    });
+    // change that only deselects (a Ctrl-click on a selected row) chooses nothing, unless it
+    // takes out the current item's row: the choice then leaves that item.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                const bool leavesCurrent = m_current.GetRow() >= 0 && deselected.contains(m_model.index(m_current.GetRow(), 0));
+                if (!selected.isEmpty() || leavesCurrent)
+                    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_ITEM_SELECTED);
+            });
     m_ownTarget = std::make_shared<platform::QtWindowTarget>(
         this, [this](platform::Message& message) { return HandleMessage(message); });
     m_registered = std::make_shared<ListWindowTarget>(m_ownTarget, *this);
@@ -247,6 +250,14 @@ void ItemListPane::RedrawRow(int row)
 void ItemListPane::SetItemCount(int count)
 {
     m_model.SetItemCount(count);
+}
+
+void ItemListPane::SelectOnlyRow(int row)
+{
+    if (row < 0 || row >= m_model.ItemCount())
+        return;
+    const QModelIndex index = m_model.index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int ItemListPane::ListId() const

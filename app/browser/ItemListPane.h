@@ -77,6 +77,8 @@ public:
     std::string CellText(int row, int column) const override;
     void RedrawRow(int row) override;
     void SetItemCount(int count) override;
+    // Makes the row the only one selected (and the current one), as a click on it would.
+    void SelectOnlyRow(int row);
 
     // ListSource
     int RowCount() const override { return m_model.ItemCount(); }
@@ -95,6 +97,7 @@ private:
     void SortByColumn(int column);
 
     PackFile& m_package;
+    const PackItemTemp& m_current;
     ItemListModel m_model;
     QPointer<QMenu> m_contextMenu;
     // The list as the registry holds it (as IDW_ITEM_LIST_CTRL and, after a right click, as

@@ -803,13 +803,25 @@ TEST_F(PackCurrentItemSave, APendingEditIsSavedAfterAnotherRowIsDeletedOrAdded)
     EXPECT_TRUE(port.Boxes().empty());
 }
 
+// The change of an item in the trash can cannot be saved: it is not offered for saving, and
+// is dropped only when the user says so.
 TEST_F(PackCurrentItemSave, TheCurrentItemOfADeletedRowIsInTheTrashCanToo)
 {
     list.selected = {2};
     package.DeleteSelected(list);
     EXPECT_TRUE(current.IsTrashed());
-    current.SelectWithSavePrompt(list);
-    EXPECT_TRUE(port.Boxes().empty()) << "no question for a trashed item";
+    const Bytes deleted = ReadWholeFile(path);
+    port.AnswerBox(platform::IDNO);
+    EXPECT_FALSE(current.SelectWithSavePrompt(list));
+    EXPECT_TRUE(current.HasPendingEdit()) << "No keeps the change";
+    port.AnswerBox(platform::IDYES);
+    EXPECT_TRUE(current.SelectWithSavePrompt(list));
+    EXPECT_FALSE(current.IsDirty()) << "Yes drops it";
+    const testsupport::ShownBox dropQuestion{"The item is in the trash can, so its change cannot be saved.\r\n\r\nDrop the change? "
+                                "No keeps it: restore the item (Item \"Restore\") to save it.",
+                                platform::MB_YESNO | platform::MB_ICONWARNING};
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{dropQuestion, dropQuestion}));
+    EXPECT_EQ(ReadWholeFile(path), deleted);
 }
 
 // Another program cuts the file short, or leaves something that is no package: each Save

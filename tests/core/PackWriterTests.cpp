@@ -56,6 +56,8 @@ namespace fs = std::filesystem;
 
 const std::string kIndexChanged =
     "Exception: File can't be saved because index has been changed by other process and is no longer valid.";
+// A save in place refused so says, as every refused save does, that nothing was written.
+const std::string kSaveRefused = kIndexChanged + "\r\n\r\nNothing was written.";
 
 using testsupport::Count;
 
@@ -148,6 +150,35 @@ std::vector<RowState> Rows(const PackFile& package)
                         item.IsDirty(), item.IsTrashed(), item.GetRawEntry(), DataOf(item)});
     }
     return rows;
+}
+
+// After a write refused because another program changed the file: each row whose key the file
+// now holds once stands at that entry with the bytes it names there; a row whose key the file
+// no longer holds (or holds twice) is left as it was.
+void ExpectRowsFollowTheFile(const PackFile& package, const std::vector<RowState>& before, const std::string& path,
+                             const std::string& name)
+{
+    const Written file(path);
+    for (int row = 0; row < package.GetRowCount(); ++row) {
+        const PackItem& item = *package.GetItemAt(row);
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < file.entries.size(); ++i) {
+            const CorpusEntry& e = file.entries[i];
+            if (e.type == item.GetType() && e.group == item.GetGroup() && e.instance == item.GetInstance())
+                found.push_back(i);
+        }
+        if (found.size() != 1) {
+            EXPECT_EQ(Rows(package)[static_cast<std::size_t>(row)], before[static_cast<std::size_t>(row)])
+                << name << ": row " << row;
+            continue;
+        }
+        const CorpusEntry& e = file.entries[found[0]];
+        EXPECT_EQ(item.GetOffset(), e.offset) << name << ": row " << row;
+        EXPECT_EQ(item.GetOffsetInIndex(), found[0] * 24) << name << ": row " << row;
+        EXPECT_EQ(item.GetStoredSize(), e.size) << name << ": row " << row;
+        EXPECT_EQ(DataOf(item), file.Stored(e)) << name << ": row " << row;
+        EXPECT_FALSE(item.IsTrashed()) << name << ": row " << row;
+    }
 }
 
 // The bytes of every item as a fresh reader loads them.
@@ -674,9 +705,10 @@ TEST_F(PackWriterRefusal, AnItemWhoseEntryAnotherWriterRemovedIsNotWritten)
         copy.SetDirty(true);
         EXPECT_FALSE(save ? package.SaveItemInPlace(copy, true) : package.DeleteItemFromFile(copy)) << name;
         EXPECT_EQ(ReadWholeFile(path), theirs) << name;
-        EXPECT_EQ(Rows(package), rowsBefore) << name;
+        ExpectRowsFollowTheFile(package, rowsBefore, path, name);
         EXPECT_TRUE(copy.IsDirty()) << name;
-        EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kIndexChanged, platform::MB_ICONERROR}})) << name;
+        EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{save ? kSaveRefused : kIndexChanged, platform::MB_ICONERROR}}))
+            << name;
     }
 }
 
@@ -701,8 +733,10 @@ TEST_F(PackWriterRefusal, AnotherItemNowAtTheItemsPlaceIsNeverWrittenOrDeleted)
             const auto rowsBefore = Rows(package);
             EXPECT_FALSE(save ? package.SaveItemInPlace(third, true) : package.DeleteItemFromFile(third)) << name;
             EXPECT_EQ(ReadWholeFile(path), theirs) << name;
-            EXPECT_EQ(Rows(package), rowsBefore) << name;
-            EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kIndexChanged, platform::MB_ICONERROR}})) << name;
+            ExpectRowsFollowTheFile(package, rowsBefore, path, name);
+            EXPECT_EQ(boxes.Boxes(),
+                      (std::vector<ShownBox>{{save ? kSaveRefused : kIndexChanged, platform::MB_ICONERROR}}))
+                << name;
             EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{"trees.package"}) << name;
             // The edit is kept: once the package is read again, it is written where the tree now is.
             EXPECT_TRUE(third.IsDirty()) << name;
@@ -745,7 +779,7 @@ TEST_F(PackWriterRefusal, AnEditRefusedBecauseItsEntryMovedIsSavedWhereItsEntryN
         const Bytes theirs = ReadWholeFile(path);
         EXPECT_FALSE(package.SaveItemInPlace(third, true)) << name;
         EXPECT_EQ(ReadWholeFile(path), theirs) << name;
-        EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kIndexChanged, platform::MB_ICONERROR}})) << name;
+        EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kSaveRefused, platform::MB_ICONERROR}})) << name;
         EXPECT_TRUE(third.IsDirty()) << name;
         EXPECT_EQ(DataOf(third), edited) << name;
 

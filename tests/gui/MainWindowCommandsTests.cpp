@@ -229,7 +229,7 @@ TEST_F(MainWindowCommandsTest, AnEditRefusedBecauseAnotherProgramMovedItsTreeIsS
     EXPECT_EQ(port.Boxes(),
               (std::vector<testsupport::ShownBox>{
                   {"Exception: File can't be saved because index has been changed by other process and is no longer "
-                   "valid.",
+                   "valid.\r\n\r\nNothing was written.",
                    MB_ICONERROR}}));
 
     // Told once, the user saves again: the edit goes over the tree where the file now has it.
@@ -503,7 +503,7 @@ TEST_F(MainWindowCommandsTest, SplitOfEachTypeSavesItsHeaderAndBodyAsStored)
 
 // A change of row whose save prompt is cancelled leaves the current item on the edited row;
 // the commands that name the selected row act on that row all the same, and the edit stays.
-TEST_F(MainWindowCommandsTest, ExtractAndSplitActOnTheSelectedRowAfterItsSavePromptWasCancelled)
+TEST_F(MainWindowCommandsTest, ExtractAndSplitActOnTheKeptEditAfterItsSavePromptWasCancelled)
 {
     const std::string twoTrees = Path("trees.package");
     const std::vector<std::uint8_t> outfits = testsupport::BhavTree("Career Outfits", {0x02});
@@ -521,6 +521,8 @@ TEST_F(MainWindowCommandsTest, ExtractAndSplitActOnTheSelectedRowAfterItsSavePro
     port.AnswerBox(IDCANCEL);
     SelectRow(1);
     ASSERT_EQ(current.GetRow(), 0) << "Cancel keeps the edit of the first row";
+    // The list chooses the kept tree again: the commands on the selected row see the edit.
+    ASSERT_EQ(list->SelectedRows(), std::vector<int>{0});
 
     for (const int command : {cmd::ITEM_EXTRACT_HEX, cmd::ITEM_EXTRACT_ARRAY}) {
         std::vector<std::uint8_t> shown;
@@ -537,12 +539,12 @@ TEST_F(MainWindowCommandsTest, ExtractAndSplitActOnTheSelectedRowAfterItsSavePro
                 EXPECT_TRUE(dialog.grab().save(artifacts + "/extract-hex-selected-row.png"));
             }
         })) << command;
-        EXPECT_EQ(shown, labels) << command;
+        EXPECT_EQ(shown, pending) << command;
         EXPECT_EQ(mode, command == cmd::ITEM_EXTRACT_ARRAY ? 1 : 0);
-        EXPECT_EQ(range.toStdString(), app::ArrayRangeText(static_cast<std::uint32_t>(labels.size())));
+        EXPECT_EQ(range.toStdString(), app::ArrayRangeText(static_cast<std::uint32_t>(pending.size())));
     }
 
-    // Split saves the selected tree's header and its instructions.
+    // Split saves the selected tree's header and its instructions, as edited.
     const std::string header = Path("labels.header"), body = Path("labels.body");
     port.AnswerFile(header);
     port.AnswerFile(body);
@@ -550,7 +552,7 @@ TEST_F(MainWindowCommandsTest, ExtractAndSplitActOnTheSelectedRowAfterItsSavePro
     std::vector<std::uint8_t> pieces = testsupport::ReadAll(header);
     const std::vector<std::uint8_t> instructions = testsupport::ReadAll(body);
     pieces.insert(pieces.end(), instructions.begin(), instructions.end());
-    EXPECT_EQ(pieces, labels);
+    EXPECT_EQ(pieces, pending);
 
     EXPECT_EQ(current.GetRow(), 0);
     EXPECT_TRUE(current.IsDirty());

@@ -1,0 +1,527 @@
+// The item the editor shows stays the item in the file: Delete and Restore, Empty Trash, a save
+// refused because another program changed the file, Save As answered with Cancel, and the
+// question asked when the choice leaves a changed tree, all driven with clicks and keys on a
+// package built here. What is written is read back with the test's own index walk.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFont>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/CommandIds.h"
+#include "app/browser/ItemInfoPanes.h"
+#include "core/CUtilFormat.h"
+#include "core/PackageRewriter.h"
+#include "platform/MessageBox.h"
+#include "tests/gui/MainWindowFixture.h"
+#include "tests/support/BhavBytes.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/PackageView.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestBytes.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::PackageBuilder;
+using testsupport::PackageView;
+using testsupport::ShownBox;
+
+constexpr std::uint32_t kBHAV = 0x42484156;
+constexpr std::uint32_t kSTR = 0x53545223;
+constexpr std::uint32_t kGroup = 0x7F00C001;
+constexpr std::uint32_t kAlpha = 0x1001, kBravo = 0x1002, kCharlie = 0x1003;
+
+const std::string kRefused =
+    "Exception: File can't be saved because index has been changed by other process and is no longer valid."
+    "\r\n\r\nNothing was written.";
+
+Bytes Tree(const std::string& name, std::size_t nodes)
+{
+    return testsupport::BhavTree(name, std::vector<std::uint16_t>(nodes, 0x0002));
+}
+
+// The trees as the package is built: of three lengths, so that no two share a size.
+Bytes Alpha(const std::string& name = "Alpha") { return Tree(name, 1); }
+Bytes Bravo(const std::string& name = "Bravo") { return Tree(name, 2); }
+Bytes Charlie(const std::string& name = "Charlie") { return Tree(name, 3); }
+Bytes Labels() { return testsupport::Count(40, 7); }
+
+// The stored bytes of every entry of the file, by its key (type, instance).
+std::map<std::pair<std::uint32_t, std::uint32_t>, Bytes> StoredByKey(const PackageView& view)
+{
+    std::map<std::pair<std::uint32_t, std::uint32_t>, Bytes> stored;
+    for (const auto& e : view.entries)
+        stored[{e.type, e.instance}] = view.Stored(e);
+    return stored;
+}
+
+// The file of the view with the bytes of one entry (of the same length) replaced.
+Bytes WithStored(const PackageView& view, const testsupport::CorpusEntry& entry, const Bytes& bytes)
+{
+    Bytes file = view.file;
+    std::copy(bytes.begin(), bytes.end(), file.begin() + entry.offset);
+    return file;
+}
+
+std::string Hex(std::uint32_t value)
+{
+    return CUtil::FormatText("0x%08X", value);
+}
+
+class EditorFollowsTheFileTest : public testsupport::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        title = window->findChild<app::ItemViewTitle*>();
+        ASSERT_NE(title, nullptr);
+        window->resize(1400, 900);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        testsupport::Settle();
+        path = Path("trees.package");
+        OpenOurs();
+        Click(0);
+        ASSERT_EQ(window->CurrentItem().GetInstance(), kAlpha);
+    }
+    // The package as built, opened, its trees listed.
+    void OpenOurs()
+    {
+        ASSERT_TRUE(PackageBuilder()
+                        .IndexMinorVersion(2)
+                        .Add(kBHAV, kGroup, kAlpha, Alpha())
+                        .Add(kBHAV, kGroup, kBravo, Bravo())
+                        .Add(kBHAV, kGroup, kCharlie, Charlie())
+                        .Add(kSTR, kGroup, 0x80, Labels())
+                        .WriteTo(path));
+        Load(path);
+        ListType(kGroup, kBHAV);
+        ASSERT_EQ(list->Model().rowCount(), 3);
+    }
+    void TearDown() override
+    {
+        PackageRewriter::SetFaultHookForTests({});
+        if (window)
+            window->hide();
+        MainWindowTest::TearDown();
+    }
+    // A click on the row's Type cell (which opens no editor), as the user makes it.
+    void Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QRect cell = list->visualRect(list->Model().index(row, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
+        testsupport::Settle();
+    }
+    void Keys(const char* keys)
+    {
+        QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(keys)));
+        testsupport::Settle();
+        WaitForTask();
+    }
+    // Typed at the end of the name in the title pane.
+    void TypeIntoName(const QString& typed)
+    {
+        QLineEdit* edit = title->NameEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, typed);
+        testsupport::Settle();
+    }
+    std::string Cell(int row, int column) const { return list->CellText(row, column); }
+    bool DrawnDeleted(int row) const
+    {
+        return list->Model().data(list->Model().index(row, 0), Qt::FontRole).value<QFont>().strikeOut();
+    }
+    std::vector<int> Selected() const { return list->SelectedRows(); }
+    // Every row of the list is drawn as the file now holds its item: where its key is, at the
+    // entry's offset and size, and struck through only when the file no longer has it. The
+    // current item's row, which holds an edit, is drawn at its entry's offset.
+    void ExpectRowsDrawnAsTheFileHoldsThem(const std::string& when)
+    {
+        const PackageView view(path);
+        for (int row = 0; row < list->Model().rowCount(); ++row) {
+            const std::string instance = Cell(row, 3);
+            const auto e = std::find_if(view.entries.begin(), view.entries.end(),
+                                        [&](const auto& e) { return e.type == kBHAV && Hex(e.instance) == instance; });
+            if (e == view.entries.end()) {
+                EXPECT_TRUE(DrawnDeleted(row)) << when << ": row " << row;
+                continue;
+            }
+            EXPECT_FALSE(DrawnDeleted(row)) << when << ": row " << row;
+            EXPECT_EQ(Cell(row, 4), Hex(e->offset)) << when << ": row " << row;
+            if (row != window->CurrentItem().GetRow() || !window->CurrentItem().IsDirty())
+                EXPECT_EQ(Cell(row, 5), Hex(e->size)) << when << ": row " << row;
+        }
+    }
+
+    app::ItemViewTitle* title = nullptr;
+    std::string path;
+    testsupport::ScriptedInteraction port;
+};
+
+// Delete and Restore of the tree shown: the file holds it again at its end, the list draws it
+// there, and the next edit is written by Ctrl+S into the restored tree and nowhere else.
+TEST_F(EditorFollowsTheFileTest, AnEditAfterDeleteAndRestoreIsSavedIntoTheRestoredTree)
+{
+    Keys("Ctrl+Shift+D");
+    EXPECT_EQ(PackageView(path).entries.size(), 3u);
+    EXPECT_TRUE(DrawnDeleted(0));
+    Keys("Ctrl+Shift+R");
+    const PackageView restored(path);
+    ASSERT_EQ(restored.entries.size(), 4u);
+    ASSERT_EQ(restored.entries.back().instance, kAlpha) << "appended last";
+    EXPECT_EQ(restored.Stored(3), Alpha());
+    ExpectRowsDrawnAsTheFileHoldsThem("after the restore");
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    EXPECT_FALSE(window->CurrentItem().IsTrashed());
+
+    TypeIntoName(QStringLiteral("X"));
+    ASSERT_TRUE(window->CurrentItem().IsDirty());
+    Keys("Ctrl+S");
+    EXPECT_TRUE(port.Boxes().empty());
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    // Byte for byte the restored file, with the tree's name field as typed.
+    EXPECT_EQ(testsupport::ReadWholeFile(path), WithStored(restored, restored.entries.back(), Alpha("AlphaX")));
+    ExpectRowsDrawnAsTheFileHoldsThem("after the save");
+
+    // Nothing is pending: another tree is chosen without a question and shown.
+    Click(1);
+    EXPECT_EQ(window->CurrentItem().GetInstance(), kBravo);
+    EXPECT_EQ(title->NameEdit()->text(), "Bravo");
+}
+
+// A change of a tree in the trash can cannot be saved, and is never dropped unasked: choosing
+// another row asks; No keeps it (shown and chosen), and once the tree is restored Ctrl+S writes
+// it into the restored tree; Yes drops it.
+TEST_F(EditorFollowsTheFileTest, AChangeOfATreeInTheTrashCanIsDroppedOnlyWhenTheUserSaysSo)
+{
+    const std::string question = "The item is in the trash can, so its change cannot be saved.\r\n\r\nDrop the "
+                                 "change? No keeps it: restore the item (Item \"Restore\") to save it.";
+    Keys("Ctrl+Shift+D");
+    TypeIntoName(QStringLiteral("Q"));
+    port.AnswerBox(platform::IDNO);
+    Click(1);
+    EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{question, platform::MB_YESNO | platform::MB_ICONWARNING}}));
+    EXPECT_EQ(Selected(), std::vector<int>{0});
+    EXPECT_EQ(title->NameEdit()->text(), "AlphaQ");
+
+    Keys("Ctrl+Shift+R");
+    EXPECT_TRUE(window->CurrentItem().IsDirty()) << "the restore wrote the tree as it was, not the change";
+    const PackageView restored(path);
+    ASSERT_EQ(restored.entries.back().instance, kAlpha);
+    EXPECT_EQ(restored.Stored(3), Alpha());
+    Keys("Ctrl+S");
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    EXPECT_EQ(testsupport::ReadWholeFile(path), WithStored(restored, restored.entries.back(), Alpha("AlphaQ")));
+
+    Keys("Ctrl+Shift+D");
+    TypeIntoName(QStringLiteral("W"));
+    port.AnswerBox(platform::IDYES);
+    Click(1);
+    EXPECT_EQ(port.Boxes().size(), 2u);
+    EXPECT_EQ(window->CurrentItem().GetInstance(), kBravo);
+    EXPECT_EQ(title->NameEdit()->text(), "Bravo");
+}
+
+// Empty Trash with the tree shown in the trash can: the editor no longer shows it (the status
+// line says why), and nothing typed afterwards is taken or written. An edit made while it was in
+// the trash can is never dropped in silence: Ctrl+S says why it cannot be written, and emptying
+// says that it went.
+TEST_F(EditorFollowsTheFileTest, EmptyTrashWithTheShownTreeInItClearsTheEditorAndSaysWhy)
+{
+    for (const bool edited : {false, true}) {
+        const std::string how = edited ? "edited in the trash can" : "not edited";
+        Click(edited ? 1 : 0);
+        Keys("Ctrl+Shift+D");
+        const Bytes deleted = testsupport::ReadWholeFile(path);
+        std::vector<ShownBox> told;
+        if (edited) {
+            TypeIntoName(QStringLiteral("X"));
+            Keys("Ctrl+S");
+            told.push_back({"The item is in the trash can: restore it (Item \"Restore\") to save its change. Nothing "
+                            "was written.",
+                            platform::MB_ICONERROR});
+            EXPECT_EQ(port.Boxes(), told) << how;
+            EXPECT_EQ(testsupport::ReadWholeFile(path), deleted) << how;
+        }
+        Keys("Ctrl+Shift+E");
+        const std::string gone = "The trash can was emptied with the item shown in it: it is no longer in the package";
+        if (edited)
+            told.push_back({gone + ", and its change that was not saved is gone with it.", platform::MB_ICONWARNING});
+        else
+            EXPECT_EQ(window->PaneText(0).toStdString(), gone + ".") << how;
+        EXPECT_EQ(port.Boxes(), told) << how;
+        EXPECT_EQ(list->Model().rowCount(), edited ? 1 : 2) << how;
+        EXPECT_EQ(title->NameEdit()->text(), "") << how;
+        EXPECT_FALSE(window->CurrentItem().HasData()) << how;
+
+        TypeIntoName(QStringLiteral("Y"));
+        Keys("Ctrl+S");
+        EXPECT_EQ(port.Boxes(), told) << how;
+        EXPECT_EQ(testsupport::ReadWholeFile(path), deleted) << how;
+        EXPECT_EQ(PackageView(path).entries.size(), edited ? 2u : 3u) << how;
+        if (!edited) {
+            // The rows left are renumbered; the next one chosen is shown as ever.
+            Click(0);
+            ASSERT_EQ(window->CurrentItem().GetInstance(), kBravo);
+            ExpectRowsDrawnAsTheFileHoldsThem(how);
+        }
+    }
+}
+
+// Another program rewrites the edited tree (longer), or exchanges its key with another tree's:
+// Ctrl+S is refused and says that nothing was written; the list draws the rows as the file now
+// holds them. Then (or at once, when it rewrote the tree in place) the next save, from Ctrl+S or
+// from "Yes" at the question of another row, asks before it writes over the other program's
+// bytes: No keeps the edit unsaved (and shown), Yes writes it there and changes nothing else.
+TEST_F(EditorFollowsTheFileTest, AnEditOverBytesAnotherProgramChangedIsWrittenOnlyWhenTheUserSaysSo)
+{
+    const std::string question = "Another program has changed this item in " + path +
+                                 " since it was read.\r\n\r\nWrite your change over theirs? No keeps your change, "
+                                 "not saved.";
+    struct Case {
+        const char* what;
+        std::function<PackageBuilder()> theirs;
+        bool fromTheLeaveQuestion;
+        bool indexChanged = true; // the first save is refused
+    };
+    const Case cases[] = {
+        {"the tree rewritten 10 bytes longer",
+         [] {
+             Bytes longer = Charlie("Theirs");
+             longer.insert(longer.end(), 10, 0xAB);
+             return PackageBuilder()
+                 .IndexMinorVersion(2)
+                 .Add(kBHAV, kGroup, kAlpha, Alpha())
+                 .Add(kBHAV, kGroup, kBravo, Bravo())
+                 .Add(kBHAV, kGroup, kCharlie, longer)
+                 .Add(kSTR, kGroup, 0x80, Labels());
+         },
+         false},
+        {"its key exchanged with another tree's",
+         [] {
+             return PackageBuilder()
+                 .IndexMinorVersion(2)
+                 .Add(kBHAV, kGroup, kAlpha, Alpha())
+                 .Add(kBHAV, kGroup, kCharlie, Bravo())
+                 .Add(kBHAV, kGroup, kBravo, Charlie())
+                 .Add(kSTR, kGroup, 0x80, Labels());
+         },
+         true},
+        {"the tree rewritten in place, as long as it was",
+         [] {
+             return PackageBuilder()
+                 .IndexMinorVersion(2)
+                 .Add(kBHAV, kGroup, kAlpha, Alpha())
+                 .Add(kBHAV, kGroup, kBravo, Bravo())
+                 .Add(kBHAV, kGroup, kCharlie, Charlie("Theirs!"))
+                 .Add(kSTR, kGroup, 0x80, Labels());
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenOurs();
+        Click(2);
+        ASSERT_EQ(window->CurrentItem().GetInstance(), kCharlie);
+        TypeIntoName(QStringLiteral("X"));
+        std::filesystem::remove(path);
+        ASSERT_TRUE(c.theirs().WriteTo(path));
+        const Bytes theirs = testsupport::ReadWholeFile(path);
+        const std::size_t boxesBefore = port.Boxes().size();
+
+        if (c.indexChanged) {
+            Keys("Ctrl+S");
+            ASSERT_EQ(port.Boxes().size(), boxesBefore + 1);
+            EXPECT_EQ(port.Boxes().back(), (ShownBox{kRefused, platform::MB_ICONERROR}));
+            EXPECT_EQ(testsupport::ReadWholeFile(path), theirs);
+            EXPECT_TRUE(window->CurrentItem().IsDirty());
+            ExpectRowsDrawnAsTheFileHoldsThem("after the refusal");
+        }
+
+        // The second save asks; No keeps the edit, shown and chosen, and writes nothing.
+        if (c.fromTheLeaveQuestion) {
+            port.AnswerBox(platform::IDYES); // save the change?
+            port.AnswerBox(platform::IDNO);  // over theirs?
+            Click(0);
+            EXPECT_EQ(Selected(), std::vector<int>{2});
+            EXPECT_EQ(title->NameEdit()->text(), "CharlieX");
+        } else {
+            port.AnswerBox(platform::IDNO);
+            Keys("Ctrl+S");
+        }
+        EXPECT_EQ(port.Boxes().back(), (ShownBox{question, platform::MB_YESNO | platform::MB_ICONWARNING}));
+        EXPECT_EQ(testsupport::ReadWholeFile(path), theirs);
+        EXPECT_TRUE(window->CurrentItem().IsDirty());
+
+        port.AnswerBox(platform::IDYES);
+        Keys("Ctrl+S");
+        EXPECT_EQ(port.Boxes().back(), (ShownBox{question, platform::MB_YESNO | platform::MB_ICONWARNING}));
+        EXPECT_FALSE(window->CurrentItem().IsDirty());
+        // Their file, with the key of the tree edited naming the edit, and nothing else changed.
+        auto expected = StoredByKey(PackageView(theirs));
+        expected[{kBHAV, kCharlie}] = Charlie("CharlieX");
+        EXPECT_EQ(StoredByKey(PackageView(path)), expected);
+        ExpectRowsDrawnAsTheFileHoldsThem("after the save");
+    }
+}
+
+// Save As, then Cancel at the question about the changed tree: the package open before stays
+// open, the title names it, and Ctrl+S writes the edit into it; the copy stays as copied.
+TEST_F(EditorFollowsTheFileTest, SaveAsAnsweredWithCancelKeepsTitleTreeAndSavedPackageTheSame)
+{
+    TypeIntoName(QStringLiteral("X"));
+    const Bytes original = testsupport::ReadWholeFile(path);
+    const std::string copy = Path("copy.package");
+    port.AnswerFile(copy);
+    port.AnswerBox(platform::IDCANCEL);
+    window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::FILE_SAVE_AS)->trigger();
+    testsupport::Settle();
+    WaitForTask();
+    EXPECT_EQ(testsupport::ReadWholeFile(copy), original);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Morvek - " + path);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->text(0).toStdString(), path);
+    EXPECT_EQ(title->NameEdit()->text(), "AlphaX");
+
+    Keys("Ctrl+S");
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    EXPECT_EQ(testsupport::ReadWholeFile(copy), original);
+    auto expected = StoredByKey(PackageView(copy));
+    expected[{kBHAV, kAlpha}] = Alpha("AlphaX");
+    EXPECT_EQ(StoredByKey(PackageView(path)), expected);
+}
+
+// File "Append", then Cancel at the question about the changed tree: the merged package is
+// written but not opened; the title, the tree and the package Ctrl+S writes stay the one open.
+// The merged package opened later gets the title.
+TEST_F(EditorFollowsTheFileTest, AppendAnsweredWithCancelKeepsTitleTreeAndSavedPackageTheSame)
+{
+    const std::string other = Path("other.package");
+    ASSERT_TRUE(PackageBuilder().IndexMinorVersion(2).Add(kBHAV, 0x7F00C002, 0x1, Tree("Other", 1)).WriteTo(other));
+    TypeIntoName(QStringLiteral("X"));
+    const Bytes original = testsupport::ReadWholeFile(path);
+    const std::string merged = Path("merged.package");
+    port.AnswerFile(other);
+    port.AnswerFile(merged);
+    port.AnswerBox(platform::IDCANCEL);
+    window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::FILE_APPEND)->trigger();
+    testsupport::Settle();
+    WaitForTask();
+    EXPECT_EQ(PackageView(merged).entries.size(), 5u);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Morvek - " + path);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->text(0).toStdString(), path);
+    EXPECT_EQ(title->NameEdit()->text(), "AlphaX");
+
+    Keys("Ctrl+S");
+    auto expected = StoredByKey(PackageView(original));
+    expected[{kBHAV, kAlpha}] = Alpha("AlphaX");
+    EXPECT_EQ(StoredByKey(PackageView(path)), expected);
+
+    port.AnswerFile(merged);
+    window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::FILE_OPEN)->trigger();
+    testsupport::Settle();
+    WaitForTask();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Morvek - " + merged);
+}
+
+// The question asked when the choice leaves a changed tree: an edit it keeps (a refused save,
+// Cancel) stays shown and chosen, and what is typed next goes into it; a Ctrl+click that keeps
+// it the first row chosen asks nothing; a Ctrl+click that takes it out of the selection asks.
+TEST_F(EditorFollowsTheFileTest, TheTreeWhoseEditTheQuestionKeptStaysShownAndChosen)
+{
+    Click(1);
+    TypeIntoName(QStringLiteral("X"));
+    const Bytes original = testsupport::ReadWholeFile(path);
+
+    // Yes, and the save is refused: the file cannot be written.
+    port.AnswerBox(platform::IDYES);
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; });
+    Click(0);
+    PackageRewriter::SetFaultHookForTests({});
+    ASSERT_FALSE(port.Boxes().empty());
+    EXPECT_EQ(testsupport::ReadWholeFile(path), original);
+    EXPECT_EQ(Selected(), std::vector<int>{1});
+    EXPECT_EQ(window->CurrentItem().GetInstance(), kBravo);
+    EXPECT_EQ(title->NameEdit()->text(), "BravoX");
+
+    // Cancel at the question of a Ctrl+click on a row before it.
+    port.AnswerBox(platform::IDCANCEL);
+    Click(0, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), std::vector<int>{1});
+    EXPECT_EQ(title->NameEdit()->text(), "BravoX");
+    TypeIntoName(QStringLiteral("Y"));
+    EXPECT_EQ(window->CurrentItem().GetName(), "BravoXY");
+
+    // A row added after it leaves it first: no question (the port fails on one unscripted).
+    Click(2, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(title->NameEdit()->text(), "BravoXY");
+    EXPECT_TRUE(window->CurrentItem().IsDirty());
+
+    // Taking it out of the selection leaves it: asked, and No drops the edit for the row left.
+    port.AnswerBox(platform::IDNO);
+    Click(1, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), std::vector<int>{2});
+    EXPECT_EQ(window->CurrentItem().GetInstance(), kCharlie);
+    EXPECT_EQ(title->NameEdit()->text(), "Charlie");
+    EXPECT_EQ(testsupport::ReadWholeFile(path), original);
+
+    // A kept edit, saved, goes into its own tree only.
+    Click(1);
+    TypeIntoName(QStringLiteral("Z"));
+    port.AnswerBox(platform::IDCANCEL);
+    Click(0);
+    EXPECT_EQ(Selected(), std::vector<int>{1});
+    Keys("Ctrl+S");
+    auto expected = StoredByKey(PackageView(original));
+    expected[{kBHAV, kBravo}] = Bravo("BravoZ");
+    EXPECT_EQ(StoredByKey(PackageView(path)), expected);
+}
+
+// A Delete of three rows of which the file refuses the second (another program rewrote it
+// longer): the first is deleted, the rest are not; one box says so, and every row is drawn as
+// the file now holds it, the refused one live at its place with the other program's bytes.
+TEST_F(EditorFollowsTheFileTest, AfterADeleteRefusedForOneRowEveryRowIsDrawnAsTheFileHoldsIt)
+{
+    Click(1, Qt::ControlModifier);
+    Click(2, Qt::ControlModifier);
+    ASSERT_EQ(Selected(), (std::vector<int>{0, 1, 2}));
+    Bytes longer = Bravo("Theirs");
+    longer.insert(longer.end(), 10, 0xAB);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(PackageBuilder()
+                    .IndexMinorVersion(2)
+                    .Add(kBHAV, kGroup, kAlpha, Alpha())
+                    .Add(kBHAV, kGroup, kBravo, longer)
+                    .Add(kBHAV, kGroup, kCharlie, Charlie())
+                    .Add(kSTR, kGroup, 0x80, Labels())
+                    .WriteTo(path));
+    Keys("Ctrl+Shift+D");
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].text,
+              "Exception: File can't be saved because index has been changed by other process and is no longer "
+              "valid.\r\n\r\n2 of the 3 selected rows were not deleted: their items stay in the file as they "
+              "were.");
+    const PackageView view(path);
+    ASSERT_EQ(view.entries.size(), 3u);
+    EXPECT_EQ(view.entries[0].instance, kBravo);
+    EXPECT_EQ(view.Stored(0), longer);
+    EXPECT_TRUE(DrawnDeleted(0));
+    ExpectRowsDrawnAsTheFileHoldsThem("after the delete");
+    EXPECT_EQ(Cell(1, 0), "Theirs");
+}
+
+} // namespace

@@ -44,6 +44,8 @@ public:
     std::uint32_t GetHeaderSize() const override { return trcn::kHeaderSize; }
     bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) override;
     bool CheckData(std::span<const std::uint8_t> data) override;
+    // A DWORD counts the labels, while each labels a constant of a BCON, which holds far fewer.
+    std::uint32_t GetRecordBound() const override { return node::kMostRecords; }
 
     std::uint32_t GetLabelCount() const;
     bool AdjustLabelCount(bool increment);

@@ -60,7 +60,7 @@ constexpr const char* kTextNotEditedText =
 // What the records of a type are called in the notices.
 const char* RecordsName(std::uint32_t type)
 {
-    return type == kBCON ? "constants" : "strings";
+    return type == kBCON ? "constants" : type == kTRCN ? "labels" : "strings";
 }
 
 // The parse stops in the parameters when the header counts more of them than it reads: the
@@ -529,7 +529,7 @@ std::string RecordListModel::CountClaim() const
                                  std::uint64_t{kMostShownTextBytes},
                                  std::uint64_t{m_type == kCATS ? m_decoders.cats->GetTextSize()
                                                                : m_decoders.nref->GetNameSize()});
-    if ((m_type == kBCON || m_type == kSTR) && Decoder()->IsCut()) {
+    if ((m_type == kBCON || m_type == kSTR || m_type == kTRCN) && Decoder()->IsCut()) {
         std::uint64_t read = 0;
         for (int list = 0; list < Decoder()->GetListCount(); ++list)
             read += static_cast<std::uint64_t>(Decoder()->GetRecordCount(list));

@@ -19,6 +19,7 @@
 #include "resources/PackNodeNREF.h"
 #include "resources/PackNodeOBJf.h"
 #include "resources/PackNodeSTR.h"
+#include "resources/PackNodeTRCN.h"
 #include "resources/PackNodeXML.h"
 #include "tests/resources/DecoderTestSupport.h"
 
@@ -172,6 +173,8 @@ std::vector<Bounded> BoundedResources()
     Put32(Put16(Put32(cpfHead, cpf::kSignature), 2), 0xFFFFFFFF);
     Bytes cpfBool;
     Put8(Put32(Put32(cpfBool, cpf::kTypeBool), 0), 1);
+    Bytes trcnHead = NameField("Labels");
+    Put32(Put32(Put32(trcnHead, trcn::kMagic), 0), 0);
     Bytes clstEntry;
     for (const std::uint32_t v : {0x42484156u, 0x7F000001u, 0x1001u, 0u, 64u})
         Put32(clstEntry, v);
@@ -197,6 +200,12 @@ std::vector<Bounded> BoundedResources()
         {"CPF", 0xEBCF3E27, [] { return std::make_unique<PackNodeCPF>(); }, 4096, 10, 0,
          [=](std::uint32_t n) { return Repeated(cpfHead, cpfBool, n); },
          [=](PackNode& node, int) { return node.AddRecord(0, PackNode::MakeRecord(cpfBool)) >= 0; }},
+        {"TRCN", 0x5452434E, [] { return std::make_unique<PackNodeTRCN>(); }, 0xFFFF, 80, 0,
+         [=](std::uint32_t n) {
+             Bytes head = trcnHead;
+             return Repeated(Put32(head, n), Bytes(trcn::kFixedRecordSize, 0), n);
+         },
+         [](PackNode& node, int n) { return dynamic_cast<PackNodeTRCN&>(node).SetLabel(n, TrcnLabel{}); }},
         {"CLST", 0xE86B1EEF, [] { return std::make_unique<PackNodeCLST>(); }, 0xFFFF, 0, 0,
          [=](std::uint32_t n) { return Repeated({}, clstEntry, n); },
          [](PackNode& node, int n) { return dynamic_cast<PackNodeCLST&>(node).SetEntry(n, 1, 2, 3, 0, 4); }},

@@ -1072,6 +1072,10 @@ TEST_F(RecordListModelTest, AListOfMoreRecordsThanItsHeaderCountsShowsTheFirstAn
     Put16(bconHead, 0x7FFF);
     Bytes strHead = NameField("Strings");
     Put16(Put16(strHead, 0xFFFD), 0xFFFF);
+    Bytes trcnHead = NameField("Labels");
+    Put32(Put32(Put32(Put32(trcnHead, trcn::kMagic), 0), 0), 0xFFFF + 2);
+    Bytes trcnEdited(trcn::kFixedRecordSize, 0);
+    trcnEdited[0] = 0x1F;
     const Case cases[] = {
         {"BCON", kBCON, bconHead, {1, 0}, 0x7FFF,
          "The item holds more constants than this page shows: only its first 32767 are shown. The others are kept "
@@ -1085,6 +1089,12 @@ TEST_F(RecordListModelTest, AListOfMoreRecordsThanItsHeaderCountsShowsTheFirstAn
          "Nothing is added: the item holds more strings than this list shows, and a new one would come before those "
          "not shown. The item is kept as it is.",
          {1, 'x', 0, 0}},
+        {"TRCN", kTRCN, trcnHead, Bytes(trcn::kFixedRecordSize, 0), 0xFFFF,
+         "The item holds more labels than this page shows: only its first 65535 are shown. The others are kept as "
+         "they are.",
+         "Nothing is added: the item holds more labels than this list shows, and a new one would come before those "
+         "not shown. The item is kept as it is.",
+         trcnEdited},
     };
     for (const Case& c : cases) {
         Bytes plain = c.head;
@@ -1133,7 +1143,7 @@ TEST_F(RecordListModelTest, AListOfMoreRecordsThanItsHeaderCountsShowsTheFirstAn
         EXPECT_FALSE(current.IsDirty()) << c.what;
 
         // A shown record is edited and stored; every record not shown is written back as it was.
-        ASSERT_EQ(model.Commit(0, 1, c.type == kBCON ? "1F" : "x", c.bound), Outcome::Stored) << c.what;
+        ASSERT_EQ(model.Commit(0, 1, c.type == kSTR ? "x" : "1F", c.bound), Outcome::Stored) << c.what;
         Bytes expected = c.head;
         PutBytes(expected, c.edited);
         for (int i = 1; i < c.bound + 2; ++i)

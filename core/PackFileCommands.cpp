@@ -17,6 +17,7 @@
 #include "core/PackItemTemp.h"
 #include "core/PackResource.h"
 #include "core/PackageRewriter.h"
+#include "core/SharedRuns.h"
 #include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
@@ -197,22 +198,26 @@ bool PackFile::DumpSelected(const ItemListView& list)
     if (!IsPackageValid() || selected.empty())
         return false;
     ComposedPackage dump(GetHeaderBuffer(), GetIndexMinorVersion());
-    // Rows that share one copy of their bytes (entries that named the same bytes) have it
-    // written once.
-    std::map<std::pair<const std::uint8_t*, std::size_t>, std::uint64_t> sharedAt;
-    for (const auto& [listRow, row] : selected) {
-        const PackItem& item = *GetItemAt(row);
-        const auto bytes = item.GetData();
-        const auto [place, first] = item.SharesData()
-                                        ? sharedAt.try_emplace({bytes.data(), bytes.size()}, dump.DataEnd())
-                                        : std::pair{sharedAt.end(), true};
-        tagBASICITEMSTRUCT entry = item.GetRawEntry();
-        entry.offset = static_cast<std::uint32_t>(first ? dump.DataEnd() : place->second);
-        entry.size = static_cast<std::uint32_t>(bytes.size());
-        dump.Entries().push_back(entry);
-        if (first)
+    // Laid out as a whole write lays rows: bytes that rows share written once, and plain bytes
+    // that would read back as a compressed block stored compressed. An item that cannot be
+    // stored is told before the user is asked where to write.
+    const bool laid = RunGuarded([&] {
+        RowLayout layout(*this);
+        const RowLayout::Append append = [&dump](std::span<const std::uint8_t> bytes) {
             dump.AddData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    }
+        };
+        for (const auto& [listRow, row] : selected) {
+            const PackItem& item = *GetItemAt(row);
+            const auto [offset, stored] = layout.Lay(item, dump.DataEnd(), append);
+            tagBASICITEMSTRUCT entry = item.GetRawEntry();
+            entry.offset = static_cast<std::uint32_t>(offset);
+            entry.size = static_cast<std::uint32_t>(stored.size());
+            dump.Entries().push_back(entry);
+        }
+        return true;
+    });
+    if (!laid)
+        return false;
     std::string path;
     if (!CUtil::PromptFilePath(PackageExtension(), path, PackageDescription(), false))
         return false;

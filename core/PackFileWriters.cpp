@@ -46,12 +46,6 @@ void KeepSizesOfWritten(PackItem& item, std::span<const std::uint8_t> stored)
     item.SetCompressed(IsRefPackCompressed(stored));
 }
 
-// Whether the bytes an item holds are its block as the file stores it, to be written as they
-// are: a packed item's, and a compressed item's in a package read without unpacking.
-bool HeldAsStored(const PackFile& package, const PackItem& item)
-{
-    return item.IsPacked() || (!package.IsUnpacking() && item.IsCompressed());
-}
 
 // The edit that writes the item's bytes; the plan stores plain bytes as the reader will give
 // them back.
@@ -621,15 +615,10 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
     std::uint32_t written = 0;
     // Bytes that rows share are written once, however many entries name them or bytes inside
     // them: a package is never multiplied by what its entries share.
-    const SharedRuns runs(package);
-    std::vector<std::optional<std::uint32_t>> runAt(runs.Count());
-    // Plain bytes stored compressed, by the bytes they were made of (rows sharing them share
-    // the block too), kept until the image is made.
-    struct Placed {
-        std::uint32_t at;
-        std::vector<std::uint8_t> stored;
+    RowLayout layout(package);
+    const RowLayout::Append append = [&data](std::span<const std::uint8_t> bytes) {
+        data.insert(data.end(), bytes.begin(), bytes.end());
     };
-    std::map<std::pair<const std::uint8_t*, std::size_t>, Placed> compressedAt;
     for (int row = 0; row < package.GetRowCount(); ++row) {
         PackItem& item = *package.GetItemAt(row);
         // A row in the trash can is no part of the package: its bytes left the file.
@@ -638,37 +627,8 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
         ++written;
         // The bytes held are what is written, packed or not, and the entry says their length;
         // plain bytes that the reader would take for a compressed block are written compressed.
-        const auto bytes = item.GetData();
-        const auto at = static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size());
-        std::span<const std::uint8_t> stored = bytes;
-        const auto shared = item.SharesData() ? runs.Find(bytes) : std::nullopt;
-        if (!HeldAsStored(package, item) && MustStoreCompressed(bytes)) {
-            // Such bytes cannot lie plain inside a run either: the row names a block of its own.
-            auto [place, first] = compressedAt.try_emplace({bytes.data(), bytes.size()}, Placed{at, {}});
-            if (first) {
-                auto block = CompressToStore(bytes);
-                if (!block) {
-                    PackException error;
-                    error.SetText(CannotStoreText(item.GetRawEntry(), bytes.size()) + " Nothing was written.");
-                    throw error;
-                }
-                place->second.stored = std::move(*block);
-                data.insert(data.end(), place->second.stored.begin(), place->second.stored.end());
-            }
-            stored = place->second.stored;
-            item.SetOffset(place->second.at);
-        } else if (!shared) {
-            item.SetOffset(at);
-            data.insert(data.end(), bytes.begin(), bytes.end());
-        } else {
-            // The whole run where its first row comes; each row names its own bytes in it.
-            std::optional<std::uint32_t>& runStart = runAt[shared->number];
-            if (!runStart) {
-                runStart = static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size());
-                data.insert(data.end(), shared->run.begin(), shared->run.end());
-            }
-            item.SetOffset(*runStart + shared->within);
-        }
+        const auto [offset, stored] = layout.Lay(item, dbpf::kHeaderSize + data.size(), append);
+        item.SetOffset(static_cast<std::uint32_t>(offset));
         KeepSizesOfWritten(item, stored);
         tagBASICITEMSTRUCT entry = item.GetRawEntry();
         entry.size = static_cast<std::uint32_t>(stored.size());

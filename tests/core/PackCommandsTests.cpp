@@ -113,6 +113,18 @@ protected:
         package.SetCurrentItem(&current);
         ASSERT_TRUE(current.LoadRow(row));
     }
+    // The dump of the package's rows, listed in this order, to a new file.
+    PackageView DumpOf(const std::string& path, std::vector<int> rows)
+    {
+        PackFile package;
+        Open(package, path);
+        FakeItemList list;
+        list.selected = std::move(rows);
+        const std::string dump = PathOf("dump.package");
+        port.AnswerFile(dump);
+        EXPECT_TRUE(package.DumpSelected(list));
+        return PackageView(dump);
+    }
     // What the main frame was asked, as (message, text).
     std::vector<std::pair<unsigned, std::string>> FrameMessages() const
     {
@@ -314,6 +326,21 @@ TEST_F(PackCommandsTest, ADumpIsANewPackageOfTheSelectedRows)
     EXPECT_TRUE(FrameMessages().empty());
 }
 
+// Entries whose ranges lie inside one another: the dump holds their bytes once, each entry
+// naming its own bytes inside them, not a copy per entry.
+TEST_F(PackCommandsTest, ADumpOfRowsWhoseBytesLieInsideOneAnotherWritesThemOnce)
+{
+    const Bytes block = Count(300, 7);
+    PackageBuilder builder;
+    builder.Add(0x1, 1, 1, block).AddEntryOnly(0x1, 1, 2, 96 + 10, 200).AddEntryOnly(0x1, 1, 3, 96 + 20, 100);
+    const PackageView view = DumpOf(Write(builder), {2, 1, 0});
+    ASSERT_EQ(view.entries.size(), 3u);
+    EXPECT_EQ(view.indexOffset, 96u + 300) << "the block once";
+    EXPECT_EQ(view.Stored(0), Bytes(block.begin() + 20, block.begin() + 120));
+    EXPECT_EQ(view.Stored(1), Bytes(block.begin() + 10, block.begin() + 210));
+    EXPECT_EQ(view.Stored(2), block);
+}
+
 TEST_F(PackCommandsTest, ADumpOfRowsThatShareTheirBytesWritesThemOnce)
 {
     const Bytes plain = Count(200, 3);
@@ -321,15 +348,7 @@ TEST_F(PackCommandsTest, ADumpOfRowsThatShareTheirBytesWritesThemOnce)
     const auto size = static_cast<std::uint32_t>(block.size());
     PackageBuilder builder;
     builder.Add(0x1, 1, 1, block).Add(0x2, 1, 2, Count(6)).AddEntryOnly(0x1, 1, 3, 96, size);
-    const std::string path = Write(builder);
-    PackFile package;
-    Open(package, path);
-    FakeItemList list;
-    list.selected = {2, 1, 0};
-    const std::string dump = PathOf("dump.package");
-    port.AnswerFile(dump);
-    ASSERT_TRUE(package.DumpSelected(list));
-    const PackageView view(dump);
+    const PackageView view = DumpOf(Write(builder), {2, 1, 0});
     ASSERT_EQ(view.entries.size(), 3u);
     EXPECT_EQ(view.entries[0].offset, 96u);
     EXPECT_EQ(view.entries[1].offset, 296u);

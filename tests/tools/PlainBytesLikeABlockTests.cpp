@@ -236,6 +236,15 @@ TEST_F(PlainBytesLikeABlockTest, EveryWriterStoresThemSoThatTheyReadBackAsHeld)
              expected[{type, group, into.GetHighestInstance(type, group)}] = items[key];
              return std::pair{target, expected};
          }},
+        {"Item Dump",
+         [](auto& test, auto& port, PackFile& package, const std::string&, const Key& key, Items items) {
+             testsupport::FakeItemList list;
+             list.selected = {test.RowOf(package, key)};
+             const std::string target = test.Path("dumped.package");
+             port.AnswerFile(target);
+             EXPECT_TRUE(package.DumpSelected(list));
+             return std::pair{target, Items{{key, items[key]}}};
+         }},
         {"one rewrite saving an item and appending a copy (the tools' writes)",
          [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              PackItem saved;

@@ -30,6 +30,9 @@
 #include "app/bhav/ItemTreeView.h"
 #include "app/bhav/PluginBHAVForm.h"
 #include "app/bhav/PluginBHAVTPRP.h"
+#include "app/bhav/wizards/InstallOperandWizards.h"
+#include "app/bhav/wizards/Wizard02.h"
+#include "app/bhav/wizards/WizardEditLine.h"
 #include "app/layout/FrameWidgets.h"
 #include "bhavtext/BhavDescriber.h"
 #include "core/CUtilFormat.h"
@@ -39,6 +42,8 @@
 #include "resources/PackNodeBHAV.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/bhav/BhavPages.h"
+#include "tests/gui/bhav/ModalScript.h"
+#include "tests/gui/bhav/OperandDialogDriver.h"
 #include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/Corpus.h"
@@ -177,6 +182,33 @@ public:
     }
     void Press(int control) { Press(items->Button(control)); }
     void ShowBhavPage(int page) { testsupport::ShowBhavPage(*window, page); }
+    void Keys(const char* keys)
+    {
+        // A dialog that just closed may have left no window active, and the keys go to the active one.
+        QApplication::setActiveWindow(window.get());
+        QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(keys)));
+        Settle();
+        WaitForTask();
+    }
+    // A click on the item list's row of that instance, on its Type cell (which opens no editor).
+    void ClickItemRow(std::uint32_t instance)
+    {
+        for (int row = 0; row < list->Model().rowCount(); ++row)
+            if (list->CellText(row, 3) == CUtil::FormatText("0x%08X", instance)) {
+                const QRect cell = list->visualRect(list->Model().index(row, 1));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                Settle();
+                return;
+            }
+        FAIL() << "no row of that instance";
+    }
+    std::vector<std::string> GridLines() const
+    {
+        std::vector<std::string> lines;
+        for (int row = 1; row < form->Cells().RowCount(); ++row)
+            lines.push_back(form->Cells().GetItemText(row, 1));
+        return lines;
+    }
 
     // ---- What the panes show ----
 
@@ -633,6 +665,104 @@ TEST_F(PanesFollowTheUserTest, ARenameThatEndsOnTheSameNameChangesNothing)
     EXPECT_TRUE(window->CurrentItem().IsDirty());
     EXPECT_EQ(window->CurrentItem().GetName(), "Flow renamed");
     EXPECT_EQ(Stored(path, kBHAV, kFlow), FlowTree());
+}
+
+// A tree in the trash can takes each edit of the BHAV editor as any tree does: the item holds
+// it, "No" at the leave question keeps it, Restore keeps it, and the next Ctrl+S writes exactly
+// the bytes the editor showed, read back with the test's own index walk.
+TEST_F(PanesFollowTheUserTest, AnEditOfATreeInTheTrashCanIsKeptThroughRestoreAndWrittenByTheNextSave)
+{
+    app::InstallOperandWizards();
+    struct Unwizard {
+        ~Unwizard() { app::UninstallOperandWizards(); }
+    } unwizard;
+    // Three instructions with operands, 0 jumping to 2 first, so that Sort and Clr change them.
+    std::vector<BhavNode> nodes = {{0x0002, 2, 0xFFFE}, {0x0002, 0xFFFD, 0xFFFE}, {0x0002, 1, 0xFFFE}};
+    for (BhavNode& node : nodes)
+        node.operands = {0x01, 0, 0x07, 0, 0, 0x05, 0x08, 0x07};
+    const Bytes tree = FlowTree(nodes);
+    const std::string question = "The item is in the trash can, so its change cannot be saved.\r\n\r\nDrop the "
+                                 "change? No keeps it: restore the item (Item \"Restore\") to save it.";
+    struct Edit {
+        const char* what;
+        std::function<void(PanesFollowTheUserTest&)> make;
+    };
+    const Edit edits[] = {
+        {"Clr", [](PanesFollowTheUserTest& t) { t.Press(ItemEdit::IDC_CLEAR); }},
+        {"Add", [](PanesFollowTheUserTest& t) { t.Press(ItemEdit::IDC_ADD); }},
+        {"Del", [](PanesFollowTheUserTest& t) { t.Press(ItemEdit::IDC_DELETE); }},
+        {"Move",
+         [](PanesFollowTheUserTest& t) {
+             TypeOver(t.items->Edit(ItemEdit::IDC_MOVE_TARGET), QStringLiteral("0"));
+             t.Press(ItemEdit::IDC_MOVE);
+         }},
+        {"Sort", [](PanesFollowTheUserTest& t) { t.Press(ItemEdit::IDC_SORT); }},
+        {"a typed target", [](PanesFollowTheUserTest& t) { TypeOver(t.items->TargetBox(true)->lineEdit(), QStringLiteral("0")); }},
+        {"the operand dialog's OK",
+         [](PanesFollowTheUserTest& t) {
+             testsupport::NextOperandDialog<app::Wizard02> next([](app::Wizard02& dialog) {
+                 testsupport::Set(dialog.Left(), "Temp", "1");
+                 testsupport::Choose(dialog.OperatorList(), QStringLiteral(":="));
+                 testsupport::Set(dialog.Right(), "Literal", "0x64");
+                 QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+             });
+             t.Press(ItemEdit::IDC_OPERAND_WIZARD);
+             EXPECT_TRUE(next.Acted());
+         }},
+        {"the raw editor's OK",
+         [](PanesFollowTheUserTest& t) {
+             testsupport::ModalScript script;
+             script.Answer({[](QDialog& dialog) {
+                 auto& line = dynamic_cast<app::WizardEditLine&>(dialog);
+                 testsupport::Type(line.Edit(), QStringLiteral("0300"));
+                 line.accept();
+             }});
+             t.Press(ItemEdit::IDC_EDIT_OPERANDS);
+             EXPECT_TRUE(script.Done());
+         }},
+    };
+    int n = 0;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const std::string path = Open("trashed-" + std::to_string(n++) + ".package", tree);
+        ASSERT_EQ(Item(), tree);
+        ClickInstruction(1);
+        Keys("Ctrl+Shift+D");
+        ASSERT_TRUE(window->CurrentItem().IsTrashed());
+        ASSERT_EQ(Stored(path, kBHAV, kFlow), Bytes{}) << "deleted from the file";
+
+        edit.make(*this);
+        const Bytes edited = Item();
+        EXPECT_NE(edited, tree) << "the item holds the edit";
+        EXPECT_TRUE(window->CurrentItem().IsDirty());
+        const std::vector<std::string> shown = GridLines();
+
+        // Another row chosen: asked, and No keeps the edit, shown.
+        const std::size_t boxes = port.Boxes().size();
+        port.AnswerBox(platform::IDNO);
+        ClickItemRow(kOther);
+        ASSERT_EQ(port.Boxes().size(), boxes + 1);
+        EXPECT_EQ(port.Boxes().back(), (testsupport::ShownBox{question, platform::MB_YESNO | platform::MB_ICONWARNING}));
+        EXPECT_EQ(window->CurrentItem().GetInstance(), kFlow);
+        EXPECT_EQ(Item(), edited);
+
+        // Restore keeps it pending, and Ctrl+S writes it into the restored tree.
+        Keys("Ctrl+Shift+R");
+        EXPECT_FALSE(window->CurrentItem().IsTrashed());
+        EXPECT_TRUE(window->CurrentItem().IsDirty()) << "the restore wrote the tree as it was, not the change";
+        EXPECT_EQ(Stored(path, kBHAV, kFlow), tree);
+        Keys("Ctrl+S");
+        EXPECT_FALSE(window->CurrentItem().IsDirty());
+        EXPECT_EQ(Stored(path, kBHAV, kFlow), edited);
+        EXPECT_EQ(Stored(path, kBHAV, kOther), testsupport::BhavTree("Other", {0x0002}));
+        EXPECT_EQ(port.Boxes().size(), boxes + 1) << "nothing else was asked or refused";
+
+        // Chosen afresh, the tree shows the lines the editor showed.
+        ClickItemRow(kOther);
+        ClickItemRow(kFlow);
+        EXPECT_EQ(GridLines(), shown);
+    }
+    window->grab().save(QString::fromStdString(Artifact("bhav-trashed-tree-edited.png")));
 }
 
 } // namespace

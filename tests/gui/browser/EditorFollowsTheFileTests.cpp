@@ -255,12 +255,27 @@ TEST_F(EditorFollowsTheFileTest, EmptyTrashWithTheShownTreeInItClearsTheEditorAn
             EXPECT_EQ(port.Boxes(), told) << how;
             EXPECT_EQ(testsupport::ReadWholeFile(path), deleted) << how;
         }
-        Keys("Ctrl+Shift+E");
         const std::string gone = "The trash can was emptied with the item shown in it: it is no longer in the package";
-        if (edited)
-            told.push_back({gone + ", and its change that was not saved is gone with it.", platform::MB_ICONWARNING});
-        else
-            EXPECT_EQ(window->PaneText(0).toStdString(), gone + ".") << how;
+        if (edited) {
+            // Asked before the change goes: No empties nothing and keeps the change shown.
+            const ShownBox asked{"The item shown is in the trash can, with a change that was not saved: emptying the "
+                                 "trash can drops that change.\r\n\r\nEmpty the trash can? No keeps both: restore "
+                                 "the item (Item \"Restore\") to save its change.",
+                                 platform::MB_YESNO | platform::MB_ICONWARNING};
+            port.AnswerBox(platform::IDNO);
+            Keys("Ctrl+Shift+E");
+            told.push_back(asked);
+            EXPECT_EQ(port.Boxes(), told) << how;
+            EXPECT_EQ(list->Model().rowCount(), 2) << how;
+            EXPECT_EQ(title->NameEdit()->text(), "CharlieX") << how;
+            EXPECT_TRUE(window->CurrentItem().IsDirty()) << how;
+            port.AnswerBox(platform::IDYES);
+            told.push_back(asked);
+        }
+        Keys("Ctrl+Shift+E");
+        EXPECT_EQ(window->PaneText(0).toStdString(),
+                  gone + (edited ? ", and its change that was not saved is gone with it." : "."))
+            << how;
         EXPECT_EQ(port.Boxes(), told) << how;
         EXPECT_EQ(list->Model().rowCount(), edited ? 1 : 2) << how;
         EXPECT_EQ(title->NameEdit()->text(), "") << how;

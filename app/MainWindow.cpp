@@ -271,13 +271,7 @@ void MainWindow::EnableExit()
 
 void MainWindow::ResetEditorPanes()
 {
-    const auto emptyPage = platform::PackIndex(3);
-    CUtil::SendMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_TABS), platform::UWM_TAB_SELECT, emptyPage.wParam,
-                            emptyPage.lParam);
-    m_hexa.Clear();
-    for (const std::uint16_t pane : {platform::IDW_ITEM_VIEW_TITLE, platform::IDW_ITEM_TREE_VIEW,
-                                     platform::IDW_ITEM_RESOURCE_VIEW, platform::IDW_RESOURCE_EDIT})
-        CUtil::PostMessageToWnd(CUtil::GetWnd(pane), platform::UWM_CLEAR_VIEW);
+    LetShownItemGo(m_current, &m_hexa);
 }
 
 bool MainWindow::OnItemSelected()

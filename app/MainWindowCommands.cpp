@@ -164,7 +164,6 @@ PackageGuard::ChangePermit MainWindow::ReleaseCurrentItem()
 void MainWindow::ClearViews()
 {
     m_package.Close();
-    m_current.Clear();
     for (const std::uint16_t pane : {platform::IDW_LIST_VIEW, platform::IDW_TREE_VIEW, platform::IDW_RESOURCE_FILE_VIEW})
         PostClearView(pane);
     // The empty plugin page, the hex view and the item panes, as before another item.

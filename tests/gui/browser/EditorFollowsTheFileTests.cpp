@@ -6,9 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdint>
@@ -537,6 +539,57 @@ TEST_F(EditorFollowsTheFileTest, AfterADeleteRefusedForOneRowEveryRowIsDrawnAsTh
     EXPECT_TRUE(DrawnDeleted(0));
     ExpectRowsDrawnAsTheFileHoldsThem("after the delete");
     EXPECT_EQ(Cell(1, 0), "Theirs");
+}
+
+// A click on a folder of the package tree lets the tree shown go: the panes that showed it are
+// cleared and take no typing (the name, and the Resource tab's Group and Instance), so nothing
+// typed there looks taken and is then lost; Ctrl+S writes nothing, and the tree chosen again
+// shows what the file holds.
+TEST_F(EditorFollowsTheFileTest, AfterAClickOnAFolderNoPaneTakesEditsForTheTreeThatWasShown)
+{
+    auto* resource = window->findChild<app::ResourceEdit*>();
+    ASSERT_NE(resource, nullptr);
+    enum class Folder { Group, Category, Root };
+    const std::pair<Folder, const char*> folders[] = {
+        {Folder::Group, "its group"}, {Folder::Category, "its category"}, {Folder::Root, "the root"}};
+    for (const auto& [folder, what] : folders) {
+        SCOPED_TRACE(what);
+        OpenOurs();
+        Click(0);
+        ASSERT_EQ(title->NameEdit()->text(), "Alpha");
+        const Bytes before = testsupport::ReadWholeFile(path);
+        QTreeWidgetItem* node = folder == Folder::Root       ? Root()
+                                : folder == Folder::Category ? GroupNode(kGroup)->parent()
+                                                             : GroupNode(kGroup);
+        ASSERT_NE(node, nullptr);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
+        testsupport::Settle();
+        WaitForTask();
+        ASSERT_EQ(tree->currentItem(), node);
+
+        EXPECT_EQ(title->NameEdit()->text(), "");
+        EXPECT_NE(resource->InstanceEdit()->text(), "0x00001001");
+        for (QLineEdit* field : {title->NameEdit(), resource->GroupEdit(), resource->InstanceEdit()}) {
+            EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClicks(field, QStringLiteral("9"));
+            QTest::keyClick(field, Qt::Key_Return);
+            testsupport::Settle();
+        }
+        EXPECT_FALSE(window->CurrentItem().IsDirty());
+        Keys("Ctrl+S");
+        EXPECT_TRUE(port.Boxes().empty());
+        EXPECT_EQ(testsupport::ReadWholeFile(path), before);
+
+        ListType(kGroup, kBHAV);
+        Click(0);
+        EXPECT_EQ(title->NameEdit()->text(), "Alpha");
+        EXPECT_EQ(resource->InstanceEdit()->text(), "0x00001001");
+        EXPECT_FALSE(title->NameEdit()->isReadOnly());
+    }
+    QDir().mkpath(QStringLiteral(MORVEK_ARTIFACTS));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/editor-after-a-folder-click.png")));
 }
 
 } // namespace

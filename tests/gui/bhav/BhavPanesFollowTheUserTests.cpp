@@ -765,4 +765,27 @@ TEST_F(PanesFollowTheUserTest, AnEditOfATreeInTheTrashCanIsKeptThroughRestoreAnd
     window->grab().save(QString::fromStdString(Artifact("bhav-trashed-tree-edited.png")));
 }
 
+// "Add" on a tree whose body holds more instructions than its header counts is refused aloud:
+// the status line says why, the header still counts one, and neither the item nor the file
+// changes.
+TEST_F(PanesFollowTheUserTest, AnAddThatTheHeaderCountDoesNotAllowSaysWhy)
+{
+    Bytes tail = testsupport::BhavTree("Tail", {0x0002, 0x0002});
+    tail[66] = 1; // the header counts one of the two
+    const std::string path = Open("tail.package", tail);
+    const Bytes file = testsupport::ReadWholeFile(path);
+    ClickInstruction(0);
+    ASSERT_EQ(items->Edit(ItemEdit::IDC_NODES)->text(), "0001");
+    Press(ItemEdit::IDC_ADD);
+    EXPECT_EQ(window->PaneText(0).toStdString(),
+              "The instruction was not added: the tree's body holds more instructions than the 1 its header counts, "
+              "so a new one would not be instruction 1. The tree was left unchanged.");
+    EXPECT_EQ(items->Edit(ItemEdit::IDC_NODES)->text(), "0001");
+    EXPECT_EQ(Item(), tail);
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    Keys("Ctrl+S");
+    EXPECT_EQ(testsupport::ReadWholeFile(path), file);
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
 } // namespace

@@ -688,8 +688,7 @@ void ItemEdit::OnMakeLabel()
         !HasLabelItem(current, current.GetFileName(), current.GetGroup(), current.GetInstance()))
         return;
     Button(IDC_MAKE_LABEL)->setEnabled(false);
-    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_TPRP_LIST), platform::UWM_SHOW_ITEM,
-                            platform::PackShowItem({restype::TPRP, 0}));
+    ShowWrittenLabels(current, true);
 }
 
 } // namespace app

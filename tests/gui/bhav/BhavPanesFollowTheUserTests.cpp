@@ -788,4 +788,42 @@ TEST_F(PanesFollowTheUserTest, AnAddThatTheHeaderCountDoesNotAllowSaysWhy)
     EXPECT_TRUE(port.Boxes().empty());
 }
 
+// "Make Label" on a changed tree without labels, answered No at the save question: the "List"
+// page, the "Tree" page and the "Label" page all show the labels just written, as a new show of
+// the tree does, also after the pages are shown again and after Delete and Restore.
+TEST_F(PanesFollowTheUserTest, AfterMakeLabelEveryPageOfTheTreeNamesTheLabelsJustWritten)
+{
+    std::vector<BhavNode> nodes = FlowNodes();
+    nodes[0].operands = {0, 0, 0, 0, 0, 0x05, 0x09, 0x19}; // parameter 0 := local 0
+    nodes[1].operands = {1, 0, 0, 0, 0, 0x05, 0x09, 0x19};
+    const std::string path = Open("make-label-names.package", FlowTree(nodes));
+    const std::string named = "Param 0 (Param 0) := Local 0 (Local 0)";
+    auto expectNamed = [&](const char* when) {
+        const std::string line = form->Cells().GetItemText(1, 1);
+        EXPECT_NE(line.find(named), std::string::npos) << when << ": " << line;
+    };
+    ClickInstruction(1);
+    Press(ItemEdit::IDC_CLEAR);
+    ASSERT_TRUE(window->CurrentItem().IsDirty());
+    const Bytes edited = Item();
+    port.AnswerBox(platform::IDNO);
+    Press(ItemEdit::IDC_MAKE_LABEL);
+    ASSERT_EQ(Stored(path, kTPRP, kFlow),
+              decodertest::MakeTprp(1, 3, {"Param 0", "Local 0", "Local 1", "Local 2"}, "Flow"));
+    EXPECT_EQ(Item(), edited) << "the edit stays pending";
+    expectNamed("at once");
+    ShowBhavPage(1);
+    ASSERT_FALSE(flow->InstructionItems().empty());
+    EXPECT_NE(flow->InstructionItems()[0]->text(0).toStdString().find(named), std::string::npos)
+        << flow->InstructionItems()[0]->text(0).toStdString();
+    ShowBhavPage(2);
+    EXPECT_EQ(LabelRows()[1], (std::vector<std::string>{"0", "Param 0", "Local 0"}));
+    ShowBhavPage(0);
+    expectNamed("shown again");
+    Keys("Ctrl+Shift+D");
+    Keys("Ctrl+Shift+R");
+    expectNamed("after Delete and Restore");
+    EXPECT_TRUE(form->grab().save(QString::fromStdString(Artifact("bhav-list-after-make-label.png"))));
+}
+
 } // namespace

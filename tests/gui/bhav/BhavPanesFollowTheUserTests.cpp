@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include "app/bhav/wizards/InstallOperandWizards.h"
 #include "app/bhav/wizards/Wizard02.h"
 #include "app/bhav/wizards/WizardEditLine.h"
+#include "app/editors/ConvertorPanes.h"
 #include "app/layout/FrameWidgets.h"
 #include "bhavtext/BhavDescriber.h"
 #include "core/CUtilFormat.h"
@@ -824,6 +826,42 @@ TEST_F(PanesFollowTheUserTest, AfterMakeLabelEveryPageOfTheTreeNamesTheLabelsJus
     Keys("Ctrl+Shift+R");
     expectNamed("after Delete and Restore");
     EXPECT_TRUE(form->grab().save(QString::fromStdString(Artifact("bhav-list-after-make-label.png"))));
+}
+
+// A refusal longer than the status line's first pane is shown cut after a whole word, ending in
+// "\u2026"; the whole text is the pane's tooltip and a line of the Log tab. A short notice is
+// shown whole, with no tooltip.
+TEST_F(PanesFollowTheUserTest, ALongNoticeIsCutAfterAWordAndReadWholeInItsTooltipAndTheLog)
+{
+    auto* pane = window->findChild<QLabel*>(QStringLiteral("pane0"));
+    auto* log = window->findChild<app::LogViewer*>();
+    ASSERT_TRUE(pane && log);
+    auto* logText = log->findChild<QPlainTextEdit*>();
+    ASSERT_NE(logText, nullptr);
+    Bytes tail = testsupport::BhavTree("Tail", {0x0002, 0x0002});
+    tail[66] = 1;
+    Open("long-notice.package", tail);
+    ClickInstruction(0);
+    for (const int width : {900, 1600}) {
+        window->resize(width, 900);
+        Settle();
+        Press(ItemEdit::IDC_ADD);
+        const QString whole = window->PaneText(0);
+        ASSERT_TRUE(whole.endsWith(QStringLiteral("The tree was left unchanged."))) << whole.toStdString();
+        const QString shown = pane->text();
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        const QString words = shown.chopped(1);
+        EXPECT_TRUE(whole.startsWith(words + QLatin1Char(' '))) << "cut after a whole word: " << shown.toStdString();
+        EXPECT_LE(pane->fontMetrics().horizontalAdvance(shown), pane->contentsRect().width()) << width;
+        EXPECT_EQ(pane->toolTip(), whole);
+        EXPECT_TRUE(logText->toPlainText().contains(whole)) << logText->toPlainText().toStdString();
+    }
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(Artifact("status-line-long-notice.png"))));
+
+    CUtil::PostStatusText("Ready to go");
+    Settle();
+    EXPECT_EQ(pane->text(), "Ready to go");
+    EXPECT_EQ(pane->toolTip(), "");
 }
 
 } // namespace

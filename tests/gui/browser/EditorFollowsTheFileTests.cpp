@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFont>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -25,7 +27,10 @@
 #include "core/CUtilFormat.h"
 #include "core/PackageRewriter.h"
 #include "platform/MessageBox.h"
+#include "platform/UserInteraction.h"
+#include "platform/gui/QtUserInteraction.h"
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/gui/bhav/ModalScript.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageView.h"
@@ -127,6 +132,8 @@ protected:
     }
     void Keys(const char* keys)
     {
+        // A box that just closed may have left no window active, and the keys go to the active one.
+        QApplication::setActiveWindow(window.get());
         QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(keys)));
         testsupport::Settle();
         WaitForTask();
@@ -590,6 +597,59 @@ TEST_F(EditorFollowsTheFileTest, AfterAClickOnAFolderNoPaneTakesEditsForTheTreeT
     }
     QDir().mkpath(QStringLiteral(MORVEK_ARTIFACTS));
     EXPECT_TRUE(window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/editor-after-a-folder-click.png")));
+}
+
+// The questions about a change of a tree in the trash can, as the window runs them: real boxes,
+// each with its own event loop, answered with a click on "No". The leave question keeps the
+// change, Empty Trash asked first keeps both, and after Restore Ctrl+S writes the change.
+TEST_F(EditorFollowsTheFileTest, TheTrashCanQuestionsAnsweredNoInRealBoxesKeepTheChangeForRestore)
+{
+    const auto scripted = platform::SetUserInteraction(std::make_shared<platform::QtUserInteraction>());
+    struct Back {
+        std::shared_ptr<platform::UserInteraction> port;
+        ~Back() { platform::SetUserInteraction(port); }
+    } back{scripted};
+    std::vector<std::string> asked;
+    auto no = [&asked](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        asked.push_back(box->text().toStdString());
+        if (QAbstractButton* button = box->button(QMessageBox::No))
+            button->click();
+        else
+            box->reject();
+    };
+
+    Keys("Ctrl+Shift+D");
+    TypeIntoName(QStringLiteral("Q"));
+    const Bytes deleted = testsupport::ReadWholeFile(path);
+    testsupport::ModalScript user;
+    user.Answer({no});
+    Click(1);
+    EXPECT_TRUE(user.Done());
+    EXPECT_EQ(window->CurrentItem().GetInstance(), kAlpha);
+    EXPECT_EQ(title->NameEdit()->text(), "AlphaQ");
+
+    user.Answer({no});
+    Keys("Ctrl+Shift+E");
+    EXPECT_TRUE(user.Done());
+    EXPECT_EQ(list->Model().rowCount(), 3) << "nothing was emptied";
+    EXPECT_EQ(testsupport::ReadWholeFile(path), deleted);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "The item is in the trash can, so its change cannot be saved.\r\n\r\nDrop the change? No keeps "
+                        "it: restore the item (Item \"Restore\") to save it.");
+    EXPECT_EQ(asked[1], "The item shown is in the trash can, with a change that was not saved: emptying the trash "
+                        "can drops that change.\r\n\r\nEmpty the trash can? No keeps both: restore the item (Item "
+                        "\"Restore\") to save its change.");
+
+    Keys("Ctrl+Shift+R");
+    Keys("Ctrl+S");
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    const PackageView saved(path);
+    ASSERT_EQ(saved.entries.size(), 4u);
+    EXPECT_EQ(saved.entries.back().instance, kAlpha);
+    EXPECT_EQ(saved.Stored(3), Alpha("AlphaQ"));
+    EXPECT_EQ(StoredByKey(saved).at({kBHAV, kBravo}), Bravo());
 }
 
 } // namespace

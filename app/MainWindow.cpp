@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +27,7 @@
 #include "app/layout/ToolbarResources.h"
 #include "app/browser/ItemHexaView.h"
 #include "app/browser/ItemInfoPanes.h"
+#include "app/widgets/StatusNotice.h"
 #include "app/editors/GridPanes.h"
 #include "app/editors/RecordListPanes.h"
 #include "app/editors/SingleResourcePanes.h"
@@ -197,18 +199,34 @@ void MainWindow::BuildStatusBar()
             label->setFixedWidth(width);
         statusBar()->addWidget(label, width > 0 ? 0 : 1);
         m_panes[static_cast<std::size_t>(pane)] = label;
+        m_paneTexts[static_cast<std::size_t>(pane)] = label->text();
     }
 }
 
 QString MainWindow::PaneText(int pane) const
 {
-    return pane >= 0 && pane < kPaneCount ? m_panes[static_cast<std::size_t>(pane)]->text() : QString();
+    return pane >= 0 && pane < kPaneCount ? m_paneTexts[static_cast<std::size_t>(pane)] : QString();
 }
 
 void MainWindow::SetPaneText(int pane, const QString& text)
 {
-    if (pane >= 0 && pane < kPaneCount)
-        m_panes[static_cast<std::size_t>(pane)]->setText(text);
+    if (pane < 0 || pane >= kPaneCount)
+        return;
+    QLabel* label = m_panes[static_cast<std::size_t>(pane)];
+    m_paneTexts[static_cast<std::size_t>(pane)] = text;
+    if (pane != 0) {
+        label->setText(text);
+        return;
+    }
+    // A notice wider than the pane is cut after a whole word, and read whole in its tooltip
+    // and in the Log tab, where it stays after the line has moved on.
+    const QFontMetrics metrics = label->fontMetrics();
+    const int room = label->contentsRect().width() - 2 * label->margin() - metrics.horizontalAdvance(QLatin1Char('x'));
+    const QString shown = ElideAtWord(text, metrics, room);
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+    if (shown != text)
+        CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_LOG_VIEWER), platform::UWM_LOG_LINE, 1, text.toStdString());
 }
 
 // Command prompts and tool tips go to pane 0: Qt's own status message would cover every pane.
@@ -271,13 +289,7 @@ void MainWindow::EnableExit()
 
 void MainWindow::ResetEditorPanes()
 {
-    const auto emptyPage = platform::PackIndex(3);
-    CUtil::SendMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_TABS), platform::UWM_TAB_SELECT, emptyPage.wParam,
-                            emptyPage.lParam);
-    m_hexa.Clear();
-    for (const std::uint16_t pane : {platform::IDW_ITEM_VIEW_TITLE, platform::IDW_ITEM_TREE_VIEW,
-                                     platform::IDW_ITEM_RESOURCE_VIEW, platform::IDW_RESOURCE_EDIT})
-        CUtil::PostMessageToWnd(CUtil::GetWnd(pane), platform::UWM_CLEAR_VIEW);
+    LetShownItemGo(m_current, &m_hexa);
 }
 
 bool MainWindow::OnItemSelected()

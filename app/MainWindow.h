@@ -229,6 +229,8 @@ private:
     // The STR# page's list and the OBJD "Data" list.
     std::array<QPointer<CPluginView>, 2> m_recordLists;
     std::array<QLabel*, kPaneCount> m_panes{};
+    // What each pane was given, whole: the first pane may show it cut.
+    std::array<QString, kPaneCount> m_paneTexts{};
     QProgressBar* m_progressBar = nullptr;
     std::vector<QAction*> m_exitActions;
     bool m_dispatching = false;

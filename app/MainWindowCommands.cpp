@@ -164,7 +164,6 @@ PackageGuard::ChangePermit MainWindow::ReleaseCurrentItem()
 void MainWindow::ClearViews()
 {
     m_package.Close();
-    m_current.Clear();
     for (const std::uint16_t pane : {platform::IDW_LIST_VIEW, platform::IDW_TREE_VIEW, platform::IDW_RESOURCE_FILE_VIEW})
         PostClearView(pane);
     // The empty plugin page, the hex view and the item panes, as before another item.
@@ -283,7 +282,14 @@ void MainWindow::SaveItem()
 void MainWindow::EmptyTrash()
 {
     const bool shown = m_current.HasData();
-    const bool changed = m_current.IsDirty();
+    const bool changed = m_current.IsTrashed() && m_current.HasPendingEdit();
+    // The change of the item shown would go with the trash can: the user says so first.
+    if (changed &&
+        platform::ShowMessageBox("The item shown is in the trash can, with a change that was not saved: emptying the "
+                                 "trash can drops that change.\r\n\r\nEmpty the trash can? No keeps both: restore "
+                                 "the item (Item \"Restore\") to save its change.",
+                                 platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
+        return;
     m_package.EmptyTrashcan(*m_list);
     if (!shown || m_current.HasData())
         return;
@@ -291,10 +297,7 @@ void MainWindow::EmptyTrash()
     // for an item that is no longer in the package.
     ResetEditorPanes();
     const std::string gone = "The trash can was emptied with the item shown in it: it is no longer in the package";
-    if (changed)
-        platform::ShowMessageBox(gone + ", and its change that was not saved is gone with it.", platform::MB_ICONWARNING);
-    else
-        CUtil::PostStatusText(gone + ".");
+    CUtil::PostStatusText(changed ? gone + ", and its change that was not saved is gone with it." : gone + ".");
 }
 
 PackItem* MainWindow::SelectedRowItem(PackItemTemp& copy)

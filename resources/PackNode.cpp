@@ -299,7 +299,10 @@ std::vector<std::uint8_t> PackNode::RebuildNodeBytes() const
 
 bool PackNode::StoreNode(bool markModified, bool redrawRow)
 {
-    if (!m_item || m_item->IsTrashed())
+    // An item emptied since it was loaded (another item or folder was chosen) stands for no row:
+    // bytes given to it could never be saved. An item in the trash can takes them: its edit is
+    // kept through Restore and written by the next Save.
+    if (!m_item || !m_item->HasData())
         return false;
     std::vector<std::uint8_t> bytes = RebuildNodeBytes();
     if (bytes.empty())

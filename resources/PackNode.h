@@ -98,8 +98,8 @@ public:
     // Header, records (lists in order), the kept tail of the body, then the footer (only
     // with a header).
     std::vector<std::uint8_t> RebuildNodeBytes() const;
-    // Gives the rebuilt bytes to the item; false (nothing changes) for no bytes or an item
-    // in the trash can.
+    // Gives the rebuilt bytes to the item, also to one in the trash can; false (nothing
+    // changes) for no bytes or an item that holds none.
     bool StoreNode(bool markModified, bool redrawRow);
     bool RenameItem(const std::string& name);
     bool CreateItemFromTemplate(PackItem& item, std::uint32_t group, std::uint32_t instance);

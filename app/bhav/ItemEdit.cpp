@@ -567,9 +567,17 @@ void ItemEdit::OnAddNode()
         return;
     }
     // A header that counts other than the records there are would put the new record
-    // elsewhere than at index n.
-    if ((n > 0 && !decoder.IsValidRecord(0, n - 1)) || decoder.IsValidRecord(0, n))
+    // elsewhere than at index n, or before the instructions it does not count.
+    const bool fewer = n > 0 && !decoder.IsValidRecord(0, n - 1);
+    if (fewer || decoder.IsValidRecord(0, n) || decoder.IsCut()) {
+        ShowRefusals({CUtil::FormatText("The instruction was not added: the tree's body holds %s instructions than the "
+                                        "%d its header counts, so a new one would not be instruction %d. The tree "
+                                        "was left unchanged.",
+                                        fewer ? "fewer" : "more", n, n)},
+                     false);
         return;
+    }
+
     // A copy of the selected instruction as stored, whatever the fields show.
     BhavInstruction instruction;
     std::string text;
@@ -680,8 +688,7 @@ void ItemEdit::OnMakeLabel()
         !HasLabelItem(current, current.GetFileName(), current.GetGroup(), current.GetInstance()))
         return;
     Button(IDC_MAKE_LABEL)->setEnabled(false);
-    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_TPRP_LIST), platform::UWM_SHOW_ITEM,
-                            platform::PackShowItem({restype::TPRP, 0}));
+    ShowWrittenLabels(current, true);
 }
 
 } // namespace app

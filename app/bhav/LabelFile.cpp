@@ -6,6 +6,9 @@
 #include "core/PackItemTemp.h"
 #include "core/ResourceTypes.h"
 #include "platform/HeldBoxes.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
 #include "res/StringIds.h"
 #include "resources/PackNodeTPRP.h"
 
@@ -125,6 +128,18 @@ bool WriteLabelItem(const LabelContext& context, PackItem& label, LabelWrite mod
     if (context.current->HasPendingEdit() && (!list || !context.current->OfferSaveBeforeRewrite(*list)))
         return false;
     return WriteInto(*package, label, mode);
+}
+
+void ShowWrittenLabels(const PackItemTemp& current, bool labelGridToo)
+{
+    if (labelGridToo)
+        CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_TPRP_LIST), platform::UWM_SHOW_ITEM,
+                                platform::PackShowItem({restype::TPRP, 0}));
+    // The flow tree reads the decoder the grid binds, so it is shown after the grid.
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_FORM), platform::UWM_SHOW_ITEM,
+                            platform::PackShowItem({current.GetType(), current.GetRow()}));
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_ITEM_TREE_VIEW), platform::UWM_SHOW_ITEM,
+                            platform::PackShowItem({restype::TPRP, current.GetRow()}));
 }
 
 } // namespace app

@@ -193,12 +193,7 @@ void PluginBHAVTPRPList::SaveItem()
     const int row = GetSelectedRow();
     const int column = GetSelectedColumn();
     ReloadKeepingCell([&] { LoadLabels(path, group, instance); }, row, column);
-    // The instruction grid describes its instructions with the labels just written, and so
-    // does the flow tree, after the grid has bound the decoder it reads.
-    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_FORM), platform::UWM_SHOW_ITEM,
-                            platform::PackShowItem({Current().GetType(), Current().GetRow()}));
-    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_ITEM_TREE_VIEW), platform::UWM_SHOW_ITEM,
-                            platform::PackShowItem({restype::TPRP, Current().GetRow()}));
+    ShowWrittenLabels(Current(), false);
 }
 
 // ---- The label editor ----

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/layout/ImageLists.h"
+#include "app/browser/ItemInfoPanes.h"
 #include "app/browser/ItemListPane.h"
 #include "app/browser/PackHexa.h"
 #include "app/browser/PackTree.h"
@@ -150,9 +151,7 @@ PackageGuard::ChangePermit TreeViewPane::LetCurrentItemGo()
         return permit;
     if (m_list && !m_current.OfferSave(*m_list))
         return {};
-    m_current.Clear();
-    if (m_hexa)
-        m_hexa->Clear();
+    LetShownItemGo(m_current, m_hexa);
     return permit;
 }
 
@@ -344,9 +343,6 @@ bool TreeViewPane::OnSelChanged(QTreeWidgetItem* node)
     const auto permit = LetCurrentItemGo();
     if (!permit)
         return false;
-    const auto emptyPage = platform::PackIndex(3);
-    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_TABS), platform::UWM_TAB_SELECT, emptyPage.wParam,
-                            emptyPage.lParam);
     if (!m_list)
         return true;
     if (!GetRootText())

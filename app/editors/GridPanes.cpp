@@ -115,7 +115,7 @@ bool PluginOBJfList::WriteEntry(int row)
         return false;
     const bool stored = StoreIntoItem(m_decoder, Current(), wasDirty);
     if (!stored)
-        CUtil::PostStatusText("The change was not stored: the item is in the trash can.");
+        CUtil::PostStatusText(kNotStoredText);
     // The row shows the entry as the item now holds it, with its trees' names.
     FillRow(row - 1);
     ShowCellInPartner();

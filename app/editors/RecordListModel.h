@@ -146,9 +146,11 @@ private:
 };
 
 // Stores the decoder's records into its item marked modified (the item list's row redrawn).
-// When the item refuses them (an item in the trash can), the decoder is bound to the item
+// When the item refuses them (one that holds no bytes: no item is shown), the decoder is bound to the item
 // again and the item's modified flag goes back to dirtyBefore: false, and nothing changed.
 bool StoreIntoItem(PackNode& decoder, PackItem& item, bool dirtyBefore);
+// What a pane says when StoreIntoItem gave false: the item the pane showed was let go.
+inline constexpr const char* kNotStoredText = "The change was not stored: no item is shown to take it.";
 
 // A number cell's text read as hexadecimal (see Commit); none when it cannot be.
 std::optional<std::uint32_t> ReadHexCell(std::string_view text, std::uint32_t maximum);

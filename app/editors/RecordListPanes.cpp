@@ -34,9 +34,6 @@ using namespace restypes;
 constexpr int kStrPage = 1;
 constexpr int kObjdPage = 7;
 
-// What the list shows when the item refuses a change.
-constexpr const char* kNotStoredText = "The change was not stored: the item is in the trash can.";
-
 } // namespace
 
 // ---- The rows ----

@@ -55,8 +55,6 @@ constexpr std::array<std::uint32_t, 16> kImageTypes = {0x856DDBAC, 0x2C30E040, 0
                                                        0xCC44B5EC, 0xCC489E46, 0xCC48C51F, 0xEC3126C4,
                                                        0x0C7E9A76, 0x4D533EDD, 0x8C3CE95A, kPictureAfterBlock};
 
-constexpr const char* kNotStoredText = "The change was not stored: the item is in the trash can.";
-
 void SelectPluginPage(int page, bool send)
 {
     const auto index = platform::PackIndex(page);

@@ -167,7 +167,10 @@ TEST(PackNode, StoreNodeHandsTheBytesOverAndMarksOnlyWhenAsked)
     EXPECT_EQ(list->Posted()[0].id, platform::UWM_LIST_REDRAW_SELECTED);
 
     item->SetTrashed(true);
-    EXPECT_FALSE(node.StoreNode(true, false)) << "an item in the trash can is not written";
+    EXPECT_TRUE(node.StoreNode(true, false)) << "an item in the trash can keeps its edit for after Restore";
+    item->Clear();
+    EXPECT_FALSE(node.StoreNode(true, false)) << "an emptied item stands for no row";
+    EXPECT_FALSE(item->HasData());
 }
 
 TEST(PackNode, TemplatesMakeNewItems)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,6 +31,10 @@
 #include "app/bhav/ItemTreeView.h"
 #include "app/bhav/PluginBHAVForm.h"
 #include "app/bhav/PluginBHAVTPRP.h"
+#include "app/bhav/wizards/InstallOperandWizards.h"
+#include "app/bhav/wizards/Wizard02.h"
+#include "app/bhav/wizards/WizardEditLine.h"
+#include "app/editors/ConvertorPanes.h"
 #include "app/layout/FrameWidgets.h"
 #include "bhavtext/BhavDescriber.h"
 #include "core/CUtilFormat.h"
@@ -39,6 +44,8 @@
 #include "resources/PackNodeBHAV.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/bhav/BhavPages.h"
+#include "tests/gui/bhav/ModalScript.h"
+#include "tests/gui/bhav/OperandDialogDriver.h"
 #include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/Corpus.h"
@@ -177,6 +184,33 @@ public:
     }
     void Press(int control) { Press(items->Button(control)); }
     void ShowBhavPage(int page) { testsupport::ShowBhavPage(*window, page); }
+    void Keys(const char* keys)
+    {
+        // A dialog that just closed may have left no window active, and the keys go to the active one.
+        QApplication::setActiveWindow(window.get());
+        QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(keys)));
+        Settle();
+        WaitForTask();
+    }
+    // A click on the item list's row of that instance, on its Type cell (which opens no editor).
+    void ClickItemRow(std::uint32_t instance)
+    {
+        for (int row = 0; row < list->Model().rowCount(); ++row)
+            if (list->CellText(row, 3) == CUtil::FormatText("0x%08X", instance)) {
+                const QRect cell = list->visualRect(list->Model().index(row, 1));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                Settle();
+                return;
+            }
+        FAIL() << "no row of that instance";
+    }
+    std::vector<std::string> GridLines() const
+    {
+        std::vector<std::string> lines;
+        for (int row = 1; row < form->Cells().RowCount(); ++row)
+            lines.push_back(form->Cells().GetItemText(row, 1));
+        return lines;
+    }
 
     // ---- What the panes show ----
 
@@ -633,6 +667,201 @@ TEST_F(PanesFollowTheUserTest, ARenameThatEndsOnTheSameNameChangesNothing)
     EXPECT_TRUE(window->CurrentItem().IsDirty());
     EXPECT_EQ(window->CurrentItem().GetName(), "Flow renamed");
     EXPECT_EQ(Stored(path, kBHAV, kFlow), FlowTree());
+}
+
+// A tree in the trash can takes each edit of the BHAV editor as any tree does: the item holds
+// it, "No" at the leave question keeps it, Restore keeps it, and the next Ctrl+S writes exactly
+// the bytes the editor showed, read back with the test's own index walk.
+TEST_F(PanesFollowTheUserTest, AnEditOfATreeInTheTrashCanIsKeptThroughRestoreAndWrittenByTheNextSave)
+{
+    app::InstallOperandWizards();
+    struct Unwizard {
+        ~Unwizard() { app::UninstallOperandWizards(); }
+    } unwizard;
+    // Three instructions with operands, 0 jumping to 2 first, so that Sort and Clr change them.
+    std::vector<BhavNode> nodes = {{0x0002, 2, 0xFFFE}, {0x0002, 0xFFFD, 0xFFFE}, {0x0002, 1, 0xFFFE}};
+    for (BhavNode& node : nodes)
+        node.operands = {0x01, 0, 0x07, 0, 0, 0x05, 0x08, 0x07};
+    const Bytes tree = FlowTree(nodes);
+    const std::string question = "The item is in the trash can, so its change cannot be saved.\r\n\r\nDrop the "
+                                 "change? No keeps it: restore the item (Item \"Restore\") to save it.";
+    struct Edit {
+        const char* what;
+        std::function<void(PanesFollowTheUserTest&)> make;
+    };
+    const Edit edits[] = {
+        {"Clr", [](PanesFollowTheUserTest& t) { t.Press(ItemEdit::IDC_CLEAR); }},
+        {"Add", [](PanesFollowTheUserTest& t) { t.Press(ItemEdit::IDC_ADD); }},
+        {"Del", [](PanesFollowTheUserTest& t) { t.Press(ItemEdit::IDC_DELETE); }},
+        {"Move",
+         [](PanesFollowTheUserTest& t) {
+             TypeOver(t.items->Edit(ItemEdit::IDC_MOVE_TARGET), QStringLiteral("0"));
+             t.Press(ItemEdit::IDC_MOVE);
+         }},
+        {"Sort", [](PanesFollowTheUserTest& t) { t.Press(ItemEdit::IDC_SORT); }},
+        {"a typed target", [](PanesFollowTheUserTest& t) { TypeOver(t.items->TargetBox(true)->lineEdit(), QStringLiteral("0")); }},
+        {"the operand dialog's OK",
+         [](PanesFollowTheUserTest& t) {
+             testsupport::NextOperandDialog<app::Wizard02> next([](app::Wizard02& dialog) {
+                 testsupport::Set(dialog.Left(), "Temp", "1");
+                 testsupport::Choose(dialog.OperatorList(), QStringLiteral(":="));
+                 testsupport::Set(dialog.Right(), "Literal", "0x64");
+                 QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+             });
+             t.Press(ItemEdit::IDC_OPERAND_WIZARD);
+             EXPECT_TRUE(next.Acted());
+         }},
+        {"the raw editor's OK",
+         [](PanesFollowTheUserTest& t) {
+             testsupport::ModalScript script;
+             script.Answer({[](QDialog& dialog) {
+                 auto& line = dynamic_cast<app::WizardEditLine&>(dialog);
+                 testsupport::Type(line.Edit(), QStringLiteral("0300"));
+                 line.accept();
+             }});
+             t.Press(ItemEdit::IDC_EDIT_OPERANDS);
+             EXPECT_TRUE(script.Done());
+         }},
+    };
+    int n = 0;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const std::string path = Open("trashed-" + std::to_string(n++) + ".package", tree);
+        ASSERT_EQ(Item(), tree);
+        ClickInstruction(1);
+        Keys("Ctrl+Shift+D");
+        ASSERT_TRUE(window->CurrentItem().IsTrashed());
+        ASSERT_EQ(Stored(path, kBHAV, kFlow), Bytes{}) << "deleted from the file";
+
+        edit.make(*this);
+        const Bytes edited = Item();
+        EXPECT_NE(edited, tree) << "the item holds the edit";
+        EXPECT_TRUE(window->CurrentItem().IsDirty());
+        const std::vector<std::string> shown = GridLines();
+
+        // Another row chosen: asked, and No keeps the edit, shown.
+        const std::size_t boxes = port.Boxes().size();
+        port.AnswerBox(platform::IDNO);
+        ClickItemRow(kOther);
+        ASSERT_EQ(port.Boxes().size(), boxes + 1);
+        EXPECT_EQ(port.Boxes().back(), (testsupport::ShownBox{question, platform::MB_YESNO | platform::MB_ICONWARNING}));
+        EXPECT_EQ(window->CurrentItem().GetInstance(), kFlow);
+        EXPECT_EQ(Item(), edited);
+
+        // Restore keeps it pending, and Ctrl+S writes it into the restored tree.
+        Keys("Ctrl+Shift+R");
+        EXPECT_FALSE(window->CurrentItem().IsTrashed());
+        EXPECT_TRUE(window->CurrentItem().IsDirty()) << "the restore wrote the tree as it was, not the change";
+        EXPECT_EQ(Stored(path, kBHAV, kFlow), tree);
+        Keys("Ctrl+S");
+        EXPECT_FALSE(window->CurrentItem().IsDirty());
+        EXPECT_EQ(Stored(path, kBHAV, kFlow), edited);
+        EXPECT_EQ(Stored(path, kBHAV, kOther), testsupport::BhavTree("Other", {0x0002}));
+        EXPECT_EQ(port.Boxes().size(), boxes + 1) << "nothing else was asked or refused";
+
+        // Chosen afresh, the tree shows the lines the editor showed.
+        ClickItemRow(kOther);
+        ClickItemRow(kFlow);
+        EXPECT_EQ(GridLines(), shown);
+    }
+    window->grab().save(QString::fromStdString(Artifact("bhav-trashed-tree-edited.png")));
+}
+
+// "Add" on a tree whose body holds more instructions than its header counts is refused aloud:
+// the status line says why, the header still counts one, and neither the item nor the file
+// changes.
+TEST_F(PanesFollowTheUserTest, AnAddThatTheHeaderCountDoesNotAllowSaysWhy)
+{
+    Bytes tail = testsupport::BhavTree("Tail", {0x0002, 0x0002});
+    tail[66] = 1; // the header counts one of the two
+    const std::string path = Open("tail.package", tail);
+    const Bytes file = testsupport::ReadWholeFile(path);
+    ClickInstruction(0);
+    ASSERT_EQ(items->Edit(ItemEdit::IDC_NODES)->text(), "0001");
+    Press(ItemEdit::IDC_ADD);
+    EXPECT_EQ(window->PaneText(0).toStdString(),
+              "The instruction was not added: the tree's body holds more instructions than the 1 its header counts, "
+              "so a new one would not be instruction 1. The tree was left unchanged.");
+    EXPECT_EQ(items->Edit(ItemEdit::IDC_NODES)->text(), "0001");
+    EXPECT_EQ(Item(), tail);
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    Keys("Ctrl+S");
+    EXPECT_EQ(testsupport::ReadWholeFile(path), file);
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+// "Make Label" on a changed tree without labels, answered No at the save question: the "List"
+// page, the "Tree" page and the "Label" page all show the labels just written, as a new show of
+// the tree does, also after the pages are shown again and after Delete and Restore.
+TEST_F(PanesFollowTheUserTest, AfterMakeLabelEveryPageOfTheTreeNamesTheLabelsJustWritten)
+{
+    std::vector<BhavNode> nodes = FlowNodes();
+    nodes[0].operands = {0, 0, 0, 0, 0, 0x05, 0x09, 0x19}; // parameter 0 := local 0
+    nodes[1].operands = {1, 0, 0, 0, 0, 0x05, 0x09, 0x19};
+    const std::string path = Open("make-label-names.package", FlowTree(nodes));
+    const std::string named = "Param 0 (Param 0) := Local 0 (Local 0)";
+    auto expectNamed = [&](const char* when) {
+        const std::string line = form->Cells().GetItemText(1, 1);
+        EXPECT_NE(line.find(named), std::string::npos) << when << ": " << line;
+    };
+    ClickInstruction(1);
+    Press(ItemEdit::IDC_CLEAR);
+    ASSERT_TRUE(window->CurrentItem().IsDirty());
+    const Bytes edited = Item();
+    port.AnswerBox(platform::IDNO);
+    Press(ItemEdit::IDC_MAKE_LABEL);
+    ASSERT_EQ(Stored(path, kTPRP, kFlow),
+              decodertest::MakeTprp(1, 3, {"Param 0", "Local 0", "Local 1", "Local 2"}, "Flow"));
+    EXPECT_EQ(Item(), edited) << "the edit stays pending";
+    expectNamed("at once");
+    ShowBhavPage(1);
+    ASSERT_FALSE(flow->InstructionItems().empty());
+    EXPECT_NE(flow->InstructionItems()[0]->text(0).toStdString().find(named), std::string::npos)
+        << flow->InstructionItems()[0]->text(0).toStdString();
+    ShowBhavPage(2);
+    EXPECT_EQ(LabelRows()[1], (std::vector<std::string>{"0", "Param 0", "Local 0"}));
+    ShowBhavPage(0);
+    expectNamed("shown again");
+    Keys("Ctrl+Shift+D");
+    Keys("Ctrl+Shift+R");
+    expectNamed("after Delete and Restore");
+    EXPECT_TRUE(form->grab().save(QString::fromStdString(Artifact("bhav-list-after-make-label.png"))));
+}
+
+// A refusal longer than the status line's first pane is shown cut after a whole word, ending in
+// "\u2026"; the whole text is the pane's tooltip and a line of the Log tab. A short notice is
+// shown whole, with no tooltip.
+TEST_F(PanesFollowTheUserTest, ALongNoticeIsCutAfterAWordAndReadWholeInItsTooltipAndTheLog)
+{
+    auto* pane = window->findChild<QLabel*>(QStringLiteral("pane0"));
+    auto* log = window->findChild<app::LogViewer*>();
+    ASSERT_TRUE(pane && log);
+    auto* logText = log->findChild<QPlainTextEdit*>();
+    ASSERT_NE(logText, nullptr);
+    Bytes tail = testsupport::BhavTree("Tail", {0x0002, 0x0002});
+    tail[66] = 1;
+    Open("long-notice.package", tail);
+    ClickInstruction(0);
+    for (const int width : {900, 1600}) {
+        window->resize(width, 900);
+        Settle();
+        Press(ItemEdit::IDC_ADD);
+        const QString whole = window->PaneText(0);
+        ASSERT_TRUE(whole.endsWith(QStringLiteral("The tree was left unchanged."))) << whole.toStdString();
+        const QString shown = pane->text();
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        const QString words = shown.chopped(1);
+        EXPECT_TRUE(whole.startsWith(words + QLatin1Char(' '))) << "cut after a whole word: " << shown.toStdString();
+        EXPECT_LE(pane->fontMetrics().horizontalAdvance(shown), pane->contentsRect().width()) << width;
+        EXPECT_EQ(pane->toolTip(), whole);
+        EXPECT_TRUE(logText->toPlainText().contains(whole)) << logText->toPlainText().toStdString();
+    }
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(Artifact("status-line-long-notice.png"))));
+
+    CUtil::PostStatusText("Ready to go");
+    Settle();
+    EXPECT_EQ(pane->text(), "Ready to go");
+    EXPECT_EQ(pane->toolTip(), "");
 }
 
 } // namespace

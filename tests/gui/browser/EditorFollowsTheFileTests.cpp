@@ -6,9 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,7 +27,10 @@
 #include "core/CUtilFormat.h"
 #include "core/PackageRewriter.h"
 #include "platform/MessageBox.h"
+#include "platform/UserInteraction.h"
+#include "platform/gui/QtUserInteraction.h"
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/gui/bhav/ModalScript.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageView.h"
@@ -125,6 +132,8 @@ protected:
     }
     void Keys(const char* keys)
     {
+        // A box that just closed may have left no window active, and the keys go to the active one.
+        QApplication::setActiveWindow(window.get());
         QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(keys)));
         testsupport::Settle();
         WaitForTask();
@@ -255,12 +264,27 @@ TEST_F(EditorFollowsTheFileTest, EmptyTrashWithTheShownTreeInItClearsTheEditorAn
             EXPECT_EQ(port.Boxes(), told) << how;
             EXPECT_EQ(testsupport::ReadWholeFile(path), deleted) << how;
         }
-        Keys("Ctrl+Shift+E");
         const std::string gone = "The trash can was emptied with the item shown in it: it is no longer in the package";
-        if (edited)
-            told.push_back({gone + ", and its change that was not saved is gone with it.", platform::MB_ICONWARNING});
-        else
-            EXPECT_EQ(window->PaneText(0).toStdString(), gone + ".") << how;
+        if (edited) {
+            // Asked before the change goes: No empties nothing and keeps the change shown.
+            const ShownBox asked{"The item shown is in the trash can, with a change that was not saved: emptying the "
+                                 "trash can drops that change.\r\n\r\nEmpty the trash can? No keeps both: restore "
+                                 "the item (Item \"Restore\") to save its change.",
+                                 platform::MB_YESNO | platform::MB_ICONWARNING};
+            port.AnswerBox(platform::IDNO);
+            Keys("Ctrl+Shift+E");
+            told.push_back(asked);
+            EXPECT_EQ(port.Boxes(), told) << how;
+            EXPECT_EQ(list->Model().rowCount(), 2) << how;
+            EXPECT_EQ(title->NameEdit()->text(), "CharlieX") << how;
+            EXPECT_TRUE(window->CurrentItem().IsDirty()) << how;
+            port.AnswerBox(platform::IDYES);
+            told.push_back(asked);
+        }
+        Keys("Ctrl+Shift+E");
+        EXPECT_EQ(window->PaneText(0).toStdString(),
+                  gone + (edited ? ", and its change that was not saved is gone with it." : "."))
+            << how;
         EXPECT_EQ(port.Boxes(), told) << how;
         EXPECT_EQ(list->Model().rowCount(), edited ? 1 : 2) << how;
         EXPECT_EQ(title->NameEdit()->text(), "") << how;
@@ -522,6 +546,110 @@ TEST_F(EditorFollowsTheFileTest, AfterADeleteRefusedForOneRowEveryRowIsDrawnAsTh
     EXPECT_TRUE(DrawnDeleted(0));
     ExpectRowsDrawnAsTheFileHoldsThem("after the delete");
     EXPECT_EQ(Cell(1, 0), "Theirs");
+}
+
+// A click on a folder of the package tree lets the tree shown go: the panes that showed it are
+// cleared and take no typing (the name, and the Resource tab's Group and Instance), so nothing
+// typed there looks taken and is then lost; Ctrl+S writes nothing, and the tree chosen again
+// shows what the file holds.
+TEST_F(EditorFollowsTheFileTest, AfterAClickOnAFolderNoPaneTakesEditsForTheTreeThatWasShown)
+{
+    auto* resource = window->findChild<app::ResourceEdit*>();
+    ASSERT_NE(resource, nullptr);
+    enum class Folder { Group, Category, Root };
+    const std::pair<Folder, const char*> folders[] = {
+        {Folder::Group, "its group"}, {Folder::Category, "its category"}, {Folder::Root, "the root"}};
+    for (const auto& [folder, what] : folders) {
+        SCOPED_TRACE(what);
+        OpenOurs();
+        Click(0);
+        ASSERT_EQ(title->NameEdit()->text(), "Alpha");
+        const Bytes before = testsupport::ReadWholeFile(path);
+        QTreeWidgetItem* node = folder == Folder::Root       ? Root()
+                                : folder == Folder::Category ? GroupNode(kGroup)->parent()
+                                                             : GroupNode(kGroup);
+        ASSERT_NE(node, nullptr);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
+        testsupport::Settle();
+        WaitForTask();
+        ASSERT_EQ(tree->currentItem(), node);
+
+        EXPECT_EQ(title->NameEdit()->text(), "");
+        EXPECT_NE(resource->InstanceEdit()->text(), "0x00001001");
+        for (QLineEdit* field : {title->NameEdit(), resource->GroupEdit(), resource->InstanceEdit()}) {
+            EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClicks(field, QStringLiteral("9"));
+            QTest::keyClick(field, Qt::Key_Return);
+            testsupport::Settle();
+        }
+        EXPECT_FALSE(window->CurrentItem().IsDirty());
+        Keys("Ctrl+S");
+        EXPECT_TRUE(port.Boxes().empty());
+        EXPECT_EQ(testsupport::ReadWholeFile(path), before);
+
+        ListType(kGroup, kBHAV);
+        Click(0);
+        EXPECT_EQ(title->NameEdit()->text(), "Alpha");
+        EXPECT_EQ(resource->InstanceEdit()->text(), "0x00001001");
+        EXPECT_FALSE(title->NameEdit()->isReadOnly());
+    }
+    QDir().mkpath(QStringLiteral(MORVEK_ARTIFACTS));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/editor-after-a-folder-click.png")));
+}
+
+// The questions about a change of a tree in the trash can, as the window runs them: real boxes,
+// each with its own event loop, answered with a click on "No". The leave question keeps the
+// change, Empty Trash asked first keeps both, and after Restore Ctrl+S writes the change.
+TEST_F(EditorFollowsTheFileTest, TheTrashCanQuestionsAnsweredNoInRealBoxesKeepTheChangeForRestore)
+{
+    const auto scripted = platform::SetUserInteraction(std::make_shared<platform::QtUserInteraction>());
+    struct Back {
+        std::shared_ptr<platform::UserInteraction> port;
+        ~Back() { platform::SetUserInteraction(port); }
+    } back{scripted};
+    std::vector<std::string> asked;
+    auto no = [&asked](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        asked.push_back(box->text().toStdString());
+        if (QAbstractButton* button = box->button(QMessageBox::No))
+            button->click();
+        else
+            box->reject();
+    };
+
+    Keys("Ctrl+Shift+D");
+    TypeIntoName(QStringLiteral("Q"));
+    const Bytes deleted = testsupport::ReadWholeFile(path);
+    testsupport::ModalScript user;
+    user.Answer({no});
+    Click(1);
+    EXPECT_TRUE(user.Done());
+    EXPECT_EQ(window->CurrentItem().GetInstance(), kAlpha);
+    EXPECT_EQ(title->NameEdit()->text(), "AlphaQ");
+
+    user.Answer({no});
+    Keys("Ctrl+Shift+E");
+    EXPECT_TRUE(user.Done());
+    EXPECT_EQ(list->Model().rowCount(), 3) << "nothing was emptied";
+    EXPECT_EQ(testsupport::ReadWholeFile(path), deleted);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "The item is in the trash can, so its change cannot be saved.\r\n\r\nDrop the change? No keeps "
+                        "it: restore the item (Item \"Restore\") to save it.");
+    EXPECT_EQ(asked[1], "The item shown is in the trash can, with a change that was not saved: emptying the trash "
+                        "can drops that change.\r\n\r\nEmpty the trash can? No keeps both: restore the item (Item "
+                        "\"Restore\") to save its change.");
+
+    Keys("Ctrl+Shift+R");
+    Keys("Ctrl+S");
+    EXPECT_FALSE(window->CurrentItem().IsDirty());
+    const PackageView saved(path);
+    ASSERT_EQ(saved.entries.size(), 4u);
+    EXPECT_EQ(saved.entries.back().instance, kAlpha);
+    EXPECT_EQ(saved.Stored(3), Alpha("AlphaQ"));
+    EXPECT_EQ(StoredByKey(saved).at({kBHAV, kBravo}), Bravo());
 }
 
 } // namespace

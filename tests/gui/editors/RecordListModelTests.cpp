@@ -604,9 +604,10 @@ TEST_F(RecordListModelTest, DeleteRecordsOfTheListTypesTakesTheRowsRecords)
     EXPECT_EQ(Held(), kLanguageOneOnly);
 }
 
-// The item refuses the bytes: the outcome says so, its bytes stay, and the row shows what is
-// stored again rather than what was typed.
-TEST_F(RecordListModelTest, AnItemInTheTrashKeepsItsBytesAndTheRowsShowThemAgain)
+// An item in the trash can takes a change as any item does (Restore keeps it, and the next Save
+// writes it). An item emptied since it was shown (another item or folder was chosen) refuses
+// the bytes: the outcome says so, nothing is left to save, and the rows show what it holds.
+TEST_F(RecordListModelTest, AnItemInTheTrashTakesTheChangeAndAnEmptiedItemRefusesIt)
 {
     struct Case {
         const char* what;
@@ -628,11 +629,16 @@ TEST_F(RecordListModelTest, AnItemInTheTrashKeepsItsBytesAndTheRowsShowThemAgain
     for (const auto& c : commits) {
         ASSERT_TRUE(Show(c.type, c.bytes)) << c.what;
         current.SetTrashed(true);
-        const std::vector<Cells> before = AllRows();
+        EXPECT_EQ(model.Commit(c.row, c.column, c.text, model.RowCount()), Outcome::Stored) << c.what;
+        EXPECT_NE(Held(), c.bytes) << c.what;
+        EXPECT_TRUE(current.IsDirty()) << c.what;
+
+        ASSERT_TRUE(Show(c.type, c.bytes)) << c.what;
+        current.Clear();
         EXPECT_EQ(model.Commit(c.row, c.column, c.text, model.RowCount()), Outcome::NotStored) << c.what;
-        EXPECT_EQ(Held(), c.bytes) << c.what;
+        EXPECT_FALSE(current.HasData()) << c.what;
         EXPECT_FALSE(current.IsDirty()) << c.what << ": nothing is left to save";
-        EXPECT_EQ(AllRows(), before) << c.what << ": the stored texts, not the typed one";
+        EXPECT_EQ(model.RowCount(), 0) << c.what << ": the rows show what the item holds";
     }
 
     for (const std::uint32_t type : {kBCON, kTPRP, kTRCN, kSTR}) {
@@ -641,28 +647,27 @@ TEST_F(RecordListModelTest, AnItemInTheTrashKeepsItsBytesAndTheRowsShowThemAgain
                             : type == kTRCN ? kTwoLabels
                                             : kTwoLanguages;
         ASSERT_TRUE(Show(type, bytes)) << TypeName(type);
-        current.SetTrashed(true);
-        const std::vector<Cells> before = AllRows();
+        current.Clear();
         const int rows = model.RowCount();
         int newRows = -1;
         EXPECT_EQ(model.AddRecord(rows, newRows), Outcome::NotStored) << TypeName(type);
-        EXPECT_EQ(newRows, rows) << TypeName(type);
-        EXPECT_EQ(model.RowCount(), rows) << TypeName(type);
+        EXPECT_EQ(model.RowCount(), 0) << TypeName(type);
+        ASSERT_TRUE(Show(type, bytes)) << TypeName(type);
+        current.Clear();
         EXPECT_EQ(model.DeleteRecords({0}, newRows), Outcome::NotStored) << TypeName(type);
-        EXPECT_EQ(newRows, rows) << TypeName(type);
-        EXPECT_EQ(AllRows(), before) << TypeName(type);
-        EXPECT_EQ(Held(), bytes) << TypeName(type);
+        EXPECT_FALSE(current.HasData()) << TypeName(type);
         EXPECT_FALSE(current.IsDirty()) << TypeName(type);
     }
 
     ASSERT_TRUE(Show(kSTR, kTwoLanguages));
-    current.SetTrashed(true);
     model.SetLanguage(3);
+    current.Clear();
     EXPECT_EQ(model.ClearComments(), Outcome::NotStored);
-    EXPECT_EQ(RowCells(0), (Cells{"0", "un", "premier"}));
+    ASSERT_TRUE(Show(kSTR, kTwoLanguages));
+    model.SetLanguage(3);
+    current.Clear();
     EXPECT_EQ(model.DefaultOnly(), Outcome::NotStored);
-    EXPECT_EQ(Held(), kTwoLanguages);
-    EXPECT_EQ(model.LanguageEntry(3), "French (1)") << "language 3 still holds its string";
+    EXPECT_FALSE(current.HasData());
 }
 
 // A number cell refuses a text that is no number, or a value its field cannot hold, rather

@@ -360,15 +360,12 @@ TEST_F(RecordListPanesTest, ARefusedTextOrARefusingItemChangesNothingAndSaysWhy)
     Show(kStringsGroup, kSTR, 0xDC);
     Click(*strings, 2, 1);
     const std::vector<std::uint8_t> before = CurrentBytes();
-    const std::string shown = strings->CellText(2, 1);
-    Current().SetTrashed(true); // an item in the trash can takes no change
+    Current().Clear(); // an item let go takes no change
     CUtil::PostMessageText(CUtil::GetWnd(IDW_PLUGIN_STR_VIEW), UWM_LIST_APPLY_TEXT, 0, "Not kept");
     Settle();
-    EXPECT_EQ(CurrentBytes(), before);
-    EXPECT_EQ(strings->CellText(2, 1), shown) << "the list shows what the item holds";
-    EXPECT_EQ(window->PaneText(0), "The change was not stored: the item is in the trash can.");
+    EXPECT_TRUE(CurrentBytes().empty());
+    EXPECT_EQ(window->PaneText(0), "The change was not stored: no item is shown to take it.");
     EXPECT_FALSE(Current().IsDirty()) << "nothing is left to save";
-    Current().SetTrashed(false);
 
     // "Apply" after another item is shown, before a row is chosen, goes nowhere.
     Show(kStringsGroup, kSTR, 0xDC);

@@ -203,7 +203,11 @@ bool PackFile::DumpSelected(const ItemListView& list)
     // that would read back as a compressed block stored compressed. An item that cannot be
     // stored is told before the user is asked where to write.
     const bool laid = RunGuarded([&] {
-        RowLayout layout(*this);
+        // The runs of the rows dumped: bytes only a row left out holds are no part of the dump.
+        std::vector<int> rows;
+        for (const auto& [listRow, row] : selected)
+            rows.push_back(row);
+        RowLayout layout(*this, rows);
         const RowLayout::Append append = [&dump](std::span<const std::uint8_t> bytes) {
             dump.AddData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         };

@@ -343,6 +343,31 @@ TEST_F(PackCommandsTest, ADumpOfRowsWhoseBytesLieInsideOneAnotherWritesThemOnce)
     EXPECT_EQ(view.Stored(2), block);
 }
 
+TEST_F(PackCommandsTest, ADumpWritesTheBytesOfTheRowsDumpedAndNoOtherRows)
+{
+    // Row 0 holds 300 bytes; row 1 the 200 from its 10th; row 2 the 100 from its 20th.
+    const Bytes block = Count(300, 7);
+    PackageBuilder builder;
+    builder.Add(0x1, 1, 1, block).AddEntryOnly(0x1, 1, 2, 96 + 10, 200).AddEntryOnly(0x1, 1, 3, 96 + 20, 100);
+    const std::string path = Write(builder);
+    const struct {
+        std::vector<int> rows;
+        std::uint32_t written; // bytes of the data area
+        std::vector<Bytes> stored;
+    } cases[] = {
+        {{2}, 100, {Bytes(block.begin() + 20, block.begin() + 120)}},
+        {{1}, 200, {Bytes(block.begin() + 10, block.begin() + 210)}},
+        {{2, 1}, 200, {Bytes(block.begin() + 20, block.begin() + 120), Bytes(block.begin() + 10, block.begin() + 210)}},
+    };
+    for (const auto& c : cases) {
+        const PackageView view = DumpOf(path, c.rows);
+        ASSERT_EQ(view.entries.size(), c.rows.size());
+        EXPECT_EQ(view.indexOffset, 96u + c.written) << c.rows.size() << " rows from row " << c.rows[0];
+        for (std::size_t i = 0; i < c.stored.size(); ++i)
+            EXPECT_EQ(view.Stored(i), c.stored[i]);
+    }
+}
+
 TEST_F(PackCommandsTest, ADumpOfRowsThatShareTheirBytesWritesThemOnce)
 {
     const Bytes plain = Count(200, 3);

@@ -256,7 +256,7 @@ bool PackParser::Run()
         scanner.SetCallbacks(
             [this, &dumped, dump = type.dump](PackItem& item, PackScanner& by, std::uint32_t) {
                 const auto [first, isNew] =
-                    dumped.try_emplace({item.GetOffset(), item.GetSize(), item.GetGroup()}, item.GetInstance());
+                    dumped.try_emplace({item.GetOffset(), item.GetStoredSize(), item.GetGroup()}, item.GetInstance());
                 if (isNew) {
                     dump(item, by, *this);
                     return;

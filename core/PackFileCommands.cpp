@@ -17,6 +17,7 @@
 #include "core/PackItemTemp.h"
 #include "core/PackResource.h"
 #include "core/PackageRewriter.h"
+#include "core/RefPack.h"
 #include "core/SharedRuns.h"
 #include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
@@ -202,7 +203,11 @@ bool PackFile::DumpSelected(const ItemListView& list)
     // that would read back as a compressed block stored compressed. An item that cannot be
     // stored is told before the user is asked where to write.
     const bool laid = RunGuarded([&] {
-        RowLayout layout(*this);
+        // The runs of the rows dumped: bytes only a row left out holds are no part of the dump.
+        std::vector<int> rows;
+        for (const auto& [listRow, row] : selected)
+            rows.push_back(row);
+        RowLayout layout(*this, rows);
         const RowLayout::Append append = [&dump](std::span<const std::uint8_t> bytes) {
             dump.AddData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         };
@@ -369,19 +374,56 @@ std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::o
     return std::nullopt; // every instance is taken
 }
 
+const PackFile::StoredCopies::Block& PackFile::StoredCopies::BlockOf(const PackItem& row)
+{
+    auto [place, first] = m_blocks.try_emplace({row.GetOffset(), row.GetStoredSize()});
+    Block& block = place->second;
+    if (!first)
+        return block;
+    auto stored = m_package.ReadFileBytes(row.GetOffset(), row.GetStoredSize());
+    if (!stored || !IsRefPackCompressed(*stored))
+        return block;
+    auto decoded = DecompressRefPack(*stored, RefPackUnpackedSize(*stored));
+    if (!decoded)
+        return block;
+    auto held = std::make_shared<std::vector<std::uint8_t>>(std::move(*stored));
+    block.storedSize = static_cast<std::uint32_t>(held->size());
+    block.stored = std::shared_ptr<const std::uint8_t>(held, held->data());
+    block.decoded = std::move(*decoded);
+    return block;
+}
+
+std::unique_ptr<PackItem> PackFile::StoredCopies::Copy(const PackItem& row)
+{
+    auto copy = std::make_unique<PackItem>();
+    copy->CopyFrom(row);
+    // Only bytes the file still holds as the row's block, as the row holds them, are copied
+    // as that block: a row changed since, or one whose bytes left the file, is copied as held.
+    if (row.IsPacked() || !row.IsCompressed() || row.IsDirty() || row.IsTrashed() || !row.HasData() ||
+        row.GetFileName() != m_package.GetPath())
+        return copy;
+    const Block& block = BlockOf(row);
+    if (!block.stored || !std::ranges::equal(block.decoded, row.GetData()))
+        return copy;
+    const auto plain = static_cast<std::uint32_t>(block.decoded.size());
+    copy->ShareData(block.stored, block.storedSize, block.storedSize);
+    copy->KeepPacked(plain);
+    return copy;
+}
+
 void PackFile::InsertCopies(ItemListView& list)
 {
     if (!NamesAFile())
         return;
+    StoredCopies copies(*this);
     TellOnceForTheRows("%d of the %d selected rows was not copied.", "%d of the %d selected rows were not copied.",
                        [&](RowTally& tally) {
                            for (const auto& [listRow, row] : SelectedRows(list)) {
-                               PackItem copy;
-                               copy.CopyFrom(*GetItemAt(row));
-                               const auto instance = FreeInstance(copy);
+                               const auto copy = copies.Copy(*GetItemAt(row));
+                               const auto instance = FreeInstance(*copy);
                                if (instance)
-                                   copy.SetInstance(*instance);
-                               tally.Count(instance && AppendItem(copy, true));
+                                   copy->SetInstance(*instance);
+                               tally.Count(instance && AppendItem(*copy, true));
                            }
                        });
     list.SetItemCount(GetRowCount());

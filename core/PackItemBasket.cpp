@@ -30,9 +30,9 @@ int PackItemBasket::Put(const ItemListView& list, const PackFile& package)
 {
     int put = 0;
     if (package.IsPackageValid()) {
+        PackFile::StoredCopies copies(package);
         for (const auto& [listRow, row] : package.SelectedRows(list)) {
-            auto copy = std::make_unique<PackItem>();
-            copy->CopyFrom(*package.GetItemAt(row));
+            auto copy = copies.Copy(*package.GetItemAt(row));
             // Plain bytes are stored as they are from now on; packed ones stay packed.
             if (!copy->IsPacked())
                 copy->SetSizes(static_cast<std::uint32_t>(copy->GetData().size()),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <utility>
 
 #include "core/PackException.h"
@@ -17,11 +18,24 @@ const std::less<const std::uint8_t*> kBefore;
 
 } // namespace
 
-SharedRuns::SharedRuns(const PackFile& package)
+namespace {
+
+std::vector<int> EveryRow(const PackFile& package)
+{
+    std::vector<int> rows(static_cast<std::size_t>(std::max(package.GetRowCount(), 0)));
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+}
+
+} // namespace
+
+SharedRuns::SharedRuns(const PackFile& package) : SharedRuns(package, EveryRow(package)) {}
+
+SharedRuns::SharedRuns(const PackFile& package, std::span<const int> rows)
 {
     std::vector<Run> spans;
-    for (int row = 0; row < package.GetRowCount(); ++row) {
-        const PackItem* item = package.GetItemAt(row);
+    for (const int row : rows) {
+        const PackItem* item = row >= 0 && row < package.GetRowCount() ? package.GetItemAt(row) : nullptr;
         if (!item || item->IsTrashed() || !item->SharesData() || item->GetData().empty())
             continue;
         const std::span<const std::uint8_t> bytes = item->GetData();
@@ -63,6 +77,11 @@ bool HeldAsStored(const PackFile& package, const PackItem& item)
 }
 
 RowLayout::RowLayout(const PackFile& package) : m_package(package), m_runs(package), m_runAt(m_runs.Count()) {}
+
+RowLayout::RowLayout(const PackFile& package, std::span<const int> rows)
+    : m_package(package), m_runs(package, rows), m_runAt(m_runs.Count())
+{
+}
 
 RowLayout::Laid RowLayout::Lay(const PackItem& item, std::uint64_t end, const Append& append)
 {

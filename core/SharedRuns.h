@@ -22,6 +22,8 @@ class SharedRuns {
 public:
     // The shared bytes of the rows, those in the trash can left out.
     explicit SharedRuns(const PackFile& package);
+    // The same of these rows alone: a write of some rows holds no byte that only others hold.
+    SharedRuns(const PackFile& package, std::span<const int> rows);
 
     struct Place {
         std::size_t number = 0;              // of the run
@@ -51,6 +53,8 @@ bool HeldAsStored(const PackFile& package, const PackItem& item);
 class RowLayout {
 public:
     explicit RowLayout(const PackFile& package);
+    // A layout of these rows alone (a dump of the selected rows).
+    RowLayout(const PackFile& package, std::span<const int> rows);
 
     struct Laid {
         std::uint64_t offset = 0;                // where the row's stored bytes begin

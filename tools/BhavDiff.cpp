@@ -21,15 +21,16 @@
 #include "platform/WindowRegistry.h"
 #include "resources/PackNodeBHAV.h"
 #include "tools/PackFileHelper.h"
+#include "tools/ToolLog.h"
 
 namespace {
 
 constexpr std::uint32_t kBHAV = 0x42484156;
 const std::string kSeparator = std::string(74, '/') + "\r\n\r\n";
 
-void PostPiece(std::string& report)
+void PostPiece(ToolLog& log, std::string& report)
 {
-    CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_LINE, 0, report);
+    log.Post(std::move(report));
     report.clear();
 }
 
@@ -111,18 +112,29 @@ bool HasRecord(const PackNodeBHAV& node, int i)
     return node.IsValidRecord(0, i) && !node.GetRecordData(0, i).empty();
 }
 
-// The instruction pieces of one differing pair; the number posted.
-int ReportInstructions(const PackNodeBHAV& a, const PackNodeBHAV& b, const std::string& pathA,
+// The instruction pieces of one differing pair; the number of differing instructions. Once the
+// log is full they are still counted, by their bytes, but no longer described.
+int ReportInstructions(ToolLog& log, const PackNodeBHAV& a, const PackNodeBHAV& b, const std::string& pathA,
                        const std::string& pathB)
 {
     std::string report;
     int different = 0;
+    // Counts one more difference; true when it is still to be described.
+    const auto describe = [&] {
+        ++different;
+        if (!log.Full())
+            return true;
+        log.LeaveOut();
+        return false;
+    };
     std::uint16_t i = 0;
     for (; i < a.GetInstructionCount(); ++i) {
         if (!HasRecord(a, i))
             continue;
         if (HasRecord(b, i)) {
             if (SameBytes(a.GetRecordData(0, i), b.GetRecordData(0, i)))
+                continue;
+            if (!describe())
                 continue;
             const InstructionText left = Describe(a, i);
             const InstructionText right = Describe(b, i);
@@ -138,20 +150,23 @@ int ReportInstructions(const PackNodeBHAV& a, const PackNodeBHAV& b, const std::
             if (left.operands != right.operands)
                 report += "operands";
             report += "\r\n";
-        } else {
-            report = Describe(a, i).line + CUtil::FormatText("%d:\r\n\r\n", static_cast<int>(i)) +
-                     CUtil::FormatText("# different = node doesn't exist in %s\r\n", pathB);
+            PostPiece(log, report);
+            continue;
         }
-        PostPiece(report);
-        ++different;
+        if (!describe())
+            continue;
+        report = Describe(a, i).line + CUtil::FormatText("%d:\r\n\r\n", static_cast<int>(i)) +
+                 CUtil::FormatText("# different = node doesn't exist in %s\r\n", pathB);
+        PostPiece(log, report);
     }
     for (; i < b.GetInstructionCount(); ++i) {
         if (!HasRecord(b, i))
             continue;
+        if (!describe())
+            continue;
         report = CUtil::FormatText("%d:\r\n\r\n", static_cast<int>(i)) + Describe(b, i).line +
                  CUtil::FormatText("# different = node doesn't exist in %s\r\n", pathA);
-        PostPiece(report);
-        ++different;
+        PostPiece(log, report);
     }
     return different;
 }
@@ -169,7 +184,7 @@ std::unordered_map<std::uint32_t, std::uint32_t> FirstPositions(const PackFile& 
     return first;
 }
 
-void Compare(const PackFileHelper::BhavDiffInput& input)
+void Compare(const PackFileHelper::BhavDiffInput& input, ToolLog& log)
 {
     const std::uint32_t group = FilterValue(input.group);
     const std::uint32_t instance = FilterValue(input.instance);
@@ -197,7 +212,7 @@ void Compare(const PackFileHelper::BhavDiffInput& input)
             std::string report = CUtil::FormatText("# Group = 0x%X, Instance = 0x%X of %s cannot be read; it is left "
                                                    "out.\r\n",
                                                    entry.group, entry.instance, input.pathA);
-            PostPiece(report);
+            PostPiece(log, report);
             continue;
         }
         const auto partner = partners.find(itemA->GetInstance());
@@ -208,9 +223,14 @@ void Compare(const PackFileHelper::BhavDiffInput& input)
             continue;
         if (SameBytes(itemA->GetData(), itemB->GetData()))
             continue;
+        ++differentTrees;
+        // A full log takes no more trees: they are counted in the total without being decoded.
+        if (log.Full()) {
+            log.LeaveOut();
+            continue;
+        }
         const std::string digestA = CUtil::GetMD5Text(itemA->GetData());
         const std::string digestB = CUtil::GetMD5Text(itemB->GetData());
-        ++differentTrees;
         PackNodeBHAV nodeA, nodeB;
         nodeA.LoadNodeIfItem(itemA.get());
         nodeB.LoadNodeIfItem(itemB.get());
@@ -218,15 +238,17 @@ void Compare(const PackFileHelper::BhavDiffInput& input)
             continue;
         std::string report = kSeparator + SideBlock(*itemA, nodeA, digestA) + SideBlock(*itemB, nodeB, digestB) +
                              HeaderDifferences(*itemA, nodeA, *itemB, nodeB);
-        PostPiece(report);
-        const int differentNodes = ReportInstructions(nodeA, nodeB, itemA->GetFileName(), itemB->GetFileName());
+        PostPiece(log, report);
+        const int differentNodes = ReportInstructions(log, nodeA, nodeB, itemA->GetFileName(), itemB->GetFileName());
         report = CUtil::FormatText("# %d different nodes\r\n", differentNodes);
-        PostPiece(report);
+        PostPiece(log, report);
     }
     a.Close();
     b.Close();
+    // The closing piece is posted past the bound: it is the answer the user asked for.
+    log.Close("The comparison went on to the end: the total below counts every different tree.");
     std::string closing = kSeparator + CUtil::FormatText("%d different BHAV in total.", differentTrees);
-    PostPiece(closing);
+    ToolLog(closing.size()).Post(std::move(closing));
     progress.End();
 }
 
@@ -239,5 +261,6 @@ void PackFileHelper::DiffBhav(const BhavDiffInput& input)
     struct Completed {
         ~Completed() { CUtil::PostStatusText(CUtil::LoadString(863)); }
     } completed;
-    Compare(input);
+    ToolLog log;
+    Compare(input, log);
 }

@@ -3,7 +3,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <algorithm>
+#include <map>
+#include <tuple>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
@@ -157,16 +162,50 @@ void DumpStrItem(PackItem& item, PackScanner&, PackParser& parser)
     parser.AppendText(kLineEnd);
 }
 
+void PackParser::AppendText(std::string_view text)
+{
+    m_text.append(text);
+    m_mostHeld = std::max(m_mostHeld, m_text.size());
+    if (m_text.size() >= kSpillAt)
+        Spill();
+}
+
+bool PackParser::Spill()
+{
+    if (!m_spool && !m_spoolFailed) {
+        m_spool.reset(std::tmpfile());
+        m_spoolFailed = !m_spool;
+    }
+    if (!m_spoolFailed && !m_text.empty())
+        m_spoolFailed = std::fwrite(m_text.data(), 1, m_text.size(), m_spool.get()) != m_text.size();
+    m_text.clear();
+    return !m_spoolFailed;
+}
+
 void PackParser::FlushText()
 {
-    m_file += m_text;
+    if (Spill())
+        m_kept = static_cast<std::uint64_t>(std::ftell(m_spool.get()));
+}
+
+void PackParser::ClearText()
+{
     m_text.clear();
+    // Text spilled since the last flush goes too.
+    if (m_spool && !m_spoolFailed) {
+        m_spoolFailed = std::fflush(m_spool.get()) != 0 ||
+                        ::ftruncate(fileno(m_spool.get()), static_cast<off_t>(m_kept)) != 0 ||
+                        std::fseek(m_spool.get(), static_cast<long>(m_kept), SEEK_SET) != 0;
+    }
 }
 
 bool PackParser::Run()
 {
-    ClearText();
-    m_file = kLineEnd; // the file begins with one empty line
+    m_spool.reset();
+    m_kept = 0;
+    m_spoolFailed = false;
+    m_text = kLineEnd; // the file begins with one empty line
+    FlushText();
     const std::string& package = m_options.packagePath;
     if (package.empty()) {
         platform::ShowMessageBox("Cannot dump: no package is named. Nothing was written.", platform::MB_ICONERROR);
@@ -210,22 +249,42 @@ bool PackParser::Run()
     for (const auto& type : types) {
         if (!type.wanted)
             continue;
+        // Entries of one group that name the same stored bytes give the same lines: they are
+        // dumped once, and each later one names the entry whose lines it would repeat.
+        std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> dumped;
         PackScanner scanner;
-        scanner.SetCallbacks([this, dump = type.dump](PackItem& item, PackScanner& by,
-                                                      std::uint32_t) { dump(item, by, *this); },
-                             [this](PackScanner&, std::uint32_t) { FlushText(); }, 0);
+        scanner.SetCallbacks(
+            [this, &dumped, dump = type.dump](PackItem& item, PackScanner& by, std::uint32_t) {
+                const auto [first, isNew] =
+                    dumped.try_emplace({item.GetOffset(), item.GetStoredSize(), item.GetGroup()}, item.GetInstance());
+                if (isNew) {
+                    dump(item, by, *this);
+                    return;
+                }
+                AppendHeading(*this, item);
+                AppendText(CUtil::FormatText("# Same bytes as Instance = 0x%X above: not dumped again.\r\n\r\n",
+                                             first->second));
+            },
+            [this](PackScanner&, std::uint32_t) { FlushText(); }, 0);
         scanner.Run(type.type, package);
     }
     ClearText();
+    if (m_spoolFailed || std::fflush(m_spool.get()) != 0) {
+        m_spool.reset();
+        platform::ShowMessageBox("Cannot dump " + package + ": the text could not be held on the disk while it was "
+                                 "built. Nothing was written.",
+                                 platform::MB_ICONERROR);
+        return false;
+    }
 
     // Written whole beside its place and then put there, or not at all.
     const bool written = RunFileGuarded([&] {
         PackageRewriter writer(m_options.textPath);
         writer.SetOutcomeText("The text file was not written.");
-        writer.AddBytes(std::vector<std::uint8_t>(m_file.begin(), m_file.end()));
+        writer.AddFileRange(fileno(m_spool.get()), 0, m_kept);
         writer.Commit();
     });
-    m_file.clear();
+    m_spool.reset();
     if (!written)
         return false;
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_RESET);

@@ -5,6 +5,10 @@
 // BHAV trees as numbered English instruction lines with their goto targets). The file appears
 // only when it is complete; a failure is told, never reported as done.
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,8 +35,9 @@ class PackParser {
 public:
     explicit PackParser(ParserOptions options) : m_options(std::move(options)) {}
 
-    void ClearText() { m_text.clear(); }
-    void AppendText(std::string_view text) { m_text.append(text); }
+    // The text collected since the last flush is dropped.
+    void ClearText();
+    void AppendText(std::string_view text);
     // The text collected for one type joins the file's text; the collected text is emptied.
     void FlushText();
     bool DumpOperands() const { return m_options.dumpOperands; }
@@ -40,10 +45,24 @@ public:
     // The whole dump; true when the text file was written whole ("Task completed." is shown).
     bool Run();
 
+    // The most text the dump held in memory at once: a dump goes to a spool file on the disk
+    // as it is built, so a package of any size is dumped in little memory.
+    std::size_t MostTextHeld() const { return m_mostHeld; }
+
 private:
+    // Text collected is moved to the spool once it reaches this many characters.
+    static constexpr std::size_t kSpillAt = 64 * 1024;
+    bool Spill();
+
     ParserOptions m_options;
     std::string m_text;
-    std::string m_file;
+    struct CloseFile {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, CloseFile> m_spool;
+    std::uint64_t m_kept = 0; // the spool's flushed length: the file's text so far
+    bool m_spoolFailed = false;
+    std::size_t m_mostHeld = 0;
 };
 
 // The "Scan" button without the external parser: the tool status pane is cleared and the dump

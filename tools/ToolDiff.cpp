@@ -76,6 +76,14 @@ void CToolDiff::Run()
         return;
 
     std::string report;
+    // Lines past the report's bound are not built: the entries are still counted in the totals.
+    std::size_t leftOut = 0;
+    const auto fits = [&] {
+        if (leftOut == 0 && report.size() < m_settings.reportBound)
+            return true;
+        ++leftOut;
+        return false;
+    };
     const auto compare = [&] {
         const Settings& s = m_settings;
         PostStep(CUtil::LoadFormat(IDS_READING_PATH, s.pathA), "1/3");
@@ -118,13 +126,15 @@ void CToolDiff::Run()
                     continue;
                 }
                 ++m_different;
-                report += CUtil::LoadFormat(IDS_DIFF_SIZE, m_different, row.type, row.group, row.instance,
-                                            PackMap::FormatTypeName(row.type), ItemName(a, row), row.size, sizeB,
-                                            row.size, sizeB);
+                if (fits())
+                    report += CUtil::LoadFormat(IDS_DIFF_SIZE, m_different, row.type, row.group, row.instance,
+                                                PackMap::FormatTypeName(row.type), ItemName(a, row), row.size, sizeB,
+                                                row.size, sizeB);
             } else if (!s.ignoreMissing) {
                 ++m_different;
-                report += CUtil::LoadFormat(IDS_DIFF_MISSING, m_different, row.type, row.group, row.instance,
-                                            PackMap::FormatTypeName(row.type), ItemName(a, row), s.pathB);
+                if (fits())
+                    report += CUtil::LoadFormat(IDS_DIFF_MISSING, m_different, row.type, row.group, row.instance,
+                                                PackMap::FormatTypeName(row.type), ItemName(a, row), s.pathB);
             }
         }
         CUtil::PostMessageToWnd(frame, platform::UWM_TASK_PROGRESS, 100);
@@ -134,6 +144,10 @@ void CToolDiff::Run()
     CUtil::PostMessageToWnd(frame, platform::UWM_STATUS_RESET);
     a.Close();
     b.Close();
+    if (leftOut > 0)
+        report += CUtil::FormatText("\r\nThe report stops here: %zu more differing entries are left out of it. The "
+                                    "totals below count them.\r\n",
+                                    leftOut);
     report += CUtil::LoadFormat(IDS_DIFF_TOTALS, m_same, m_different);
     CUtil::PostMessageText(log, platform::UWM_TOOL_STATUS_TEXT, 0, report);
 }

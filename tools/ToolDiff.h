@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/TaskStop.h"
+#include "tools/ToolLog.h"
 
 class CToolDiff {
 public:
@@ -18,6 +19,8 @@ public:
         std::string pathA, pathB;
         std::uint32_t group = 0, type = 0, instance = 0; // 0 matches any
         bool ignoreMissing = true; // entries of A that B lacks are neither reported nor counted
+        // Once the listed entries reach this many characters, the others are counted, not listed.
+        std::size_t reportBound = ToolLog::kBound;
     };
 
     explicit CToolDiff(Settings settings, std::shared_ptr<const TaskStop> stop = TaskStop::Make())

@@ -171,7 +171,9 @@ TEST_F(ModelServicesTest, PutThenGetAddsEachItemUnderAFreshInstanceOfItsTypeAndG
     list.selected = {0, 1, 2};
     EXPECT_EQ(basket.Put(list, source), 3);
     EXPECT_EQ(basket.GetCount(), 3u);
-    EXPECT_EQ(basket.Items()[1]->GetStoredSize(), 60u) << "the bytes it holds are its size";
+    EXPECT_EQ(basket.Items()[0]->GetStoredSize(), 10u) << "plain bytes: the bytes it holds are its size";
+    EXPECT_TRUE(basket.Items()[1]->IsPacked()) << "a compressed item is held as the block the file stores";
+    EXPECT_EQ(basket.Items()[1]->GetSize(), 60u);
 
     PackFile target;
     target.DisableProgress();

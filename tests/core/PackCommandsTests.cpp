@@ -19,6 +19,7 @@
 #include "core/DbpfFormat.h"
 #include "core/PackDumper.h"
 #include "core/PackFile.h"
+#include "core/PackItemBasket.h"
 #include "core/PackItemTemp.h"
 #include "core/PackageRewriter.h"
 #include "platform/MessageBox.h"
@@ -33,6 +34,7 @@
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/StrictReadBack.h"
 #include "tests/support/TestBytes.h"
 
 namespace {
@@ -339,6 +341,31 @@ TEST_F(PackCommandsTest, ADumpOfRowsWhoseBytesLieInsideOneAnotherWritesThemOnce)
     EXPECT_EQ(view.Stored(0), Bytes(block.begin() + 20, block.begin() + 120));
     EXPECT_EQ(view.Stored(1), Bytes(block.begin() + 10, block.begin() + 210));
     EXPECT_EQ(view.Stored(2), block);
+}
+
+TEST_F(PackCommandsTest, ADumpWritesTheBytesOfTheRowsDumpedAndNoOtherRows)
+{
+    // Row 0 holds 300 bytes; row 1 the 200 from its 10th; row 2 the 100 from its 20th.
+    const Bytes block = Count(300, 7);
+    PackageBuilder builder;
+    builder.Add(0x1, 1, 1, block).AddEntryOnly(0x1, 1, 2, 96 + 10, 200).AddEntryOnly(0x1, 1, 3, 96 + 20, 100);
+    const std::string path = Write(builder);
+    const struct {
+        std::vector<int> rows;
+        std::uint32_t written; // bytes of the data area
+        std::vector<Bytes> stored;
+    } cases[] = {
+        {{2}, 100, {Bytes(block.begin() + 20, block.begin() + 120)}},
+        {{1}, 200, {Bytes(block.begin() + 10, block.begin() + 210)}},
+        {{2, 1}, 200, {Bytes(block.begin() + 20, block.begin() + 120), Bytes(block.begin() + 10, block.begin() + 210)}},
+    };
+    for (const auto& c : cases) {
+        const PackageView view = DumpOf(path, c.rows);
+        ASSERT_EQ(view.entries.size(), c.rows.size());
+        EXPECT_EQ(view.indexOffset, 96u + c.written) << c.rows.size() << " rows from row " << c.rows[0];
+        for (std::size_t i = 0; i < c.stored.size(); ++i)
+            EXPECT_EQ(view.Stored(i), c.stored[i]);
+    }
 }
 
 TEST_F(PackCommandsTest, ADumpOfRowsThatShareTheirBytesWritesThemOnce)
@@ -737,6 +764,77 @@ TEST_F(PackCommandsTest, ACopyDoesNotTakeTheInstanceOfARowInTheTrashCan)
     list.selected = {0};
     package.InsertCopies(list);
     EXPECT_EQ(package.GetItemAt(5)->GetInstance(), 0x1006u);
+}
+
+// A block of 4 KB that decodes to 1 MB: a 64-byte field, then copies of it.
+Bytes MegabyteBlock()
+{
+    testsupport::RefPackWriter writer;
+    writer.LiteralRun(Count(64, 7));
+    std::uint32_t left = (1u << 20) - 64;
+    while (left > 0) {
+        const std::uint32_t copy = left >= 1028 + 5 || left <= 1028 ? std::min<std::uint32_t>(left, 1028) : left - 5;
+        writer.LongCopy({}, copy, 64);
+        left -= copy;
+    }
+    return writer.Stop().Block();
+}
+
+TEST_F(PackCommandsTest, CopiesStoreTheRowsBlockAsTheFileStoresItNotTheBytesItDecodesTo)
+{
+    const Bytes block = MegabyteBlock();
+    const auto blockSize = static_cast<std::uint32_t>(block.size());
+    const auto plain = testsupport::StrictDecode(block);
+    ASSERT_TRUE(plain && plain->size() == (1u << 20));
+    // Five rows naming the one block, and a row of plain bytes.
+    PackageBuilder builder;
+    builder.Add(0x42434F4E, 0x7F000001, 1, block);
+    for (std::uint32_t i = 2; i <= 5; ++i)
+        builder.AddEntryOnly(0x42434F4E, 0x7F000001, i, PackageBuilder::HeaderSize, blockSize);
+    builder.Add(0x42434F4E, 0x7F000002, 1, Count(30));
+    struct Case {
+        const char* what;
+        std::vector<int> rows;
+        bool basket;
+    } cases[] = {
+        {"Insert Copy of one row", {0}, false},
+        {"Insert Copy of every row", {0, 1, 2, 3, 4, 5}, false},
+        {"Basket Put, then Get into another package", {0, 1, 2, 3, 4, 5}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Write(builder, std::string("copies-") + std::to_string(&c - cases) + ".package");
+        const std::string target = c.basket ? Write(PackageBuilder().Add(0x1, 0x2, 0x3, Count(10)),
+                                                    std::string("into-") + std::to_string(&c - cases) + ".package")
+                                            : path;
+        const auto before = fs::file_size(target);
+        PackFile package;
+        Open(package, path);
+        FakeItemList list;
+        list.selected = c.rows;
+        if (c.basket) {
+            PackItemBasket basket;
+            basket.Put(list, package);
+            PackFile into;
+            Open(into, target);
+            basket.Get(into);
+            basket.Flush();
+        } else {
+            package.InsertCopies(list);
+        }
+        // Each copy: its block and its index entry, and nothing that grows with what it decodes to.
+        const std::size_t copies = c.rows.size();
+        EXPECT_LE(fs::file_size(target) - before, copies * (blockSize + 24) + 30) << c.what;
+        const PackageView view(target);
+        std::size_t readBack = 0;
+        for (const auto& item : testsupport::ReadBackAll(view)) {
+            if (item.entry.type != 0x42434F4E)
+                continue;
+            ASSERT_TRUE(item.bytes) << c.what;
+            EXPECT_TRUE(*item.bytes == (item.entry.group == 0x7F000001 ? *plain : Count(30))) << c.what;
+            ++readBack;
+        }
+        EXPECT_EQ(readBack, (c.basket ? 0 : 6) + copies) << c.what;
+    }
 }
 
 // ---- The current item ----

@@ -20,6 +20,7 @@
 #include "tests/support/RefPackWriter.h"
 #include "tests/tools/FolderToolTest.h"
 #include "tools/PackFileHelper.h"
+#include "tools/ToolLog.h"
 
 namespace {
 
@@ -271,6 +272,45 @@ TEST_F(BhavDiffTest, AMissingOrEmptyPathEndsAtOnceWithTaskCompleted)
     EXPECT_EQ(StatusTexts().size(), 3u);
     EXPECT_EQ(m_clears, 3);
     EXPECT_TRUE(Progress().empty());
+}
+
+TEST_F(BhavDiffTest, ALogPastItsBoundSaysWhatItLeftOutAndStillCountsEveryDifference)
+{
+    // Two pairs of trees whose every one of 20,000 instructions differs: described side by
+    // side they would pass the log's bound many times over.
+    constexpr int kCount = 20000;
+    const auto big = [](std::uint8_t seed) {
+        Bytes tree = Tree("Big", {});
+        tree[66] = static_cast<std::uint8_t>(kCount);
+        tree[67] = static_cast<std::uint8_t>(kCount >> 8);
+        for (int i = 0; i < kCount; ++i) {
+            Bytes r(23, seed);
+            r[0] = 0x02;
+            r[1] = 0x00;
+            r[2] = 0xFD, r[3] = 0xFF, r[4] = 0xFC, r[5] = 0xFF, r[6] = 0;
+            tree.insert(tree.end(), r.begin(), r.end());
+        }
+        return tree;
+    };
+    const Bytes left = big(1), right = big(2);
+    const std::string a = Write("a.package", PackageBuilder().Add(kBHAV, kGroup, 0x1000, left).Add(kBHAV, kGroup, 0x1001, left));
+    const std::string b =
+        Write("b.package", PackageBuilder().Add(kBHAV, kGroup, 0x1000, right).Add(kBHAV, kGroup, 0x1001, right));
+    const auto pieces = Run(a, b);
+    ASSERT_GE(pieces.size(), 3u);
+    std::size_t held = 0;
+    for (std::size_t i = 0; i + 2 < pieces.size(); ++i)
+        held += pieces[i].size();
+    EXPECT_LE(held, ToolLog::kBound);
+    EXPECT_GT(held, ToolLog::kBound / 2) << "the log is filled before anything is left out";
+    // Left out: the rest of the first pair's instructions, its count line and the second pair.
+    const std::size_t shown = pieces.size() - 3;
+    EXPECT_EQ(pieces[pieces.size() - 2],
+              CUtil::FormatText("The log stops here: it holds its first %zu characters, and %zu more pieces of it were "
+                                "left out. The comparison went on to the end: the total below counts every different "
+                                "tree.",
+                                held, static_cast<std::size_t>(kCount) - shown + 2));
+    EXPECT_EQ(pieces.back(), kSeparator + "2 different BHAV in total.");
 }
 
 } // namespace

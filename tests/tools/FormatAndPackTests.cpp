@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/StrictReadBack.h"
 #include "tests/support/TestBytes.h"
 #include "tests/tools/FolderToolTest.h"
 #include "tools/PackFileHelper.h"
@@ -508,6 +510,39 @@ TEST_F(PackerTest, APackedPackageHoldsTheSameItemsAndItsDirectoryNamesTheCompres
             now.push_back(item);
     EXPECT_EQ(now, kept) << "every item decompresses to what it was";
     EXPECT_EQ(Progress().back(), 100u);
+}
+
+TEST_F(PackerTest, EntriesNamingTheSameBytesArePackedOnceAndWrittenOnce)
+{
+    const Bytes plain = Repeated(4000, 'b');
+    PackageBuilder p;
+    p.Add(kBHAV, kGroup, 1, plain);
+    for (std::uint32_t i = 2; i <= 100; ++i)
+        p.AddEntryOnly(kBHAV, kGroup, i, PackageBuilder::HeaderSize, static_cast<std::uint32_t>(plain.size()));
+    p.Add(kSTR, kGroup, 1, Repeated(2000, 's'));
+    const std::string source = Write("shared.package", p);
+    const std::string target = Path("packed.package");
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(source);
+    port.AnswerBox(platform::IDYES);
+    port.AnswerFile(target);
+    PackFileHelper::PackItems();
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].text.rfind("Packed 101 items.", 0), 0u) << port.Boxes()[0].text;
+
+    const testsupport::PackageView view(target);
+    std::set<std::pair<std::uint32_t, std::uint32_t>> blocks;
+    int trees = 0;
+    for (const auto& item : testsupport::ReadBackAll(view)) {
+        if (item.entry.type != kBHAV)
+            continue;
+        ++trees;
+        blocks.insert({item.entry.offset, item.entry.size});
+        EXPECT_TRUE(item.compressed);
+        EXPECT_TRUE(item.bytes == plain) << item.entry.instance;
+    }
+    EXPECT_EQ(trees, 100);
+    EXPECT_EQ(blocks.size(), 1u) << "one block for the hundred entries";
 }
 
 TEST_F(PackerTest, ThePackagesDirectoryIsNoResourceToPack)

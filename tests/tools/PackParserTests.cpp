@@ -225,6 +225,59 @@ TEST_F(PackParserTest, FailuresAreToldAndLeaveTheOldFileAsItWas)
     EXPECT_EQ(Text(text), "an older dump");
 }
 
+// A tree of 20,000 instructions: its lines come to more than a megabyte of text.
+Bytes LongBhav()
+{
+    constexpr std::uint16_t kCount = 20000;
+    Bytes b = NameField("Long");
+    Put16(b, 0x8007);
+    Put16(b, kCount);
+    Put8(b, 0);
+    Put8(b, 1);
+    Put8(b, 2);
+    Put8(b, 0);
+    Put32(b, 0);
+    for (std::uint16_t i = 0; i < kCount; ++i) {
+        Put16(b, 0x0002);
+        Put16(b, 0xFFFD);
+        Put16(b, 0xFFFC);
+        Put8(b, 0);
+        PutBytes(b, Bytes(16, static_cast<std::uint8_t>(i)));
+    }
+    return b;
+}
+
+TEST_F(PackParserTest, ALongDumpGoesToTheFileAsItIsBuiltAndEntriesSharingBytesAreDumpedOnce)
+{
+    const Bytes tree = LongBhav();
+    const auto size = static_cast<std::uint32_t>(tree.size());
+    const std::string alone = Write(PackageBuilder().Add(0x42484156, kGroup, 0x1001, tree), "alone.package");
+    const std::string shared = Write(PackageBuilder()
+                                         .Add(0x42484156, kGroup, 0x1001, tree)
+                                         .AddEntryOnly(0x42484156, kGroup, 0x1002, PackageBuilder::HeaderSize, size)
+                                         .AddEntryOnly(0x42484156, kGroup, 0x1003, PackageBuilder::HeaderSize, size),
+                                     "shared.package");
+    ParserOptions options{alone, PathOf("alone.txt")};
+    options.bhav = options.dumpOperands = true;
+    PackParser first(options);
+    ASSERT_TRUE(first.Run());
+    const std::string one = Text(PathOf("alone.txt"));
+    ASSERT_GT(one.size(), 1'000'000u);
+    EXPECT_LT(first.MostTextHeld(), 128u * 1024) << "the text went to the disk as it was built";
+
+    options.packagePath = shared;
+    options.textPath = PathOf("shared.txt");
+    PackParser second(options);
+    ASSERT_TRUE(second.Run());
+    const std::string note = "# Same bytes as Instance = 0x1001 above: not dumped again.\r\n\r\n";
+    const std::string dump = Text(PathOf("shared.txt"));
+    // Compared whole, not printed: a megabyte apart is shown by the sizes.
+    EXPECT_EQ(dump.size(), one.size() + Heading(shared, 0x42484156, 0x1002).size() + note.size() +
+                               Heading(shared, 0x42484156, 0x1003).size() + note.size());
+    EXPECT_TRUE(dump == one + Heading(shared, 0x42484156, 0x1002) + note + Heading(shared, 0x42484156, 0x1003) + note);
+    EXPECT_LT(second.MostTextHeld(), 128u * 1024);
+}
+
 TEST_F(PackParserTest, OneDumpAtATime)
 {
     const std::string package = Package();

@@ -149,6 +149,18 @@ TEST_F(ToolDiffReportTest, EntriesOfADifferingInSizeOrMissingInBAreReportedInInd
         EXPECT_EQ(Compare(c.settings), c.report) << c.what;
 }
 
+TEST_F(ToolDiffReportTest, AReportPastItsBoundSaysHowManyEntriesItLeftOutAndTheTotalsCountThem)
+{
+    const Pair p = Packages();
+    CToolDiff::Settings settings{p.a, p.b, 0, 0, 0, false};
+    settings.reportBound = 1; // the first line reaches it
+    EXPECT_EQ(Compare(settings), SizeLine(1, kBHAV, kGroup, 0x1001, "100% longer", 120, 60) +
+                                     "\r\nThe report stops here: 1 more differing entries are left out of it. The "
+                                     "totals below count them.\r\n" +
+                                     Totals(2, 2));
+    EXPECT_EQ(CToolDiff::Settings{}.reportBound, ToolLog::kBound) << "the tool log's bound";
+}
+
 TEST_F(ToolDiffReportTest, APackageOfTwentyByteEntriesIsComparedWhole)
 {
     const Pair p = Packages(1);

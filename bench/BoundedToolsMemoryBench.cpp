@@ -1,0 +1,299 @@
+// Peak memory, processor time and bytes written of the tools and copies over a package under
+// 1 MB whose entries share one RefPack block that decodes to 16 MB, each beside the honest case:
+// a package of about the same size whose entries hold bytes of their own. Every action must
+// stay below 200 MB of peak growth and 2 s of processor time. The sweep runs each action of the
+// table below on both packages, so an action added to the table is measured on both. Run each
+// alone (--benchmark_filter): a process's peak resident size never goes down.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/AnsweringPort.h"
+#include "bench/ProcessMemory.h"
+#include "bhavtext/BhavDescriber.h"
+#include "core/PackFile.h"
+#include "core/PackItemBasket.h"
+#include "core/RefPackEncoder.h"
+#include "platform/HandleRegistry.h"
+#include "platform/ModuleIds.h"
+#include "platform/MessageTarget.h"
+#include "platform/UserInteraction.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowRegistry.h"
+#include "tests/support/FakeItemList.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/RefPackWriter.h"
+#include "tools/PackFileHelper.h"
+#include "tools/PackParser.h"
+
+namespace {
+
+using namespace benchsupport;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kBHAV = 0x42484156, kGroup = 0x7F000001;
+constexpr std::uint32_t kPlain = 0xFFFFFF; // the most a block decodes to
+
+// The tool status log: it counts what it is given and drops it.
+class Log : public platform::MessageTarget {
+public:
+    bool Exists() const override { return true; }
+    bool Post(platform::Message message) override
+    {
+        characters += static_cast<double>(CUtil::TakeMessageText(message).size());
+        return true;
+    }
+    platform::LRESULT Send(platform::Message& message) override
+    {
+        CUtil::TakeMessageText(message);
+        return 1;
+    }
+    double characters = 0;
+};
+
+// A tree of format 0x8007 whose body repeats one instruction (its first operand byte seed) up
+// to size bytes; its header counts them, up to the 65,535 it can count.
+Bytes Tree(std::uint32_t size, std::uint8_t seed)
+{
+    Bytes plain(64, 0);
+    const std::string name = "Shared tree";
+    std::copy(name.begin(), name.end(), plain.begin());
+    const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>((std::max<std::uint32_t>(size, 99) - 76) / 23, 0xFFFF));
+    const Bytes header = {0x07, 0x80, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8), 0, 1, 1, 0, 0, 0, 0, 0};
+    plain.insert(plain.end(), header.begin(), header.end());
+    const Bytes instruction = {0x02, 0x00, 0xFD, 0xFF, 0xFC, 0xFF, 0, seed, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    plain.insert(plain.end(), instruction.begin(), instruction.end());
+    while (plain.size() < size)
+        plain.push_back(plain[plain.size() - instruction.size()]);
+    plain.resize(size);
+    return plain;
+}
+
+// The same tree as one RefPack block: the first 96 bytes as literals, then copies of the
+// instruction before.
+Bytes TreeBlock(std::uint8_t seed)
+{
+    Bytes plain = Tree(99, seed);
+    plain[66] = plain[67] = 0xFF; // the header counts as many as it can
+    testsupport::RefPackWriter writer;
+    writer.LiteralRun(Bytes(plain.begin(), plain.begin() + 96));
+    std::uint32_t left = kPlain - 99;
+    bool first = true;
+    while (left > 0) {
+        const std::uint32_t copy = left >= 1028 + 5 || left <= 1028 ? std::min<std::uint32_t>(left, 1028) : left - 5;
+        writer.LongCopy(first ? Bytes(plain.begin() + 96, plain.end()) : Bytes{}, copy, 23);
+        first = false;
+        left -= copy;
+    }
+    return writer.Stop().Block();
+}
+
+// entries BHAV entries naming one block of the tree, or, honest, each a small tree of its own
+// of about the same bytes in the file.
+testsupport::PackageBuilder Package(bool shared, std::uint32_t entries, std::uint8_t seed)
+{
+    testsupport::PackageBuilder builder;
+    if (shared) {
+        const Bytes block = TreeBlock(seed);
+        builder.Add(kBHAV, kGroup, 1, block);
+        for (std::uint32_t i = 2; i <= entries; ++i)
+            builder.AddEntryOnly(kBHAV, kGroup, i, testsupport::PackageBuilder::HeaderSize,
+                                 static_cast<std::uint32_t>(block.size()));
+        return builder;
+    }
+    const std::uint32_t each = std::max<std::uint32_t>(66000 / entries, 99);
+    for (std::uint32_t i = 1; i <= entries; ++i)
+        builder.Add(kBHAV, kGroup, i, Tree(each, seed));
+    return builder;
+}
+
+double CpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+struct Files {
+    QTemporaryDir folder;
+    std::string a = folder.filePath("a.package").toStdString();
+    std::string b = folder.filePath("b.package").toStdString();
+    std::string out = folder.filePath("out").toStdString();
+};
+
+// One action of the sweep: it prepares its packages, then is measured.
+struct Action {
+    const char* name;
+    std::uint32_t entries;
+    std::function<void(Files&)> run;
+};
+
+std::vector<int> EveryRow(int rows)
+{
+    std::vector<int> all;
+    for (int i = 0; i < rows; ++i)
+        all.push_back(i);
+    return all;
+}
+
+const std::vector<Action>& Actions()
+{
+    static const std::vector<Action> actions = {
+        {"ScanFileDiffBhav", 10,
+         [](Files& f) { PackFileHelper::DiffBhav({f.a, f.b, "0x00000000", "0x00000000"}); }},
+        {"ParserTextDump", 100,
+         [](Files& f) {
+             ParserOptions options{f.a, f.out};
+             options.bhav = options.dumpOperands = true;
+             PackParser(options).Run();
+         }},
+        {"InsertCopyOfEveryRow", 20,
+         [](Files& f) {
+             PackFile package;
+             package.DisableProgress();
+             package.OpenPackage(f.a, false);
+             testsupport::FakeItemList list;
+             list.selected = EveryRow(package.LoadAllItems(0, 0, 0, 0, false));
+             package.InsertCopies(list);
+         }},
+        {"BasketPutAndGetOfEveryRow", 20,
+         [](Files& f) {
+             PackFile package;
+             package.DisableProgress();
+             package.OpenPackage(f.a, false);
+             testsupport::FakeItemList list;
+             list.selected = EveryRow(package.LoadAllItems(0, 0, 0, 0, false));
+             PackItemBasket basket;
+             basket.Put(list, package);
+             PackFile into;
+             into.DisableProgress();
+             into.OpenPackage(f.b, false);
+             into.LoadAllItems(0, 0, 0, 0, false);
+             basket.Get(into);
+             basket.Flush();
+         }},
+        {"ItemDumpOfOneRow", 20,
+         [](Files& f) {
+             PackFile package;
+             package.DisableProgress();
+             package.OpenPackage(f.a, false);
+             package.LoadAllItems(0, 0, 0, 0, false);
+             testsupport::FakeItemList list;
+             list.selected = {1};
+             package.DumpSelected(list);
+         }},
+    };
+    return actions;
+}
+
+void Sweep(benchmark::State& state, std::size_t action, bool shared)
+{
+    const Action& a = Actions()[action];
+    Files files;
+    if (!Package(shared, a.entries, 1).WriteTo(files.a) || !Package(shared, a.entries, 2).WriteTo(files.b)) {
+        state.SkipWithError("cannot write the packages");
+        return;
+    }
+    bhavtext::InstallBhavDescriber();
+    InstallClstRebuilder();
+    const auto log = std::make_shared<Log>();
+    CUtil::RegisterWnd(platform::IDW_TOOL_STATUS_VIEW, log);
+    const auto answers = std::make_shared<AnsweringPort>([&files] { return files.out; });
+    const auto before = platform::SetUserInteraction(answers);
+    const auto sizeBefore = std::filesystem::file_size(files.a) + std::filesystem::file_size(files.b);
+    std::optional<PeakRun> run;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        run = RunMeasured([&] { a.run(files); });
+        cpu = CpuSeconds() - start;
+        if (!run) {
+            state.SkipWithError("the peak resident size cannot be reset");
+            break;
+        }
+    }
+    platform::SetUserInteraction(before);
+    CUtil::RegisterWnd(platform::IDW_TOOL_STATUS_VIEW, nullptr);
+    if (!run)
+        return;
+    std::error_code error;
+    const auto out = std::filesystem::file_size(files.out, error);
+    const auto sizeAfter = std::filesystem::file_size(files.a) + std::filesystem::file_size(files.b);
+    state.counters["peak_growth_MB"] = run->growthMB;
+    state.counters["cpu_s"] = cpu;
+    state.counters["source_KB"] = static_cast<double>(std::filesystem::file_size(files.a)) / 1024.0;
+    state.counters["log_chars"] = log->characters;
+    state.counters["written_KB"] =
+        (static_cast<double>(sizeAfter - sizeBefore) + (error ? 0.0 : static_cast<double>(out))) / 1024.0;
+    state.SetLabel(run->growthMB < 200.0 && cpu < 2.0 ? "below 200 MB and 2 s" : "AT OR ABOVE 200 MB OR 2 S");
+}
+
+const bool registered = [] {
+    for (std::size_t i = 0; i < Actions().size(); ++i)
+        for (const bool shared : {true, false})
+            benchmark::RegisterBenchmark((std::string("BM_") + Actions()[i].name + (shared ? "/shared" : "/honest")).c_str(),
+                                         [i, shared](benchmark::State& state) { Sweep(state, i, shared); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+    return true;
+}();
+
+// The Packer on 3,000 entries naming one 16 KB plain block, beside 3,000 entries of their own.
+void BM_PackerOfEntriesNamingOneBlock(benchmark::State& state)
+{
+    const bool shared = state.range(0) != 0;
+    Files files;
+    testsupport::PackageBuilder builder;
+    const Bytes plain = Tree(16000, 3);
+    builder.Add(kBHAV, kGroup, 1, shared ? plain : Tree(20, 3));
+    for (std::uint32_t i = 2; i <= 3000; ++i) {
+        if (shared)
+            builder.AddEntryOnly(kBHAV, kGroup, i, testsupport::PackageBuilder::HeaderSize,
+                                 static_cast<std::uint32_t>(plain.size()));
+        else
+            builder.Add(kBHAV, kGroup, i, Tree(99 + i % 7, static_cast<std::uint8_t>(i)));
+    }
+    if (!builder.WriteTo(files.a)) {
+        state.SkipWithError("cannot write the package");
+        return;
+    }
+    InstallClstRebuilder();
+    CUtil::SetHandle(platform::MODID_DBPF, std::make_shared<RefPackCompression>());
+    // The packer's question whether to save is answered Yes.
+    class SavingPort : public AnsweringPort {
+    public:
+        using AnsweringPort::AnsweringPort;
+        int MessageBox(const std::string& text, unsigned type) override
+        {
+            AnsweringPort::MessageBox(text, type);
+            return platform::IDYES;
+        }
+    };
+    int asked = 0;
+    const auto answers = std::make_shared<SavingPort>([&] { return asked++ == 0 ? files.a : files.out; });
+    const auto before = platform::SetUserInteraction(answers);
+    std::optional<PeakRun> run;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        run = RunMeasured([] { PackFileHelper::PackItems(); });
+        cpu = CpuSeconds() - start;
+    }
+    platform::SetUserInteraction(before);
+    if (!run)
+        return;
+    std::error_code error;
+    const auto out = std::filesystem::file_size(files.out, error);
+    state.counters["peak_growth_MB"] = run->growthMB;
+    state.counters["cpu_s"] = cpu;
+    state.counters["written_KB"] = error ? 0.0 : static_cast<double>(out) / 1024.0;
+}
+BENCHMARK(BM_PackerOfEntriesNamingOneBlock)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -416,10 +416,16 @@ void BM_GameDataOfGlobalTrees(benchmark::State& state, bool shared)
     double seconds = 0;
     double cpuSeconds = 0;
     double growthMB = 0;
+    std::size_t skipped = 0;
+    std::string named;
     for (auto _ : state) {
         const double cpuBefore = CpuSeconds();
         const auto run = RunMeasured([&] {
-            gamedatabuild::BuildGameData({path}, folder.filePath("data").toStdString());
+            const auto report = gamedatabuild::BuildGameData({path}, folder.filePath("data").toStdString());
+            skipped = report.skipped.size();
+            for (const std::string& line : report.written)
+                if (line.find("global-bhav-names") != std::string::npos)
+                    named = line;
         });
         if (!run) {
             state.SkipWithError("the peak resident size cannot be reset");
@@ -434,8 +440,11 @@ void BM_GameDataOfGlobalTrees(benchmark::State& state, bool shared)
     state.counters["peak_rss_MB"] = static_cast<double>(PeakResidentKilobytes()) / 1024.0;
     state.counters["seconds"] = seconds;
     state.counters["cpu_seconds"] = cpuSeconds;
-    state.SetLabel(cpuSeconds < 10 && PeakResidentKilobytes() / 1024.0 < kMostMegabytes ? "below 200 MB and 10 s"
-                                                                                       : "AT OR ABOVE 200 MB and 10 s");
+    state.counters["skipped"] = static_cast<double>(skipped);
+    state.SetLabel(std::string(cpuSeconds < 10 && PeakResidentKilobytes() / 1024.0 < kMostMegabytes
+                                   ? "below 200 MB and 10 s"
+                                   : "AT OR ABOVE 200 MB and 10 s") +
+                   "; " + named);
 }
 BENCHMARK_CAPTURE(BM_GameDataOfGlobalTrees, SharedBlock, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_GameDataOfGlobalTrees, Honest, false)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -89,13 +89,7 @@ std::unique_ptr<PackNode> NewSplitDecoder(SplitDecoder decoder)
     case SplitDecoder::BCON: return std::make_unique<PackNodeBCON>();
     case SplitDecoder::NREF: return std::make_unique<PackNodeNREF>();
     case SplitDecoder::TRCN: return std::make_unique<PackNodeTRCN>();
-    case SplitDecoder::TPRP: {
-        // Split saves the pieces, not the labels: past what a tree names they stay in the body
-        // unread, where a few kilobytes may otherwise decode to millions of them.
-        auto tprp = std::make_unique<PackNodeTPRP>();
-        tprp->SetLabelBound(tprp::kMostTreeLabels);
-        return tprp;
-    }
+    case SplitDecoder::TPRP: return std::make_unique<PackNodeTPRP>();
     case SplitDecoder::CATS: return std::make_unique<PackNodeCATS>();
     case SplitDecoder::CPF: return std::make_unique<PackNodeCPF>();
     case SplitDecoder::GLOB: return std::make_unique<PackNodeGLOB>();

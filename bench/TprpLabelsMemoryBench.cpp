@@ -122,13 +122,13 @@ void Measure(benchmark::State& state, const std::function<bool(PackFile&)>& prep
                                                                            : "AT OR ABOVE " + bound);
 }
 
-void ShowTreeLabels(benchmark::State& state, std::uint32_t bound)
+void ShowTreeLabels(benchmark::State& state)
 {
     const auto prepare = [](PackFile&) {
         LookupCache::Clear();
         return true;
     };
-    Measure(state, prepare, [bound](PackFile& package, std::size_t& rows) -> const char* {
+    Measure(state, prepare, [](PackFile& package, std::size_t& rows) -> const char* {
         {
             // The label grid: the tree's TPRP read and its rows' cell texts.
             // As the grid does: its own copy of the item, the one found dropped at once.
@@ -137,7 +137,6 @@ void ShowTreeLabels(benchmark::State& state, std::uint32_t bound)
             item.CopyFrom(*found);
             found.reset();
             PackNodeTPRP decoder;
-            decoder.SetLabelBound(bound);
             decoder.LoadNode(&item);
             std::vector<std::string> cells;
             const int count = std::max(decoder.GetRecordCount(0), decoder.GetRecordCount(1));
@@ -155,7 +154,7 @@ void ShowTreeLabels(benchmark::State& state, std::uint32_t bound)
 
 void BM_TreeBesideMillionsOfLabels(benchmark::State& state)
 {
-    ShowTreeLabels(state, tprp::kMostTreeLabels);
+    ShowTreeLabels(state);
 }
 BENCHMARK(BM_TreeBesideMillionsOfLabels)->Unit(benchmark::kMillisecond)->Iterations(1);
 

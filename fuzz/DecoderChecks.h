@@ -13,6 +13,7 @@
 #include "core/PackItem.h"
 #include "platform/SuperGrid.h"
 #include "platform/UserInteraction.h"
+#include "resources/Decoders.h"
 #include "resources/FacialStructure.h"
 #include "resources/PackNodeBCON.h"
 #include "resources/PackNodeBHAV.h"
@@ -41,36 +42,11 @@ public:
     void ShowResultText(const std::string&, const std::string&) override {}
 };
 
-inline std::unique_ptr<PackNode> DecoderFor(std::uint32_t type)
-{
-    switch (type) {
-    case 0x42484156: return std::make_unique<PackNodeBHAV>();
-    case 0x54505250: return std::make_unique<PackNodeTPRP>();
-    case 0x5452434E: return std::make_unique<PackNodeTRCN>();
-    case 0x53545223: case 0x43545353: case 0x54544173: return std::make_unique<PackNodeSTR>();
-    case 0x42434F4E: return std::make_unique<PackNodeBCON>();
-    case 0x4F424A44: return std::make_unique<PackNodeOBJD>();
-    case 0x43415453: case 0x46574156: return std::make_unique<PackNodeCATS>();
-    case 0x474C4F42: return std::make_unique<PackNodeGLOB>();
-    case 0x4E524546: case 0x50544250: return std::make_unique<PackNodeNREF>();
-    case 0xE86B1EEF: return std::make_unique<PackNodeCLST>();
-    case 0x54544142: return std::make_unique<PackNodeTTAB>();
-    case 0x4F424A66: return std::make_unique<PackNodeOBJf>();
-    default: return nullptr;
-    }
-}
-
 // As the XML pane chooses: a type without a decoder of its own is a property set when its data
 // is one.
 inline std::unique_ptr<PackNode> DecoderForItem(const PackItem& item)
 {
-    if (auto decoder = DecoderFor(item.GetType()))
-        return decoder;
-    if (item.IsCpf())
-        return std::make_unique<PackNodeCPF>();
-    if (item.IsXml())
-        return std::make_unique<PackNodeXML>();
-    return nullptr;
+    return decoders::NewDecoderForItem(item);
 }
 
 // What the property views make of a decoded resource.

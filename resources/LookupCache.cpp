@@ -54,7 +54,6 @@ std::shared_ptr<const void> DecodeTprp(PackItem& item)
 {
     // Only what a tree can name is kept: a TPRP may hold millions of labels.
     PackNodeTPRP node;
-    node.SetLabelBound(tprp::kMostTreeLabels);
     node.LoadNode(&item);
     if (!node.HasContent())
         return nullptr;

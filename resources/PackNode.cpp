@@ -11,6 +11,8 @@
 #include "core/PackException.h"
 #include "core/PackageRewriter.h"
 #include "platform/FileError.h"
+#include "platform/MessageBox.h"
+#include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -76,13 +78,25 @@ void PackNode::ParseBody()
     std::uint32_t offset = 0;
     const auto size = static_cast<std::uint32_t>(m_body.size());
     const std::uint32_t bound = GetRecordBound();
+    const std::uint32_t listBound = GetListBound();
+    std::vector<std::size_t> held;
     while (offset < size) {
-        if (bound != 0 && TotalRecords() >= bound) {
+        // The record past a bound is cut like any other, then taken back: a load is cut only
+        // when a whole record lies unread, never for a few bytes that no record claims.
+        const bool full = TotalRecords() >= bound;
+        if (full || listBound != node::kEveryRecord)
+            held = ListSizes();
+        const std::uint32_t before = offset;
+        const bool more = ParseRecord(m_body, offset);
+        if (offset <= before)
+            break;
+        if (full || ListPastBound(listBound)) {
+            TruncateLists(held);
+            offset = before;
             m_cut = true;
             break;
         }
-        const std::uint32_t before = offset;
-        if (!ParseRecord(m_body, offset) || offset <= before)
+        if (!more)
             break;
     }
     // What no whole record claims stays, so that a store never drops bytes.
@@ -96,6 +110,27 @@ std::size_t PackNode::TotalRecords() const
     for (const auto& list : m_lists)
         total += list.size();
     return total;
+}
+
+std::vector<std::size_t> PackNode::ListSizes() const
+{
+    std::vector<std::size_t> sizes;
+    sizes.reserve(m_lists.size());
+    for (const auto& list : m_lists)
+        sizes.push_back(list.size());
+    return sizes;
+}
+
+bool PackNode::ListPastBound(std::uint32_t bound) const
+{
+    return bound != node::kEveryRecord &&
+           std::any_of(m_lists.begin(), m_lists.end(), [bound](const auto& list) { return list.size() > bound; });
+}
+
+void PackNode::TruncateLists(const std::vector<std::size_t>& sizes)
+{
+    for (std::size_t i = 0; i < m_lists.size() && i < sizes.size(); ++i)
+        m_lists[i].resize(std::min(m_lists[i].size(), sizes[i]));
 }
 
 void PackNode::FreeNodeData()
@@ -388,13 +423,31 @@ void PackNode::ExtractPieces()
     std::string folder;
     if (!CUtil::PromptFolder(folder))
         return;
+    struct Extracted {
+        std::string path;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Extracted> files;
     if (!m_header.empty())
-        WriteExtracted(CUtil::FormatText("%s/Header.extracted", folder), m_header);
+        files.push_back({CUtil::FormatText("%s/Header.extracted", folder), m_header});
     if (!m_footer.empty())
-        WriteExtracted(CUtil::FormatText("%s/Footer.extracted", folder), m_footer);
+        files.push_back({CUtil::FormatText("%s/Footer.extracted", folder), m_footer});
     for (int i = 0; i < GetRecordCount(0); ++i)
         if (const auto record = GetRecordData(0, i); !record.empty())
-            WriteExtracted(CUtil::FormatText("%s/Node%d.extracted", folder, i), record);
+            files.push_back({CUtil::FormatText("%s/Node%d.extracted", folder, i), {record.begin(), record.end()}});
+    // Thousands of files, each through its own commit, would hold the window for minutes: they
+    // are written on a worker from copies, so the next selection may rebind this decoder.
+    const int records = m_cut ? GetRecordCount(0) : -1;
+    platform::ThreadLauncher::Instance().Launch([files = std::move(files), records] {
+        for (const Extracted& file : files)
+            WriteExtracted(file.path, file.bytes);
+        if (records >= 0)
+            platform::ShowMessageBox(
+                CUtil::FormatText("The item holds more records than are read: only its first %d were written as "
+                                  "files. The others are kept in the item as they are.",
+                                  records),
+                platform::MB_ICONINFORMATION);
+    });
 }
 
 void PackNode::SavePiecesAs()

@@ -17,6 +17,9 @@ namespace node {
 // functions, a property set tens of properties), while a few kilobytes packed may decode to
 // millions of records.
 inline constexpr std::uint32_t kMostRecords = 0xFFFF;
+// No bound: a decoder whose records cannot outgrow its bytes many times over (a whole-body
+// text, a fixed set of fields).
+inline constexpr std::uint32_t kEveryRecord = 0xFFFFFFFF;
 } // namespace node
 
 // One record: its bytes exactly as they stand in the resource.
@@ -43,9 +46,13 @@ public:
     virtual bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) = 0;
     // False refuses the data: nothing is parsed. Runs before the sizes are asked for.
     virtual bool CheckData(std::span<const std::uint8_t> /*data*/) { return true; }
-    // The most records a load reads, all lists together (0: every record). The parse stops
-    // there: the rest of the body stays unparsed and is written back as it was.
-    virtual std::uint32_t GetRecordBound() const { return 0; }
+    // The one bound of every load: the most records it reads, all lists together, and the
+    // most it reads into any one list (node::kEveryRecord: no bound). The parse stops at the
+    // first record past either: it and the rest of the body stay unparsed, are written back
+    // as they were, and while they do nothing is appended (IsCut). A decoder names its bound
+    // here, from its header's count where it has one, and never stops a parse on its own.
+    virtual std::uint32_t GetRecordBound() const { return node::kEveryRecord; }
+    virtual std::uint32_t GetListBound() const { return node::kEveryRecord; }
 
     // Binding: every load starts from an empty decoder, so an item without data leaves it
     // empty (never with the previous item's records).
@@ -114,8 +121,6 @@ protected:
     void SetTemplate(std::span<const std::uint8_t> bytes, std::uint32_t type);
     void MarkModified();
     std::span<std::uint8_t> MutableHeader() { return m_header; }
-    // A subclass's own bound stopped the parse.
-    void MarkCut() { m_cut = true; }
     // A record that every parser shares: the whole body.
     bool ParseWholeBody(std::span<const std::uint8_t> body, std::uint32_t& offset);
     // A record of the given size at offset, when the body holds all of it; a shorter tail
@@ -135,4 +140,7 @@ private:
 
     bool CutPieces();
     std::size_t TotalRecords() const;
+    std::vector<std::size_t> ListSizes() const;
+    bool ListPastBound(std::uint32_t bound) const;
+    void TruncateLists(const std::vector<std::size_t>& sizes);
 };

@@ -32,6 +32,9 @@ public:
     std::uint32_t GetHeaderSize() const override;
     bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) override;
     bool CheckData(std::span<const std::uint8_t> data) override;
+    // The header's count: the editor, the tools and the game read no instruction past it, while
+    // a few kilobytes packed may decode to a body of millions.
+    std::uint32_t GetRecordBound() const override { return GetInstructionCount(); }
 
     std::uint16_t GetFormat() const { return m_format; }
     std::uint32_t GetInstructionSize() const;

@@ -66,10 +66,6 @@ bool PackNodeTPRP::ParseRecord(std::span<const std::uint8_t> body, std::uint32_t
     if (size > left)
         return false;
     const int list = static_cast<std::uint32_t>(GetRecordCount(0)) < GetParamCount() ? 0 : 1;
-    if (m_bound != 0 && static_cast<std::uint32_t>(GetRecordCount(list)) >= m_bound) {
-        MarkCut();
-        return false;
-    }
     AddParsedRecord(list, MakeRecord(body.subspan(offset, size)));
     offset += static_cast<std::uint32_t>(size);
     return true;

@@ -46,14 +46,10 @@ public:
     // The footer with parameter param's byte inserted (added) or taken out.
     void RebuildFooter(std::uint32_t param, bool added);
 
-    // Loads after this keep at most `most` labels of each list (0: all of them). The parse
-    // stops at the first label past them: it and everything after it stay unparsed, and are
-    // written back as they were. A few kilobytes may decode to millions of labels; what a
-    // tree can name (kMostTreeLabels) is all that its editor and look-ups need.
-    // Whether the last load stopped there is IsCut: then no label is appended.
-    void SetLabelBound(std::uint32_t most) { m_bound = most; }
+    // A few kilobytes may decode to millions of labels; what a tree can name is all that its
+    // editor and look-ups need.
+    std::uint32_t GetListBound() const override { return tprp::kMostTreeLabels; }
 
 private:
     std::uint32_t m_paramCount = 0;
-    std::uint32_t m_bound = 0;
 };

@@ -15,6 +15,10 @@ inline constexpr std::uint32_t kHeaderSize = 78;
 inline constexpr std::uint32_t kFixedInteractionSize = 46;
 // From this format on, the motive tables are counted tables of groups.
 inline constexpr std::uint32_t kFormatGroupedTables = 0x54;
+// The most interactions a load reads. Each is one entry of an object's pie menu: the game's
+// largest tables (the social interactions) hold a few hundred, while a few kilobytes packed
+// may decode to hundreds of thousands, each of which extraction would write as a file.
+inline constexpr std::uint32_t kMostInteractions = 1024;
 } // namespace ttab
 
 class PackNodeTTAB : public PackNode {
@@ -26,6 +30,7 @@ public:
     std::uint32_t GetFooterSize() const override { return static_cast<std::uint32_t>(m_name.size()) + 4; }
     bool CheckData(std::span<const std::uint8_t> data) override;
     bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) override;
+    std::uint32_t GetRecordBound() const override { return ttab::kMostInteractions; }
 
 private:
     std::uint32_t m_format = 0;

@@ -63,6 +63,7 @@ struct Child {
     std::string text;
     std::string type;
     std::string key;
+    bool cut = false;
 };
 
 // The rest of the child element the reader stands at the start of: its text, or none when it
@@ -86,8 +87,22 @@ Child ReadChild(PieceReader& pieces)
             break;
         case QXmlStreamReader::EndElement: --depth; break;
         case QXmlStreamReader::Characters:
-            if (depth == 1)
-                text += reader.text();
+            // A few kilobytes packed may be one value of many megabytes: the cell holds its
+            // first characters, and the rest is passed over.
+            if (depth == 1 && !child.cut) {
+                const QStringView piece = reader.text();
+                const qsizetype room = static_cast<qsizetype>(xml::kMostCellCharacters) - text.size();
+                if (piece.size() <= room) {
+                    text += piece;
+                } else {
+                    // Never half a character: a pair cut in two is left out whole.
+                    qsizetype take = std::max<qsizetype>(room, 0);
+                    if (take > 0 && piece[take - 1].isHighSurrogate())
+                        --take;
+                    text += piece.first(take);
+                    child.cut = true;
+                }
+            }
             break;
         default: break;
         }
@@ -104,9 +119,12 @@ bool PackNodeXML::IsXmlText(const std::uint8_t* data, std::size_t size)
     return data && PackItem::IsXmlText(std::span<const std::uint8_t>(data, size));
 }
 
-bool PackNodeXML::FillPropertyGrid(platform::SuperGrid& grid) const
+bool PackNodeXML::FillPropertyGrid(platform::SuperGrid& grid, bool* valueCut) const
 {
     grid.DeleteAllItems();
+    if (valueCut)
+        *valueCut = false;
+    bool cutValue = false;
     const auto record = GetRecordData(0, 0);
     if (record.empty() || !IsXmlText(record.data(), record.size()))
         return false;
@@ -138,6 +156,7 @@ bool PackNodeXML::FillPropertyGrid(platform::SuperGrid& grid) const
             break;
         }
         const Child child = ReadChild(pieces);
+        cutValue = cutValue || child.cut;
         const std::string typeText = cpf::TypeText(CUtil::HexToUInt(child.type), true);
         auto row = SuperGrid::SetItemInfo(SuperGrid::ROW_VALUE, child.tag, typeText, child.key, child.text);
         SuperGrid::SetItemCombo(row, 1, typeChoices);
@@ -150,5 +169,7 @@ bool PackNodeXML::FillPropertyGrid(platform::SuperGrid& grid) const
     filled.Expand(root);
     filled.SetSelected(0);
     grid = std::move(filled);
+    if (valueCut)
+        *valueCut = cutValue;
     return cut;
 }

@@ -12,6 +12,11 @@ namespace platform {
 class SuperGrid;
 }
 
+namespace xml {
+// The most characters a value's cell shows: a cell is read, not a document.
+inline constexpr long long kMostCellCharacters = 65536;
+} // namespace xml
+
 class PackNodeXML : public PackNode {
 public:
     std::uint32_t GetHeaderSize() const override { return 0; }
@@ -24,6 +29,7 @@ public:
     static bool IsXmlText(const std::uint8_t* data, std::size_t size);
     // A root row with the root's tag and, under it, one row per child element, the first
     // cpf::kMostProperties at most: true when the text holds more, which are not read. Text
-    // that is not XML, or whose part read does not parse, leaves the grid empty.
-    bool FillPropertyGrid(platform::SuperGrid& grid) const;
+    // that is not XML, or whose part read does not parse, leaves the grid empty. A value
+    // longer than xml::kMostCellCharacters is shown cut, and valueCut says so.
+    bool FillPropertyGrid(platform::SuperGrid& grid, bool* valueCut = nullptr) const;
 };

@@ -20,6 +20,7 @@
 #include <ostream>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 #include "core/CUtilName.h"
 #include "core/CUtilFormat.h"
@@ -28,6 +29,7 @@
 #include "core/GameData.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
+#include "core/RefPack.h"
 #include "core/ResourceTypes.h"
 #include "platform/DataFolder.h"
 #include "platform/MessageBox.h"
@@ -165,6 +167,22 @@ std::string NameField(const PackItem& item)
     return std::string(bytes, strnlen(bytes, field));
 }
 
+using Bytes = std::vector<std::uint8_t>;
+
+// A tree's header as it decodes, and nothing past it: an item held packed is decoded only as
+// far as its header.
+Bytes TreeHeader(const PackItem& item)
+{
+    const auto data = item.GetData();
+    Bytes header(bhav::kHeaderSize8009);
+    if (item.IsPacked()) {
+        header.resize(DecodeRefPackPrefix(data, header).value_or(0));
+        return header;
+    }
+    header.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), header.size())));
+    return header;
+}
+
 std::string JoinProblems(const std::vector<std::string>& problems)
 {
     std::string text;
@@ -263,12 +281,14 @@ private:
         m_used = m_copies = m_ownGroup = 0;
         bool whole = true;
         for (const std::uint32_t type : {restype::BHAV, restype::OBJD, restype::GLOB, restype::STR}) {
-            // One item at a time: what is taken from it is kept, not its bytes.
-            const int skipped =
-                package.ForEachItem(0, type, 0, 0, [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
-                    Take(*item, shownPath, mine);
-                    return true;
-                });
+            // One item at a time: what is taken from it is kept, not its bytes. Trees come as
+            // their files store them, each decoded no further than its header.
+            const auto take = [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
+                Take(*item, shownPath, mine);
+                return true;
+            };
+            const int skipped = type == restype::BHAV ? package.ForEachRow(type, 0, 0, take)
+                                                      : package.ForEachItem(0, type, 0, 0, take);
             if (skipped > 0) {
                 whole = false;
                 break;
@@ -320,10 +340,18 @@ private:
             const bool semiGlobal = m_semiGlobalGroups.contains(group) &&
                                     instance >= tables::kFirstSemiGlobalTree && instance <= kLastSemiGlobalTree;
             if ((global || semiGlobal) && IsNew(m_collected.trees, mine.trees, key)) {
+                // The name and the argument count are in the header: the tree's instructions are
+                // not decoded, where a few kilobytes packed may decode to megabytes.
+                PackItem header;
+                tagBASICITEMSTRUCT entry;
+                entry.type = restype::BHAV;
+                header.SetFromEntry(entry);
+                const Bytes bytes = TreeHeader(item);
+                header.SetData(bytes, static_cast<std::uint32_t>(bytes.size()));
                 PackNodeBHAV node;
-                node.LoadNode(&item);
-                mine.trees.emplace(key, Tree{NameField(item), node.GetArgCount(),
-                                                    item.GetData().size() >= bhav::kHeaderSize, source});
+                node.LoadPieces(&header);
+                mine.trees.emplace(key, Tree{NameField(header), node.GetArgCount(),
+                                             item.GetSize() >= bhav::kHeaderSize, source});
             }
             break;
         }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <array>
@@ -224,11 +225,24 @@ void ItemTreeView::DescribeAgain()
         Rebuild();
         return;
     }
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const QString text = QString::fromStdString(flow.rows[i].text);
-        if (m_rows[i]->text(0) != text)
-            m_rows[i]->setText(0, text);
+    // The column is sized to its contents: told of each row's new text, the view would
+    // measure every row again for each one. It is told nothing until all are set, then lays
+    // the column out once.
+    bool changed = false;
+    {
+        const QSignalBlocker quiet(m_tree->model());
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            const QString text = QString::fromStdString(flow.rows[i].text);
+            if (m_rows[i]->text(0) != text) {
+                m_rows[i]->setText(0, text);
+                changed = true;
+            }
+        }
     }
+    if (!changed)
+        return;
+    m_tree->header()->resizeSections(QHeaderView::ResizeToContents);
+    m_tree->viewport()->update();
 }
 
 void ItemTreeView::Rebuild()

@@ -38,7 +38,6 @@ PluginBHAVTPRPList::PluginBHAVTPRPList(LabelContext context, QWidget* parent)
     : PluginGridTemplate(*context.current, platform::IDW_TPRP_GRID, restype::TPRP, kBhavPage, parent),
       m_context(std::move(context))
 {
-    m_decoder.SetLabelBound(tprp::kMostTreeLabels);
     setObjectName(QStringLiteral("PluginBHAVTPRPList"));
     Grid()->setObjectName(QStringLiteral("TprpGrid"));
     ResetGrid();

@@ -165,10 +165,6 @@ bool RecordListModel::Bind()
     PackNode* decoder = Decoder();
     if (!decoder)
         return false;
-    // A few kilobytes of TPRP may decode to millions of labels: the list reads no more of each
-    // list than a tree names, and the labels after them are written back as they were.
-    if (m_type == kTPRP)
-        m_decoders.tprp->SetLabelBound(tprp::kMostTreeLabels);
     decoder->LoadNode(&m_current);
     return decoder->HasContent();
 }

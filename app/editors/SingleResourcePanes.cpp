@@ -270,8 +270,14 @@ platform::LRESULT PluginXMLForm::HandleMessage(platform::Message& message)
         claim = m_cpf.IsCut() ? RecordsCutText("properties", read) : CountClaimText(m_cpf.GetPropertyCount(), read);
     } else if (m_current.IsXml()) {
         m_xml.LoadNode(&m_current);
-        if (m_xml.FillPropertyGrid(grid))
+        bool valueCut = false;
+        if (m_xml.FillPropertyGrid(grid, &valueCut))
             claim = RecordsCutText("elements", cpf::kMostProperties);
+        if (valueCut)
+            claim += std::string(claim.empty() ? "" : " ") +
+                     CUtil::FormatText("A value is longer than its cell shows: only its first %lld characters are "
+                                       "shown, and it cannot be edited here. The item keeps every byte.",
+                                       xml::kMostCellCharacters);
     }
     ShowGrid(grid);
     m_claim.Show(claim);

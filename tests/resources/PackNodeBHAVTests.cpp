@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "resources/BhavDescription.h"
 #include "resources/PackNodeBHAV.h"
@@ -138,6 +140,80 @@ TEST(PackNodeBHAV, TheCorpusBhavsRoundTrip)
         EXPECT_EQ(node.GetRecordCount(0), node.GetInstructionCount()) << name;
         EXPECT_TRUE(node.GetUnparsedTail().empty()) << name << ": the records cover the body exactly";
         EXPECT_EQ(node.RebuildNodeBytes(), data) << name;
+    }
+}
+
+// Every tree of the corpus packages reads as many instructions as its header counts, is not
+// cut (so instructions can be added) and stores byte for byte.
+TEST(PackNodeBHAV, TheCorpusPackagesTreesReadWholeAndRoundTrip)
+{
+    if (!testsupport::CorpusPath(""))
+        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    int trees = 0;
+    for (const char* name : {"mixed-objects.package", "bhav-8009.package", "bhav-str.package"}) {
+        ScriptedInteraction port;
+        PackFile package;
+        ASSERT_TRUE(package.OpenPackage(*testsupport::CorpusPath(name), false)) << name;
+        const int rows = package.LoadAllItems(0, 0x42484156, 0, 0, false);
+        for (int row = 0; row < rows; ++row) {
+            PackItem& item = *package.GetItemAt(row);
+            const Bytes data = Stored(item);
+            PackNodeBHAV node;
+            node.LoadNode(&item);
+            const std::string where = std::string(name) + " row " + std::to_string(row);
+            EXPECT_EQ(node.GetRecordCount(0), node.GetInstructionCount()) << where;
+            EXPECT_FALSE(node.IsCut()) << where;
+            EXPECT_EQ(node.RebuildNodeBytes(), data) << where;
+            ASSERT_TRUE(node.StoreNode(true, false)) << where;
+            EXPECT_EQ(Stored(item), data) << where;
+            ++trees;
+        }
+    }
+    EXPECT_EQ(trees, 7);
+}
+
+// The header counts the instructions: none past its count is read, whatever the body holds.
+// They stay the bytes they are, written back unchanged, and no instruction is appended before
+// them. A tail shorter than an instruction cuts nothing.
+TEST(PackNodeBHAV, NoInstructionPastTheHeadersCountIsRead)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t counted;
+        int held;
+        std::size_t extraBytes;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"one counted, 100,000 held", 1, 100000, 0, true},
+        {"none counted, three held", 0, 3, 0, true},
+        {"three counted, three held and a short tail", 3, 3, 5, false},
+        {"five counted, three held", 5, 3, 0, false},
+    };
+    for (const std::uint16_t format : {0x8002, 0x8009}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + " in format " + std::to_string(format);
+            Bytes data = MakeBhav(format, std::vector<Instr>(static_cast<std::size_t>(c.held), Instr{2, 0xFFFD, 0xFFFE}));
+            data[66] = static_cast<std::uint8_t>(c.counted);
+            data[67] = static_cast<std::uint8_t>(c.counted >> 8);
+            data.insert(data.end(), c.extraBytes, 0xAB);
+            PackNodeBHAV node;
+            auto item = ItemWith(data);
+            node.LoadNode(item.get());
+            item->SetDirty(false);
+            EXPECT_EQ(node.GetRecordCount(0), std::min<int>(c.counted, c.held)) << what;
+            EXPECT_EQ(node.IsCut(), c.cut) << what;
+            EXPECT_EQ(node.RebuildNodeBytes(), data) << what;
+            const int before = node.GetRecordCount(0);
+            const bool added = node.AddRecord(0, PackNode::MakeRecord(Bytes(RecordSize(format), 0))) >= 0;
+            EXPECT_EQ(added, !c.cut) << what;
+            EXPECT_EQ(node.GetRecordCount(0), before + (added ? 1 : 0)) << what;
+            if (c.cut) {
+                EXPECT_FALSE(item->IsDirty()) << what;
+                ASSERT_TRUE(node.StoreNode(true, false)) << what;
+                EXPECT_EQ(Stored(*item), data) << what;
+            }
+        }
     }
 }
 

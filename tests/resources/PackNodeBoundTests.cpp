@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/PackItem.h"
+#include "resources/Decoders.h"
 #include "resources/PackNodeBCON.h"
 #include "resources/PackNodeCATS.h"
 #include "resources/PackNodeCLST.h"
@@ -19,7 +21,9 @@
 #include "resources/PackNodeNREF.h"
 #include "resources/PackNodeOBJf.h"
 #include "resources/PackNodeSTR.h"
+#include "resources/PackNodeTPRP.h"
 #include "resources/PackNodeTRCN.h"
+#include "resources/PackNodeTTAB.h"
 #include "resources/PackNodeXML.h"
 #include "tests/resources/DecoderTestSupport.h"
 
@@ -281,6 +285,95 @@ TEST(DecoderBounds, LoadingThePiecesReadsNoRecord)
         }
         EXPECT_EQ(pieces, data) << c.what;
         EXPECT_EQ(node->GetPieceSize(PackNode::PIECE_HEADER), c.headerSize) << c.what;
+    }
+}
+
+// One resource of each decoded kind that decodes to far more records than any real one: the
+// kind's type, its bytes, the most records its decoder may read, and whether the load is cut.
+struct Bomb {
+    std::uint32_t type;
+    Bytes bytes;
+    std::size_t mostRecords;
+    bool cut;
+};
+
+Bytes BhavOfCountedInstructions(std::uint16_t counted, std::uint32_t held)
+{
+    Bytes b = NameField("Tree");
+    Put16(Put16(b, 0x8007), counted);
+    Put32(Put32(b, 0), 0);
+    return Repeated(b, Bytes(23, 0), held);
+}
+
+Bytes TtabOfInteractions(std::uint32_t n)
+{
+    Bytes b = NameField("Table");
+    Put32(Put32(Put32(b, 0xFFFFFFFF), ttab::kFormatGroupedTables), 0);
+    Put16(b, 0);
+    Bytes interaction(46, 1);
+    Put32(Put32(interaction, 0), 0);
+    b = Repeated(b, interaction, n);
+    Put32(b, 5);
+    return PutText(b, "Table");
+}
+
+std::map<std::string, Bomb> Bombs()
+{
+    std::map<std::string, Bomb> bombs;
+    // The counted kinds of the table above, three records past their bound.
+    for (const Bounded& c : BoundedResources())
+        bombs.emplace(c.what, Bomb{c.type, c.bytes(c.bound + 3), c.bound, true});
+    const Bytes big(1 << 20, 'x');
+    std::vector<std::string> locals(tprp::kMostTreeLabels + 3, "l");
+    bombs.emplace("BHAV", Bomb{0x42484156, BhavOfCountedInstructions(1, 100000), 1, true});
+    bombs.emplace("TPRP", Bomb{0x54505250, MakeTprp(1, 0x10000, [&] {
+                                   std::vector<std::string> all{"p"};
+                                   all.insert(all.end(), locals.begin(), locals.end());
+                                   return all;
+                               }()),
+                               1 + tprp::kMostTreeLabels, true});
+    bombs.emplace("TTAB", Bomb{ttab::kType, TtabOfInteractions(ttab::kMostInteractions + 3), ttab::kMostInteractions, true});
+    Bytes named = NameField("Whole");
+    bombs.emplace("OBJD", Bomb{0x4F424A44, PutBytes(named, big), 1, false});
+    bombs.emplace("CATS", Bomb{0x43415453, named, 1, false});
+    bombs.emplace("GLOB", Bomb{0x474C4F42, named, 1, false});
+    bombs.emplace("NREF", Bomb{0x4E524546, big, 1, false});
+    Bytes xml;
+    PutText(xml, "<?xml version=\"1.0\"?>\r\n<cGenePool>\r\n");
+    for (int i = 0; i < 10000; ++i)
+        PutText(xml, "  <AnyUint32 type=\"0xEB61E4F7\" key=\"2\">3</AnyUint32>\r\n");
+    PutText(xml, "</cGenePool>\r\n");
+    bombs.emplace("XML", Bomb{0xEBFEE33F, xml, 1, false});
+    return bombs;
+}
+
+// Every decoder the program has reads a resource of millions of records no further than its
+// bound, and stores it byte for byte: a decoder added to the program's list without a bomb
+// here fails this test until it has one.
+TEST(DecoderBounds, EveryDecoderOfTheProgramReadsNoFurtherThanItsBound)
+{
+    const auto bombs = Bombs();
+    for (const decoders::DecoderKind& kind : decoders::DecoderKinds()) {
+        const auto found = bombs.find(kind.name);
+        ASSERT_NE(found, bombs.end()) << kind.name << " has no resource of too many records to be checked with";
+        const Bomb& bomb = found->second;
+        auto item = ItemWith(bomb.type, bomb.bytes);
+        const auto node = kind.make();
+        node->LoadNode(item.get());
+        ASSERT_TRUE(node->HasContent()) << kind.name;
+        std::size_t records = 0;
+        for (int list = 0; list < node->GetListCount(); ++list)
+            records += static_cast<std::size_t>(node->GetRecordCount(list));
+        EXPECT_GE(records, 1u) << kind.name;
+        EXPECT_LE(records, bomb.mostRecords) << kind.name;
+        EXPECT_EQ(node->IsCut(), bomb.cut) << kind.name;
+        EXPECT_EQ(node->RebuildNodeBytes(), bomb.bytes) << kind.name;
+        item->SetDirty(false);
+        ASSERT_TRUE(node->StoreNode(true, false)) << kind.name;
+        EXPECT_EQ(Stored(*item), bomb.bytes) << kind.name;
+        for (const std::uint32_t type : kind.types)
+            if (!kind.byData)
+                EXPECT_NE(decoders::NewDecoderFor(type), nullptr) << kind.name;
     }
 }
 

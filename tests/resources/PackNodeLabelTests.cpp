@@ -147,7 +147,6 @@ TEST(PackNodeTPRP, ABoundDecoderKeepsWhatATreeNamesAndWritesTheRestBackAsItWas)
         all.insert(all.end(), locals.begin(), locals.end());
         const Bytes data = MakeTprp(c.params, c.locals, all);
         PackNodeTPRP node;
-        node.SetLabelBound(tprp::kMostTreeLabels);
         auto item = ItemWith(restype::TPRP, data);
         node.LoadNode(item.get());
         ASSERT_TRUE(node.HasContent()) << name;

@@ -10,9 +10,15 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "core/PackItem.h"
+#include "platform/ThreadLauncher.h"
 #include "resources/PackNodeTTAB.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestBytes.h"
 
 namespace {
@@ -219,6 +225,37 @@ TEST(PackNodeTTAB, ANameFillingItsFieldCountsSixtyThreeCharacters)
     EXPECT_EQ(node.GetFooterSize(), 67u);
     EXPECT_EQ(RecordSizes(node), (std::vector<std::size_t>{54}));
     EXPECT_EQ(node.RebuildNodeBytes(), data);
+}
+
+// Selecting a table of hundreds of thousands of interactions writes no more files than the
+// decoder reads, off the window's thread, and says what it left out; every byte stays in the
+// item. An honest table writes one file per interaction and says nothing more.
+TEST(PackNodeTTAB, ExtractionWritesNoMoreFilesThanTheBoundAndSaysWhatItLeftOut)
+{
+    const std::vector<Bytes> one(1, Grouped(Counts({0, 0}), 1));
+    for (const std::uint32_t interactions : {3u, ttab::kMostInteractions + 3}) {
+        std::vector<Bytes> all(interactions, one.front());
+        const Bytes data = Table("Table", 0x54, all);
+        QTemporaryDir folder;
+        testsupport::ScriptedInteraction port;
+        port.AnswerFolder(folder.path().toStdString());
+        PackNodeTTAB node;
+        auto item = TtabItem(data);
+        node.LoadNode(item.get());
+        node.ExtractPieces();
+        platform::ThreadLauncher::Instance().JoinAll();
+        const std::uint32_t read = std::min(interactions, ttab::kMostInteractions);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), static_cast<qsizetype>(read + 2)) << interactions;
+        EXPECT_TRUE(QFile::exists(folder.filePath(QString("Node%1.extracted").arg(read - 1)))) << interactions;
+        EXPECT_EQ(node.RebuildNodeBytes(), data) << interactions;
+        if (interactions > ttab::kMostInteractions) {
+            ASSERT_EQ(port.Boxes().size(), 1u);
+            EXPECT_EQ(port.Boxes()[0].text, "The item holds more records than are read: only its first 1024 were written "
+                                            "as files. The others are kept in the item as they are.");
+        } else {
+            EXPECT_TRUE(port.Boxes().empty());
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "core/PackItem.h"
 #include "core/PackResource.h"
+#include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -197,6 +198,7 @@ TEST(PackNode, ExtractPiecesWritesHeaderFooterAndNumberedRecords)
     auto item = ItemWith({1, 2, 3, 4, 10, 11, 12, 13, 14, 15});
     headerOnly.LoadNode(item.get());
     headerOnly.ExtractPieces();
+    platform::ThreadLauncher::Instance().JoinAll();
     QDir dir(folder.path());
     EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name),
               (QStringList{"Header.extracted", "Node0.extracted", "Node1.extracted"}));
@@ -213,6 +215,7 @@ TEST(PackNode, ExtractPiecesWritesHeaderFooterAndNumberedRecords)
     const std::string gone = folder.filePath("gone").toStdString();
     port.AnswerFolder(gone);
     headerOnly.ExtractPieces();
+    platform::ThreadLauncher::Instance().JoinAll();
     ASSERT_EQ(port.Boxes().size(), 3u);
     EXPECT_EQ(port.Boxes()[0].text,
               "Exception: Cannot write " + gone + "/Header.extracted: No such file or directory.");

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -355,6 +356,36 @@ TEST_F(GameDataBuilder, LeavesOutAndReportsWhatTheLoadersWouldRefuse)
     EXPECT_EQ(*tables::FindGlobalRunTreeName(264), "tree 264");
     ASSERT_TRUE(tables::FindGlobalDialogString(0));
     EXPECT_FALSE(tables::FindGlobalDialogString(1));
+}
+
+// A tree's name and argument count are its header's: a tree is decoded no further than that.
+// Trees sharing one block that states 16 MB and whose codes end after the header are named,
+// where decoding each whole would have failed (and cost each tree 16 MB).
+TEST_F(GameDataBuilder, TreesAreReadNoFurtherThanTheirHeader)
+{
+    const Bytes header = EmptyBhav("Balloon", 4);
+    Bytes block = {0, 0, 0, 0, 0x10, 0xFB, 0xFF, 0xFF, 0xFF};
+    Bytes literal = header;
+    literal.resize(80, 0);
+    block.push_back(static_cast<std::uint8_t>(0xE0 + (literal.size() - 4) / 4));
+    block.insert(block.end(), literal.begin(), literal.end());
+    block.push_back(0xFC);
+    const auto size = static_cast<std::uint32_t>(block.size());
+    for (int i = 0; i < 4; ++i)
+        block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+    PackageBuilder shared;
+    shared.Add(kBHAV, kGlobal, 0x100, block);
+    for (std::uint32_t tree = 0x101; tree < 0x110; ++tree)
+        shared.AddEntryOnly(kBHAV, kGlobal, tree, PackageBuilder::HeaderSize, size);
+    const std::string data = Path("data");
+    const GameDataBuildReport report = BuildGameData({Write("shared.package", shared)}, data);
+    EXPECT_TRUE(report.skipped.empty()) << Lines(report.skipped);
+    const std::string names = Snapshot(data)["global-bhav-names.tsv"];
+    for (std::uint32_t tree = 0x100; tree < 0x110; ++tree) {
+        char line[32];
+        std::snprintf(line, sizeof line, "0x%X\t4\tBalloon\n", tree);
+        EXPECT_NE(names.find(line), std::string::npos) << names;
+    }
 }
 
 TEST_F(GameDataBuilder, AnUnreadablePackageIsSkippedWithItsReasonAndTheRunGoesOn)

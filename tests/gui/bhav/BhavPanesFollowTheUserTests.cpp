@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -561,8 +563,13 @@ TEST_F(PanesFollowTheUserTest, TheTreePageReadsTheLabelsJustSavedAsTheListPageDo
     ShowBhavPage(0);
     EXPECT_NE(form->Cells().GetItemText(2, 1).find("Param 0 (count) := Local 1 (where)"), std::string::npos)
         << form->Cells().GetItemText(2, 1);
+    // The page takes every new text before the view measures its column, and measures it once:
+    // the view is told of no row on its own, and the column still fits its widest row.
+    QSignalSpy rowsTold(flow->Tree()->model(), &QAbstractItemModel::dataChanged);
     ShowBhavPage(1);
     expectTreeAsList("Param 0 (count) := Local 1 (where)");
+    EXPECT_EQ(rowsTold.count(), 0);
+    EXPECT_GE(flow->Tree()->header()->sectionSize(0), static_cast<const QAbstractItemView*>(flow->Tree())->sizeHintForColumn(0));
     // Only the texts changed: the same rows, closed and chosen as the user left them.
     std::vector<std::string> linesAfter = FlowLines();
     ASSERT_EQ(linesAfter.size(), linesBefore.size());

@@ -310,6 +310,44 @@ TEST_F(SinglePaneTest, APropertySetOfMorePropertiesThanAreReadShowsTheFirstAndSa
     }
 }
 
+// One value of many megabytes shows its first characters in its cell and says so; a value as
+// long as a cell holds shows whole. The grid stays read-only, and the item keeps every byte.
+TEST_F(SinglePaneTest, AValueLongerThanItsCellShowsCutAndSaysSo)
+{
+    PackNodeCPF cpf;
+    PackNodeXML xml;
+    app::PluginXMLForm pane(current, cpf, xml, nullptr);
+    const auto xmlOf = [](std::size_t characters) {
+        std::string text = "<?xml version=\"1.0\"?>\r\n<cGenePool><a type=\"0x0B8BEA18\" key=\"k\">";
+        text += std::string(characters, 'v');
+        text += "</a></cGenePool>";
+        return Bytes(text.begin(), text.end());
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        qsizetype shown;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"16 MB", xmlOf(16u << 20), xml::kMostCellCharacters,
+         "A value is longer than its cell shows: only its first 65536 characters are shown, and it cannot be edited "
+         "here. The item keeps every byte."},
+        {"as long as a cell", xmlOf(xml::kMostCellCharacters), xml::kMostCellCharacters, "Ready"},
+    };
+    for (const Case& c : cases) {
+        Hold(0xEBCF3E27, c.bytes);
+        Show(pane, 0xEBCF3E27);
+        const QModelIndex value = pane.Rows()->index(0, 3, pane.Rows()->index(0, 0));
+        EXPECT_EQ(value.data().toString(), QString(c.shown, QLatin1Char('v'))) << c.what;
+        EXPECT_EQ(pane.findChild<QTreeView*>("XmlGrid")->editTriggers(), QAbstractItemView::NoEditTriggers) << c.what;
+        EXPECT_EQ(LastStatus(), c.notice) << c.what;
+        EXPECT_EQ(decodertest::Stored(current), c.bytes) << c.what;
+        EXPECT_FALSE(current.IsDirty()) << c.what;
+    }
+    pane.grab().save(Artifacts() + "/xml-value-cut.png");
+}
+
 // A directory of more entries than a WORD counts shows the first as lines and says so.
 TEST_F(SinglePaneTest, AClstOfMoreEntriesThanAreReadShowsTheFirstAndSaysSo)
 {

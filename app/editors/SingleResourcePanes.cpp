@@ -27,6 +27,7 @@
 #include "core/CUtilNumber.h"
 #include "core/PackFile.h"
 #include "core/PackItemTemp.h"
+#include "platform/MessageBox.h"
 #include "platform/SuperGrid.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -164,8 +165,14 @@ void PluginGlobForm::WriteName(const std::string& name)
         return;
     }
     const bool wasDirty = m_current.IsDirty();
-    if (!m_decoder.SetGroupName(name))
+    std::string refusal;
+    if (!m_decoder.SetGroupName(name, &refusal)) {
+        // The field goes back to the stored name, so what it shows is what the item holds.
+        ShowName();
+        if (!refusal.empty())
+            platform::ShowMessageBox(refusal, platform::MB_ICONWARNING);
         return;
+    }
     if (!StoreIntoItem(m_decoder, m_current, wasDirty))
         CUtil::PostStatusText(kNotStoredText);
     ShowName();

@@ -22,6 +22,7 @@
 
 #include "app/editors/RecordListModel.h"
 #include "app/widgets/NameText.h"
+#include "app/widgets/TextLineEdit.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
@@ -104,7 +105,7 @@ constexpr std::array<GuidField, PluginOBJD::kGuidCount> kGuidFields = {{
 // ---- GLOB ----
 
 PluginGlobForm::PluginGlobForm(PackItemTemp& current, PackNodeGLOB& decoder, QWidget* parent)
-    : QWidget(parent), m_current(current), m_decoder(decoder), m_name(new QLineEdit), m_groupId(new QLineEdit),
+    : QWidget(parent), m_current(current), m_decoder(decoder), m_name(NewTextLineEdit()), m_groupId(new QLineEdit),
       m_groups(new QComboBox), m_apply(new QPushButton(QStringLiteral("Apply")))
 {
     setObjectName(QStringLiteral("PluginGlobForm"));

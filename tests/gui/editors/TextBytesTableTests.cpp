@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QLineEdit>
@@ -61,9 +62,14 @@ struct Text {
 // The texts longer than this are longer than Qt's line editors hold by default.
 constexpr std::size_t kLongestShort = 253;
 
+// Words, as a long text holds them: a line of one unbroken word costs Qt's line breaking time
+// that grows with the square of its length.
 std::string Long(std::size_t characters)
 {
-    return "a" + std::string(characters - 2, 'b') + "\xE9";
+    std::string text = "a";
+    while (text.size() < characters - 1)
+        text += text.size() % 8 == 7 ? ' ' : 'b';
+    return text + "\xE9";
 }
 
 const std::vector<Text>& Texts()
@@ -479,6 +485,9 @@ TEST_P(TextBytesTableTest, OnlyTheTypedBytesChange)
         if (!refused)
             EXPECT_TRUE(port.Boxes().size() == boxes) << "nothing refused, nothing told";
     }
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(window->grab().save(artifacts + "/text-bytes-" + QString::fromStdString(NameOf(e)) + ".png"));
 }
 
 // Every view of the window whose cells can be edited makes editors that hold a text whole,

@@ -83,9 +83,14 @@ bool WriteResourceFileName(std::string_view name, std::span<std::uint8_t> data, 
     if (data.empty() || fieldSize == 0)
         return false;
     const auto field = data.first(std::min(fieldSize, data.size()));
-    std::fill(field.begin(), field.end(), std::uint8_t{0});
+    // The field's bytes past the stored name's zero are no part of the name, and a modder may
+    // keep something there: they stay as they are wherever the new name and its zero leave them.
+    const std::size_t storedEnd = std::find(field.begin(), field.end(), std::uint8_t{0}) - field.begin();
     const std::string_view cut = CutUtf8(name, field.size() - 1);
     std::memcpy(field.data(), cut.data(), cut.size());
+    const std::size_t zerosEnd = std::min(std::max(storedEnd, cut.size()) + 1, field.size());
+    std::fill(field.begin() + static_cast<std::ptrdiff_t>(cut.size()), field.begin() + static_cast<std::ptrdiff_t>(zerosEnd),
+              std::uint8_t{0});
     return true;
 }
 

@@ -34,8 +34,10 @@ std::size_t GetPrintableRunLength(std::size_t start, std::span<const std::uint8_
 // Whether resources of the type begin with the 64-byte name field.
 bool HasResourceFileName(std::uint32_t type);
 // Writes the name into the name field at the start of the data (the first fieldSize bytes,
-// or all of them when fewer), zero-filled, cut on a character boundary to leave room for its
-// terminating 0. False, and nothing written, for empty data.
+// or all of them when fewer), cut on a character boundary to leave room for its terminating 0.
+// The stored name's bytes the new one does not cover become zeros; the bytes after the stored
+// name's zero are kept where the new name and its zero do not reach. False, and nothing
+// written, for empty data.
 bool WriteResourceFileName(std::string_view name, std::span<std::uint8_t> data, std::size_t fieldSize = 64);
 
 // Texts are UTF-8 on disk and in the program alike: these conversions change nothing.

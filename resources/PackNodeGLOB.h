@@ -23,6 +23,8 @@ public:
 
     // The name and its group id as "0x%08X"; false when there is no record.
     bool GetGroupName(std::string& name, std::string& idText) const;
-    // False for an empty name.
-    bool SetGroupName(std::string_view name);
+    // False for an empty name, and for one that cannot be stored (too long with the bytes kept
+    // after its zero, or read back otherwise in the form the record holds it), with the reason
+    // told to the user put in refusal.
+    bool SetGroupName(std::string_view name, std::string* refusal = nullptr);
 };

@@ -13,6 +13,7 @@
 #include "core/CUtilFormat.h"
 #include "core/PackItemTemp.h"
 #include "core/ResourceTypes.h"
+#include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -115,6 +116,11 @@ bool PluginBHAVTPRPList::StoreLabel(int row, int column, const std::string& text
     if (exists ? m_decoder.GetLabel(isParam, index) == text : text.empty()) {
         ShowStoredLabel(row, column);
         return true;
+    }
+    if (!FitsLabel(text)) {
+        ShowStoredLabel(row, column);
+        platform::ShowMessageBox(kLabelTooLongText, platform::MB_ICONWARNING);
+        return false;
     }
     if (!m_decoder.SetLabel(index, isParam, text) || !m_decoder.StoreNode(true, false)) {
         ShowStoredLabel(row, column);

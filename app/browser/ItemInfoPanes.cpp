@@ -16,6 +16,7 @@
 #include "app/widgets/ListSource.h"
 #include "app/widgets/NameText.h"
 #include "app/widgets/ReportList.h"
+#include "app/widgets/TextLineEdit.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "app/widgets/WindowTextSource.h"
 #include "core/CUtilFormat.h"
@@ -109,7 +110,7 @@ void LetShownItemGo(PackItemTemp& current, PackHexa* hexa)
 // ---- The title pane ----
 
 ItemViewTitle::ItemViewTitle(PackItemTemp& current, QWidget* parent)
-    : QWidget(parent), m_current(current), m_edit(new QLineEdit)
+    : QWidget(parent), m_current(current), m_edit(NewTextLineEdit())
 {
     setObjectName(QStringLiteral("ItemViewTitle"));
     m_edit->setObjectName(QStringLiteral("ItemNameEdit"));

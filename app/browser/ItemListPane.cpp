@@ -11,6 +11,7 @@
 
 #include "app/layout/ImageLists.h"
 #include "app/widgets/NameText.h"
+#include "app/widgets/TextLineEdit.h"
 #include "core/CUtilFormat.h"
 #include "core/ListItemData.h"
 #include "core/PackFile.h"
@@ -170,6 +171,7 @@ ItemListPane::ItemListPane(PackFile& package, const PackItemTemp& current, QWidg
 {
     setObjectName(QStringLiteral("ListView"));
     setModel(&m_model);
+    setItemDelegate(new TextCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);

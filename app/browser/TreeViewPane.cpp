@@ -89,6 +89,8 @@ TreeViewPane::TreeViewPane(PackFile& package, PackItemTemp& current, QWidget* pa
     setHeaderHidden(true);
     setIconSize(QSize(kImageListWidth, kImageListHeight));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Its nodes name what the package holds: none is edited in place.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     AddNode(nullptr, CUtil::LoadString(IDS_ALL_ITEMS), kRootData);
     connect(this, &QTreeWidget::currentItemChanged, this, &TreeViewPane::OnCurrentChanged);
     m_results = std::make_shared<platform::QtWindowTarget>(this, [this](platform::Message& message) {

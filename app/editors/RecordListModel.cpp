@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "app/widgets/NameText.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
 #include "core/PackItemTemp.h"
@@ -341,7 +342,13 @@ RecordListModel::Outcome RecordListModel::Commit(int row, int column, const std:
         changed = m_decoders.objd->SetField(row, text);
         break;
     }
-    case kTPRP: changed = m_decoders.tprp->SetLabel(row, column == 1, text); break;
+    case kTPRP:
+        if (!FitsLabel(text)) {
+            m_refusal = kLabelTooLongText;
+            return Outcome::Refused;
+        }
+        changed = m_decoders.tprp->SetLabel(row, column == 1, text);
+        break;
     case kSTR: {
         if (!shown)
             return Outcome::NotApplied;
@@ -357,6 +364,10 @@ RecordListModel::Outcome RecordListModel::Commit(int row, int column, const std:
         cells[static_cast<std::size_t>(column)] = text;
         if (column != 3 && !number(column <= 2 ? kDwordMaximum : kWordMaximum))
             return Outcome::Refused;
+        if (column == 3 && !FitsLabel(text)) {
+            m_refusal = kLabelTooLongText;
+            return Outcome::Refused;
+        }
         TrcnLabel label;
         label.used = CUtil::HexToUInt(cells[1]);
         label.id = CUtil::HexToUInt(cells[2]);

@@ -16,6 +16,7 @@
 #include "app/widgets/FlowLayout.h"
 #include "app/widgets/NameText.h"
 #include "app/widgets/ReportList.h"
+#include "app/widgets/TextLineEdit.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/ItemListView.h"
@@ -152,6 +153,7 @@ CPluginView::CPluginView(const RecordPaneContext& context, int listId, std::uint
 {
     m_records.SetType(type);
     m_list->setModel(&m_table);
+    m_list->setItemDelegate(new TextCellDelegate(m_list));
     SetReportStyle(m_list);
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::SelectedClicked);
@@ -487,7 +489,7 @@ RecordPartnerPane::RecordPartnerPane(bool multiLine, unsigned applyMessage, QWid
         m_cellLines = new QPlainTextEdit;
         cell = m_cellLines;
     } else {
-        m_cellLine = new QLineEdit;
+        m_cellLine = NewTextLineEdit();
         cell = m_cellLine;
     }
     cell->setObjectName(QStringLiteral("CellText"));

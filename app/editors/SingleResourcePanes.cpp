@@ -22,11 +22,13 @@
 
 #include "app/editors/RecordListModel.h"
 #include "app/widgets/NameText.h"
+#include "app/widgets/TextLineEdit.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
 #include "core/PackFile.h"
 #include "core/PackItemTemp.h"
+#include "platform/MessageBox.h"
 #include "platform/SuperGrid.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -101,7 +103,7 @@ constexpr std::array<GuidField, PluginOBJD::kGuidCount> kGuidFields = {{
 // ---- GLOB ----
 
 PluginGlobForm::PluginGlobForm(PackItemTemp& current, PackNodeGLOB& decoder, QWidget* parent)
-    : QWidget(parent), m_current(current), m_decoder(decoder), m_name(new QLineEdit), m_groupId(new QLineEdit),
+    : QWidget(parent), m_current(current), m_decoder(decoder), m_name(NewTextLineEdit()), m_groupId(new QLineEdit),
       m_groups(new QComboBox), m_apply(new QPushButton(QStringLiteral("Apply")))
 {
     setObjectName(QStringLiteral("PluginGlobForm"));
@@ -162,8 +164,14 @@ void PluginGlobForm::WriteName(const std::string& name)
         return;
     }
     const bool wasDirty = m_current.IsDirty();
-    if (!m_decoder.SetGroupName(name))
+    std::string refusal;
+    if (!m_decoder.SetGroupName(name, &refusal)) {
+        // The field goes back to the stored name, so what it shows is what the item holds.
+        ShowName();
+        if (!refusal.empty())
+            platform::ShowMessageBox(refusal, platform::MB_ICONWARNING);
         return;
+    }
     if (!StoreIntoItem(m_decoder, m_current, wasDirty))
         CUtil::PostStatusText(kNotStoredText);
     ShowName();

@@ -4,7 +4,8 @@
 // Qt's own delegate wraps, but drops the lines that do not fit without saying so.
 
 #include <QStringList>
-#include <QStyledItemDelegate>
+
+#include "app/widgets/TextLineEdit.h"
 
 class QFont;
 
@@ -16,10 +17,10 @@ namespace app {
 // cut to the width.
 QStringList CellTextLines(const QString& text, unsigned format, const QFont& font, int width, int height);
 
-class GridCellDelegate : public QStyledItemDelegate {
+class GridCellDelegate : public TextCellDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TextCellDelegate::TextCellDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };

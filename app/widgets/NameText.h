@@ -28,4 +28,15 @@ QString NameLinesText(std::string_view bytes);
 // ("\r\n", "\r" or "\n"), as "\n" in a text without one.
 std::string EditedNameLinesBytes(std::string_view stored, const QString& edited);
 
+// A label is stored after its length byte, so it holds at most 255 bytes. A longer text is
+// refused whole: cut, it could lose bytes nobody typed (a text typed in the middle pushes the
+// stored end past the limit).
+inline constexpr std::size_t kMostLabelBytes = 255;
+inline constexpr const char* kLabelTooLongText =
+    "The label is too long: a label holds at most 255 bytes. The label was not changed.";
+inline bool FitsLabel(std::string_view text)
+{
+    return text.size() <= kMostLabelBytes;
+}
+
 } // namespace app

@@ -7,6 +7,7 @@
 
 #include "app/widgets/NameText.h"
 #include "app/widgets/ReportList.h"
+#include "app/widgets/TextLineEdit.h"
 #include "core/PackItemTemp.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -122,6 +123,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 GridView::GridView(GridCells& cells, QWidget* parent) : QTableView(parent), m_cells(cells), m_model(cells)
 {
     setModel(&m_model);
+    setItemDelegate(new TextCellDelegate(this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -250,6 +250,34 @@ TEST(GroupId, FindsTheNameAfterTheNameField)
     }
 }
 
+// A modder may keep bytes in the name field past the name's zero: a rename changes the name's
+// bytes and its zero, never the bytes it does not reach.
+TEST(NameField, ARenameKeepsTheFieldsBytesPastTheStoredNamesZero)
+{
+    struct Case {
+        const char* name;
+        std::string field; // the field's first bytes; the rest of its 64 bytes are 0xEE
+        std::string renamed;
+        std::string expected;
+    };
+    const std::string leftover = std::string("Init\0LEFTOVER-BYTES", 19);
+    const Case cases[] = {
+        {"one letter typed at the end", leftover, "Init2", std::string("Init2\0EFTOVER-BYTES", 19)},
+        {"the same name", leftover, "Init", leftover},
+        {"a shorter name: the stored name's bytes go", leftover, "In", std::string("In\0\0\0LEFTOVER-BYTES", 19)},
+        {"a name over the kept bytes", leftover, "Initialise", std::string("Initialise\0ER-BYTES", 19)},
+        {"a field of zeros", std::string(8, '\0'), "Chair", std::string("Chair\0\0\0", 8)},
+    };
+    for (const Case& c : cases) {
+        Bytes data(100, 0xEE);
+        std::copy(c.field.begin(), c.field.end(), data.begin());
+        Bytes expected = data;
+        std::copy(c.expected.begin(), c.expected.end(), expected.begin());
+        ASSERT_TRUE(CUtil::WriteResourceFileName(c.renamed, data)) << c.name;
+        EXPECT_EQ(data, expected) << c.name;
+    }
+}
+
 TEST(NameField, WritesAZeroFilledNameCutOnACharacterBoundary)
 {
     Bytes data(100, 0xEE);

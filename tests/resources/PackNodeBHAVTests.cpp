@@ -353,9 +353,9 @@ TEST(PackNodeBHAV, TheTreesOwnNameIsNotWrittenAgainSoItsFieldKeepsEveryByte)
     EXPECT_TRUE(node.SetHeader("Test", 0x8007, 1, 2, 3, 0x40, 0x2A));
     ASSERT_TRUE(node.StoreNode(true, false));
     Bytes renamed = data;
-    std::fill(renamed.begin(), renamed.begin() + 64, 0);
+    std::fill(renamed.begin(), renamed.begin() + 10, 0);
     std::copy_n("Test", 4, renamed.begin());
-    EXPECT_EQ(Stored(*item), renamed) << "another name fills the field with zeros behind it";
+    EXPECT_EQ(Stored(*item), renamed) << "another name zeroes what is left of the old one, and keeps the bytes after it";
     EXPECT_EQ(item->GetName(), "Test");
 }
 

@@ -367,7 +367,12 @@ TEST(PackNodeGLOB, SetGroupNameWritesTheLengthAndAtMost255Bytes)
     EXPECT_FALSE(node.GetGroupName(name, id)) << "no record";
     EXPECT_FALSE(node.SetGroupName(""));
 
-    ASSERT_TRUE(node.SetGroupName(std::string(300, 'g')));
+    std::string refusal;
+    EXPECT_FALSE(node.SetGroupName(std::string(300, 'g'), &refusal));
+    EXPECT_EQ(refusal, "The group name does not fit: a GLOB holds at most 255 bytes of name, 0 of which are the bytes "
+                       "kept after its zero. The name was not changed.");
+    EXPECT_EQ(node.GetRecordCount(0), 0);
+    ASSERT_TRUE(node.SetGroupName(std::string(255, 'g')));
     node.StoreNode(true, false);
     Bytes expected = MakeGlob(Record({255}, std::string(255, 'g')));
     EXPECT_EQ(Stored(*item), expected);
@@ -379,8 +384,54 @@ TEST(PackNodeGLOB, SetGroupNameWritesTheLengthAndAtMost255Bytes)
     EXPECT_EQ(node.GetRecordCount(0), 1);
 }
 
+// A GLOB's record may hold bytes after its name, or the name bare: a rename changes the name's
+// bytes and its length byte alone, and keeps the form; a name that cannot be stored so that it
+// reads back is refused with the reason, and nothing changes.
+TEST(PackNodeGLOB, ARenameKeepsTheRecordsOtherBytesAndFormOrIsRefused)
+{
+    const std::string tooLong = "The group name does not fit: a GLOB holds at most 255 bytes of name, 255 of which are "
+                                "the bytes kept after its zero. The name was not changed.";
+    const std::string readOtherwise = "The group name cannot be stored in the form this GLOB holds it: it would be "
+                                      "read back as another name. The name was not changed.";
+    struct Case {
+        const char* what;
+        Bytes record;
+        std::string name;
+        Bytes written; // empty: refused
+        std::string refusal;
+    };
+    const Bytes after{0xDE, 0xAD, 0xBE, 0xEF};
+    const auto with = [](Bytes b, const Bytes& tail) {
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    const Case cases[] = {
+        {"bytes after the name", with(Record({3}, "abc"), after), "xyz", with(Record({3}, "xyz"), after), ""},
+        {"bytes after a longer name", with(Record({3}, "abc"), after), "abcd", with(Record({4}, "abcd"), after), ""},
+        {"a bare name", with(Record({}, "Sim"), Bytes(5, 0)), "Sox", with(Record({}, "Sox"), Bytes(5, 0)), ""},
+        {"a bare name made longer", with(Record({}, "Sim"), Bytes(5, 0)), "Simon", with(Record({}, "Simon"), Bytes(5, 0)),
+         ""},
+        {"a bare name cannot hold a blank", with(Record({}, "Sim"), Bytes(5, 0)), "S m", {}, readOtherwise},
+        {"the kept bytes fill all 255", Record({255, 0}, std::string(254, 'k')), "MyGroup", {}, tooLong},
+        {"a length byte that would read as a character", Record({3}, "abc"), std::string(40, 'n'), {}, readOtherwise},
+    };
+    for (const Case& c : cases) {
+        auto item = ItemWith(restype::GLOB, MakeGlob(c.record));
+        PackNodeGLOB node;
+        node.LoadNode(item.get());
+        std::string refusal;
+        const bool set = node.SetGroupName(c.name, &refusal);
+        EXPECT_EQ(set, !c.written.empty()) << c.what;
+        EXPECT_EQ(refusal, c.refusal) << c.what;
+        EXPECT_EQ(node.RebuildNodeBytes(), MakeGlob(c.written.empty() ? c.record : c.written)) << c.what;
+        if (!set) {
+            EXPECT_FALSE(item->IsDirty()) << c.what;
+        }
+    }
+}
+
 // The texts of CATS, NREF and GLOB are read up to their first zero: a new text goes in front
-// of the bytes from that zero on, which stay as they were. A GLOB name is cut to leave them room.
+// of the bytes from that zero on, which stay as they were.
 TEST(PackNodeTexts, ANewTextKeepsTheBytesFromItsFirstZeroOn)
 {
     struct Case {
@@ -400,7 +451,7 @@ TEST(PackNodeTexts, ANewTextKeepsTheBytesFromItsFirstZeroOn)
         {"CATS without a zero", restype::CATS, cats("ab"), "abX", cats(std::string("abX\0", 4))},
         {"NREF", 0x4E524546, Bytes{'a', 'b', 0, 'c', 'd'}, "abX", Bytes{'a', 'b', 'X', 0, 'c', 'd'}},
         {"GLOB", restype::GLOB, MakeGlob(Record({5}, "ab" + tail)), "abX", MakeGlob(Record({6}, "abX" + tail))},
-        {"GLOB cut", restype::GLOB, MakeGlob(Record({5}, "ab" + tail)), std::string(300, 'g'),
+        {"GLOB filled to its 255 bytes", restype::GLOB, MakeGlob(Record({5}, "ab" + tail)), std::string(252, 'g'),
          MakeGlob(Record({255}, std::string(252, 'g') + tail))},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,18 @@
-// Every text a modder edits is bytes: Latin-1, bare CRs, CR LFs, LFs, the three mixed, and
-// zeros inside. For each editor of a text - the BHAV label page's editor and grid, the record
-// lists' text box and cells, the GLOB name - a text left as shown and saved leaves the file as
-// it was, and a text typed at its end or in its middle changes only the typed bytes. Driven with
-// clicks and keys; each file is read back with the tests' own index walk.
+// Every text a modder edits is bytes: Latin-1, bare CRs, CR LFs, LFs, the three mixed, zeros
+// inside, and texts longer than Qt's line editors hold by default (32,767 characters). For each
+// editor of a text - the BHAV label page's editor and grid, the record lists' text box and
+// cells, the GLOB name, an item's name in the title and in the item list - a text left as shown
+// and saved leaves the file as it was, and a text typed at its end or in its middle changes
+// only the typed bytes. Driven with clicks and keys; each file is read back with the tests' own
+// index walk.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QStandardItemModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +28,8 @@
 #include "app/bhav/PluginBHAVTPRP.h"
 #include "app/editors/RecordListPanes.h"
 #include "app/editors/SingleResourcePanes.h"
+#include "app/widgets/NameText.h"
+#include "app/widgets/TextLineEdit.h"
 #include "app/layout/FrameWidgets.h"
 #include "tests/gui/bhav/BhavPages.h"
 #include "tests/gui/editors/RecordListFixture.h"
@@ -38,7 +47,8 @@ using decodertest::Bytes;
 using testsupport::Settle;
 
 constexpr std::uint32_t kBHAV = 0x42484156, kTPRP = 0x54505250, kTRCN = 0x5452434E, kSTR = 0x53545223,
-                        kNREF = 0x4E524546, kCATS = 0x43415453, kGLOB = 0x474C4F42;
+                        kNREF = 0x4E524546, kCATS = 0x43415453, kGLOB = 0x474C4F42, kTTAs = 0x54544173,
+                        kCTSS = 0x43545353;
 constexpr std::uint32_t kOtherType = 0x12345678;
 constexpr std::uint32_t kGroup = 0x7F00D003, kInstance = 0x1000;
 
@@ -49,6 +59,19 @@ struct Text {
     std::string bytes;
 };
 
+// The texts longer than this are longer than Qt's line editors hold by default.
+constexpr std::size_t kLongestShort = 253;
+
+// Words, as a long text holds them: a line of one unbroken word costs Qt's line breaking time
+// that grows with the square of its length.
+std::string Long(std::size_t characters)
+{
+    std::string text = "a";
+    while (text.size() < characters - 1)
+        text += text.size() % 8 == 7 ? ' ' : 'b';
+    return text + "\xE9";
+}
+
 const std::vector<Text>& Texts()
 {
     static const std::vector<Text> texts = {
@@ -58,11 +81,24 @@ const std::vector<Text>& Texts()
         {"LF", "a\nb\xE9"},
         {"mixed", "a\r\nb\nc\rd\xE9"},
         {"NUL inside", std::string("a\0b\xE9", 4)},
+        {"bytes after a NUL", std::string("a\0LEFTOVER-BYTES\xE9", 17)},
+        {"a label all but full", Long(kLongestShort)},
+        {"32767 characters", Long(32767)},
+        {"32768 characters", Long(32768)},
+        {"40000 characters", Long(40000)},
+        {"65536 characters", Long(65536)},
     };
     return texts;
 }
 
-enum class Pane { LabelEditor, LabelGrid, ListBox, ListCell, GlobName };
+enum class Pane { LabelEditor, LabelGrid, ListBox, ListCell, GlobName, Title, NameCell };
+
+// The most bytes a field takes: a label or a GLOB name has a length byte, an item's name field
+// 64 bytes with its zero.
+constexpr std::size_t kLabelBytes = 255, kNameBytes = 63, kAnyLength = SIZE_MAX;
+// A CATS or NREF text is edited in the list while it is shown whole, up to 65,536 bytes: the
+// table's typing at the end of one that long makes it longer than that.
+constexpr std::size_t kShownAndTyped = 0x10000 + 4;
 
 struct Editor {
     const char* name;
@@ -76,6 +112,16 @@ struct Editor {
     // Zero-ended texts (STR#) hold no zero inside.
     bool holdsZero;
     std::function<Bytes(const std::string&)> item;
+    // The longest text the item can hold, or the pane edit: a longer one is not in its table,
+    // and a text typed longer is refused aloud, with nothing written.
+    std::size_t most = kLabelBytes;
+    // A name's field: its bytes keep their places, and the typed name and its zero go over them.
+    bool field = false;
+    // Each key typed is stored as it comes (the GLOB name): the keys that fit are taken.
+    bool perKey = false;
+    // Whether the texts longer than Qt's line editors hold are in its table: for each line
+    // editor of a decoder of long texts (the multi-line box never had that limit).
+    bool longTexts = false;
 };
 
 Bytes Str(const std::string& text)
@@ -107,13 +153,31 @@ Bytes Glob(const std::string& text)
     decodertest::Put8(b, static_cast<std::uint8_t>(text.size()));
     return decodertest::PutText(b, text);
 }
+// The bytes after the group's name are no part of it.
+Bytes GlobAfterName(const std::string& text)
+{
+    Bytes b = Glob(text);
+    return decodertest::PutBytes(b, {0xDE, 0xAD, 0xBE, 0xEF});
+}
+// A tree whose 64-byte name field starts with the text, the rest of its bytes 0xEE.
+Bytes Named(const std::string& text)
+{
+    Bytes b = testsupport::BhavTree("", {0x0002});
+    std::fill(b.begin(), b.begin() + 64, 0xEE);
+    std::copy(text.begin(), text.end(), b.begin());
+    b[text.size()] = 0;
+    return b;
+}
 
 std::vector<Editor> Editors()
 {
     std::vector<Editor> editors = {
         {"LabelEditor", Pane::LabelEditor, kTPRP, 1, 1, false, true, Tprp},
         {"LabelGrid", Pane::LabelGrid, kTPRP, 1, 1, false, true, Tprp},
-        {"GlobName", Pane::GlobName, kGLOB, 0, 0, true, true, Glob},
+        {"GlobName", Pane::GlobName, kGLOB, 0, 0, true, true, Glob, kLabelBytes, false, true},
+        {"GlobNameBeforeOtherBytes", Pane::GlobName, kGLOB, 0, 0, true, true, GlobAfterName, kLabelBytes, false, true},
+        {"Title", Pane::Title, kBHAV, 0, 0, true, true, Named, kNameBytes, true},
+        {"NameCell", Pane::NameCell, kBHAV, 0, 0, true, true, Named, kNameBytes, true},
     };
     struct Listed {
         const char* name;
@@ -122,13 +186,22 @@ std::vector<Editor> Editors()
         bool endsAtZero;
         bool holdsZero;
         Bytes (*item)(const std::string&);
+        std::size_t most;
+        // TTAs and CTSS are read and shown by STR#'s own decoder and list: one of the three
+        // takes the long texts, which cost the most time.
+        bool longTexts;
     };
-    const Listed listed[] = {{"Str", kSTR, 1, false, false, Str},   {"Tprp", kTPRP, 1, false, true, Tprp},
-                             {"Trcn", kTRCN, 3, false, true, Trcn}, {"Cats", kCATS, 1, true, true, Cats},
-                             {"Nref", kNREF, 1, true, true, Nref}};
+    const Listed listed[] = {{"Str", kSTR, 1, false, false, Str, kAnyLength, true},
+                             {"Ttas", kTTAs, 1, false, false, Str, kAnyLength, false},
+                             {"Ctss", kCTSS, 1, false, false, Str, kAnyLength, false},
+                             {"Tprp", kTPRP, 1, false, true, Tprp, kLabelBytes, false},
+                             {"Trcn", kTRCN, 3, false, true, Trcn, kLabelBytes, false},
+                             {"Cats", kCATS, 1, true, true, Cats, kShownAndTyped, true},
+                             {"Nref", kNREF, 1, true, true, Nref, kShownAndTyped, true}};
     for (const Listed& l : listed) {
-        editors.push_back({l.name, Pane::ListBox, l.type, 0, l.column, l.endsAtZero, l.holdsZero, l.item});
-        editors.push_back({l.name, Pane::ListCell, l.type, 0, l.column, l.endsAtZero, l.holdsZero, l.item});
+        editors.push_back({l.name, Pane::ListBox, l.type, 0, l.column, l.endsAtZero, l.holdsZero, l.item, l.most});
+        editors.push_back({l.name, Pane::ListCell, l.type, 0, l.column, l.endsAtZero, l.holdsZero, l.item, l.most,
+                           false, false, l.longTexts});
     }
     return editors;
 }
@@ -270,15 +343,36 @@ protected:
             QTest::mouseClick(editor->ApplyButton(), Qt::LeftButton);
             break;
         case Pane::ListCell:
-            TypeInCell(OpenEditor(strings->List()->viewport(), CellCentre(e.row, e.column)), where, typed);
+            // A text longer than the list shows opens no editor: the list said so when it showed it.
+            if (QLineEdit* field = OpenEditor(strings->List()->viewport(), CellCentre(e.row, e.column)))
+                TypeInCell(field, where, typed);
+            else
+                toldOnOpen = window->PaneText(0).toStdString();
             break;
         case Pane::GlobName:
-            QTest::mouseClick(glob->NameEdit(), Qt::LeftButton);
-            Place(glob->NameEdit(), where, false);
-            Type(glob->NameEdit(), typed);
+        case Pane::Title: {
+            QLineEdit* name = e.pane == Pane::Title ? window->findChild<QLineEdit*>(QStringLiteral("ItemNameEdit"))
+                                                    : glob->NameEdit();
+            QTest::mouseClick(name, Qt::LeftButton);
+            Place(name, where, false);
+            Type(name, typed);
             if (where == Where::Untouched)
-                QTest::keyClick(glob->NameEdit(), Qt::Key_Return);
+                QTest::keyClick(name, Qt::Key_Return);
             break;
+        }
+        case Pane::NameCell: {
+            // The list's own editor of the Name cell, opened with F2 on the item's row.
+            const QModelIndex cell = list->model()->index(list->currentIndex().row(), 0);
+            list->setCurrentIndex(cell);
+            QTest::keyClick(list, Qt::Key_F2);
+            Settle();
+            QLineEdit* field = nullptr;
+            for (QLineEdit* edit : list->viewport()->findChildren<QLineEdit*>())
+                if (edit->isVisible())
+                    field = edit;
+            TypeInCell(field, where, typed);
+            break;
+        }
         }
         Settle();
         if (OnLabelPage())
@@ -289,17 +383,41 @@ protected:
         EXPECT_FALSE(window->CurrentItem().IsDirty());
     }
 
-    // The file as it was but for the text's item, which holds these bytes.
+    // The file as it was but for the text's item, which holds these bytes: the text, or for a
+    // name's field its bytes as they were with the typed name and its zero over them.
     void ExpectItem(const Bytes& before, const std::string& text, const char* how)
     {
         const testsupport::PackageView file(path);
         const testsupport::PackageView was(before);
-        EXPECT_EQ(Walked(file, GetParam().type), GetParam().item(text)) << how;
+        Bytes expected = GetParam().item(text);
+        if (GetParam().field) {
+            expected = Walked(was, GetParam().type);
+            const std::string name = text.substr(0, text.find('\0'));
+            std::copy(name.begin(), name.end(), expected.begin());
+            expected[name.size()] = 0;
+        }
+        const Bytes stored = Walked(file, GetParam().type);
+        EXPECT_TRUE(stored == expected) << how << ": " << stored.size() << " bytes stored, " << expected.size()
+                                        << " expected";
         EXPECT_EQ(Walked(file, kOtherType), testsupport::Count(40)) << how;
-        EXPECT_EQ(Walked(file, kBHAV), Walked(was, kBHAV)) << how;
+        if (GetParam().type != kBHAV)
+            EXPECT_EQ(Walked(file, kBHAV), Walked(was, kBHAV)) << how;
         EXPECT_EQ(file.entries.size(), was.entries.size()) << how;
     }
 
+    // A text too long for its field: the user was told why, in a box or on the status line.
+    void ExpectTold(const char* how)
+    {
+        const std::vector<testsupport::ShownBox> shown = port.Boxes();
+        const std::string told =
+            !shown.empty() ? shown.back().text : !toldOnOpen.empty() ? toldOnOpen : window->PaneText(0).toStdString();
+        EXPECT_TRUE(told == app::kLabelTooLongText || told.starts_with("The group name does not fit") ||
+                    told.starts_with("The text is longer than this list shows"))
+            << how << ": " << told;
+    }
+
+    // What the status line said when a cell opened no editor.
+    std::string toldOnOpen;
     app::PluginBHAVTPRPList* labels = nullptr;
     app::PluginBHAVTPRPEdit* labelEditor = nullptr;
     app::PluginGlobForm* glob = nullptr;
@@ -309,7 +427,8 @@ protected:
 
 // Typing at the end of a text holding a bare CR, or both CR LF and a bare LF, once rewrote its
 // breaks and wrote the bytes after the first as UTF-8; an untouched Apply of a text with a zero
-// inside, or a name typed, lost the bytes after the zero.
+// inside, or a name typed, lost the bytes after the zero; a cell's editor cut a text of more
+// than 32,767 characters, and Enter stored it cut; a rename zero-filled the name's field.
 TEST_P(TextBytesTableTest, OnlyTheTypedBytesChange)
 {
     const Editor& e = GetParam();
@@ -317,25 +436,90 @@ TEST_P(TextBytesTableTest, OnlyTheTypedBytesChange)
     for (const Text& t : Texts()) {
         if (!e.holdsZero && t.bytes.find('\0') != std::string::npos)
             continue;
+        if (t.bytes.size() > e.most || (t.bytes.size() > kLongestShort && !e.longTexts))
+            continue;
+        // A name is one line.
+        if (e.field && t.bytes.find_first_of("\r\n") != std::string::npos)
+            continue;
         SCOPED_TRACE(t.name);
         Open(t.bytes, n++);
         const Bytes original = testsupport::ReadWholeFile(path);
+        const std::size_t boxes = port.Boxes().size();
 
         Edit(Where::Untouched, {});
-        EXPECT_EQ(testsupport::ReadWholeFile(path), original) << "left as shown";
+        EXPECT_TRUE(testsupport::ReadWholeFile(path) == original) << "left as shown";
 
         // Where the text shown ends: at its first zero for a text read up to it.
         std::string text = t.bytes;
         const std::size_t end = e.endsAtZero ? std::min(text.find('\0'), text.size()) : text.size();
-        Edit(Where::AtEnd, QStringLiteral(u" 2\u00E9"));
-        text.insert(end, " 2\xC3\xA9");
-        ExpectItem(original, text, "typed at the end");
-
-        Edit(Where::InMiddle, QStringLiteral("Q"));
-        text.insert(1, "Q");
-        ExpectItem(original, text, "typed in the middle");
-        EXPECT_TRUE(port.Boxes().empty());
+        bool refused = false;
+        // What the field takes of the typing: all of it, or nothing and the user is told; a
+        // field that stores each key as it comes takes the keys that fit.
+        const auto typeAndCheck = [&](Where where, const QString& typed, std::size_t at, const char* how) {
+            // A text typed longer than the list shows is told of when the item is shown.
+            if (e.most == kShownAndTyped && text.size() > kShownAndTyped - 4) {
+                ShowListedItem(kGroup, e.type, kInstance);
+                Settle();
+            }
+            toldOnOpen.clear();
+            Edit(where, typed);
+            std::string taken;
+            for (const QChar key : typed) {
+                const std::string bytes = QString(key).toStdString();
+                if (text.size() + taken.size() + bytes.size() > e.most)
+                    break;
+                taken += bytes;
+            }
+            const std::string all = typed.toStdString();
+            if (!e.perKey && taken != all)
+                taken.clear();
+            text.insert(at, taken);
+            ExpectItem(original, text, how);
+            if (taken != all) {
+                refused = true;
+                ExpectTold(how);
+            }
+        };
+        typeAndCheck(Where::AtEnd, QStringLiteral(u" 2\u00E9"), end, "typed at the end");
+        typeAndCheck(Where::InMiddle, QStringLiteral("Q"), 1, "typed in the middle");
+        if (!refused)
+            EXPECT_TRUE(port.Boxes().size() == boxes) << "nothing refused, nothing told";
     }
+    const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(window->grab().save(artifacts + "/text-bytes-" + QString::fromStdString(NameOf(e)) + ".png"));
+}
+
+// Every view of the window whose cells can be edited makes editors that hold a text whole,
+// however long: Qt's own stop at 32,767 characters, and a commit took the rest as deleted.
+class TextEditorsTest : public testsupport::RecordListTest {};
+
+TEST_F(TextEditorsTest, EveryCellEditorOfTheWindowHoldsTheWholeText)
+{
+    const QString text = QString(65536, QLatin1Char('t'));
+    QStandardItemModel texts;
+    texts.appendRow(new QStandardItem(text));
+    int views = 0;
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        // A header or a combo box's list of choices edits nothing.
+        if (view->editTriggers() == QAbstractItemView::NoEditTriggers || qobject_cast<QHeaderView*>(view) ||
+            qobject_cast<QComboBox*>(view->parentWidget() ? view->parentWidget()->parentWidget() : nullptr))
+            continue;
+        ++views;
+        SCOPED_TRACE(view->objectName().toStdString() + " " + view->metaObject()->className());
+        QAbstractItemDelegate* delegate = view->itemDelegate();
+        EXPECT_NE(qobject_cast<app::TextCellDelegate*>(delegate), nullptr);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        QWidget* editor = delegate->createEditor(view->viewport(), option, texts.index(0, 0));
+        ASSERT_NE(editor, nullptr);
+        delegate->setEditorData(editor, texts.index(0, 0));
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text().size(), text.size());
+        delete editor;
+    }
+    EXPECT_GE(views, 6); // the item list, the record lists, the label grid, the tree's and the OBJf's grids
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEditor, TextBytesTableTest, testing::ValuesIn(Editors()),

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/BackupBeforeWrite.h"
 #include "core/BufferStruct.h"
 #include "core/CFilePack.h"
 #include "core/CUtilFile.h"
@@ -127,14 +128,12 @@ std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backu
     }
 
     if (backup) {
-        CFilePack original;
-        const bool copied = original.OpenFile(path, CFilePack::Mode::ReadOnly) &&
-                            original.CopyTo(CUtil::MakeBackupFileName(path));
-        if (!copied) {
+        const BackupOutcome kept = BackUpBeforeWrite(path);
+        if (kept == BackupOutcome::NotCopied)
             platform::ShowMessageBox(CUtil::LoadString(IDS_WARNING) + CUtil::LoadFormat(IDS_CANNOT_BACK_UP, path),
                                      platform::MB_OK | platform::MB_ICONINFORMATION);
+        if (kept != BackupOutcome::Copied)
             return failed;
-        }
     }
 
     if (PackFile::WriteComposed(nullptr, *composed, false, path).empty())

@@ -151,43 +151,41 @@ std::string PackItem::GetSimPETitle() const
                                    true);
 }
 
-bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
+bool PackItem::ExportSimPE(bool ask, const std::string& folder, bool heldAsStored) const
 {
     if (!HasData())
         return false;
     if (!ask)
-        return !folder.empty() && ExportSimPEAs(folder, GetSimPETitle());
+        return !folder.empty() && ExportSimPEAs(folder, GetSimPETitle(), heldAsStored);
     std::string chosen = GetSimPETitle();
     if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_SIMPE_EXTENSION), chosen, CUtil::LoadString(IDS_SIMPE_FILE), false))
         return false;
     const CUtil::PathParts parts = CUtil::SplitPath(CUtil::SanitizeFileNameInPath(chosen, false));
-    return WriteSimPEFiles(parts.drive + parts.folder + parts.title, parts.title);
+    return WriteSimPEFiles(parts.drive + parts.folder + parts.title, parts.title, heldAsStored);
 }
 
-bool PackItem::ExportSimPEAs(const std::string& folder, const std::string& title) const
+bool PackItem::ExportSimPEAs(const std::string& folder, const std::string& title, bool heldAsStored) const
 {
     // Files of an earlier export are replaced: exporting again brings the folder up to date.
-    return HasData() && !folder.empty() && WriteSimPEFiles(folder + "/" + title, title);
+    return HasData() && !folder.empty() && WriteSimPEFiles(folder + "/" + title, title, heldAsStored);
 }
 
-bool PackItem::WriteSimPEFiles(const std::string& base, const std::string& title) const
+bool PackItem::WriteSimPEFiles(const std::string& base, const std::string& title, bool heldAsStored) const
 {
     const std::string dataFileName = title + ".simpe";
 
-    // The import decodes a data file that looks compressed, as a package's reader does: plain
-    // bytes of that look are written compressed, so that they come back as they are (and the
-    // file is what a package would store). A packed item's bytes are its block already.
-    std::vector<std::uint8_t> data(GetData().begin(), GetData().end());
-    if (!IsPacked() && MustStoreCompressed(data)) {
-        auto block = CompressToStore(data);
-        if (!block) {
-            platform::ShowMessageBox(CannotStoreText(GetRawEntry(), data.size()) +
-                                         " None of the item's three files was written.",
-                                     platform::MB_ICONERROR);
-            return false;
-        }
-        data = std::move(*block);
+    // The import decodes a data file that looks compressed, as a package's reader does: the
+    // file holds what a package would store, so that the bytes come back as they are held.
+    StoredForm form = StoredFormOf(GetData(), heldAsStored);
+    if (form.kind == StoredForm::Kind::CannotStore) {
+        platform::ShowMessageBox(CannotStoreText(GetRawEntry(), GetData().size()) +
+                                     " None of the item's three files was written.",
+                                 platform::MB_ICONERROR);
+        return false;
     }
+    std::vector<std::uint8_t> data = form.kind == StoredForm::Kind::Compressed
+                                         ? std::move(form.block)
+                                         : std::vector<std::uint8_t>(GetData().begin(), GetData().end());
 
     std::vector<std::uint8_t> entry;
     tagBASICITEMSTRUCT indexEntry = GetRawEntry();
@@ -288,7 +286,8 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
         return;
     const auto selected = SelectedRows(list);
     if (selected.size() == 1) {
-        GetItemAt(selected.front().second)->ExportSimPE(true, std::string());
+        const PackItem& item = *GetItemAt(selected.front().second);
+        item.ExportSimPE(true, std::string(), HeldAsStored(*this, item));
         return;
     }
     std::string folder;
@@ -308,7 +307,7 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
         for (int n = 2; written.contains(title); ++n)
             title = CUtil::FormatText("%s_%d", own, n);
         written.insert(title);
-        if (!GetItemAt(row)->ExportSimPEAs(folder, title))
+        if (!GetItemAt(row)->ExportSimPEAs(folder, title, HeldAsStored(*this, *GetItemAt(row))))
             continue;
         ++exported;
         if (title != own)

@@ -57,30 +57,27 @@ std::optional<SharedRuns::Place> SharedRuns::Find(std::span<const std::uint8_t> 
                  static_cast<std::uint32_t>(start - run.start)};
 }
 
-bool HeldAsStored(const PackFile& package, const PackItem& item)
-{
-    return item.IsPacked() || (!package.IsUnpacking() && item.IsCompressed());
-}
-
 RowLayout::RowLayout(const PackFile& package) : m_package(package), m_runs(package), m_runAt(m_runs.Count()) {}
 
 RowLayout::Laid RowLayout::Lay(const PackItem& item, std::uint64_t end, const Append& append)
 {
     const auto bytes = item.GetData();
-    if (!HeldAsStored(m_package, item) && MustStoreCompressed(bytes)) {
-        auto [place, first] = m_compressedAt.try_emplace({bytes.data(), bytes.size()}, Compressed{end, {}});
-        if (first) {
-            auto block = CompressToStore(bytes);
-            if (!block) {
-                m_compressedAt.erase(place);
-                PackException error;
-                error.SetText(CannotStoreText(item.GetRawEntry(), bytes.size()) + " Nothing was written.");
-                throw error;
-            }
-            place->second.stored = std::move(*block);
-            append(place->second.stored);
-        }
-        return {place->second.at, place->second.stored};
+    const bool heldAsStored = HeldAsStored(m_package, item);
+    // Bytes that rows share are compressed once, for the first of them.
+    if (const auto laid = m_compressedAt.find({bytes.data(), bytes.size()});
+        !heldAsStored && laid != m_compressedAt.end())
+        return {laid->second.at, laid->second.stored};
+    StoredForm form = StoredFormOf(bytes, heldAsStored);
+    if (form.kind == StoredForm::Kind::CannotStore) {
+        PackException error;
+        error.SetText(CannotStoreText(item.GetRawEntry(), bytes.size()) + " Nothing was written.");
+        throw error;
+    }
+    if (form.kind == StoredForm::Kind::Compressed) {
+        Compressed& laid = m_compressedAt[{bytes.data(), bytes.size()}];
+        laid = {end, std::move(form.block)};
+        append(laid.stored);
+        return {laid.at, laid.stored};
     }
     const auto shared = item.SharesData() ? m_runs.Find(bytes) : std::nullopt;
     if (!shared) {

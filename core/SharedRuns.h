@@ -40,10 +40,6 @@ private:
     std::vector<Run> m_runs; // in the order of memory, apart
 };
 
-// Whether the bytes an item holds are its block as the file stores it, to be written as they
-// are: a packed item's, and a compressed item's in a package read without unpacking.
-bool HeldAsStored(const PackFile& package, const PackItem& item);
-
 // Where the rows of a package go in a data area that a write lays anew, row after row: bytes
 // that rows share are laid once, as their run; plain bytes that the reader would take for a
 // compressed block are laid compressed, once for every row that shares them, and never as part

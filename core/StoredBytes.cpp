@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "core/CUtilFormat.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
 #include "core/RefPack.h"
 #include "core/RefPackEncoder.h"
 
-bool MustStoreCompressed(std::span<const std::uint8_t> plain)
-{
-    return IsRefPackCompressed(plain);
-}
+namespace {
 
+// The compressed block that decodes to exactly plain; none when the format cannot state their
+// size (more than 16,777,215 bytes), or, should the encoder ever fail, when the block does not
+// decode to them.
 std::optional<std::vector<std::uint8_t>> CompressToStore(std::span<const std::uint8_t> plain)
 {
     auto block = CompressRefPack(plain, std::numeric_limits<std::size_t>::max());
@@ -23,6 +26,28 @@ std::optional<std::vector<std::uint8_t>> CompressToStore(std::span<const std::ui
     if (!decoded || !std::equal(decoded->begin(), decoded->end(), plain.begin(), plain.end()))
         return std::nullopt;
     return block;
+}
+
+} // namespace
+
+bool HeldAsStored(const PackFile& package, const PackItem& item)
+{
+    return item.IsPacked() || (!package.IsUnpacking() && item.IsCompressed());
+}
+
+StoredForm StoredFormOf(std::span<const std::uint8_t> held, bool heldAsStored)
+{
+    if (heldAsStored || !IsRefPackCompressed(held))
+        return {};
+    auto block = CompressToStore(held);
+    if (!block)
+        return {StoredForm::Kind::CannotStore, {}};
+    return {StoredForm::Kind::Compressed, std::move(*block)};
+}
+
+StoredForm StoredFormOf(const PackFile& package, const PackItem& item)
+{
+    return StoredFormOf(item.GetData(), HeldAsStored(package, item));
 }
 
 std::string CannotStoreText(const tagBASICITEMSTRUCT& key, std::size_t size)

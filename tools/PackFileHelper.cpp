@@ -23,6 +23,7 @@
 #include "core/PackItem.h"
 #include "core/PackException.h"
 #include "core/RewritePlan.h"
+#include "core/StoredBytes.h"
 #include "core/RefPack.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
@@ -259,9 +260,20 @@ bool RebuildDirectory(ComposedPackage& package, const Survey& survey)
         e.offset = shifted.Of(e.offset);
         entries.push_back(e);
     }
+    // Stored as every item's bytes are: records that begin as a compressed block does would be
+    // read back as other bytes.
+    tagBASICITEMSTRUCT key{clst::kType, clst::kGroup, clst::kInstance, 0, directoryOffset, 0};
+    StoredForm form = StoredFormOf(directory, false);
+    if (form.kind == StoredForm::Kind::CannotStore) {
+        PackException error;
+        error.SetText(CannotStoreText(key, directory.size()) + " Nothing was written.");
+        throw error;
+    }
+    if (form.kind == StoredForm::Kind::Compressed)
+        directory = std::move(form.block);
+    key.size = static_cast<std::uint32_t>(directory.size());
     if (!directory.empty())
-        entries.push_back({clst::kType, clst::kGroup, clst::kInstance, 0, directoryOffset,
-                           static_cast<std::uint32_t>(directory.size())});
+        entries.push_back(key);
     package.AddData(std::move(directory));
     package.Entries() = std::move(entries);
     return true;

@@ -25,6 +25,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace {
@@ -224,27 +225,21 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
     const auto texts = FindDescriptionTexts(std::string_view(reinterpret_cast<const char*>(description->data()),
                                                              description->size()));
     if (!texts) {
-        platform::ShowMessageBox("The description " + path +
-                                     " does not hold the data file's name, <number>, <group> and <instance> in this "
-                                     "order. Nothing was imported.",
-                                 platform::MB_ICONERROR);
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_IMPORT_NO_TEXTS, path), platform::MB_ICONERROR);
         return false;
     }
     const auto type = DescriptionNumber(texts->type);
     const auto group = DescriptionNumber(texts->group);
     const auto instance = DescriptionNumber(texts->instance);
     if (!type || !group || !instance) {
-        platform::ShowMessageBox("The description " + path + " holds no number from 0 to 4294967295 in " +
-                                     (!type ? "<number>" : !group ? "<group>" : "<instance>") +
-                                     ". Nothing was imported.",
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_IMPORT_NO_NUMBER, path,
+                                                   !type ? "<number>" : !group ? "<group>" : "<instance>"),
                                  platform::MB_ICONERROR);
         return false;
     }
     const std::string name = CUtil::Utf8ToAnsi(CUtil::UnescapeXml(texts->name));
     if (!IsPlainFileName(name)) {
-        platform::ShowMessageBox("The description " + path + " names the data file \"" + name +
-                                     "\", which is not a file beside it. Nothing was imported.",
-                                 platform::MB_ICONERROR);
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_IMPORT_NOT_BESIDE, path, name), platform::MB_ICONERROR);
         return false;
     }
     const CUtil::PathParts parts = CUtil::SplitPath(path);
@@ -255,8 +250,7 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
         return false;
     }
     auto refuseData = [&](const char* why) {
-        platform::ShowMessageBox("The data file " + dataPath + " " + why + ". Nothing was imported.",
-                                 platform::MB_ICONERROR);
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_IMPORT_BAD_DATA, dataPath, why), platform::MB_ICONERROR);
         return false;
     };
     if (data->empty())

@@ -17,7 +17,7 @@
 #include "core/PackItemTemp.h"
 #include "core/PackResource.h"
 #include "core/PackageRewriter.h"
-#include "core/SharedRuns.h"
+#include "core/RowLayout.h"
 #include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"

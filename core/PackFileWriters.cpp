@@ -23,7 +23,7 @@
 #include "core/RangeClusters.h"
 #include "core/RefPack.h"
 #include "core/RewritePlan.h"
-#include "core/SharedRuns.h"
+#include "core/RowLayout.h"
 #include "core/StoredBytes.h"
 #include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
@@ -32,6 +32,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace {
@@ -145,10 +146,7 @@ bool PackFile::IsStillThere()
     // A package moved or deleted since it opened cannot be written back; the user must hear
     // why nothing happened.
     if (!CUtil::FileExists(m_path)) {
-        platform::ShowMessageBox("Cannot write " + m_path +
-                                     ": the file is no longer there (it was moved or deleted since it was opened). "
-                                     "Nothing was written.",
-                                 platform::MB_ICONERROR);
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, m_path), platform::MB_ICONERROR);
         return false;
     }
     // The file is there, but its last reading failed (another program cut it short, say): the

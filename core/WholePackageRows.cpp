@@ -60,27 +60,27 @@ bool WholePackageRows::Decodes(int row) const
     return scratch.UnpackStoredBlock();
 }
 
-WholePackageRows::Unpacked WholePackageRows::Unpack(int row)
+WholePackageRows::OwnBytes WholePackageRows::TakeOwnDecodedBytes(int row)
 {
     PackItem* item = m_package.GetItemAt(row);
     if (!item)
-        return Unpacked::Unreadable;
+        return OwnBytes::Unreadable;
     // Bytes that other rows share (entries that name the same bytes, or bytes inside one
     // another) cost nothing held, but a change makes a copy for the row alone: a few
     // kilobytes of such entries would otherwise each take a copy of the block.
     const bool packed = KeptPacked(*item) && m_package.IsUnpacking();
     if (!packed && !item->SharesData())
-        return Unpacked::Done;
-    if (m_unpacked + item->GetSize() > m_budget)
-        return Unpacked::TooLarge;
+        return OwnBytes::Done;
+    if (m_taken + item->GetSize() > m_budget)
+        return OwnBytes::TooLarge;
     if (packed) {
         if (!item->UnpackStoredBlock())
-            return Unpacked::Unreadable;
+            return OwnBytes::Unreadable;
     } else {
         item->GetMutableData();
     }
-    m_unpacked += item->GetSize();
-    return Unpacked::Done;
+    m_taken += item->GetSize();
+    return OwnBytes::Done;
 }
 
 bool WholePackageRows::EveryRowDecodes() const

@@ -312,18 +312,16 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
     const int chosen = static_cast<int>(selected.size());
     std::string told;
     if (exported < chosen)
-        told = CUtil::FormatText("%d of the %d items were exported into %s.", exported, chosen, folder.c_str());
+        told = CUtil::LoadFormat(IDS_EXPORTED_SOME, exported, chosen, folder.c_str());
     if (!renamed.empty()) {
         if (!told.empty())
             told += "\n\n";
-        told += CUtil::FormatText("These items have the file name of an item before them in this export, and were "
-                                  "written under another name into %s:",
-                                  folder);
+        told += CUtil::LoadFormat(IDS_EXPORTED_RENAMED, folder);
         constexpr std::size_t kNamesTold = 20;
         for (std::size_t i = 0; i < renamed.size() && i < kNamesTold; ++i)
             told += "\n" + renamed[i] + ".simpe, .simpe.xml and .index";
         if (renamed.size() > kNamesTold)
-            told += CUtil::FormatText("\nand %d more.", static_cast<int>(renamed.size() - kNamesTold));
+            told += CUtil::LoadFormat(IDS_AND_MORE, static_cast<int>(renamed.size() - kNamesTold));
     }
     if (!told.empty())
         platform::ShowMessageBox(told, exported < chosen ? platform::MB_ICONWARNING : platform::MB_ICONINFORMATION);

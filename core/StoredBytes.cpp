@@ -9,6 +9,7 @@
 #include "core/PackItem.h"
 #include "core/RefPack.h"
 #include "core/RefPackEncoder.h"
+#include "res/OwnStringIds.h"
 
 namespace {
 
@@ -52,9 +53,6 @@ StoredForm StoredFormOf(const PackFile& package, const PackItem& item)
 
 std::string CannotStoreText(const tagBASICITEMSTRUCT& key, std::size_t size)
 {
-    return CUtil::FormatText("The item 0x%08X-0x%08X-0x%08X holds %u bytes that begin with their own length and "
-                             "0x10 0xFB, as a compressed block does: stored as they are, they would be read back as "
-                             "other bytes, and more than %u bytes cannot be stored compressed.",
-                             key.type, key.group, key.instance, size,
+    return CUtil::LoadFormat(IDS_CANNOT_STORE, key.type, key.group, key.instance, size,
                              static_cast<unsigned>(kRefPackMaxPlainSize));
 }

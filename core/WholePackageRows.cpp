@@ -7,6 +7,7 @@
 #include "core/CUtilFormat.h"
 #include "core/PackItem.h"
 #include "core/RefPack.h"
+#include "res/OwnStringIds.h"
 
 namespace {
 
@@ -93,8 +94,5 @@ bool WholePackageRows::EveryRowDecodes() const
 
 std::string WholePackageRows::TooLargeText(const std::string& tool) const
 {
-    return CUtil::FormatText(
-        "Nothing was written: the items that %s would change in %s decode to more than %u MB, more than it holds "
-        "at once.",
-        tool, m_package.GetPath(), static_cast<unsigned>(m_budget >> 20));
+    return CUtil::LoadFormat(IDS_ROWS_TOO_LARGE, tool, m_package.GetPath(), static_cast<unsigned>(m_budget >> 20));
 }

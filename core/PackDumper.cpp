@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/BackupBeforeWrite.h"
 #include "core/BufferStruct.h"
 #include "core/CFilePack.h"
 #include "core/CUtilFile.h"
@@ -24,6 +25,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace fs = std::filesystem;
@@ -120,21 +122,17 @@ std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backu
     // still name one copy of them, so a fix never multiplies a package.
     auto composed = package.ComposeStoredItems(0, 0, 0);
     if (!composed) {
-        platform::ShowMessageBox("Cannot fix " + path +
-                                     ": not every item of it can be read. The package was left as it was.",
-                                 platform::MB_ICONERROR);
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANNOT_FIX_UNREADABLE, path), platform::MB_ICONERROR);
         return failed;
     }
 
     if (backup) {
-        CFilePack original;
-        const bool copied = original.OpenFile(path, CFilePack::Mode::ReadOnly) &&
-                            original.CopyTo(CUtil::MakeBackupFileName(path));
-        if (!copied) {
+        const BackupOutcome kept = BackUpBeforeWrite(path);
+        if (kept == BackupOutcome::NotCopied)
             platform::ShowMessageBox(CUtil::LoadString(IDS_WARNING) + CUtil::LoadFormat(IDS_CANNOT_BACK_UP, path),
                                      platform::MB_OK | platform::MB_ICONINFORMATION);
+        if (kept != BackupOutcome::Copied)
             return failed;
-        }
     }
 
     if (PackFile::WriteComposed(nullptr, *composed, false, path).empty())
@@ -188,9 +186,7 @@ void PackDumper::RunBatchFixer()
 
     const std::string skipped = links == 0 ? std::string() : "\r\n" + CUtil::SkippedLinksText(links);
     if (fixed == 0) {
-        platform::ShowMessageBox((failed ? CUtil::FormatText("%d files needed a fix, but none could be fixed: each "
-                                                             "was left as it was.",
-                                                             failed)
+        platform::ShowMessageBox((failed ? CUtil::LoadFormat(IDS_FIX_NONE_FIXED, failed)
                                          : CUtil::LoadString(IDS_NO_FILE_TO_FIX)) +
                                      skipped,
                                  platform::MB_OK | platform::MB_ICONERROR);
@@ -198,7 +194,7 @@ void PackDumper::RunBatchFixer()
     }
     report += CUtil::LoadFormat(IDS_FIX_REPORT_COUNT, fixed);
     if (failed)
-        report += CUtil::FormatText("\r\n%d files could not be fixed and were left as they were.", failed);
+        report += CUtil::LoadFormat(IDS_FIX_SOME_NOT_FIXED, failed);
     report += skipped;
     platform::ShowResultText(CUtil::LoadString(IDS_FIX_REPORT_CAPTION), report);
 }

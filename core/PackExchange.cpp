@@ -25,6 +25,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace {
@@ -151,43 +152,41 @@ std::string PackItem::GetSimPETitle() const
                                    true);
 }
 
-bool PackItem::ExportSimPE(bool ask, const std::string& folder) const
+bool PackItem::ExportSimPE(bool ask, const std::string& folder, bool heldAsStored) const
 {
     if (!HasData())
         return false;
     if (!ask)
-        return !folder.empty() && ExportSimPEAs(folder, GetSimPETitle());
+        return !folder.empty() && ExportSimPEAs(folder, GetSimPETitle(), heldAsStored);
     std::string chosen = GetSimPETitle();
     if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_SIMPE_EXTENSION), chosen, CUtil::LoadString(IDS_SIMPE_FILE), false))
         return false;
     const CUtil::PathParts parts = CUtil::SplitPath(CUtil::SanitizeFileNameInPath(chosen, false));
-    return WriteSimPEFiles(parts.drive + parts.folder + parts.title, parts.title);
+    return WriteSimPEFiles(parts.drive + parts.folder + parts.title, parts.title, heldAsStored);
 }
 
-bool PackItem::ExportSimPEAs(const std::string& folder, const std::string& title) const
+bool PackItem::ExportSimPEAs(const std::string& folder, const std::string& title, bool heldAsStored) const
 {
     // Files of an earlier export are replaced: exporting again brings the folder up to date.
-    return HasData() && !folder.empty() && WriteSimPEFiles(folder + "/" + title, title);
+    return HasData() && !folder.empty() && WriteSimPEFiles(folder + "/" + title, title, heldAsStored);
 }
 
-bool PackItem::WriteSimPEFiles(const std::string& base, const std::string& title) const
+bool PackItem::WriteSimPEFiles(const std::string& base, const std::string& title, bool heldAsStored) const
 {
     const std::string dataFileName = title + ".simpe";
 
-    // The import decodes a data file that looks compressed, as a package's reader does: plain
-    // bytes of that look are written compressed, so that they come back as they are (and the
-    // file is what a package would store). A packed item's bytes are its block already.
-    std::vector<std::uint8_t> data(GetData().begin(), GetData().end());
-    if (!IsPacked() && MustStoreCompressed(data)) {
-        auto block = CompressToStore(data);
-        if (!block) {
-            platform::ShowMessageBox(CannotStoreText(GetRawEntry(), data.size()) +
-                                         " None of the item's three files was written.",
-                                     platform::MB_ICONERROR);
-            return false;
-        }
-        data = std::move(*block);
+    // The import decodes a data file that looks compressed, as a package's reader does: the
+    // file holds what a package would store, so that the bytes come back as they are held.
+    StoredForm form = StoredFormOf(GetData(), heldAsStored);
+    if (form.kind == StoredForm::Kind::CannotStore) {
+        platform::ShowMessageBox(CannotStoreText(GetRawEntry(), GetData().size()) +
+                                     " None of the item's three files was written.",
+                                 platform::MB_ICONERROR);
+        return false;
     }
+    std::vector<std::uint8_t> data = form.kind == StoredForm::Kind::Compressed
+                                         ? std::move(form.block)
+                                         : std::vector<std::uint8_t>(GetData().begin(), GetData().end());
 
     std::vector<std::uint8_t> entry;
     tagBASICITEMSTRUCT indexEntry = GetRawEntry();
@@ -226,27 +225,21 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
     const auto texts = FindDescriptionTexts(std::string_view(reinterpret_cast<const char*>(description->data()),
                                                              description->size()));
     if (!texts) {
-        platform::ShowMessageBox("The description " + path +
-                                     " does not hold the data file's name, <number>, <group> and <instance> in this "
-                                     "order. Nothing was imported.",
-                                 platform::MB_ICONERROR);
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_IMPORT_NO_TEXTS, path), platform::MB_ICONERROR);
         return false;
     }
     const auto type = DescriptionNumber(texts->type);
     const auto group = DescriptionNumber(texts->group);
     const auto instance = DescriptionNumber(texts->instance);
     if (!type || !group || !instance) {
-        platform::ShowMessageBox("The description " + path + " holds no number from 0 to 4294967295 in " +
-                                     (!type ? "<number>" : !group ? "<group>" : "<instance>") +
-                                     ". Nothing was imported.",
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_IMPORT_NO_NUMBER, path,
+                                                   !type ? "<number>" : !group ? "<group>" : "<instance>"),
                                  platform::MB_ICONERROR);
         return false;
     }
     const std::string name = CUtil::Utf8ToAnsi(CUtil::UnescapeXml(texts->name));
     if (!IsPlainFileName(name)) {
-        platform::ShowMessageBox("The description " + path + " names the data file \"" + name +
-                                     "\", which is not a file beside it. Nothing was imported.",
-                                 platform::MB_ICONERROR);
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_IMPORT_NOT_BESIDE, path, name), platform::MB_ICONERROR);
         return false;
     }
     const CUtil::PathParts parts = CUtil::SplitPath(path);
@@ -257,8 +250,7 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
         return false;
     }
     auto refuseData = [&](const char* why) {
-        platform::ShowMessageBox("The data file " + dataPath + " " + why + ". Nothing was imported.",
-                                 platform::MB_ICONERROR);
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_IMPORT_BAD_DATA, dataPath, why), platform::MB_ICONERROR);
         return false;
     };
     if (data->empty())
@@ -288,7 +280,8 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
         return;
     const auto selected = SelectedRows(list);
     if (selected.size() == 1) {
-        GetItemAt(selected.front().second)->ExportSimPE(true, std::string());
+        const PackItem& item = *GetItemAt(selected.front().second);
+        item.ExportSimPE(true, std::string(), HeldAsStored(*this, item));
         return;
     }
     std::string folder;
@@ -308,7 +301,7 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
         for (int n = 2; written.contains(title); ++n)
             title = CUtil::FormatText("%s_%d", own, n);
         written.insert(title);
-        if (!GetItemAt(row)->ExportSimPEAs(folder, title))
+        if (!GetItemAt(row)->ExportSimPEAs(folder, title, HeldAsStored(*this, *GetItemAt(row))))
             continue;
         ++exported;
         if (title != own)
@@ -319,18 +312,16 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
     const int chosen = static_cast<int>(selected.size());
     std::string told;
     if (exported < chosen)
-        told = CUtil::FormatText("%d of the %d items were exported into %s.", exported, chosen, folder.c_str());
+        told = CUtil::LoadFormat(IDS_EXPORTED_SOME, exported, chosen, folder.c_str());
     if (!renamed.empty()) {
         if (!told.empty())
             told += "\n\n";
-        told += CUtil::FormatText("These items have the file name of an item before them in this export, and were "
-                                  "written under another name into %s:",
-                                  folder);
+        told += CUtil::LoadFormat(IDS_EXPORTED_RENAMED, folder);
         constexpr std::size_t kNamesTold = 20;
         for (std::size_t i = 0; i < renamed.size() && i < kNamesTold; ++i)
             told += "\n" + renamed[i] + ".simpe, .simpe.xml and .index";
         if (renamed.size() > kNamesTold)
-            told += CUtil::FormatText("\nand %d more.", static_cast<int>(renamed.size() - kNamesTold));
+            told += CUtil::LoadFormat(IDS_AND_MORE, static_cast<int>(renamed.size() - kNamesTold));
     }
     if (!told.empty())
         platform::ShowMessageBox(told, exported < chosen ? platform::MB_ICONWARNING : platform::MB_ICONINFORMATION);

@@ -18,7 +18,7 @@
 #include "core/PackResource.h"
 #include "core/PackageRewriter.h"
 #include "core/RefPack.h"
-#include "core/SharedRuns.h"
+#include "core/RowLayout.h"
 #include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"

@@ -23,7 +23,7 @@
 #include "core/RangeClusters.h"
 #include "core/RefPack.h"
 #include "core/RewritePlan.h"
-#include "core/SharedRuns.h"
+#include "core/RowLayout.h"
 #include "core/StoredBytes.h"
 #include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
@@ -32,6 +32,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace {
@@ -128,9 +129,7 @@ void PackFile::RefuseUnlessRewritable() const
         // Rewriting the data area alone would lose them; the fix rewrites the package whole,
         // item by item, into the layout the in-place writers keep.
         PackException error;
-        error.SetText("The package " + m_path +
-                      " is not laid out as this program changes packages in place (an item's bytes lie outside the "
-                      "data area before its index). Let the package fix rewrite it first; the package was not changed.");
+        error.SetText(CUtil::LoadFormat(IDS_NOT_LAID_OUT_IN_PLACE, m_path));
         throw error;
     }
 }
@@ -145,10 +144,7 @@ bool PackFile::IsStillThere()
     // A package moved or deleted since it opened cannot be written back; the user must hear
     // why nothing happened.
     if (!CUtil::FileExists(m_path)) {
-        platform::ShowMessageBox("Cannot write " + m_path +
-                                     ": the file is no longer there (it was moved or deleted since it was opened). "
-                                     "Nothing was written.",
-                                 platform::MB_ICONERROR);
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, m_path), platform::MB_ICONERROR);
         return false;
     }
     // The file is there, but its last reading failed (another program cut it short, say): the
@@ -180,8 +176,8 @@ bool PackFile::ReloadToWrite()
     if (m_path.empty())
         m_path = path;
     if (told.empty())
-        told.push_back("Cannot write " + path + ": the file can no longer be read as a package.");
-    told.push_back("Nothing was written.");
+        told.push_back(CUtil::LoadFormat(IDS_CANNOT_WRITE_UNREADABLE, path));
+    told.push_back(CUtil::LoadString(IDS_NOTHING_WRITTEN));
     platform::ShowMessageBox(CUtil::JoinParagraphs(told), platform::MB_ICONERROR);
     return false;
 }
@@ -430,10 +426,8 @@ bool PackFile::MayWriteOver(const PackItem& item)
         theirs = !EntryNamesBytesOf(item.GetOffsetInIndex(), *GetItemAt(row));
     if (!theirs)
         return true;
-    const int answer = platform::ShowMessageBox(
-        "Another program has changed this item in " + m_path +
-            " since it was read.\r\n\r\nWrite your change over theirs? No keeps your change, not saved.",
-        platform::MB_YESNO | platform::MB_ICONWARNING);
+    const int answer = platform::ShowMessageBox(CUtil::LoadFormat(IDS_WRITE_OVER_THEIRS, m_path),
+                                                platform::MB_YESNO | platform::MB_ICONWARNING);
     return answer == platform::IDYES;
 }
 

@@ -153,10 +153,11 @@ public:
     std::string GetSimPETitle() const;
     // ask: where the user says; otherwise into the folder under the default title, replacing
     // the files of an earlier export. A failure to write is shown in a box ("Can't access
-    // file %s" and the reason) and gives false.
-    bool ExportSimPE(bool ask, const std::string& folder) const;
+    // file %s" and the reason) and gives false. heldAsStored: the bytes held are the item's
+    // block as its file stores it (HeldAsStored), written as they are.
+    bool ExportSimPE(bool ask, const std::string& folder, bool heldAsStored) const;
     // The three files into the folder under this title, replacing files of those names.
-    bool ExportSimPEAs(const std::string& folder, const std::string& title) const;
+    bool ExportSimPEAs(const std::string& folder, const std::string& title, bool heldAsStored) const;
     // Becomes the item a description and the data file it names (beside it) describe;
     // compressed data is decompressed. ask: the user picks the description.
     bool ImportSimPE(bool ask, const std::string& descriptionPath);
@@ -170,7 +171,7 @@ public:
 private:
     // The three files at base + ".simpe", ".simpe.xml" and ".index"; the description names
     // title + ".simpe".
-    bool WriteSimPEFiles(const std::string& base, const std::string& title) const;
+    bool WriteSimPEFiles(const std::string& base, const std::string& title, bool heldAsStored) const;
 
     int m_row = -1;
     // The count of bytes shared (m_shared); here, where it takes no room of its own.

@@ -4,6 +4,8 @@
 #include "core/ItemListView.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
+#include "core/RefPack.h"
+#include "core/StoredBytes.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -32,9 +34,15 @@ int PackItemBasket::Put(const ItemListView& list, const PackFile& package)
     if (package.IsPackageValid()) {
         PackFile::StoredCopies copies(package);
         for (const auto& [listRow, row] : package.SelectedRows(list)) {
-            auto copy = copies.Copy(*package.GetItemAt(row));
-            // Plain bytes are stored as they are from now on; packed ones stay packed.
-            if (!copy->IsPacked())
+            const PackItem& original = *package.GetItemAt(row);
+            auto copy = copies.Copy(original);
+            // Plain bytes are stored as they are from now on. Bytes held as the file stores them
+            // (packed, or read without unpacking) leave it as a packed block, so that another
+            // package stores them as they are rather than compressing the block again.
+            if (HeldAsStored(package, original)) {
+                if (!copy->IsPacked())
+                    copy->KeepPacked(RefPackUnpackedSize(copy->GetData()));
+            } else if (!copy->IsPacked())
                 copy->SetSizes(static_cast<std::uint32_t>(copy->GetData().size()),
                                static_cast<std::uint32_t>(copy->GetData().size()));
             Basket().push_back(std::move(copy));

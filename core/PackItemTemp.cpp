@@ -7,6 +7,7 @@
 #include "core/PackFile.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 bool PackItemTemp::HasPendingEdit() const
@@ -97,8 +98,7 @@ PackItemTemp::SaveAnswer PackItemTemp::AskToSave(ItemListView& list)
     // An item in the trash can cannot be saved, but its change is not dropped unasked: the user
     // may restore the item and save it then.
     if (IsTrashed()) {
-        if (platform::ShowMessageBox("The item is in the trash can, so its change cannot be saved.\r\n\r\nDrop the "
-                                     "change? No keeps it: restore the item (Item \"Restore\") to save it.",
+        if (platform::ShowMessageBox(CUtil::LoadString(IDS_TRASHED_EDIT_DROP),
                                      platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
             return SaveAnswer::Keep;
         return Drop(list);

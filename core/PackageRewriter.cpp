@@ -310,6 +310,10 @@ void PackageRewriter::RefuseUnwritableTarget(const std::string& target, const st
     struct stat existing {};
     std::string why;
     TargetAsItIs(target, existing, why);
+    // The new file is made in the target's folder: one nothing can be written in (read-only,
+    // or on a file system mounted read-only) refuses the write as surely as a link does.
+    if (why.empty() && ::access(SplitTarget(target).first.c_str(), W_OK | X_OK) != 0)
+        why = std::strerror(errno);
     if (!why.empty())
         throw platform::FileError("Cannot write " + target + ": " + why + "." + (outcome.empty() ? "" : " " + outcome),
                                   target);

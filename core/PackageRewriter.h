@@ -43,7 +43,8 @@ public:
     static void CommitAll(std::vector<PackageRewriter>& writers);
 
     // Throws platform::FileError, as Commit would, when the target is one that is never
-    // written (a link, a folder, anything but a regular file): for a writer that would
+    // written (a link, a folder, anything but a regular file, a file in a folder nothing can
+    // be written in): for a writer that would
     // otherwise leave something behind before it writes (a backup), or ask for nothing.
     static void RefuseUnwritableTarget(const std::string& target,
                                        const std::string& outcome = "The package was left as it was.");

@@ -85,16 +85,17 @@ RewritePlan::RewritePlan(const PackFile& package)
 
 void RewritePlan::StorePlainBytesSafely(ItemEdit& edit)
 {
-    if (edit.stored || edit.plain || edit.kind == ItemEdit::Kind::Remove || !MustStoreCompressed(edit.bytes))
+    if (edit.plain || edit.kind == ItemEdit::Kind::Remove)
         return;
-    auto block = CompressToStore(edit.bytes);
-    if (!block) {
+    StoredForm form = StoredFormOf(edit.bytes, edit.stored);
+    if (form.kind == StoredForm::Kind::CannotStore) {
         if (m_refusal.empty())
             m_refusal = CannotStoreText(edit.entry, edit.bytes.size()) + " The package " + m_package.GetPath() +
                         " was not changed.";
         return;
     }
-    edit.plain = std::exchange(edit.bytes, std::move(*block));
+    if (form.kind == StoredForm::Kind::Compressed)
+        edit.plain = std::exchange(edit.bytes, std::move(form.block));
 }
 
 void RewritePlan::Add(ItemEdit edit)

@@ -6,10 +6,8 @@
 #include <numeric>
 #include <utility>
 
-#include "core/PackException.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
-#include "core/StoredBytes.h"
 
 namespace {
 
@@ -69,47 +67,4 @@ std::optional<SharedRuns::Place> SharedRuns::Find(std::span<const std::uint8_t> 
     return Place{static_cast<std::size_t>(std::prev(after) - m_runs.begin()),
                  std::span<const std::uint8_t>(run.start, static_cast<std::size_t>(run.end - run.start)),
                  static_cast<std::uint32_t>(start - run.start)};
-}
-
-bool HeldAsStored(const PackFile& package, const PackItem& item)
-{
-    return item.IsPacked() || (!package.IsUnpacking() && item.IsCompressed());
-}
-
-RowLayout::RowLayout(const PackFile& package) : m_package(package), m_runs(package), m_runAt(m_runs.Count()) {}
-
-RowLayout::RowLayout(const PackFile& package, std::span<const int> rows)
-    : m_package(package), m_runs(package, rows), m_runAt(m_runs.Count())
-{
-}
-
-RowLayout::Laid RowLayout::Lay(const PackItem& item, std::uint64_t end, const Append& append)
-{
-    const auto bytes = item.GetData();
-    if (!HeldAsStored(m_package, item) && MustStoreCompressed(bytes)) {
-        auto [place, first] = m_compressedAt.try_emplace({bytes.data(), bytes.size()}, Compressed{end, {}});
-        if (first) {
-            auto block = CompressToStore(bytes);
-            if (!block) {
-                m_compressedAt.erase(place);
-                PackException error;
-                error.SetText(CannotStoreText(item.GetRawEntry(), bytes.size()) + " Nothing was written.");
-                throw error;
-            }
-            place->second.stored = std::move(*block);
-            append(place->second.stored);
-        }
-        return {place->second.at, place->second.stored};
-    }
-    const auto shared = item.SharesData() ? m_runs.Find(bytes) : std::nullopt;
-    if (!shared) {
-        append(bytes);
-        return {end, bytes};
-    }
-    std::optional<std::uint64_t>& runStart = m_runAt[shared->number];
-    if (!runStart) {
-        runStart = end;
-        append(shared->run);
-    }
-    return {*runStart + shared->within, bytes};
 }

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "core/CUtilFormat.h"
+#include "core/PackFile.h"
+#include "core/PackItem.h"
 #include "core/RefPack.h"
 #include "core/RefPackEncoder.h"
+#include "res/OwnStringIds.h"
 
-bool MustStoreCompressed(std::span<const std::uint8_t> plain)
-{
-    return IsRefPackCompressed(plain);
-}
+namespace {
 
+// The compressed block that decodes to exactly plain; none when the format cannot state their
+// size (more than 16,777,215 bytes), or, should the encoder ever fail, when the block does not
+// decode to them.
 std::optional<std::vector<std::uint8_t>> CompressToStore(std::span<const std::uint8_t> plain)
 {
     auto block = CompressRefPack(plain, std::numeric_limits<std::size_t>::max());
@@ -25,11 +29,30 @@ std::optional<std::vector<std::uint8_t>> CompressToStore(std::span<const std::ui
     return block;
 }
 
+} // namespace
+
+bool HeldAsStored(const PackFile& package, const PackItem& item)
+{
+    return item.IsPacked() || (!package.IsUnpacking() && item.IsCompressed());
+}
+
+StoredForm StoredFormOf(std::span<const std::uint8_t> held, bool heldAsStored)
+{
+    if (heldAsStored || !IsRefPackCompressed(held))
+        return {};
+    auto block = CompressToStore(held);
+    if (!block)
+        return {StoredForm::Kind::CannotStore, {}};
+    return {StoredForm::Kind::Compressed, std::move(*block)};
+}
+
+StoredForm StoredFormOf(const PackFile& package, const PackItem& item)
+{
+    return StoredFormOf(item.GetData(), HeldAsStored(package, item));
+}
+
 std::string CannotStoreText(const tagBASICITEMSTRUCT& key, std::size_t size)
 {
-    return CUtil::FormatText("The item 0x%08X-0x%08X-0x%08X holds %u bytes that begin with their own length and "
-                             "0x10 0xFB, as a compressed block does: stored as they are, they would be read back as "
-                             "other bytes, and more than %u bytes cannot be stored compressed.",
-                             key.type, key.group, key.instance, size,
+    return CUtil::LoadFormat(IDS_CANNOT_STORE, key.type, key.group, key.instance, size,
                              static_cast<unsigned>(kRefPackMaxPlainSize));
 }

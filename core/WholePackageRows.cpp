@@ -7,6 +7,7 @@
 #include "core/CUtilFormat.h"
 #include "core/PackItem.h"
 #include "core/RefPack.h"
+#include "res/OwnStringIds.h"
 
 namespace {
 
@@ -60,27 +61,27 @@ bool WholePackageRows::Decodes(int row) const
     return scratch.UnpackStoredBlock();
 }
 
-WholePackageRows::Unpacked WholePackageRows::Unpack(int row)
+WholePackageRows::OwnBytes WholePackageRows::TakeOwnDecodedBytes(int row)
 {
     PackItem* item = m_package.GetItemAt(row);
     if (!item)
-        return Unpacked::Unreadable;
+        return OwnBytes::Unreadable;
     // Bytes that other rows share (entries that name the same bytes, or bytes inside one
     // another) cost nothing held, but a change makes a copy for the row alone: a few
     // kilobytes of such entries would otherwise each take a copy of the block.
     const bool packed = KeptPacked(*item) && m_package.IsUnpacking();
     if (!packed && !item->SharesData())
-        return Unpacked::Done;
-    if (m_unpacked + item->GetSize() > m_budget)
-        return Unpacked::TooLarge;
+        return OwnBytes::Done;
+    if (m_taken + item->GetSize() > m_budget)
+        return OwnBytes::TooLarge;
     if (packed) {
         if (!item->UnpackStoredBlock())
-            return Unpacked::Unreadable;
+            return OwnBytes::Unreadable;
     } else {
         item->GetMutableData();
     }
-    m_unpacked += item->GetSize();
-    return Unpacked::Done;
+    m_taken += item->GetSize();
+    return OwnBytes::Done;
 }
 
 bool WholePackageRows::EveryRowDecodes() const
@@ -93,8 +94,5 @@ bool WholePackageRows::EveryRowDecodes() const
 
 std::string WholePackageRows::TooLargeText(const std::string& tool) const
 {
-    return CUtil::FormatText(
-        "Nothing was written: the items that %s would change in %s decode to more than %u MB, more than it holds "
-        "at once.",
-        tool, m_package.GetPath(), static_cast<unsigned>(m_budget >> 20));
+    return CUtil::LoadFormat(IDS_ROWS_TOO_LARGE, tool, m_package.GetPath(), static_cast<unsigned>(m_budget >> 20));
 }

@@ -34,7 +34,7 @@ public:
     // its rows as they are.
     PackItem* Start(int row, std::size_t bytes, PackItem& scratch) const;
 
-    enum class Unpacked {
+    enum class OwnBytes {
         Done,       // the row holds its bytes decoded (it may have done so already)
         TooLarge,   // they would take the rows changed past the budget
         Unreadable, // they do not decode
@@ -42,7 +42,7 @@ public:
     // The row is to be changed: a row kept packed holds its bytes decoded from now on, and a
     // row whose bytes other rows share holds a copy of its own; both count against the budget
     // of the rows changed. On anything but Done the row stays as it was.
-    Unpacked Unpack(int row);
+    OwnBytes TakeOwnDecodedBytes(int row);
 
     // Whether every row kept packed decodes. A whole write stores such a row as the file
     // does, and must not store what the reader refuses: checked before it.
@@ -58,5 +58,5 @@ private:
 
     PackFile& m_package;
     std::uint64_t m_budget;
-    std::uint64_t m_unpacked = 0; // the bytes of the rows Unpack decoded
+    std::uint64_t m_taken = 0; // the bytes of the rows that took their own decoded bytes
 };

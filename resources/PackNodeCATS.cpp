@@ -3,21 +3,6 @@
 #include "core/CUtilName.h"
 #include "resources/NodeFields.h"
 
-std::string PackNodeCATS::GetText() const
-{
-    return CUtil::Utf8ToAnsi(nodefields::TextUpToZero(GetRecordData(0, 0)));
-}
-
-std::string PackNodeCATS::GetText(std::size_t mostBytes) const
-{
-    return CUtil::Utf8ToAnsi(CUtil::CutUtf8(nodefields::TextUpToZero(GetRecordData(0, 0)), mostBytes));
-}
-
-std::size_t PackNodeCATS::GetTextSize() const
-{
-    return nodefields::TextUpToZero(GetRecordData(0, 0)).size();
-}
-
 tagNODEDATASTRUCT PackNodeCATS::MakeTextRecord(std::string_view text)
 {
     tagNODEDATASTRUCT record;

@@ -151,10 +151,10 @@ int BhavInstanceSorter::Sort()
                 continue;
             if (!callsMoved) {
                 callsMoved = true;
-                switch (rows.Unpack(trees[t])) {
-                case WholePackageRows::Unpacked::Done: break;
-                case WholePackageRows::Unpacked::TooLarge: m_refusal = rows.TooLargeText("the sort"); return 0;
-                case WholePackageRows::Unpacked::Unreadable: m_refusal = kUnreadable; return 0;
+                switch (rows.TakeOwnDecodedBytes(trees[t])) {
+                case WholePackageRows::OwnBytes::Done: break;
+                case WholePackageRows::OwnBytes::TooLarge: m_refusal = rows.TooLargeText("the sort"); return 0;
+                case WholePackageRows::OwnBytes::Unreadable: m_refusal = kUnreadable; return 0;
                 }
                 // The row now holds the bytes itself: read on there.
                 tree = m_package.GetItemAt(trees[t]);

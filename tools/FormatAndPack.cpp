@@ -113,10 +113,10 @@ void PackFileHelper::FormatBhav(std::uint32_t format)
         }
         // The row itself is converted: one kept packed becomes decoded for good, and one whose
         // bytes other rows share gets a copy of its own; both count against what the tool holds.
-        switch (rows.Unpack(row)) {
-        case WholePackageRows::Unpacked::Done: convert.push_back(row); break;
-        case WholePackageRows::Unpacked::TooLarge: refused = rows.TooLargeText("Format BHAV"); break;
-        case WholePackageRows::Unpacked::Unreadable: refused = unreadable; break;
+        switch (rows.TakeOwnDecodedBytes(row)) {
+        case WholePackageRows::OwnBytes::Done: convert.push_back(row); break;
+        case WholePackageRows::OwnBytes::TooLarge: refused = rows.TooLargeText("Format BHAV"); break;
+        case WholePackageRows::OwnBytes::Unreadable: refused = unreadable; break;
         }
     }
     for (std::size_t i = 0; i < convert.size() && refused.empty(); ++i) {

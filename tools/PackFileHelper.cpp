@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/CFilePack.h"
+#include "core/BackupBeforeWrite.h"
 #include "core/ComposedPackage.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
@@ -22,8 +22,8 @@
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackException.h"
-#include "core/PackageRewriter.h"
 #include "core/RewritePlan.h"
+#include "core/StoredBytes.h"
 #include "core/RefPack.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
@@ -260,9 +260,20 @@ bool RebuildDirectory(ComposedPackage& package, const Survey& survey)
         e.offset = shifted.Of(e.offset);
         entries.push_back(e);
     }
+    // Stored as every item's bytes are: records that begin as a compressed block does would be
+    // read back as other bytes.
+    tagBASICITEMSTRUCT key{clst::kType, clst::kGroup, clst::kInstance, 0, directoryOffset, 0};
+    StoredForm form = StoredFormOf(directory, false);
+    if (form.kind == StoredForm::Kind::CannotStore) {
+        PackException error;
+        error.SetText(CannotStoreText(key, directory.size()) + " Nothing was written.");
+        throw error;
+    }
+    if (form.kind == StoredForm::Kind::Compressed)
+        directory = std::move(form.block);
+    key.size = static_cast<std::uint32_t>(directory.size());
     if (!directory.empty())
-        entries.push_back({clst::kType, clst::kGroup, clst::kInstance, 0, directoryOffset,
-                           static_cast<std::uint32_t>(directory.size())});
+        entries.push_back(key);
     package.AddData(std::move(directory));
     package.Entries() = std::move(entries);
     return true;
@@ -276,16 +287,6 @@ ComposedPackage ComposeFromFile(const PackFile& package)
     composed.AddData(package.GetFileHandle(), dbpf::kHeaderSize, package.GetDataAreaSize());
     composed.Entries() = SurveyPackage(package).entries;
     return composed;
-}
-
-// A failed copy is reported and the rebuild goes on: the user may still want the fix.
-void BackUp(const std::string& path)
-{
-    CFilePack file;
-    if (file.OpenFile(path, CFilePack::Mode::ReadOnly) && file.CopyTo(CUtil::MakeBackupFileName(path)))
-        return;
-    platform::ShowMessageBox(CUtil::LoadString(IDS_WARNING) + CUtil::LoadFormat(IDS_CANNOT_BACK_UP, path),
-                             platform::MB_OK);
 }
 
 // ---- keeping a CLST in step with an in-place rewrite ----
@@ -607,11 +608,13 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
     if (survey.entries.empty() || !NeedsRebuild(survey, clst::RecordSize(package.GetIndexMinorVersion())))
         return 0;
 
-    // A file that is never written (a link) is refused before the backup: a refused write
-    // leaves nothing behind.
-    if (!RunGuarded([&path] { PackageRewriter::RefuseUnwritableTarget(path); }))
+    // A failed copy is reported and the rebuild goes on: the user may still want the fix.
+    const BackupOutcome kept = BackUpBeforeWrite(path);
+    if (kept == BackupOutcome::Refused)
         return 0;
-    BackUp(path);
+    if (kept == BackupOutcome::NotCopied)
+        platform::ShowMessageBox(CUtil::LoadString(IDS_WARNING) + CUtil::LoadFormat(IDS_CANNOT_BACK_UP, path),
+                                 platform::MB_OK);
     // The copy takes a while on a large package: one that another program changed meanwhile
     // is read again, so that the rewrite starts from what is really there.
     if (!package.ReloadIfChanged())

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/CFilePack.h"
+#include "core/BackupBeforeWrite.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/PackDumper.h"
@@ -41,17 +41,6 @@ bool OpenCandidate(PackFile& package, const std::string& path)
            package.IsLoadComplete();
 }
 
-// The copy made beside the file before it changes; a copy that fails is reported, and the
-// file is fixed all the same.
-void BackUp(const std::string& path)
-{
-    CFilePack file;
-    // Read-only: a read-write open would make a read-only package writable before anything
-    // was decided.
-    if (!file.OpenFile(path, CFilePack::Mode::ReadOnly) || !file.CopyTo(CUtil::MakeBackupFileName(path)))
-        platform::ShowMessageBox(CUtil::LoadFormat(944, path), platform::MB_ICONERROR);
-}
-
 // ", Sim Name = first last" from the package's first Catalog Description, empty when it
 // cannot be read.
 std::string SimName(const std::string& path)
@@ -83,7 +72,12 @@ ToolDNAFixer::FixOutcome ToolDNAFixer::FixFile(const std::string& path, int numb
         PackFile test;
         if (!OpenCandidate(test, path))
             return FixOutcome::NotNeeded;
-        BackUp(path);
+        // A copy that fails is reported, and the file is fixed all the same.
+        const BackupOutcome kept = BackUpBeforeWrite(path);
+        if (kept == BackupOutcome::Refused)
+            return FixOutcome::Failed;
+        if (kept == BackupOutcome::NotCopied)
+            platform::ShowMessageBox(CUtil::LoadFormat(944, path), platform::MB_ICONERROR);
     }
     if (PackDumper().CheckAndFixPackage(path, false, false) & PACKFIX_NOT_FIXED)
         return FixOutcome::Failed;

@@ -21,6 +21,7 @@
 #include "core/PackItemTemp.h"
 #include "core/PackNames.h"
 #include "core/PackageRewriter.h"
+#include "core/StoredBytes.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -138,7 +139,7 @@ TEST_F(PackExchangeTest, AnExportedItemComesBackByteForByteCompressedItemsInclud
         const PackItem& item = *package.GetItemAt(row);
         const std::string folder = PathOf("out" + std::to_string(row));
         fs::create_directory(folder);
-        ASSERT_TRUE(item.ExportSimPE(false, folder)) << row;
+        ASSERT_TRUE(item.ExportSimPE(false, folder, HeldAsStored(package, item))) << row;
         const std::string base = folder + "/" + item.GetSimPETitle();
         EXPECT_EQ(ReadWholeFile(base + ".simpe"), Bytes(item.GetData().begin(), item.GetData().end()));
 
@@ -168,7 +169,7 @@ TEST_F(PackExchangeTest, TheDescriptionIsTheXmlSimPEReads)
     item.SetName("Tom & Jerry's");
     item.SetType(kBhav).SetGroup(0x7F000001).SetInstance(0x1001);
     item.SetData(Count(5), 5);
-    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString(), false));
     const std::string title = "Tom & Jerry's [42484156-7F000001-00001001] (Behaviour Function)";
     EXPECT_EQ(FileNames(), (std::set<std::string>{title + ".simpe", title + ".simpe.xml", title + ".index"}));
     const std::string xml = Text(ReadWholeFile(PathOf(title + ".simpe.xml")));
@@ -358,7 +359,7 @@ TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFi
     item.SetData(Count(5), 5);
     int writes = 0;
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes < 2; });
-    EXPECT_FALSE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    EXPECT_FALSE(item.ExportSimPE(false, m_dir.path().toStdString(), false));
     EXPECT_TRUE(FileNames().empty());
     // The file that could not be written, then why and what became of the three.
     const std::string second = PathOf(item.GetSimPETitle() + ".simpe.xml");
@@ -369,7 +370,7 @@ TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFi
 
     // Files of an earlier export that the user chose to replace stay as they were.
     PackageRewriter::SetFaultHookForTests({});
-    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString(), false));
     std::map<std::string, Bytes> before;
     for (const auto& name : FileNames())
         before[name] = ReadWholeFile(PathOf(name));
@@ -377,7 +378,7 @@ TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFi
     writes = 0;
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes < 3; });
     port.AnswerFile(PathOf(item.GetSimPETitle() + ".simpe"));
-    EXPECT_FALSE(item.ExportSimPE(true, std::string()));
+    EXPECT_FALSE(item.ExportSimPE(true, std::string(), false));
     for (const auto& [name, bytes] : before)
         EXPECT_EQ(ReadWholeFile(PathOf(name)), bytes) << name;
     EXPECT_EQ(FileNames().size(), 3u);
@@ -391,7 +392,7 @@ TEST_F(PackExchangeTest, AnExportWhoseLastReplaceFailsLeavesTheEarlierFilesAsThe
     item.SetName("Item");
     item.SetType(kBhav).SetGroup(1).SetInstance(2);
     item.SetData(Count(5), 5);
-    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString()));
+    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString(), false));
     std::map<std::string, Bytes> before;
     for (const auto& name : FileNames())
         before[name] = ReadWholeFile(PathOf(name));
@@ -401,7 +402,7 @@ TEST_F(PackExchangeTest, AnExportWhoseLastReplaceFailsLeavesTheEarlierFilesAsThe
         return target.size() < 6 || target.substr(target.size() - 6) != ".index";
     });
     port.AnswerFile(PathOf(item.GetSimPETitle() + ".simpe"));
-    EXPECT_FALSE(item.ExportSimPE(true, std::string()));
+    EXPECT_FALSE(item.ExportSimPE(true, std::string(), false));
     PackageRewriter::SetReplaceHookForTests({});
     EXPECT_EQ(FileNames().size(), 3u) << "no file left aside";
     for (const auto& [name, bytes] : before)
@@ -414,7 +415,7 @@ TEST_F(PackExchangeTest, AnExportWhoseLastReplaceFailsLeavesTheEarlierFilesAsThe
     PackageRewriter::SetReplaceHookForTests([](const std::string& target) {
         return target.size() < 6 || target.substr(target.size() - 6) != ".index";
     });
-    EXPECT_FALSE(item.ExportSimPE(false, folder));
+    EXPECT_FALSE(item.ExportSimPE(false, folder, false));
     PackageRewriter::SetReplaceHookForTests({});
     EXPECT_TRUE(fs::is_empty(folder));
 }
@@ -476,7 +477,7 @@ TEST_F(PackExchangeTest, AnExportOfSeveralItemsTellsEachFileItCannotWriteAndGoes
     int writesOfOneItem = 0;
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writesOfOneItem > 0; });
     fs::create_directory(PathOf("scratch"));
-    ASSERT_TRUE(package.GetItemAt(0)->ExportSimPE(false, PathOf("scratch")));
+    ASSERT_TRUE(package.GetItemAt(0)->ExportSimPE(false, PathOf("scratch"), HeldAsStored(package, *package.GetItemAt(0))));
     const std::string full = PathOf("full");
     fs::create_directory(full);
     int writes = 0;

@@ -60,13 +60,13 @@ TEST(WholePackageRows, AChangeDecodesARowKeptPackedOnlyWithinItsBudgetAndOtherwi
     EXPECT_EQ(rows.Start(0, 1000, scratch), package.GetItemAt(0)) << "a row held decoded and no longer";
     EXPECT_FALSE(rows.EveryRowDecodes());
 
-    EXPECT_EQ(rows.Unpack(1), WholePackageRows::Unpacked::Unreadable);
+    EXPECT_EQ(rows.TakeOwnDecodedBytes(1), WholePackageRows::OwnBytes::Unreadable);
     EXPECT_EQ(Held(*package.GetItemAt(1)), broken) << "a row that does not decode stays as stored";
-    EXPECT_EQ(rows.Unpack(2), WholePackageRows::Unpacked::Done);
+    EXPECT_EQ(rows.TakeOwnDecodedBytes(2), WholePackageRows::OwnBytes::Done);
     EXPECT_EQ(Held(*package.GetItemAt(2)), plain);
-    EXPECT_EQ(rows.Unpack(3), WholePackageRows::Unpacked::TooLarge) << "800 bytes changed, past 500";
+    EXPECT_EQ(rows.TakeOwnDecodedBytes(3), WholePackageRows::OwnBytes::TooLarge) << "800 bytes changed, past 500";
     EXPECT_EQ(Held(*package.GetItemAt(3)), otherPacked);
-    EXPECT_EQ(rows.Unpack(0), WholePackageRows::Unpacked::Done) << "held decoded since the load";
+    EXPECT_EQ(rows.TakeOwnDecodedBytes(0), WholePackageRows::OwnBytes::Done) << "held decoded since the load";
 }
 
 TEST(WholePackageRows, AChangeToARowWhoseBytesOtherRowsShareCountsItsCopyAgainstTheBudget)
@@ -89,14 +89,14 @@ TEST(WholePackageRows, AChangeToARowWhoseBytesOtherRowsShareCountsItsCopyAgainst
     for (int row = 0; row < 3; ++row)
         ASSERT_TRUE(package.GetItemAt(row)->SharesData()) << row;
 
-    EXPECT_EQ(rows.Unpack(0), WholePackageRows::Unpacked::Done);
+    EXPECT_EQ(rows.TakeOwnDecodedBytes(0), WholePackageRows::OwnBytes::Done);
     EXPECT_FALSE(package.GetItemAt(0)->SharesData());
     EXPECT_EQ(Held(*package.GetItemAt(0)), block);
-    EXPECT_EQ(rows.Unpack(1), WholePackageRows::Unpacked::TooLarge) << "800 bytes copied, past 700";
+    EXPECT_EQ(rows.TakeOwnDecodedBytes(1), WholePackageRows::OwnBytes::TooLarge) << "800 bytes copied, past 700";
     EXPECT_TRUE(package.GetItemAt(1)->SharesData());
-    EXPECT_EQ(rows.Unpack(2), WholePackageRows::Unpacked::Done) << "700 bytes copied";
+    EXPECT_EQ(rows.TakeOwnDecodedBytes(2), WholePackageRows::OwnBytes::Done) << "700 bytes copied";
     EXPECT_EQ(Held(*package.GetItemAt(2)), Bytes(block.begin(), block.begin() + 300));
-    EXPECT_EQ(rows.Unpack(0), WholePackageRows::Unpacked::Done) << "its copy counts once";
+    EXPECT_EQ(rows.TakeOwnDecodedBytes(0), WholePackageRows::OwnBytes::Done) << "its copy counts once";
 }
 
 } // namespace

@@ -585,7 +585,7 @@ TEST_F(MainWindowCommandsTest, ADropAddsTheDescribedItemThenOpensTheFirstPackage
         ASSERT_TRUE(source.OpenPackage(other, false));
         const auto item = source.FindItem(0, kBhav, 0x7F000009, 0x1);
         ASSERT_TRUE(item);
-        ASSERT_TRUE(item->ExportSimPE(false, folder));
+        ASSERT_TRUE(item->ExportSimPE(false, folder, false));
     }
     std::string description;
     for (const auto& file : std::filesystem::directory_iterator(folder))

@@ -287,13 +287,14 @@ TEST_F(DnaFixerTest, AFileThatCannotBeWrittenIsLeftAsItWasAndNotCounted)
         ::chmod(Path("hood/locked").c_str(), 0755);
 
     EXPECT_EQ(testsupport::ReadWholeFile(stuck), stuckBefore);
-    // The copy's own report, then the fixer's; the fix is tried all the same and refused.
+    // The write is refused before a backup is tried: one box says why.
     const auto boxes = port.Boxes();
-    ASSERT_EQ(boxes.size(), 4u);
-    EXPECT_NE(boxes[0].text.find("Cannot copy " + stuck + " to "), std::string::npos) << boxes[0].text;
-    EXPECT_EQ(boxes[1], (testsupport::ShownBox{"Cannot back up " + stuck + ".", platform::MB_ICONERROR}));
-    EXPECT_EQ(boxes[2].text.rfind("Cannot write " + stuck + ": ", 0), 0u) << boxes[2].text;
-    EXPECT_EQ(boxes[3].text, "Fixed 1 character files.\r\nPlease keep the back up files for a while.\r\n1 character "
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], (testsupport::ShownBox{"Cannot write " + stuck + ": " +
+                                                   (useMount ? "Read-only file system" : "Permission denied") +
+                                                   ". The package was left as it was.",
+                                               platform::MB_ICONERROR}));
+    EXPECT_EQ(boxes[1].text, "Fixed 1 character files.\r\nPlease keep the back up files for a while.\r\n1 character "
                              "files could not be fixed and were left as they were.");
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"1: File = " + fine + ", Sim Name = Goofy Pete",
                                                     "\r\nFixed 1 character files.\r\n1 character files could not be "

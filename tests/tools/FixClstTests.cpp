@@ -31,6 +31,7 @@
 #include "tests/support/PackageFolder.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/StrictReadBack.h"
 #include "tests/support/TestBytes.h"
 #include "tools/PackFileHelper.h"
 
@@ -559,6 +560,57 @@ TEST_F(FixClstTest, AWrittenPackageGetsTheDirectoryOfWhatItReallyStores)
         EXPECT_TRUE(DirectoriesTellTheTruth(now)) << name;
         EXPECT_EQ(now.Directories().size(), unpack ? 0u : 1u) << name;
         EXPECT_EQ(now.Compressed().size(), unpack ? 0u : 3u) << name;
+    }
+}
+
+// The directory a rebuild writes is stored as every item is. Here its first record's type is
+// the directory's length and its group begins 0x10 0xFB, so the records begin as a compressed
+// block does: stored as they are, a reader would decode them into other bytes.
+TEST_F(FixClstTest, ARebuiltDirectoryThatBeginsAsABlockDoesReadsBackAsItsRecords)
+{
+    InstallClstRebuilder();
+    const std::uint32_t type = 20, group = 0x7F00FB10;
+    const Bytes records = DirectoryBytes({{type, group, 0x1, 0, 64}}, 20);
+    ASSERT_TRUE(testsupport::LooksCompressed(records));
+    PackageBuilder builder;
+    builder.IndexMinorVersion(2).AddCompressed(type, group, 0x1, Count(64, 9)).Add(kSTR, 0x7F000001, 0x80, Count(30));
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& path)> write; // the file written
+    };
+    const Case cases[] = {
+        {"Fix CLST",
+         [](const std::string& path) {
+             EXPECT_EQ(PackFileHelper::FixClst(path, false), 1u);
+             return path;
+         }},
+        {"a whole write of the package read without unpacking",
+         [this](const std::string& path) {
+             PackFile package;
+             package.DisableProgress();
+             package.DisableUnpack();
+             EXPECT_TRUE(package.OpenPackage(path, false));
+             package.LoadAllItems(0, 0, 0, 0, false);
+             const std::string target = PathOf("whole.package");
+             EXPECT_EQ(PackFile::WritePackage(nullptr, package, false, target), target);
+             return target;
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::string written = c.write(Write(builder, "directory.package"));
+        std::vector<Bytes> directories;
+        for (const auto& item : testsupport::ReadBackAll(testsupport::PackageView(written))) {
+            if (item.entry.type == clst::kType)
+                directories.push_back(item.bytes.value_or(Bytes{}));
+            else if (item.entry.type == type)
+                EXPECT_EQ(item.bytes, Count(64, 9)) << c.name;
+        }
+        EXPECT_EQ(directories, std::vector<Bytes>{records}) << c.name;
+        PackFile reader;
+        reader.DisableProgress();
+        ASSERT_TRUE(reader.OpenPackage(written, false)) << c.name;
+        reader.LoadAllItems(0, 0, 0, 0, false);
+        EXPECT_TRUE(reader.IsLoadComplete()) << c.name;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackItemBasket.h"
+#include "core/StoredBytes.h"
 #include "platform/HandleRegistry.h"
 #include "platform/ModuleIds.h"
 #include "tests/support/ClstBytes.h"
@@ -189,7 +190,7 @@ TEST_F(PackedItemTest, ADumpAndTheExchangeFilesKeepThePackedBlock)
 
     const std::string folder = PathOf("exchange");
     fs::create_directories(folder);
-    ASSERT_TRUE(package.GetItemAt(0)->ExportSimPE(false, folder));
+    ASSERT_TRUE(package.GetItemAt(0)->ExportSimPE(false, folder, HeldAsStored(package, *package.GetItemAt(0))));
     std::string data;
     std::string index;
     for (const auto& file : fs::directory_iterator(folder)) {

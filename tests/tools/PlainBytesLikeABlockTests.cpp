@@ -18,6 +18,7 @@
 #include "core/PackItem.h"
 #include "core/PackItemBasket.h"
 #include "core/PackItemTemp.h"
+#include "core/StoredBytes.h"
 #include "platform/MessageBox.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/resources/DecoderTestSupport.h"
@@ -134,6 +135,7 @@ void ExpectWritten(const std::string& path, const Items& expected, const std::st
 class PlainBytesLikeABlockTest : public testsupport::FolderToolTest {
 public:
     using FolderToolTest::Path;
+    using FolderToolTest::Write;
     // The package opened as the editor opens it, every row loaded.
     void Open(PackFile& package, const std::string& path)
     {
@@ -161,15 +163,18 @@ struct Writer {
     std::function<std::pair<std::string, Items>(PlainBytesLikeABlockTest&, testsupport::ScriptedInteraction&,
                                                 PackFile&, const std::string& path, const Key& key, Items items)>
         run;
+    bool changesBytes = false;
 };
 
-TEST_F(PlainBytesLikeABlockTest, EveryWriterStoresThemSoThatTheyReadBackAsHeld)
+// The writers of the editor's commands. changesBytes: the writer edits the item's bytes,
+// which only makes sense for bytes held plain.
+std::vector<Writer> EditorWriters(PlainBytesLikeABlockTest& test)
 {
-    auto other = [this](const std::string& name) {
-        return Write(name, PackageBuilder().IndexMinorVersion(2).Add(kOBJD, 0x7F000009, 0x1, testsupport::Count(40, 1)));
+    auto other = [&test](const std::string& name) {
+        return test.Write(name, PackageBuilder().IndexMinorVersion(2).Add(kOBJD, 0x7F000009, 0x1, testsupport::Count(40, 1)));
     };
     const Items otherItems = {{{kOBJD, 0x7F000009, 0x1}, testsupport::Count(40, 1)}};
-    const std::vector<Writer> writers = {
+    return {
         {"Item Save",
          [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              const int row = test.RowOf(package, key);
@@ -185,7 +190,8 @@ TEST_F(PlainBytesLikeABlockTest, EveryWriterStoresThemSoThatTheyReadBackAsHeld)
              items[key].back() ^= 0x5A;
              package.SetCurrentItem(nullptr);
              return std::pair{path, items};
-         }},
+         },
+         true},
         {"Item Insert Copy",
          [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              testsupport::FakeItemList list;
@@ -258,8 +264,14 @@ TEST_F(PlainBytesLikeABlockTest, EveryWriterStoresThemSoThatTheyReadBackAsHeld)
              const auto [type, group, instance] = key;
              items[{type, group, 0x7777}] = items[key];
              return std::pair{path, items};
-         }},
+         },
+         true},
     };
+}
+
+TEST_F(PlainBytesLikeABlockTest, EveryWriterStoresThemSoThatTheyReadBackAsHeld)
+{
+    const std::vector<Writer> writers = EditorWriters(*this);
     const auto shaped = ShapedItems();
     for (const Writer& writer : writers) {
         for (const Shaped& item : shaped) {
@@ -268,6 +280,32 @@ TEST_F(PlainBytesLikeABlockTest, EveryWriterStoresThemSoThatTheyReadBackAsHeld)
             testsupport::ScriptedInteraction port;
             PackFile package;
             Open(package, path);
+            const auto [written, expected] = writer.run(*this, port, package, path, item.key, Plain(shaped));
+            ExpectWritten(written, expected, name);
+            for (const auto& box : port.Boxes())
+                if (box.type != platform::MB_OK)
+                    ADD_FAILURE() << name << ": " << box.text;
+        }
+    }
+}
+
+// A package read without unpacking holds its compressed items as their blocks: every writer
+// that leaves the bytes as they are stores those blocks as they are, never compressed again,
+// so that each item still reads back as the plain bytes the file held.
+TEST_F(PlainBytesLikeABlockTest, EveryWriterOfAPackageReadWithoutUnpackingStoresItsBlocksAsTheyAre)
+{
+    const auto shaped = ShapedItems();
+    for (const Writer& writer : EditorWriters(*this)) {
+        if (writer.changesBytes)
+            continue;
+        for (const Shaped& item : shaped) {
+            const std::string name = std::string(writer.name) + ", " + item.name;
+            const std::string path = Write("source.package", Source(Plain(shaped)));
+            testsupport::ScriptedInteraction port;
+            PackFile package;
+            package.DisableUnpack();
+            Open(package, path);
+            ASSERT_TRUE(HeldAsStored(package, *package.GetItemAt(RowOf(package, item.key)))) << name;
             const auto [written, expected] = writer.run(*this, port, package, path, item.key, Plain(shaped));
             ExpectWritten(written, expected, name);
             for (const auto& box : port.Boxes())
@@ -379,7 +417,7 @@ TEST_F(PlainBytesLikeABlockTest, BytesTooLargeToStoreCompressedAreRefusedAndNoth
     large.SetData(LikeABlock(Bytes(0x1000000, 7)), 20);
     testsupport::ScriptedInteraction port;
     EXPECT_FALSE(package.SaveItemInPlace(large, true));
-    EXPECT_FALSE(large.ExportSimPEAs(Path(""), "large"));
+    EXPECT_FALSE(large.ExportSimPEAs(Path(""), "large", false));
     const std::string told = "The item 0x4F424A44-0x7F000001-0x00000001 holds 16777216 bytes that begin with their "
                              "own length and 0x10 0xFB, as a compressed block does: stored as they are, they would be "
                              "read back as other bytes, and more than 16777215 bytes cannot be stored compressed.";

@@ -1,0 +1,179 @@
+// Every writer that keeps a dated backup of a package before it rewrites it, over targets it
+// never writes: the write is refused with its message before any copy is made, so nothing is
+// left behind and the package keeps every byte.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/PackDumper.h"
+#include "platform/MessageBox.h"
+#include "tests/support/ClstBytes.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/support/Corpus.h"
+#include "tests/tools/FolderToolTest.h"
+#include "tools/PackFileHelper.h"
+#include "tools/ToolDNAFixer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::PackageBuilder;
+using testsupport::ShownBox;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kAged = 0xAC598EAC, kFacial = 0xCCCEF852, kSimGroup = 0x7FB6B7C1;
+
+Bytes Filler(std::size_t size, std::uint8_t seed)
+{
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i)
+        b[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return b;
+}
+
+// A Sim's file that every one of these writers would rewrite: two Facial Structures (the DNA
+// fixer), a compressed one that no directory lists (Fix CLST), and bytes after the index
+// (check-and-fix).
+PackageBuilder NeedsEveryFix()
+{
+    PackageBuilder p;
+    p.IndexMinorVersion(2);
+    p.Add(kAged, kSimGroup, 1, Filler(60, 2));
+    p.Add(kFacial, kSimGroup, 3, Filler(200, 30));
+    p.AddCompressed(kFacial, kSimGroup, 7, Filler(200, 70));
+    p.AppendTrailing(Filler(16, 9));
+    return p;
+}
+
+// The writers that back a package up before they rewrite it; each says whether it reported
+// the package as not rewritten.
+struct Writer {
+    const char* name;
+    std::function<bool(const std::string& path)> leftAsItWas;
+};
+
+const std::vector<Writer>& BackupWriters()
+{
+    static const std::vector<Writer> writers = {
+        {"check-and-fix with a backup (opening from the tree, the Tool frame)",
+         [](const std::string& path) { return (PackDumper().CheckAndFixPackage(path, true, false) & PACKFIX_NOT_FIXED) != 0; }},
+        {"Fix CLST", [](const std::string& path) { return PackFileHelper::FixClst(path, true) == 0; }},
+        {"the DNA fixer",
+         [](const std::string& path) {
+             std::string line;
+             return ToolDNAFixer::FixFile(path, 1, line) == ToolDNAFixer::FixOutcome::Failed;
+         }},
+    };
+    return writers;
+}
+
+class BackupBeforeWriteTest : public testsupport::FolderToolTest {
+protected:
+    // Every file below the test's folder (links as themselves), by path.
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(m_dir.path().toStdString()))
+            if (!entry.is_directory() || entry.is_symlink())
+                files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpLeavesNoBackupBehindATargetItNeverWrites)
+{
+    const std::string refused = "The package was left as it was.";
+    for (const Writer& writer : BackupWriters()) {
+        SCOPED_TRACE(writer.name);
+        {
+            // Reached through a symbolic link: the file it leads to is never written.
+            const std::string real = Write("elsewhere/real.package", NeedsEveryFix());
+            const Bytes before = testsupport::ReadWholeFile(real);
+            const std::string link = Path("hood/link.package");
+            fs::create_directories(Path("hood"));
+            fs::create_symlink(real, link);
+            const std::vector<std::string> files = Files();
+
+            testsupport::ScriptedInteraction port;
+            EXPECT_TRUE(writer.leftAsItWas(link));
+            EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{
+                                        {"Cannot write " + link +
+                                             ": it is a symbolic link, which is never written through. " + refused,
+                                         platform::MB_ICONERROR}}));
+            EXPECT_EQ(Files(), files) << "no backup";
+            EXPECT_EQ(testsupport::ReadWholeFile(real), before);
+            fs::remove_all(Path("hood"));
+            fs::remove_all(Path("elsewhere"));
+        }
+        {
+            // Not a file: a folder of that name is not read as a package, and nothing is made.
+            fs::create_directories(Path("hood/folder.package"));
+            const std::vector<std::string> files = Files();
+            testsupport::ScriptedInteraction port;
+            writer.leftAsItWas(Path("hood/folder.package"));
+            EXPECT_TRUE(port.Boxes().empty());
+            EXPECT_EQ(Files(), files) << "no backup";
+            fs::remove_all(Path("hood"));
+        }
+    }
+}
+
+TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpRefusesAReadOnlyFolderBeforeItCopiesAnything)
+{
+    // Root writes in any folder whatever its mode: a file system mounted read-only stands in.
+    testsupport::SmallDisk locked(1 << 20, Path("locked"));
+    const bool useMount = locked.Mounted();
+    if (!useMount && ::geteuid() == 0)
+        GTEST_SKIP() << locked.Why();
+    const std::string path = Write("locked/sim.package", NeedsEveryFix());
+    const Bytes before = testsupport::ReadWholeFile(path);
+    ASSERT_TRUE(useMount ? locked.MakeReadOnly() : ::chmod(Path("locked").c_str(), 0555) == 0);
+    const std::string why = useMount ? "Read-only file system" : "Permission denied";
+    const std::vector<std::string> files = Files();
+
+    for (const Writer& writer : BackupWriters()) {
+        SCOPED_TRACE(writer.name);
+        testsupport::ScriptedInteraction port;
+        EXPECT_TRUE(writer.leftAsItWas(path));
+        EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{"Cannot write " + path + ": " + why +
+                                                            ". The package was left as it was.",
+                                                        platform::MB_ICONERROR}}));
+        EXPECT_EQ(Files(), files) << "no backup";
+        EXPECT_EQ(testsupport::ReadWholeFile(path), before);
+    }
+    if (!useMount)
+        ::chmod(Path("locked").c_str(), 0755);
+}
+
+// The same package in a folder that can be written: each writer rewrites it and keeps one
+// backup of it as it was, so the refusals above come from the target, not from the package.
+TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpKeepsOneCopyOfAWritableTarget)
+{
+    for (const Writer& writer : BackupWriters()) {
+        SCOPED_TRACE(writer.name);
+        const std::string path = Write("hood/sim.package", NeedsEveryFix());
+        const Bytes before = testsupport::ReadWholeFile(path);
+        testsupport::ScriptedInteraction port;
+        EXPECT_FALSE(writer.leftAsItWas(path));
+        std::vector<std::string> backups;
+        for (const std::string& file : Files())
+            if (file.ends_with(".bak"))
+                backups.push_back(file);
+        ASSERT_EQ(backups.size(), 1u);
+        EXPECT_EQ(testsupport::ReadWholeFile(backups[0]), before);
+        EXPECT_NE(testsupport::ReadWholeFile(path), before);
+        fs::remove_all(Path("hood"));
+    }
+}
+
+} // namespace

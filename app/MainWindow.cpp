@@ -647,10 +647,12 @@ platform::LRESULT MainWindow::HandleMessage(platform::Message& message)
         return 1;
     case UWM_SET_CURRENT_PATH: {
         const std::string path = CUtil::TakeMessageText(message);
-        if (!m_refusedOpen.empty() && path == m_refusedOpen) {
-            m_refusedOpen.clear();
+        // While the tree reads a package, the title names only that one. Save As and File
+        // "New" post this path right behind their open request; when that open's save question
+        // keeps the edit (Cancel, or No at "Drop the change?"), its box's own loop delivers this
+        // message while the package open before stays open, and the title must stay on it.
+        if (m_tree && !m_tree->LoadingPath().empty() && path != m_tree->LoadingPath())
             return 0;
-        }
         if (!path.empty() && CUtil::FileExists(path)) {
             m_currentPath = path;
             UpdateTitle(QString::fromStdString(path));
@@ -661,10 +663,7 @@ platform::LRESULT MainWindow::HandleMessage(platform::Message& message)
     }
     case UWM_GET_CURRENT_ITEM: return reinterpret_cast<LRESULT>(&m_current);
     case UWM_OPEN_PACKAGE: {
-        const std::string path = CUtil::TakeMessageText(message);
-        m_refusedOpen.clear();
-        if (!OpenPackageAt(path) && m_package.IsOpenAndRead())
-            m_refusedOpen = path;
+        OpenPackageAt(CUtil::TakeMessageText(message));
         return 1;
     }
     case UWM_FILE_OPEN: RunCommand(cmd::FILE_OPEN); return 1;

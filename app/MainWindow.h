@@ -235,9 +235,6 @@ private:
     std::vector<QAction*> m_exitActions;
     bool m_dispatching = false;
     bool m_selectionPending = false;
-    // A package whose opening was refused (the save question kept an edit of the package
-    // open): the title stays on the package still open, not on this path.
-    std::string m_refusedOpen;
     QStackedWidget* m_frames;
     ChildFrame* m_editor = nullptr;
     ChildFrame* m_tool = nullptr;

@@ -176,7 +176,8 @@ bool MainWindow::ClosePackage()
     const auto permit = ReleaseCurrentItem();
     if (!permit)
         return false;
-    m_refusedOpen.clear();
+    if (m_tree)
+        m_tree->ForgetLoadingPath();
     UpdateTitle(QString());
     m_currentPath.clear();
     ClearViews();

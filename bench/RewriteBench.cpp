@@ -1,7 +1,9 @@
 // Saving one changed item of a 256 MB package in place, against copying the same file: the
 // rewrite streams the untouched parts of the old file into the new one. And deleting one
 // item of a package with many CLST directories that each name it: every directory is
-// rewritten in the same replace, and the plan must stay near linear in their number.
+// rewritten in the same replace, and the plan must stay near linear in their number. And a
+// save refused because another program moved every entry of a package whose entries all name
+// one block that decodes to 16 MB: the rows follow the file without decoding it.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -9,12 +11,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/AnsweringPort.h"
 #include "bench/SyntheticPackage.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
+#include "core/PackItemTemp.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RefPackWriter.h"
@@ -153,5 +160,59 @@ void BM_DeleteItemNamedByManyDirectories(benchmark::State& state)
     PackFile::SetClstUpdater({});
 }
 BENCHMARK(BM_DeleteItemNamedByManyDirectories)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// 30,000 entries naming one block of about 64 KB that decodes to 16 MB (a package of about
+// 780 KB), the rows listed as the item list holds them; one is being edited when another
+// program puts a small item before them all, so that every entry moves. The save is refused,
+// and the rows follow the file.
+void BM_RefusedSaveFollowsEntriesSharingOneBlock(benchmark::State& state)
+{
+    constexpr std::uint32_t kType = 0x42484156, kGroup = 0x7F000001;
+    const auto entries = static_cast<std::uint32_t>(state.range(0));
+    testsupport::RefPackWriter writer;
+    writer.LongCopy({1, 2, 3}, 1024, 1);
+    for (int code = 1; code < 16000; ++code)
+        writer.LongCopy({}, 1024, 1);
+    const std::vector<std::uint8_t> block = writer.Stop().Block();
+    const auto size = static_cast<std::uint32_t>(block.size());
+    auto build = [&](bool theirsFirst) {
+        testsupport::PackageBuilder builder;
+        if (theirsFirst)
+            builder.Add(0x2, kGroup, 9, std::vector<std::uint8_t>(5, 7));
+        builder.Add(kType, kGroup, 0x1000, block);
+        for (std::uint32_t i = 1; i < entries; ++i)
+            builder.AddEntryOnly(kType, kGroup, 0x1000 + i, theirsFirst ? 96 + 5 : 96, size);
+        return builder;
+    };
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("shared.package").toStdString();
+    auto port = std::make_shared<benchsupport::AnsweringPort>([] { return std::string(); });
+    const auto previous = platform::SetUserInteraction(port);
+    for (auto _ : state) {
+        state.PauseTiming();
+        build(false).WriteTo(path);
+        PackFile package;
+        package.DisableProgress();
+        package.OpenPackage(path, true);
+        package.LoadAllRows(kType, kGroup, PackFile::kRowBytesBudget);
+        PackItemTemp current;
+        current.SetPackFile(&package);
+        static_cast<PackItem&>(current).CopyFrom(*package.GetItemAt(0));
+        current.SetData(std::vector<std::uint8_t>(16, 1), current.GetStoredSize());
+        package.SetCurrentItem(&current);
+        const auto stamp = std::filesystem::last_write_time(path);
+        build(true).WriteTo(path);
+        std::filesystem::last_write_time(path, stamp + std::chrono::seconds(5));
+        state.ResumeTiming();
+        if (package.SaveItemInPlace(current, true))
+            state.SkipWithError("the save was not refused");
+        state.PauseTiming();
+        package.SetCurrentItem(nullptr);
+        state.ResumeTiming();
+    }
+    platform::SetUserInteraction(previous);
+    state.SetItemsProcessed(state.iterations() * entries);
+}
+BENCHMARK(BM_RefusedSaveFollowsEntriesSharingOneBlock)->Arg(2000)->Arg(30000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

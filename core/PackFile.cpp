@@ -236,7 +236,7 @@ void PackFile::StoreLastWriteTime()
     m_stamp = ReadFileStamp();
 }
 
-bool PackFile::ReloadIfChanged()
+bool PackFile::ReopenIfFileChanged()
 {
     // The time alone misses a rewrite within the file system's clock tick; a file replaced
     // by another program also has another inode, and most changes another size.
@@ -282,27 +282,6 @@ bool PackFile::VerifyItemEntry(const PackItem& item)
     return false;
 }
 
-void PackFile::FindItemEntryAgain(PackItem& item) const
-{
-    // A write refused because the item's entry moved keeps the edit; once the package holds the
-    // file as it is now, the edit follows its entry there so that the next save writes it. A
-    // key the file no longer has, or has twice, names no entry for certain: the edit stays
-    // where it was, and is refused again rather than written over another item.
-    if (HoldsItemEntry(item))
-        return;
-    const std::uint32_t entrySize = GetEntrySize();
-    std::optional<std::uint32_t> found;
-    for (std::uint64_t position = 0; position + entrySize <= m_rawIndex.size(); position += entrySize) {
-        if (!HasKeyInFile(EntryAt(static_cast<std::uint32_t>(position)), item))
-            continue;
-        if (found)
-            return;
-        found = static_cast<std::uint32_t>(position);
-    }
-    if (found)
-        item.MoveToEntry(EntryAt(*found), *found);
-}
-
 void PackFile::ResetHeader()
 {
     {
@@ -312,6 +291,7 @@ void PackFile::ResetHeader()
         m_window.offset = 0;
         m_window.clusterBytes.clear();
         m_window.decoded.clear();
+        m_window.digests.clear();
         m_clusters.reset();
     }
     m_rawHeader.clear();
@@ -685,6 +665,7 @@ bool PackFile::LoadPackedRow(PackItem& item, std::uint32_t plainSize) const
             ReportReadError(m_path, errno);
             return false;
         }
+        item.SetStoredDigestOf(*bytes);
         item.SetData(std::move(*bytes), size);
     }
     const auto block = item.GetData();
@@ -947,6 +928,11 @@ std::optional<bool> PackFile::LoadSharedBytes(PackItem& item, bool unpack) const
         if (bytes) {
             stored = std::shared_ptr<const std::uint8_t>(bytes, bytes->data() + (offset - cluster.start));
             const std::span<const std::uint8_t> block(stored.get(), size);
+            // Taken once however many entries name the range.
+            std::uint64_t& digest = m_window.digests[{offset, size}];
+            if (digest == 0)
+                digest = PackItem::DigestOfStored(block);
+            item.SetStoredDigest(digest);
             compressed = IsRefPackCompressed(block);
             if (compressed && unpack) {
                 // Decoded once however many entries name the block; a block that does not
@@ -1179,6 +1165,7 @@ bool PackItem::LoadItemData(PackFile& package)
     if (!read)
         return false;
 
+    SetStoredDigestOf(bytes);
     SetCompressed(false);
     const bool compressed = IsRefPackCompressed(bytes);
     if (!compressed || !package.IsUnpacking()) {

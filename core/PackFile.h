@@ -68,12 +68,14 @@ public:
     // gets a number that no other reading in the process has had; 0 when none is held.
     std::uint64_t GetReadSerial() const { return m_readSerial; }
     void StoreLastWriteTime();
-    bool ReloadIfChanged();
+    // Opens the file again when it changed since it was read (its time, size or inode differ);
+    // true when the package holds a valid reading of it. Says nothing.
+    bool ReopenIfFileChanged();
     // The reading a writer makes before it writes, for a writer outside this class that reads
     // the index first: the file at path (a package that has read no file yet takes it) read
     // again when it changed or its last reading failed. False, with one box saying why and
     // that nothing was written, when the file is gone or does not read as a package.
-    bool ReadToWrite(const std::string& path);
+    bool OpenForWriteOrRefuse(const std::string& path);
     bool VerifyItemEntry(const PackItem& item);
     void ResetHeader();
     void Close();
@@ -380,21 +382,21 @@ private:
     bool CanRewriteItemInPlace(PackItem& item);
     // Whether the index entry at the item's place is the item's own, as the file is now read.
     bool HoldsItemEntry(const PackItem& item) const;
-    // After a write refused by VerifyItemEntry, points the item at the one entry of the file
-    // as now read that carries its key in the file, if there is exactly one.
-    void FindItemEntryAgain(PackItem& item) const;
-    // Refused edits follow their entries: the items given and the current item. Every row
-    // follows its key too, and a row whose entry now names other bytes is read again from it,
-    // so that the list shows the file as it now is.
-    void FollowMovedEntries(const std::vector<PackItem*>& items);
+    // Where each key stands in the file as now read, after a write refused because another
+    // program changed it. Every row follows its key, and a row whose entry now stores other
+    // bytes than it was read from is read again, so that the list shows the file as it is;
+    // rows are compared by their stored ranges and bytes, each range read once, none decoded.
+    // The items given (refused edits) follow their keys keeping their bytes, when the file has
+    // each key exactly once.
+    void FollowFile(const std::vector<PackItem*>& items);
     // A new item of the entry at that position of the index, its bytes loaded and named as a
     // row's are; none when it cannot be read.
     std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
-    // Before the current item is saved over bytes that another program changed since they were
-    // read: asks, and true when the edit may be written over them.
+    // The one place where an item's bytes are written over only with the user's word when
+    // another program changed them since they were read: SaveItemInPlace and RewriteItems ask
+    // it for every item they write in place, once the item's own entry is found. True when
+    // the item may be written.
     bool MayWriteOver(const PackItem& item);
-    // Whether the entry at that position names the bytes the row holds.
-    bool EntryNamesBytesOf(std::uint32_t position, const PackItem& row);
     // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
     static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
     // Rows move (a sort, the trash can emptied): the current item follows the row it is a
@@ -409,9 +411,9 @@ private:
     // A valid package, or one whose file is gone or no longer reads: a command that writes
     // goes on, and its writer tells the user why nothing was written.
     bool NamesAFile() const { return IsPackageValid() || !m_path.empty(); }
-    // ReloadIfChanged before a write, and the file read again when its last reading failed;
-    // when it cannot be read, one box says why and that nothing was written.
-    bool ReloadToWrite();
+    // ReopenIfFileChanged before a write, and the file read again when its last reading
+    // failed; when it cannot be read, one box says why and that nothing was written.
+    bool ReadFileNowOrRefuseWrite();
     // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the
     // rows of the entries edited beside the writer's own first ownEdits edits.
     void FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits);
@@ -482,6 +484,8 @@ private:
         // bytes of each compressed range in them (null: it does not decode).
         std::unordered_map<std::size_t, std::shared_ptr<const ItemBytes>> clusterBytes;
         std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const ItemBytes>> decoded;
+        // The digest of the stored bytes of each range read so far.
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint64_t> digests;
         std::uint64_t decodedBytes = 0; // the sizes of the decoded copies above
     };
     mutable std::mutex m_windowMutex;

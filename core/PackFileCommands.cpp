@@ -449,6 +449,8 @@ void PackFile::FollowRestoredRow(const PackItem& row)
     m_currentItem->MoveToEntry(entry, row.GetOffsetInIndex());
     m_currentItem->SetFileName(row.GetFileName());
     m_currentItem->SetTrashed(false);
+    // The restore wrote the row's bytes: they are what the edit now stands on in the file.
+    m_currentItem->SetStoredDigest(row.GetStoredDigest());
     // A change made while it was in the trash can was not written by the restore (the row's
     // bytes were): it stays pending, to be saved. Otherwise the item is as the file holds it.
     const tagBASICITEMSTRUCT& mine = m_currentItem->GetRawEntry();

@@ -45,6 +45,7 @@ void KeepSizesOfWritten(PackItem& item, std::span<const std::uint8_t> stored)
     const auto n = static_cast<std::uint32_t>(stored.size());
     item.SetSizes(item.IsPacked() ? item.GetSize() : static_cast<std::uint32_t>(item.GetData().size()), n);
     item.SetCompressed(IsRefPackCompressed(stored));
+    item.SetStoredDigestOf(stored);
 }
 
 
@@ -152,7 +153,7 @@ bool PackFile::IsStillThere()
     return true;
 }
 
-bool PackFile::ReloadToWrite()
+bool PackFile::ReadFileNowOrRefuseWrite()
 {
     const std::string path = m_path;
     bool read = false;
@@ -161,7 +162,7 @@ bool PackFile::ReloadToWrite()
     {
         // What the reading tells about the file is told once, with the refusal it causes.
         platform::HeldBoxes held;
-        read = IsOpenAndRead() ? ReloadIfChanged() : OpenPackage(path, true) && IsPackageValid();
+        read = IsOpenAndRead() ? ReopenIfFileChanged() : OpenPackage(path, true) && IsPackageValid();
         boxes = held.Boxes();
         told = held.DistinctTexts();
     }
@@ -182,11 +183,11 @@ bool PackFile::ReloadToWrite()
     return false;
 }
 
-bool PackFile::ReadToWrite(const std::string& path)
+bool PackFile::OpenForWriteOrRefuse(const std::string& path)
 {
     if (m_path.empty())
         m_path = path;
-    return !path.empty() && m_path == path && IsStillThere() && ReloadToWrite();
+    return !path.empty() && m_path == path && IsStillThere() && ReadFileNowOrRefuseWrite();
 }
 
 void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits)
@@ -285,6 +286,7 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
             item.SetOffset(placed[e].offset);
             item.SetOffsetInIndex(placed[e].position);
             item.SetKeyInFile(edits[e].entry);
+            item.SetStoredDigestOf(edits[e].bytes);
             item.SetDirty(false);
         }
         RedrawRow(row);
@@ -295,7 +297,7 @@ bool PackFile::AppendItem(PackItem& item, bool addRow)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (!IsStillThere() || !item.HasData() || !ReloadToWrite())
+        if (!IsStillThere() || !item.HasData() || !ReadFileNowOrRefuseWrite())
             return false;
         RewritePlan plan(*this);
         plan.Add(EditWriting(*this, item, ItemEdit::Kind::Append, 0));
@@ -337,7 +339,7 @@ bool PackFile::RestoreItem(PackItem& item)
 // file as another program may have left it, and the item's own entry still in its index.
 bool PackFile::CanRewriteItemInPlace(PackItem& item)
 {
-    if (!IsStillThere() || !item.HasData() || !ReloadToWrite())
+    if (!IsStillThere() || !item.HasData() || !ReadFileNowOrRefuseWrite())
         return false;
     if (HoldsItemEntry(item))
         return true;
@@ -345,34 +347,22 @@ bool PackFile::CanRewriteItemInPlace(PackItem& item)
     platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED) +
                                  "\r\n\r\nNothing was written.",
                              platform::MB_ICONERROR);
-    FollowMovedEntries({&item});
+    FollowFile({&item, m_currentItem});
     return false;
 }
 
-bool PackFile::EntryNamesBytesOf(std::uint32_t position, const PackItem& row)
+void PackFile::FollowFile(const std::vector<PackItem*>& items)
 {
-    if (std::uint64_t{position} + GetEntrySize() > m_rawIndex.size())
-        return false;
-    // A row kept packed holds the bytes as stored; any other as a row's load leaves them.
-    if (row.IsPacked()) {
-        const tagBASICITEMSTRUCT entry = EntryAt(position);
-        const auto stored = ReadFileBytes(entry.offset, entry.size);
-        return stored && std::ranges::equal(*stored, row.GetData());
-    }
-    const auto now = ReadItemAtEntry(position);
-    return now && std::ranges::equal(now->GetData(), row.GetData());
-}
-
-void PackFile::FollowMovedEntries(const std::vector<PackItem*>& items)
-{
-    // The rows too: another program moved or changed entries, and a row left where it was
-    // would show an offset that is now another item's, or bytes the file no longer holds.
+    // Another program moved or changed entries: a row left where it was would show an offset
+    // that is now another item's, or bytes the file no longer holds.
     const PackItem* currentRow = CurrentItemRow();
     // Where each key of the file stands, and how often: a key there twice names no entry for
-    // certain. Made once, when the first row is found away from its entry.
+    // certain. Made once, when the first row or item is found away from its entry.
     using FileKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
     std::optional<std::map<FileKey, std::pair<std::uint32_t, int>>> places;
     auto placeOf = [&](const PackItem& item) -> std::optional<std::uint32_t> {
+        if (HoldsItemEntry(item))
+            return item.GetOffsetInIndex();
         if (!places) {
             places.emplace();
             const std::uint32_t entrySize = GetEntrySize();
@@ -388,42 +378,61 @@ void PackFile::FollowMovedEntries(const std::vector<PackItem*>& items)
             return std::nullopt;
         return found->second.first;
     };
+    // Rows follow the file by its stored bytes, never by decoding them: each range the entries
+    // name is read once however many rows name it, and only a row whose bytes another program
+    // changed is read again.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint64_t> digests;
+    auto digestAt = [&](const tagBASICITEMSTRUCT& entry) {
+        const auto [at, added] = digests.try_emplace({entry.offset, entry.size}, 0);
+        if (added)
+            if (const auto stored = ReadFileBytes(entry.offset, entry.size))
+                at->second = PackItem::DigestOfStored(*stored);
+        return at->second;
+    };
     for (int row = 0; row < GetRowCount(); ++row) {
         PackItem& item = *GetItemAt(row);
-        if (item.IsTrashed() || HoldsItemEntry(item))
+        if (item.IsTrashed())
             continue;
         const auto place = placeOf(item);
         if (!place)
             continue;
-        item.MoveToEntry(EntryAt(*place), *place);
-        if (!EntryNamesBytesOf(item.GetOffsetInIndex(), item)) {
+        const tagBASICITEMSTRUCT entry = EntryAt(*place);
+        const bool moved = *place != item.GetOffsetInIndex() || entry.offset != item.GetOffset();
+        const bool same = item.GetStoredDigest() != 0 && digestAt(entry) == item.GetStoredDigest();
+        if (!moved && same)
+            continue;
+        item.MoveToEntry(entry, *place);
+        if (!same) {
             // The edit of the current item was made on the bytes this row held: a save must
             // not write over the other program's bytes without asking.
             if (&item == currentRow)
                 m_currentItem->MarkChangedInFile();
-            if (auto now = ReadItemAtEntry(item.GetOffsetInIndex())) {
+            if (auto now = ReadItemAtEntry(*place)) {
                 now->SetRow(row);
                 item.CopyFrom(*now);
             }
         }
         RedrawRow(row);
     }
+    // An edit keeps its bytes and follows its key, so that the next save writes it there. A
+    // key the file no longer has, or has twice, names no entry for certain: the edit stays
+    // where it was, and is refused again rather than written over another item.
     for (PackItem* item : items)
-        FindItemEntryAgain(*item);
-    if (m_currentItem)
-        FindItemEntryAgain(*m_currentItem);
+        if (item && !HoldsItemEntry(*item))
+            if (const auto place = placeOf(*item))
+                item->MoveToEntry(EntryAt(*place), *place);
 }
 
 bool PackFile::MayWriteOver(const PackItem& item)
 {
-    if (&item != m_currentItem)
-        return true;
-    bool theirs = m_currentItem->IsChangedInFile();
-    // The row holds the bytes the edit began from: other bytes under the item's entry now are
-    // another program's (changed in place, even to the same length).
-    const int row = item.GetRow();
-    if (!theirs && row >= 0 && row < GetRowCount() && !GetItemAt(row)->IsTrashed())
-        theirs = !EntryNamesBytesOf(item.GetOffsetInIndex(), *GetItemAt(row));
+    // The item's entry is its own (HoldsItemEntry): other bytes under it than those the edit
+    // began from are another program's, changed in place, even to the same length.
+    bool theirs = &item == m_currentItem && m_currentItem->IsChangedInFile();
+    if (!theirs && item.GetStoredDigest() != 0) {
+        const tagBASICITEMSTRUCT entry = EntryAt(item.GetOffsetInIndex());
+        const auto stored = ReadFileBytes(entry.offset, entry.size);
+        theirs = !stored || PackItem::DigestOfStored(*stored) != item.GetStoredDigest();
+    }
     if (!theirs)
         return true;
     const int answer = platform::ShowMessageBox(CUtil::LoadFormat(IDS_WRITE_OVER_THEIRS, m_path),
@@ -441,7 +450,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (!CanRewriteItemInPlace(item) || (updateRow && !MayWriteOver(item)))
+        if (!CanRewriteItemInPlace(item) || !MayWriteOver(item))
             return false;
         RewritePlan plan(*this);
         plan.Add(EditWriting(*this, item, ItemEdit::Kind::Replace, Position24(GetEntrySize(), item.GetOffsetInIndex())));
@@ -481,7 +490,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
         const std::string path = m_path;
         if (removed.empty() && saved.empty() && appended.empty())
             return false;
-        if (!IsStillThere() || !ReloadToWrite())
+        if (!IsStillThere() || !ReadFileNowOrRefuseWrite())
             return false;
         bool held = std::all_of(removed.begin(), removed.end(),
                                 [&](const PackItem* item) { return VerifyItemEntry(*item); });
@@ -493,9 +502,15 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
             held = VerifyItemEntry(*item);
         }
         if (!held) {
-            FollowMovedEntries(saved);
+            std::vector<PackItem*> follow(saved.begin(), saved.end());
+            follow.push_back(m_currentItem);
+            FollowFile(follow);
             return false;
         }
+        // Each item is written over only the bytes it was read from, unless the user says so.
+        for (const PackItem* item : saved)
+            if (!MayWriteOver(*item))
+                return false;
         for (const PackItem* item : appended)
             if (!item->HasData())
                 return false;
@@ -569,7 +584,7 @@ bool PackFile::MergePackages(PackFile& other)
 {
     return RunGuarded([&] {
         // Both files are read as they are now: another program may have changed either.
-        if (!IsStillThere() || !other.IsPackageValid() || !ReloadToWrite() || !other.ReloadToWrite())
+        if (!IsStillThere() || !other.IsPackageValid() || !ReadFileNowOrRefuseWrite() || !other.ReadFileNowOrRefuseWrite())
             return false;
         RefuseUnlessRewritable();
         other.RefuseUnlessRewritable();

@@ -1,6 +1,7 @@
 #include "core/RefPack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/LittleEndian.h"
@@ -475,8 +476,18 @@ std::optional<std::vector<std::uint8_t>> DecompressRefPack(std::span<const std::
     return output;
 }
 
+namespace {
+std::atomic<std::uint64_t> g_blocksDecoded{0};
+} // namespace
+
+std::uint64_t RefPackBlocksDecoded()
+{
+    return g_blocksDecoded.load(std::memory_order_relaxed);
+}
+
 bool DecompressRefPackInto(std::span<const std::uint8_t> block, std::uint32_t expectedSize, ItemBytes& output)
 {
+    g_blocksDecoded.fetch_add(1, std::memory_order_relaxed);
     if (GoesPadded(block, expectedSize)) {
         const std::uint8_t* decoded = DecodePadded(block, expectedSize);
         if (!decoded) {

@@ -43,6 +43,9 @@ std::optional<std::vector<std::uint8_t>> DecompressRefPack(std::span<const std::
 // The same into an item's block, made at the expected size without zeroing it first (the
 // decode writes every byte); false, with the block emptied, when the stream is malformed.
 bool DecompressRefPackInto(std::span<const std::uint8_t> block, std::uint32_t expectedSize, ItemBytes& output);
+// How many blocks DecompressRefPackInto has been asked to decode in this process: what a
+// command costs in decoding can be counted without timing it.
+std::uint64_t RefPackBlocksDecoded();
 
 // The decoding step of reading an item's bytes. outSize becomes the unpacked size of a
 // compressed block, else the block's size. With unpack on, a compressed block is replaced

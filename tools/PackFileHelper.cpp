@@ -617,7 +617,7 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
                                  platform::MB_OK);
     // The copy takes a while on a large package: one that another program changed meanwhile
     // is read again, so that the rewrite starts from what is really there.
-    if (!package.ReloadIfChanged())
+    if (!package.ReopenIfFileChanged())
         return 0;
     std::uint32_t count = 0;
     const bool rebuilt = RunGuarded([&] {

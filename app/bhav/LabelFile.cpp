@@ -35,7 +35,7 @@ bool WriteInto(PackFile& package, PackItem& label, LabelWrite mode)
     // index was read, and a second TPRP of one key is never appended beside them. A file gone
     // or cut short since is refused as every writer refuses it, saying that nothing was
     // written.
-    if (!package.ReadToWrite(label.GetFileName()))
+    if (!package.OpenForWriteOrRefuse(label.GetFileName()))
         return false;
     if (mode == LabelWrite::AppendOnly) {
         // Labels the file already holds are never written over by new ones.
@@ -55,6 +55,9 @@ bool WriteInto(PackFile& package, PackItem& label, LabelWrite mode)
     stored->SetData(std::vector<std::uint8_t>(label.GetData().begin(), label.GetData().end()),
                     stored->GetStoredSize());
     stored->SetName(label.GetName());
+    // Written over the file's bytes only as the page read them: the writer asks first when
+    // another program has changed them since.
+    stored->SetStoredDigest(label.GetStoredDigest());
     // Written as a batch of one: the rows and the current item follow the bytes it moves, so a
     // pending edit of a tree stored after the labels is still saved where the file has it.
     if (!package.RewriteItems({}, {stored.get()}))

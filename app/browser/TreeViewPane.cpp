@@ -166,8 +166,10 @@ bool TreeViewPane::LoadPackage(const std::string& path)
     m_package.Close();
     ClearTree();
     SetListCount(0);
+    m_loadingPath.clear();
     if (!CUtil::FileExists(path))
         return false;
+    m_loadingPath = path;
     Launch([this, path](const TaskStop& stop) {
         auto result = std::make_unique<ResultPayload>();
         result->path = path;

@@ -57,6 +57,10 @@ public:
     // Closes the package and loads path on a worker. False, with the reason on the status
     // line, when a walk runs, the user keeps a pending edit, or there is no such file.
     bool LoadPackage(const std::string& path);
+    // The package the last load started here reads (once its save question let the package
+    // open before go): the one the title may name. Empty before any load and after Close.
+    const std::string& LoadingPath() const { return m_loadingPath; }
+    void ForgetLoadingPath() { m_loadingPath.clear(); }
     // File "Open": asks for a package, then clears as LoadPackage does whatever the answer,
     // and loads the chosen file. The chosen path, empty after Cancel.
     std::string OpenWithDialog();
@@ -113,6 +117,7 @@ private:
     QPointer<QMenu> m_rootMenu;
     QPointer<QMenu> m_nodeMenu;
     HeaderRowsSink m_headerRows;
+    std::string m_loadingPath;
     // Where the walks post what they found; shared with them, so a walk that ends after this
     // pane posts into nothing.
     std::shared_ptr<platform::QtWindowTarget> m_results;

@@ -258,7 +258,7 @@ TEST_F(PackFileOpen, AReadOnlyPackageStaysReadOnly)
         PackFile package;
         ASSERT_TRUE(package.OpenPackage(path, false));
         ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, true), 1);
-        EXPECT_TRUE(package.ReloadIfChanged());
+        EXPECT_TRUE(package.ReopenIfFileChanged());
     }
     EXPECT_EQ(fs::status(path).permissions(), before);
     EXPECT_EQ(fs::last_write_time(path), time);
@@ -1231,13 +1231,13 @@ TEST_F(PackFileVerify, AnItemWhoseOwnEntryChangedOrWentIsRefused)
         EXPECT_TRUE(package.VerifyItemEntry(second)) << name;
 
         Rewrite(path, version(true, true));
-        ASSERT_TRUE(package.ReloadIfChanged()) << name;
+        ASSERT_TRUE(package.ReopenIfFileChanged()) << name;
         EXPECT_TRUE(package.EntryExists(0, 0, 0, 0, first.GetOffset(), first.GetStoredSize())) << name;
         EXPECT_FALSE(package.VerifyItemEntry(first)) << name << ": its own entry names other bytes now";
         EXPECT_FALSE(package.VerifyItemEntry(second)) << name;
 
         Rewrite(path, version(false, false));
-        ASSERT_TRUE(package.ReloadIfChanged()) << name;
+        ASSERT_TRUE(package.ReopenIfFileChanged()) << name;
         EXPECT_TRUE(package.VerifyItemEntry(first)) << name;
         EXPECT_FALSE(package.VerifyItemEntry(second)) << name << ": its entry is gone";
 
@@ -1245,7 +1245,7 @@ TEST_F(PackFileVerify, AnItemWhoseOwnEntryChangedOrWentIsRefused)
     }
 }
 
-TEST_F(PackFileVerify, ReloadIfChangedReadsAFileChangedByAnotherWriter)
+TEST_F(PackFileVerify, ReopenIfFileChangedReadsAFileChangedByAnotherWriter)
 {
     const std::string path = Write(PackageBuilder().Dates(1, 1).Add(1, 2, 3, Count(10)));
     PackFile package;
@@ -1256,22 +1256,22 @@ TEST_F(PackFileVerify, ReloadIfChangedReadsAFileChangedByAnotherWriter)
     const auto time = fs::last_write_time(path);
     ASSERT_TRUE(PackageBuilder().Dates(2, 2).Add(1, 2, 3, Count(10)).WriteTo(path));
     fs::last_write_time(path, time);
-    EXPECT_TRUE(package.ReloadIfChanged());
+    EXPECT_TRUE(package.ReopenIfFileChanged());
     EXPECT_EQ(package.GetHeader().dateCreated, 1u);
 
     Rewrite(path, PackageBuilder().Dates(3, 3).Add(1, 2, 3, Count(10)).Add(4, 5, 6, Count(20)));
-    EXPECT_TRUE(package.ReloadIfChanged());
+    EXPECT_TRUE(package.ReopenIfFileChanged());
     EXPECT_EQ(package.GetHeader().dateCreated, 3u);
     EXPECT_EQ(package.GetIndexSize(), 48u);
     EXPECT_EQ(package.GetRowCount(), 1) << "the rows are not rebuilt";
-    EXPECT_TRUE(package.ReloadIfChanged()) << "and now it is the stored time";
+    EXPECT_TRUE(package.ReopenIfFileChanged()) << "and now it is the stored time";
 
     Rewrite(path, PackageBuilder().Identifier("XXXX").Add(1, 2, 3, Count(10)));
-    EXPECT_FALSE(package.ReloadIfChanged());
+    EXPECT_FALSE(package.ReopenIfFileChanged());
     EXPECT_EQ(port.Boxes().size(), 1u);
 
     fs::remove(path);
-    EXPECT_FALSE(package.ReloadIfChanged());
+    EXPECT_FALSE(package.ReopenIfFileChanged());
 }
 
 // ---- progress ----

@@ -30,6 +30,7 @@
 #include "core/PackItem.h"
 #include "core/PackItemTemp.h"
 #include "core/PackageRewriter.h"
+#include "core/RefPack.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -943,6 +944,121 @@ TEST_F(PackWriterRefusal, TheOtherRefusalsAreSilent)
     }
     EXPECT_TRUE(port.Boxes().empty());
     EXPECT_TRUE(port.FileChoices().empty());
+}
+
+// The writers of the package that write over an item's bytes where the file has them. Every
+// command that changes an item a pane or a tool read writes through one of them: Item "Save"
+// and the record lists through SaveItemInPlace; the label page's Save, Declone, the skintone
+// rewrite and the DNA fixer through RewriteItems. Each asks before it writes over bytes another
+// program changed in place since they were read (to the same length, so that only the bytes
+// tell); No writes nothing, Yes writes the edit.
+TEST_F(PackWriterRefusal, EveryWriterOverAnItemAsksBeforeWritingOverBytesAnotherProgramChanged)
+{
+    const FourTrees trees;
+    const Bytes edited = Count(16, 0xC0);
+    const Bytes theirs = Count(16, 0x99);
+    const struct {
+        const char* writer;
+        std::function<bool(PackFile&, PackItem&)> write;
+    } writers[] = {
+        {"SaveItemInPlace with the row", [](PackFile& p, PackItem& item) { return p.SaveItemInPlace(item, true); }},
+        {"SaveItemInPlace alone", [](PackFile& p, PackItem& item) { return p.SaveItemInPlace(item, false); }},
+        {"RewriteItems saving it", [](PackFile& p, PackItem& item) { return p.RewriteItems({}, {&item}); }},
+        {"RewriteItems saving it beside a delete and an append",
+         [](PackFile& p, PackItem& item) {
+             PackItem added;
+             added.SetType(0x53545223).SetGroup(1).SetInstance(0x80);
+             added.SetData(Count(8), 8);
+             return p.RewriteItems({p.GetItemAt(0)}, {&item}, {&added});
+         }},
+    };
+    for (const auto& w : writers) {
+        const std::string name = w.writer;
+        const std::string question = "Another program has changed this item in " + PathOf("trees.package") +
+                                     " since it was read.\r\n\r\nWrite your change over theirs? No keeps your "
+                                     "change, not saved.";
+        ScriptedInteraction boxes;
+        PackFile package;
+        FourTrees changed = trees;
+        changed.bytes[2].second = theirs;
+        const std::string path = Write(trees.Build({0, 1, 2, 3}), "trees.package");
+        Open(package, path, 4);
+        Rewrite(path, changed.Build({0, 1, 2, 3}));
+        PackItem third = EditedCopy(package, 2, edited);
+        const Bytes before = ReadWholeFile(path);
+
+        boxes.AnswerBox(platform::IDNO);
+        EXPECT_FALSE(w.write(package, third)) << name;
+        EXPECT_EQ(ReadWholeFile(path), before) << name;
+        EXPECT_EQ(boxes.Boxes(),
+                  (std::vector<ShownBox>{{question, platform::MB_YESNO | platform::MB_ICONWARNING}}))
+            << name;
+        EXPECT_TRUE(third.IsDirty()) << name;
+        EXPECT_EQ(DataOf(third), edited) << name;
+
+        boxes.AnswerBox(platform::IDYES);
+        EXPECT_TRUE(w.write(package, third)) << name;
+        EXPECT_EQ(boxes.Boxes().size(), 2u) << name;
+        const Written after(path);
+        const auto entry = std::find_if(after.entries.begin(), after.entries.end(),
+                                        [](const CorpusEntry& e) { return e.instance == 0x1002; });
+        ASSERT_NE(entry, after.entries.end()) << name;
+        EXPECT_EQ(after.Stored(*entry), edited) << name;
+
+        // Written, the item stands on its own bytes: the next save asks nothing.
+        third.SetData(Count(16, 0xD0), third.GetStoredSize());
+        EXPECT_TRUE(package.SaveItemInPlace(third, false)) << name;
+        EXPECT_EQ(boxes.Boxes().size(), 2u) << name;
+    }
+}
+
+// Thousands of entries naming one block that decodes to much more, another program's item
+// put before them all: a save refused because every entry moved follows them by their stored
+// bytes, read once, and decodes none of them.
+TEST_F(PackWriterRefusal, ARefusedSaveFollowsEntriesThatShareOneBlockWithoutDecodingIt)
+{
+    constexpr std::uint32_t kEntries = 2000;
+    const Bytes block = RefPackWriter().LongCopy(Count(3), 1024, 1).LongCopy({}, 1024, 1).Stop().Block();
+    const auto size = static_cast<std::uint32_t>(block.size());
+    auto build = [&](bool theirsFirst) {
+        PackageBuilder builder;
+        if (theirsFirst)
+            builder.Add(0x2, 1, 9, Count(5));
+        builder.Add(0x1, 1, 0, block);
+        const std::uint32_t at = theirsFirst ? 96 + 5 : 96;
+        for (std::uint32_t i = 1; i < kEntries; ++i)
+            builder.AddEntryOnly(0x1, 1, i, at, size);
+        return builder;
+    };
+    const std::string path = Write(build(false), "shared.package");
+    PackFile package;
+    Open(package, path, kEntries);
+    PackItemTemp current;
+    current.SetPackFile(&package);
+    static_cast<PackItem&>(current) = EditedCopy(package, 0, Count(16));
+    package.SetCurrentItem(&current);
+    const std::vector<RowState> before = Rows(package);
+    Rewrite(path, build(true));
+
+    const std::uint64_t decodedBefore = RefPackBlocksDecoded();
+    EXPECT_FALSE(package.SaveItemInPlace(current, true));
+    EXPECT_EQ(RefPackBlocksDecoded() - decodedBefore, 0u);
+    EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{kSaveRefused, platform::MB_ICONERROR}}));
+    // Every row stands at its entry, one place down, naming the block where it now is; its bytes
+    // are the block's, as before.
+    for (int row = 0; row < package.GetRowCount(); ++row) {
+        const PackItem& item = *package.GetItemAt(row);
+        const RowState& was = before[static_cast<std::size_t>(row)];
+        ASSERT_EQ(item.GetOffset(), 96u + 5) << "row " << row;
+        ASSERT_EQ(item.GetOffsetInIndex(), static_cast<std::uint32_t>(row + 1) * 24) << "row " << row;
+        ASSERT_EQ(item.GetStoredSize(), size) << "row " << row;
+        ASSERT_EQ(DataOf(item), was.data) << "row " << row;
+    }
+    // The edit follows its entry too, keeping its bytes.
+    EXPECT_EQ(current.GetOffset(), 96u + 5);
+    EXPECT_EQ(current.GetOffsetInIndex(), 24u);
+    EXPECT_EQ(DataOf(current), Count(16));
+    package.SetCurrentItem(nullptr);
 }
 
 // ---- merge ----

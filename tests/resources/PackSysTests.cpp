@@ -350,7 +350,7 @@ TEST_F(PackSysTest, LabelsAreDecodedOnceAndReadAgainWhenTheFileChanges)
         const PackSys sys;
         const auto package = sys.GetLabelPackage(PackSys::KIND_LABELS, 0x1000);
         ASSERT_TRUE(package);
-        ASSERT_TRUE(package->ReloadIfChanged());
+        ASSERT_TRUE(package->ReopenIfFileChanged());
     }
     EXPECT_EQ(label(), "Whom, at length");
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -502,6 +503,44 @@ TEST_F(LabelPaneTest, EveryRefusedLabelSaveSaysThatNothingWasWritten)
     EXPECT_EQ(Stored(path, kTPRP, kLabelled), MakeTprp(2, 3, {"first", "p1", "l0", "l1", "l2"}, "Labelled"));
     EXPECT_EQ(Stored(path, kBHAV, kLabelled), Tree("Labelled", 2, 3));
     EXPECT_EQ(Stored(path, kBHAV, kUnlabelled), Tree("Unlabelled", 2, 1));
+    EXPECT_EQ(Entries(path), 3);
+}
+
+// The page read the labels; another program renamed a parameter in place, to the same length;
+// the user renames a local and saves. The save asks before it writes over their bytes: No
+// writes nothing and keeps the edit, Yes writes the page's labels.
+TEST_F(LabelPaneTest, ALabelSaveOverLabelsAnotherProgramChangedAsksFirst)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string path = Open(Sample(), Path("their-labels.package"));
+    ShowTree(kLabelled);
+    ASSERT_EQ(Rows()[1], (std::vector<std::string>{"0", "p0", "l0"}));
+    testsupport::PackageBuilder theirs;
+    theirs.IndexMinorVersion(2)
+        .Add(kBHAV, kGroup, kUnlabelled, Tree("Unlabelled", 2, 1))
+        .Add(kBHAV, kGroup, kLabelled, Tree("Labelled", 2, 3))
+        .Add(kTPRP, kGroup, kLabelled, MakeTprp(2, 3, {"T!", "p1", "l0", "l1", "l2"}, "Labelled"));
+    const auto stamp = std::filesystem::last_write_time(path);
+    ASSERT_TRUE(theirs.WriteTo(path));
+    std::filesystem::last_write_time(path, stamp + std::chrono::seconds(5));
+    const Bytes their = testsupport::ReadWholeFile(path);
+    const testsupport::ShownBox question{"Another program has changed this item in " + path +
+                                             " since it was read.\r\n\r\nWrite your change over theirs? No keeps "
+                                             "your change, not saved.",
+                                         MB_YESNO | MB_ICONWARNING};
+
+    port.AnswerBox(IDNO);
+    TypeAndPress(1, 2, QStringLiteral("m0"), PluginBHAVTPRPEdit::IDC_SAVE);
+    EXPECT_EQ(port.Boxes(), std::vector<testsupport::ShownBox>{question});
+    EXPECT_EQ(testsupport::ReadWholeFile(path), their);
+    EXPECT_EQ(Rows()[1], (std::vector<std::string>{"0", "p0", "m0"})) << "the edit is kept";
+
+    port.AnswerBox(IDYES);
+    editor->Button(PluginBHAVTPRPEdit::IDC_SAVE)->click();
+    Settle();
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{question, question}));
+    EXPECT_EQ(Stored(path, kTPRP, kLabelled), MakeTprp(2, 3, {"p0", "p1", "m0", "l1", "l2"}, "Labelled"));
+    EXPECT_EQ(Stored(path, kBHAV, kLabelled), Tree("Labelled", 2, 3));
     EXPECT_EQ(Entries(path), 3);
 }
 

@@ -4,14 +4,15 @@
 // package built here. What is written is read back with the test's own index walk.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QAbstractButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -425,6 +426,123 @@ TEST_F(EditorFollowsTheFileTest, SaveAsAnsweredWithCancelKeepsTitleTreeAndSavedP
     auto expected = StoredByKey(PackageView(copy));
     expected[{kBHAV, kAlpha}] = Alpha("AlphaX");
     EXPECT_EQ(StoredByKey(PackageView(path)), expected);
+}
+
+// The program's boxes as the window shows them: real modal message boxes, each running its own
+// event loop (which delivers whatever is posted meanwhile), answered by clicking a button once
+// the box is the active modal window. The file choosers answer from a list.
+class RealBoxes final : public platform::UserInteraction {
+public:
+    RealBoxes() : m_previous(platform::SetUserInteraction(std::shared_ptr<platform::UserInteraction>(this, [](auto*) {})))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
+        m_timer.start(10);
+    }
+    ~RealBoxes() override { platform::SetUserInteraction(m_previous); }
+    void Click(QMessageBox::StandardButton button) { m_clicks.push_back(button); }
+    void ChooseFile(std::string path) { m_files.push_back(std::move(path)); }
+    const std::vector<std::string>& Texts() const { return m_texts; }
+    bool AllAnswered() const { return m_clicks.empty() && m_files.empty(); }
+
+    int MessageBox(const std::string& text, unsigned type) override { return m_real.MessageBox(text, type); }
+    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFile(const platform::FileChoice&) override
+    {
+        if (m_files.empty())
+            return std::nullopt;
+        std::string file = m_files.front();
+        m_files.erase(m_files.begin());
+        return file;
+    }
+    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
+    void ShowResultText(const std::string&, const std::string&) override {}
+
+private:
+    void Look()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        m_texts.push_back(box->text().toStdString());
+        const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
+        QDir().mkpath(artifacts);
+        box->grab().save(artifacts + QStringLiteral("/EditorFollowsTheFile-box-%1.png").arg(m_texts.size()));
+        if (m_clicks.empty()) {
+            box->reject();
+            return;
+        }
+        const QMessageBox::StandardButton button = m_clicks.front();
+        m_clicks.erase(m_clicks.begin());
+        if (QAbstractButton* clicked = box->button(button))
+            QTest::mouseClick(clicked, Qt::LeftButton);
+        else
+            box->reject();
+    }
+
+    platform::QtUserInteraction m_real;
+    std::shared_ptr<platform::UserInteraction> m_previous;
+    QTimer m_timer;
+    std::vector<QMessageBox::StandardButton> m_clicks;
+    std::vector<std::string> m_files;
+    std::vector<std::string> m_texts;
+};
+
+// Save As declined at the question a pending change asks, answered in a real modal box whose
+// own loop delivers the messages Save As posted: the title keeps naming the package open, whose
+// tree and edit stay shown, and Ctrl+S writes into it; the copy stays as copied. Both ways the
+// question can be declined: Cancel at the save question, and No at "Drop the change?" of a
+// changed tree in the trash can.
+TEST_F(EditorFollowsTheFileTest, SaveAsDeclinedInARealBoxKeepsTitleAndSavedPackageOnTheOriginal)
+{
+    struct Case {
+        const char* name;
+        bool trashed;
+        QMessageBox::StandardButton decline;
+    };
+    for (const Case& c : {Case{"Cancel at the save question", false, QMessageBox::Cancel},
+                          Case{"No at Drop the change?", true, QMessageBox::No}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenOurs());
+        Click(0);
+        ASSERT_EQ(window->CurrentItem().GetInstance(), kAlpha);
+        if (c.trashed)
+            Keys("Ctrl+Shift+D");
+        TypeIntoName(QStringLiteral("X"));
+        ASSERT_TRUE(window->CurrentItem().IsDirty());
+        const Bytes original = testsupport::ReadWholeFile(path);
+        const std::string copy = Path(std::string("copy-") + (c.trashed ? "trashed" : "kept") + ".package");
+        {
+            RealBoxes boxes;
+            boxes.ChooseFile(copy);
+            boxes.Click(c.decline);
+            window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::FILE_SAVE_AS)->trigger();
+            testsupport::Settle();
+            WaitForTask();
+            // Whatever is still posted is delivered, as the window's loop would.
+            QTest::qWait(50);
+            testsupport::Settle();
+            EXPECT_TRUE(boxes.AllAnswered());
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+        }
+        // The keys go to the window again, as they do once the box has closed.
+        QApplication::setActiveWindow(window.get());
+        testsupport::Settle();
+        EXPECT_EQ(testsupport::ReadWholeFile(copy), original);
+        EXPECT_EQ(window->windowTitle().toStdString(), "Morvek - " + path);
+        ASSERT_NE(Root(), nullptr);
+        EXPECT_EQ(Root()->text(0).toStdString(), path);
+        EXPECT_EQ(title->NameEdit()->text(), "AlphaX");
+        EXPECT_TRUE(window->CurrentItem().IsDirty());
+        if (c.trashed)
+            Keys("Ctrl+Shift+R");
+        Keys("Ctrl+S");
+        EXPECT_FALSE(window->CurrentItem().IsDirty());
+        EXPECT_EQ(testsupport::ReadWholeFile(copy), original) << "the copy stays as copied";
+        auto expected = StoredByKey(PackageView(copy));
+        expected[{kBHAV, kAlpha}] = Alpha("AlphaX");
+        EXPECT_EQ(StoredByKey(PackageView(path)), expected);
+        window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/SaveAsDeclined-%1.png").arg(c.trashed ? "trashed" : "kept"));
+    }
 }
 
 // File "Append", then Cancel at the question about the changed tree: the merged package is

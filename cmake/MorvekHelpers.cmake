@@ -51,9 +51,10 @@ function(morvek_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   morvek_target_settings(${name})
   target_precompile_headers(${name} PRIVATE ${MORVEK_TEST_PRECOMPILED_HEADERS})
-  # A failing test names its file and line itself; the suites' own code keeps line tables only,
-  # which takes nearly a third off each test file's compile (the libraries under test keep full debug info).
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  # The suites' own code is compiled for checking, not for speed or stepping through: line tables
+  # only (a failing test names its file and line itself) and -O1 in the optimized trees halve
+  # what each test file takes to compile. The libraries under test keep the tree's options.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:-O1>)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -3,16 +3,20 @@
 
 set(MORVEK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 set(MORVEK_THREAD_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+# The sanitizer trees keep line tables only: their reports name each frame's function, file and
+# line from those, and the types and locals of full debug info, which nobody reads there, were a
+# large part of what their files took to compile.
+set(MORVEK_SANITIZER_DEBUG_INFO -g1)
 
 function(morvek_target_settings target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
   if(MORVEK_SANITIZE)
-    target_compile_options(${target} PRIVATE ${MORVEK_SANITIZER_FLAGS})
+    target_compile_options(${target} PRIVATE ${MORVEK_SANITIZER_FLAGS} ${MORVEK_SANITIZER_DEBUG_INFO})
     target_link_options(${target} PUBLIC ${MORVEK_SANITIZER_FLAGS})
   endif()
   if(MORVEK_THREAD_SANITIZE)
-    target_compile_options(${target} PRIVATE ${MORVEK_THREAD_SANITIZER_FLAGS})
+    target_compile_options(${target} PRIVATE ${MORVEK_THREAD_SANITIZER_FLAGS} ${MORVEK_SANITIZER_DEBUG_INFO})
     target_link_options(${target} PUBLIC ${MORVEK_THREAD_SANITIZER_FLAGS})
   endif()
 endfunction()
@@ -29,6 +33,15 @@ function(morvek_add_library name)
   morvek_target_settings(${target})
 endfunction()
 
+# Headers that nearly every test file includes: GoogleTest, the temporary folders of Qt Core and
+# the usual standard headers. Each suite parses them once, into a precompiled header, instead of
+# once per file.
+set(MORVEK_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h>
+  <QDir> <QTemporaryDir>
+  <algorithm> <cstdint> <filesystem> <fstream> <functional> <map> <memory> <optional> <string>
+  <vector>)
+
 # morvek_add_test(<name> SOURCES ... LIBS ...)
 # One GoogleTest executable; CTest runs each of its tests on its own. Tests are listed when
 # CTest runs, not at build time, so a build never executes test code.
@@ -37,6 +50,11 @@ function(morvek_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   morvek_target_settings(${name})
+  target_precompile_headers(${name} PRIVATE ${MORVEK_TEST_PRECOMPILED_HEADERS})
+  # The suites' own code is compiled for checking, not for speed or stepping through: line tables
+  # only (a failing test names its file and line itself) and -O1 in the optimized trees halve
+  # what each test file takes to compile. The libraries under test keep the tree's options.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:-O1>)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

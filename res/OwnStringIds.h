@@ -1,7 +1,7 @@
 #pragma once
-// Names of the program's own numbered texts (30000 on, in res/StringTable.inc): the boxes and
-// refusals it adds beside the texts it shares with the design's table, kept in the same table
-// so that every text of a box comes from one place.
+// Names of the numbered texts from 30000 on (in res/StringTable.inc): the boxes and refusals
+// added beside the table's older texts, kept in the same table so that every text of a box
+// comes from one place.
 
 enum : int {
     IDS_CANNOT_WRITE_GONE = 30000,        // "Cannot write %s: the file is no longer there ..."

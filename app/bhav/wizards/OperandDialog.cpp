@@ -50,7 +50,7 @@ OperandDialog::OperandDialog(int templateId, const char* className, QSize dialog
 int OperandDialog::DoModal()
 {
     OnInitDialog();
-    // Dialog units as the design's dialogs measure them: a quarter of the average character's
+    // Dialog units as Windows dialog templates measure them: a quarter of the average character's
     // width across, an eighth of the font's height down.
     const QFontMetrics metrics(font());
     setMinimumSize(m_dialogUnits.width() * metrics.averageCharWidth() / 4,

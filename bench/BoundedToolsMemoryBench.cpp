@@ -4,6 +4,14 @@
 // stay below 200 MB of peak growth and 2 s of processor time. The sweep runs each action of the
 // table below on both packages, so an action added to the table is measured on both. Run each
 // alone (--benchmark_filter): a process's peak resident size never goes down.
+//
+// Copies of 20 rows naming one 64 KB block (RelWithDebInfo, one run each; the file's growth):
+//   Insert Copy, shared:  before 1,278.5 KB in 20 replaces, 32.8 MB peak, 0.105 s CPU
+//                         after     65.1 KB in one replace, 34.0 MB peak, 0.081 s CPU
+//   Insert Copy, honest:  64.9 KB before and after; 0.0085 s CPU before, 0.0011 s after
+//   Basket Get, shared:   before 1,278.5 KB, 32.9 MB peak, 0.104 s CPU; after 65.1 KB,
+//                         33.9 MB peak, 0.092 s CPU
+//   Basket Get, honest:   64.9 KB before and after; 0.0081 s CPU before, 0.0014 s after
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include "app/browser/ItemListPane.h" // before the fill bench's window, which needs it whole
 #include "bench/TreeFillBench.h"
 #include "bhavtext/BhavDescriber.h"
+#include "core/CUtilFormat.h"
 #include "core/PackFile.h"
 #include "core/PackItemTemp.h"
 #include "platform/DataFolder.h"
@@ -282,5 +284,57 @@ void BM_ShowTree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ShowTree)->Arg(1000)->Arg(65535)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The "Tree" page after a label "Save", as the page meets it: shown, every row open, every line
+// naming labels (a parameter's and a local's), and one label changed. The rows keep their
+// places and read their texts again; the page measures its column once for all of them.
+void BM_TreeAfterLabelSave(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const auto made = ReadyBench(state, false);
+    if (!made)
+        return;
+    GridBench& bench = *made;
+    std::string label = "param 0";
+    SetBhavDescriber([&label](const BhavInstructionContext& context) {
+        return CUtil::FormatText("op %X (%s, local 1)", unsigned{context.opcode}, label);
+    });
+    bench.Show(); // the grid loads the tree the page is built from
+    app::ItemTreeView& flow = bench.Flow();
+    flow.resize(kViewWidth, kViewHeight);
+    flow.show();
+    QCoreApplication::processEvents();
+    const auto shown = platform::PackShowItem({kBHAV, 0});
+    platform::Message show(platform::UWM_SHOW_ITEM, shown.wParam, shown.lParam);
+    flow.HandleMessage(show);
+    flow.Tree()->expandAll();
+    QCoreApplication::processEvents();
+    if (flow.Tree()->topLevelItemCount() != 1) {
+        state.SkipWithError("the tree was not shown");
+        return;
+    }
+    int saves = 0;
+    for (auto _ : state) {
+        label = "param " + std::to_string(++saves);
+        platform::Message saved(platform::UWM_SHOW_ITEM, 0x54505250, 0); // the labels' page showed its TPRP
+        flow.HandleMessage(saved);
+        QCoreApplication::processEvents();
+    }
+    const QString expected = QString::fromStdString(label);
+    if (!flow.Tree()->topLevelItem(0)->text(0).contains(expected))
+        state.SkipWithError("the rows did not read the saved label");
+    int rows = 0, open = 0;
+    for (QTreeWidgetItemIterator it(flow.Tree()); *it; ++it) {
+        ++rows;
+        open += (*it)->isExpanded() ? 1 : 0;
+    }
+    state.counters["rows"] = rows;
+    state.counters["open_rows"] = open;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+// One save, RelWithDebInfo, offscreen, every row open: 500 instructions (1,001 rows) 15.9-17.8 ms
+// wall, 15.0-16.5 ms CPU; 2,000 (4,001 rows) 21.9-26.1 ms wall, 20.4-21.8 ms CPU. While each row
+// made the page measure its column again, the window held 1.8 s / 4.9 s in the release build.
+BENCHMARK(BM_TreeAfterLabelSave)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -130,7 +130,8 @@ public:
     // none when every instance is taken. whenNone: the instance when there is none of them
     // (by default the item's own).
     std::optional<std::uint32_t> FreeInstance(const PackItem& item,
-                                              std::optional<std::uint32_t> whenNone = std::nullopt) const;
+                                              std::optional<std::uint32_t> whenNone = std::nullopt,
+                                              const std::vector<const PackItem*>& alsoTaken = {}) const;
 
     // Index walks and look-ups. An entry is read only when it lies wholly inside the index.
     bool FindNextEntry(tagINDEXSEARCHSTRUCT& cursor, tagBASICITEMSTRUCT& entry) const
@@ -226,6 +227,9 @@ public:
 
     bool AppendItem(PackItem& item, bool addRow);
     bool AppendItemAndRow(PackItem& item) { return AppendItem(item, true); }
+    // Appends the items in one rewrite of the file (one action, one replace): every item lands
+    // or none does. Copies of one stored block are written once, each entry naming it.
+    bool AppendItems(const std::vector<PackItem*>& items, bool addRows);
     bool RestoreItem(PackItem& item);
     bool DeleteItemFromFile(const PackItem& item);
     bool SaveItemInPlace(PackItem& item, bool updateRow);

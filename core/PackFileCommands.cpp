@@ -343,7 +343,8 @@ void PackFile::EmptyTrashcan(ItemListView& list)
     list.SetItemCount(GetRowCount());
 }
 
-std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::optional<std::uint32_t> whenNone) const
+std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::optional<std::uint32_t> whenNone,
+                                                    const std::vector<const PackItem*>& alsoTaken) const
 {
     const std::uint32_t type = item.GetType();
     const std::uint32_t group = item.GetGroup();
@@ -359,6 +360,10 @@ std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::o
         for (const auto& row : *items)
             if (row->GetType() == type && row->GetGroup() == group)
                 used.push_back(row->GetInstance());
+    // Items given their key for the same write, not yet in the file.
+    for (const PackItem* taken : alsoTaken)
+        if (taken->GetType() == type && taken->GetGroup() == group)
+            used.push_back(taken->GetInstance());
     if (used.empty())
         return whenNone.value_or(item.GetInstance());
     std::sort(used.begin(), used.end());
@@ -418,13 +423,28 @@ void PackFile::InsertCopies(ItemListView& list)
     StoredCopies copies(*this);
     TellOnceForTheRows("%d of the %d selected rows was not copied.", "%d of the %d selected rows were not copied.",
                        [&](RowTally& tally) {
+                           // Every copy goes into one rewrite: one action replaces the file once,
+                           // and copies of one stored block share it in the file.
+                           std::vector<std::unique_ptr<PackItem>> held;
+                           std::vector<PackItem*> written;
+                           std::vector<const PackItem*> keyed;
                            for (const auto& [listRow, row] : SelectedRows(list)) {
-                               const auto copy = copies.Copy(*GetItemAt(row));
-                               const auto instance = FreeInstance(*copy);
-                               if (instance)
-                                   copy->SetInstance(*instance);
-                               tally.Count(instance && AppendItem(*copy, true));
+                               auto copy = copies.Copy(*GetItemAt(row));
+                               const auto instance = FreeInstance(*copy, std::nullopt, keyed);
+                               if (!instance) {
+                                   tally.Count(false);
+                                   continue;
+                               }
+                               copy->SetInstance(*instance);
+                               keyed.push_back(copy.get());
+                               written.push_back(copy.get());
+                               held.push_back(std::move(copy));
                            }
+                           if (written.empty())
+                               return;
+                           const bool appended = AppendItems(written, true);
+                           for (std::size_t i = 0; i < written.size(); ++i)
+                               tally.Count(appended);
                        });
     list.SetItemCount(GetRowCount());
 }

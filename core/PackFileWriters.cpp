@@ -48,6 +48,19 @@ void KeepSizesOfWritten(PackItem& item, std::span<const std::uint8_t> stored)
     item.SetStoredDigestOf(stored);
 }
 
+// An item the rewrite just wrote stands for what the file now holds of it: its stored bytes,
+// its place, its key and its file, with nothing left to write.
+void StandForWritten(PackItem& item, std::span<const std::uint8_t> stored, const PlacedEdit& placed,
+                     const std::string& path)
+{
+    KeepSizesOfWritten(item, stored);
+    item.SetOffset(placed.offset);
+    item.SetOffsetInIndex(placed.position);
+    item.SetKeyInFile(item.GetRawEntry());
+    item.SetFileName(path);
+    item.SetDirty(false);
+}
+
 
 // The edit that writes the item's bytes; the plan stores plain bytes as the reader will give
 // them back.
@@ -295,29 +308,35 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
 
 bool PackFile::AppendItem(PackItem& item, bool addRow)
 {
+    return AppendItems({&item}, addRow);
+}
+
+bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
+{
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (!IsStillThere() || !item.HasData() || !ReadFileNowOrRefuseWrite())
+        if (items.empty() || !IsStillThere() ||
+            !std::ranges::all_of(items, [](const PackItem* item) { return item->HasData(); }) ||
+            !ReadFileNowOrRefuseWrite())
             return false;
         RewritePlan plan(*this);
-        plan.Add(EditWriting(*this, item, ItemEdit::Kind::Append, 0));
+        for (const PackItem* item : items)
+            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0));
         const auto placed = CommitWithClst(plan);
 
-        // Only now that the file holds it does the item say so: a failed append leaves it
-        // as it was, still to be written.
-        FollowRewrite(plan, placed, 1);
-        KeepSizesOfWritten(item, plan.Edits()[0].bytes);
-        item.SetOffset(placed[0].offset);
-        item.SetOffsetInIndex(placed[0].position);
-        item.SetKeyInFile(item.GetRawEntry());
-        item.SetFileName(path);
-        item.SetDirty(false);
-        if (addRow) {
-            auto row = std::make_unique<PackItem>();
-            row->CopyFrom(item);
-            row->SetTrashed(false);
-            row->SetDirty(false);
-            AddItem(std::move(row));
+        // Only now that the file holds them do the items say so: a failed append leaves them
+        // as they were, still to be written.
+        FollowRewrite(plan, placed, items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            PackItem& item = *items[i];
+            StandForWritten(item, plan.Edits()[i].bytes, placed[i], path);
+            if (addRows) {
+                auto row = std::make_unique<PackItem>();
+                row->CopyFrom(item);
+                row->SetTrashed(false);
+                row->SetDirty(false);
+                AddItem(std::move(row));
+            }
         }
         OpenPackage(path, true);
         return true;
@@ -532,12 +551,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
         FollowRewrite(plan, placed, written.size() + removed.size());
         for (std::size_t i = 0; i < written.size(); ++i) {
             PackItem& item = *written[i];
-            KeepSizesOfWritten(item, plan.Edits()[i].bytes);
-            item.SetOffset(placed[i].offset);
-            item.SetOffsetInIndex(placed[i].position);
-            item.SetKeyInFile(item.GetRawEntry());
-            item.SetFileName(path);
-            item.SetDirty(false);
+            StandForWritten(item, plan.Edits()[i].bytes, placed[i], path);
         }
         OpenPackage(path, true);
         return true;

@@ -59,18 +59,24 @@ int PackItemBasket::Get(PackFile& package)
         return 0;
     int appended = 0;
     if (package.IsPackageValid()) {
+        // One rewrite for the whole basket: the file is replaced once, and items that hold one
+        // stored block are written once.
+        std::vector<PackItem*> written;
+        std::vector<const PackItem*> keyed;
         for (const auto& item : Basket()) {
             if (!item->HasData())
                 continue;
             // A free key of its own: the next instance of its type and group, never one that
             // is taken (the last instance does not wrap around to a used one).
-            const auto instance = package.FreeInstance(*item, 1);
+            const auto instance = package.FreeInstance(*item, 1, keyed);
             if (!instance)
                 continue;
             item->SetInstance(*instance);
-            if (package.AppendItem(*item, true))
-                ++appended;
+            keyed.push_back(item.get());
+            written.push_back(item.get());
         }
+        if (!written.empty() && package.AppendItems(written, true))
+            appended = static_cast<int>(written.size());
     }
     platform::ShowMessageBox(CUtil::LoadFormat(IDS_BASKET_GOT, appended), platform::MB_OK);
     if (const std::string path = package.GetPath(); !path.empty())

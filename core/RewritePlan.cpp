@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <utility>
 
 #include "core/CUtilFormat.h"
 #include "core/PackException.h"
 #include "core/PackFile.h"
+#include "core/RefPack.h"
 #include "core/ComposedPackage.h"
 #include "core/StoredBytes.h"
 
@@ -176,10 +178,31 @@ std::vector<PlacedEdit> RewritePlan::Commit()
         return edit.kind == ItemEdit::Kind::Append ||
                (edit.kind == ItemEdit::Kind::Replace && m_entries[edit.position / kEntry].size == 0);
     };
+    // Appended copies of one block as the file stored it (several rows that named it, copied
+    // in one action) are written once, and each new entry names it there: twenty copies of a
+    // shared block add one block, not twenty.
+    auto sharesBlock = [](const ItemEdit& edit) {
+        return edit.kind == ItemEdit::Kind::Append && edit.stored && IsRefPackCompressed(edit.bytes);
+    };
+    auto byBytes = [this](std::size_t a, std::size_t b) {
+        const auto& x = m_edits[a].bytes;
+        const auto& y = m_edits[b].bytes;
+        return x.size() != y.size() ? x.size() < y.size() : std::ranges::lexicographical_compare(x, y);
+    };
+    std::map<std::size_t, std::size_t, decltype(byBytes)> firstOfBlock(byBytes);
+    std::vector<bool> writtenAtTheEnd(m_edits.size(), false);
     std::vector<std::uint32_t> endOffsets(m_edits.size(), 0);
     for (std::size_t e = 0; e < m_edits.size(); ++e) {
         if (!atTheEnd(m_edits[e]))
             continue;
+        if (sharesBlock(m_edits[e])) {
+            const auto [first, added] = firstOfBlock.try_emplace(e, e);
+            if (!added) {
+                endOffsets[e] = endOffsets[first->second];
+                continue;
+            }
+        }
+        writtenAtTheEnd[e] = true;
         endOffsets[e] = static_cast<std::uint32_t>(appendAt);
         appendAt += m_edits[e].bytes.size();
     }
@@ -224,9 +247,9 @@ std::vector<PlacedEdit> RewritePlan::Commit()
         at = std::uint64_t{cut.offset} + cut.length;
     }
     composed.AddData(fd, at, dataEnd - at);
-    for (const ItemEdit& edit : m_edits)
-        if (atTheEnd(edit))
-            composed.AddData(edit.bytes);
+    for (std::size_t e = 0; e < m_edits.size(); ++e)
+        if (writtenAtTheEnd[e])
+            composed.AddData(m_edits[e].bytes);
     composed.Commit(path);
     return placed;
 }

@@ -9,6 +9,7 @@
 #include "core/PackItem.h"
 #include "platform/SuperGrid.h"
 #include "resources/NodeFields.h"
+#include "resources/PackNodeXML.h"
 
 namespace {
 
@@ -64,11 +65,15 @@ std::optional<Property> ReadProperty(std::span<const std::uint8_t> bytes)
     return property;
 }
 
-std::string ValueText(const Property& property)
+std::string ValueText(const Property& property, bool* cut)
 {
     const auto value = property.value;
     switch (property.type) {
-    case cpf::kTypeString: return CUtil::Utf8ToAnsi(nodefields::AsText(value.subspan(4)));
+    case cpf::kTypeString:
+        // A few kilobytes packed may be one text of many megabytes: a cell holds its start.
+        if (cut)
+            return CUtil::Utf8ToAnsi(xml::CutToCell(nodefields::AsText(value.subspan(4)), *cut));
+        return CUtil::Utf8ToAnsi(nodefields::AsText(value.subspan(4)));
     case cpf::kTypeInt:
         return CUtil::FormatText("%d", static_cast<std::int32_t>(*nodefields::Read<std::uint32_t>(value, 0)));
     case cpf::kTypeFloat:
@@ -127,23 +132,30 @@ std::uint32_t PackNodeCPF::GetPropertyCount() const
     return nodefields::Read<std::uint32_t>(GetPieceData(PIECE_HEADER), kOffCount).value_or(0);
 }
 
-bool PackNodeCPF::DescribeProperty(int i, std::string& typeText, std::string& name, std::string& value) const
+bool PackNodeCPF::DescribeProperty(int i, std::string& typeText, std::string& name, std::string& value,
+                                   bool* valueCut) const
 {
     const auto property = ReadProperty(GetRecordData(0, i));
     if (!property)
         return false;
     typeText = cpf::TypeText(property->type, false);
     name = CUtil::Utf8ToAnsi(nodefields::AsText(property->name));
-    value = ValueText(*property);
+    bool cut = false;
+    value = ValueText(*property, valueCut ? &cut : nullptr);
+    if (valueCut)
+        *valueCut = *valueCut || cut;
     return true;
 }
 
-void PackNodeCPF::FillPropertyGrid(platform::SuperGrid& grid) const
+void PackNodeCPF::FillPropertyGrid(platform::SuperGrid& grid, bool* valueCut) const
 {
     using platform::SuperGrid;
     const auto typeChoices = cpf::TypeChoiceTexts(false);
     const bool dna = GetItem() && GetItem()->GetType() == cpf::kSimDnaType;
     grid.DeleteAllItems();
+    bool cut = false;
+    if (valueCut)
+        *valueCut = false;
     if (!HasContent())
         return;
     const int root = grid.InsertRootItem(SuperGrid::SetItemInfo(SuperGrid::ROW_GROUP, "", "", "", ""));
@@ -152,7 +164,7 @@ void PackNodeCPF::FillPropertyGrid(platform::SuperGrid& grid) const
     const auto count = std::min<std::uint64_t>(GetPropertyCount(), static_cast<std::uint64_t>(GetRecordCount(0)));
     for (std::uint64_t i = 0; i < count; ++i) {
         std::string typeText, name, value;
-        if (!DescribeProperty(static_cast<int>(i), typeText, name, value))
+        if (!DescribeProperty(static_cast<int>(i), typeText, name, value, &cut))
             continue;
         auto row = SuperGrid::SetItemInfo(SuperGrid::ROW_VALUE, "", typeText, name, value);
         SuperGrid::SetItemCombo(row, 1, typeChoices);
@@ -162,4 +174,6 @@ void PackNodeCPF::FillPropertyGrid(platform::SuperGrid& grid) const
     }
     grid.Expand(root);
     grid.SetSelected(0);
+    if (valueCut)
+        *valueCut = cut;
 }

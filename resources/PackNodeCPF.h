@@ -47,7 +47,11 @@ public:
     // The count the header states (0 without a whole header); the records can be fewer.
     std::uint32_t GetPropertyCount() const;
     // The type code with its kind, the name and the value as texts. False without record i.
-    bool DescribeProperty(int i, std::string& typeText, std::string& name, std::string& value) const;
-    // A root row and, under it, one row per property the header counts and the body holds.
-    void FillPropertyGrid(platform::SuperGrid& grid) const;
+    // With valueCut, a text value longer than a cell shows is cut as the cell shows it
+    // (xml::CutToCell), and *valueCut says so.
+    bool DescribeProperty(int i, std::string& typeText, std::string& name, std::string& value,
+                          bool* valueCut = nullptr) const;
+    // A root row and, under it, one row per property the header counts and the body holds. A
+    // value longer than a cell is shown cut, and valueCut says whether any was.
+    void FillPropertyGrid(platform::SuperGrid& grid, bool* valueCut = nullptr) const;
 };

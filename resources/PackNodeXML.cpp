@@ -114,6 +114,26 @@ Child ReadChild(PieceReader& pieces)
 
 } // namespace
 
+std::string xml::CutToCell(std::string_view text, bool& cut)
+{
+    // A character takes at most four bytes, and a byte that is none takes one character: the
+    // first four bytes per character are all a cell can show, and past them it is cut for sure.
+    constexpr auto most = static_cast<std::size_t>(kMostCellCharacters);
+    const std::size_t read = std::min(text.size(), 4 * most);
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(read));
+    cut = read < text.size();
+    if (shown.size() > static_cast<qsizetype>(most)) {
+        qsizetype take = static_cast<qsizetype>(most);
+        if (shown[take - 1].isHighSurrogate())
+            --take;
+        shown.truncate(take);
+        cut = true;
+    }
+    if (!cut)
+        return std::string(text);
+    return shown.toStdString();
+}
+
 bool PackNodeXML::IsXmlText(const std::uint8_t* data, std::size_t size)
 {
     return data && PackItem::IsXmlText(std::span<const std::uint8_t>(data, size));

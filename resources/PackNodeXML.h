@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "resources/PackNode.h"
 
@@ -15,6 +17,9 @@ class SuperGrid;
 namespace xml {
 // The most characters a value's cell shows: a cell is read, not a document.
 inline constexpr long long kMostCellCharacters = 65536;
+// The first kMostCellCharacters characters of a UTF-8 text, as a cell shows them (never half
+// a character); cut says whether any were left out.
+std::string CutToCell(std::string_view text, bool& cut);
 } // namespace xml
 
 class PackNodeXML : public PackNode {

@@ -266,6 +266,7 @@ platform::LRESULT PluginXMLForm::HandleMessage(platform::Message& message)
         return 0;
     platform::SuperGrid grid;
     std::string claim;
+    bool valueCut = false;
     const auto type = platform::UnpackShowItem(message.WParam(), message.LParam()).type;
     if (type == facial::kFacialStructureType) {
         if (m_setFacialItem)
@@ -273,20 +274,19 @@ platform::LRESULT PluginXMLForm::HandleMessage(platform::Message& message)
         FillFacialStructureGrid(m_current.GetData(), grid);
     } else if (m_current.IsCpf()) {
         m_cpf.LoadNode(&m_current);
-        m_cpf.FillPropertyGrid(grid);
+        m_cpf.FillPropertyGrid(grid, &valueCut);
         const auto read = static_cast<std::uint64_t>(m_cpf.GetRecordCount(0));
         claim = m_cpf.IsCut() ? RecordsCutText("properties", read) : CountClaimText(m_cpf.GetPropertyCount(), read);
     } else if (m_current.IsXml()) {
         m_xml.LoadNode(&m_current);
-        bool valueCut = false;
         if (m_xml.FillPropertyGrid(grid, &valueCut))
             claim = RecordsCutText("elements", cpf::kMostProperties);
-        if (valueCut)
-            claim += std::string(claim.empty() ? "" : " ") +
-                     CUtil::FormatText("A value is longer than its cell shows: only its first %lld characters are "
-                                       "shown, and it cannot be edited here. The item keeps every byte.",
-                                       xml::kMostCellCharacters);
     }
+    if (valueCut)
+        claim += std::string(claim.empty() ? "" : " ") +
+                 CUtil::FormatText("A value is longer than its cell shows: only its first %lld characters are "
+                                   "shown, and it cannot be edited here. The item keeps every byte.",
+                                   xml::kMostCellCharacters);
     ShowGrid(grid);
     m_claim.Show(claim);
     SelectPluginPage(kXmlPage, true);

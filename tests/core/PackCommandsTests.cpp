@@ -769,15 +769,7 @@ TEST_F(PackCommandsTest, ACopyDoesNotTakeTheInstanceOfARowInTheTrashCan)
 // A block of 4 KB that decodes to 1 MB: a 64-byte field, then copies of it.
 Bytes MegabyteBlock()
 {
-    testsupport::RefPackWriter writer;
-    writer.LiteralRun(Count(64, 7));
-    std::uint32_t left = (1u << 20) - 64;
-    while (left > 0) {
-        const std::uint32_t copy = left >= 1028 + 5 || left <= 1028 ? std::min<std::uint32_t>(left, 1028) : left - 5;
-        writer.LongCopy({}, copy, 64);
-        left -= copy;
-    }
-    return writer.Stop().Block();
+    return testsupport::RefPackWriter::Repeating(1u << 20).Block();
 }
 
 TEST_F(PackCommandsTest, CopiesStoreTheRowsBlockAsTheFileStoresItNotTheBytesItDecodesTo)

@@ -66,6 +66,22 @@ RefPackWriter& RefPackWriter::Raw(const Bytes& bytes)
     return *this;
 }
 
+RefPackWriter RefPackWriter::Repeating(std::uint32_t plainSize)
+{
+    RefPackWriter writer;
+    Bytes field(64);
+    for (std::size_t i = 0; i < field.size(); ++i)
+        field[i] = static_cast<std::uint8_t>(7 + i);
+    writer.LiteralRun(field);
+    std::uint32_t left = plainSize - 64;
+    while (left > 0) {
+        const std::uint32_t copy = left >= 1028 + 5 || left <= 1028 ? std::min<std::uint32_t>(left, 1028) : left - 5;
+        writer.LongCopy({}, copy, 64);
+        left -= copy;
+    }
+    return writer.Stop();
+}
+
 RefPackWriter RefPackWriter::LiteralsOnly(const Bytes& plain)
 {
     RefPackWriter writer;

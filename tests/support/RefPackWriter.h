@@ -27,6 +27,9 @@ public:
 
     // Every byte as literal runs and a final stop code.
     static RefPackWriter LiteralsOnly(const Bytes& plain);
+    // A 64-byte field, then long copies of it up to plainSize (at least 64): a block a few
+    // kilobytes long that decodes to far more.
+    static RefPackWriter Repeating(std::uint32_t plainSize);
 
     // The whole block: header (stored length, 0x10 0xFB, unpacked size) and codes. The
     // unpacked size is that of Plain() unless given.

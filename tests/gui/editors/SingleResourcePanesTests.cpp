@@ -310,36 +310,62 @@ TEST_F(SinglePaneTest, APropertySetOfMorePropertiesThanAreReadShowsTheFirstAndSa
     }
 }
 
-// One value of many megabytes shows its first characters in its cell and says so; a value as
-// long as a cell holds shows whole. The grid stays read-only, and the item keeps every byte.
+// One value of many megabytes, XML or CPF, shows its first characters in its cell and says so;
+// a value as long as a cell holds shows whole. The grid stays read-only, and the item keeps
+// every byte.
 TEST_F(SinglePaneTest, AValueLongerThanItsCellShowsCutAndSaysSo)
 {
     PackNodeCPF cpf;
     PackNodeXML xml;
     app::PluginXMLForm pane(current, cpf, xml, nullptr);
-    const auto xmlOf = [](std::size_t characters) {
+    const auto repeated = [](const std::string& letter, std::size_t characters) {
+        std::string text;
+        text.reserve(letter.size() * characters);
+        for (std::size_t i = 0; i < characters; ++i)
+            text += letter;
+        return text;
+    };
+    const auto xmlOf = [&](const std::string& letter, std::size_t characters) {
         std::string text = "<?xml version=\"1.0\"?>\r\n<cGenePool><a type=\"0x0B8BEA18\" key=\"k\">";
-        text += std::string(characters, 'v');
+        text += repeated(letter, characters);
         text += "</a></cGenePool>";
         return Bytes(text.begin(), text.end());
     };
+    const auto cpfOf = [&](const std::string& letter, std::size_t characters) {
+        const std::string value = repeated(letter, characters);
+        Bytes b;
+        Put32(b, cpf::kSignature);
+        Put16(b, 2);
+        Put32(b, 1);
+        Put32(b, cpf::kTypeString);
+        Put32(b, 1);
+        PutText(b, "k");
+        Put32(b, static_cast<std::uint32_t>(value.size()));
+        PutText(b, value);
+        return b;
+    };
+    const std::string notice = "A value is longer than its cell shows: only its first 65536 characters are shown, "
+                               "and it cannot be edited here. The item keeps every byte.";
     struct Case {
         const char* what;
         Bytes bytes;
-        qsizetype shown;
-        const char* notice;
+        std::string letter;
+        std::string notice;
     };
     const Case cases[] = {
-        {"16 MB", xmlOf(16u << 20), xml::kMostCellCharacters,
-         "A value is longer than its cell shows: only its first 65536 characters are shown, and it cannot be edited "
-         "here. The item keeps every byte."},
-        {"as long as a cell", xmlOf(xml::kMostCellCharacters), xml::kMostCellCharacters, "Ready"},
+        {"16 MB", xmlOf("v", 16u << 20), "v", notice},
+        {"as long as a cell", xmlOf("v", xml::kMostCellCharacters), "v", "Ready"},
+        {"CPF, 16 MB", cpfOf("v", 16u << 20), "v", notice},
+        {"CPF, one character past a cell of two-byte characters", cpfOf("\xC3\xA9", xml::kMostCellCharacters + 1),
+         "\xC3\xA9", notice},
+        {"CPF, as long as a cell", cpfOf("v", xml::kMostCellCharacters), "v", "Ready"},
     };
     for (const Case& c : cases) {
         Hold(0xEBCF3E27, c.bytes);
         Show(pane, 0xEBCF3E27);
         const QModelIndex value = pane.Rows()->index(0, 3, pane.Rows()->index(0, 0));
-        EXPECT_EQ(value.data().toString(), QString(c.shown, QLatin1Char('v'))) << c.what;
+        EXPECT_EQ(value.data().toString(), QString::fromStdString(repeated(c.letter, xml::kMostCellCharacters)))
+            << c.what;
         EXPECT_EQ(pane.findChild<QTreeView*>("XmlGrid")->editTriggers(), QAbstractItemView::NoEditTriggers) << c.what;
         EXPECT_EQ(LastStatus(), c.notice) << c.what;
         EXPECT_EQ(decodertest::Stored(current), c.bytes) << c.what;

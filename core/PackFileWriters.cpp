@@ -69,6 +69,8 @@ ItemEdit EditWriting(const PackFile& package, const PackItem& item, ItemEdit::Ki
     ItemEdit edit{kind, position, item.GetRawEntry(),
                   std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end())};
     edit.stored = HeldAsStored(package, item);
+    if (item.SharesData())
+        edit.sharedHeldAt = item.GetData().data();
     return edit;
 }
 

@@ -1,6 +1,7 @@
 #include "core/RewritePlan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -182,14 +183,16 @@ std::vector<PlacedEdit> RewritePlan::Commit()
     // in one action) are written once, and each new entry names it there: twenty copies of a
     // shared block add one block, not twenty.
     auto sharesBlock = [](const ItemEdit& edit) {
-        return edit.kind == ItemEdit::Kind::Append && edit.stored && IsRefPackCompressed(edit.bytes);
+        return edit.kind == ItemEdit::Kind::Append && edit.stored && edit.sharedHeldAt &&
+               IsRefPackCompressed(edit.bytes);
     };
-    auto byBytes = [this](std::size_t a, std::size_t b) {
-        const auto& x = m_edits[a].bytes;
-        const auto& y = m_edits[b].bytes;
-        return x.size() != y.size() ? x.size() < y.size() : std::ranges::lexicographical_compare(x, y);
+    auto byHeldBlock = [this](std::size_t a, std::size_t b) {
+        const auto key = [](const ItemEdit& edit) {
+            return std::pair(reinterpret_cast<std::uintptr_t>(edit.sharedHeldAt), edit.bytes.size());
+        };
+        return key(m_edits[a]) < key(m_edits[b]);
     };
-    std::map<std::size_t, std::size_t, decltype(byBytes)> firstOfBlock(byBytes);
+    std::map<std::size_t, std::size_t, decltype(byHeldBlock)> firstOfBlock(byHeldBlock);
     std::vector<bool> writtenAtTheEnd(m_edits.size(), false);
     std::vector<std::uint32_t> endOffsets(m_edits.size(), 0);
     for (std::size_t e = 0; e < m_edits.size(); ++e) {

@@ -38,6 +38,10 @@ struct ItemEdit {
     // Set by the plan when it stored plain bytes compressed: those plain bytes; `bytes` then
     // holds the block that decodes to them.
     std::optional<std::vector<std::uint8_t>> plain;
+    // Where the item's bytes were held, when it shared them with other rows (copies of one
+    // block): appends of the same held bytes may name one block. Two blocks the file stored
+    // apart stay apart, even when their bytes are alike, so that each stays editable alone.
+    const std::uint8_t* sharedHeldAt = nullptr;
 };
 
 // Where an edit's entry and bytes landed in the new file (a removed entry: where it was).

@@ -112,4 +112,37 @@ TEST_F(SharedCopiesTest, CopiesOfRowsSharingABlockWriteItOnceAndEveryCopyReadsBa
     }
 }
 
+// Two rows that the file stores apart, with blocks alike byte for byte, are two trees: their
+// copies stay apart too, so that an edit of one copy never meets the other's entry.
+TEST_F(SharedCopiesTest, CopiesOfBlocksStoredApartStayApartEvenWhenTheirBytesAreAlike)
+{
+    const Bytes block = testsupport::RefPackWriter::Repeating(1u << 12).Block();
+    PackageBuilder builder;
+    builder.Add(kType, kShared, 1, block).Add(kType, kShared, 2, block);
+    const std::string path = Write("alike.package", builder);
+    std::set<std::uint32_t> offsetsBefore;
+    for (const auto& e : testsupport::PackageView(path).entries)
+        offsetsBefore.insert(e.offset);
+    ASSERT_EQ(offsetsBefore.size(), 2u);
+
+    testsupport::ScriptedInteraction answers;
+    PackFile package;
+    package.DisableProgress();
+    ASSERT_TRUE(package.OpenPackage(path, false));
+    package.LoadAllItems(0, 0, 0, 0, false);
+    testsupport::FakeItemList list;
+    list.selected = {0, 1};
+    package.InsertCopies(list);
+
+    std::set<std::uint32_t> newOffsets;
+    int copies = 0;
+    for (const auto& e : testsupport::PackageView(path).entries)
+        if (e.type == kType && !offsetsBefore.count(e.offset)) {
+            newOffsets.insert(e.offset);
+            ++copies;
+        }
+    EXPECT_EQ(copies, 2);
+    EXPECT_EQ(newOffsets.size(), 2u);
+}
+
 } // namespace

@@ -272,6 +272,7 @@ void PackFile::DeleteSelected(ItemListView& list)
 {
     if (!NamesAFile())
         return;
+    const FollowFileOnce follow(*this);
     const auto selected = SelectedRows(list);
     TellOnceForTheRows(
         "%d of the %d selected rows was not deleted: its item stays in the file as it was.",
@@ -313,6 +314,7 @@ void PackFile::RestoreSelected(ItemListView& list)
 {
     if (!NamesAFile())
         return;
+    const FollowFileOnce follow(*this);
     TellOnceForTheRows("%d of the %d selected rows was not restored: its item stays in the trash can.",
                        "%d of the %d selected rows were not restored: their items stay in the trash can.",
                        [&](RowTally& tally) {
@@ -415,6 +417,7 @@ void PackFile::InsertCopies(ItemListView& list)
 {
     if (!NamesAFile())
         return;
+    const FollowFileOnce follow(*this);
     StoredCopies copies(*this);
     TellOnceForTheRows("%d of the %d selected rows was not copied.", "%d of the %d selected rows were not copied.",
                        [&](RowTally& tally) {

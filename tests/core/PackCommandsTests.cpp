@@ -1175,3 +1175,88 @@ TEST_F(PackCurrentItemSave, AnUnchangedOrTrashedItemIsNotSavedOrOffered)
 }
 
 } // namespace
+
+// After another program made one item longer, every writer of the Item menu keeps that item
+// as the other program left it, and the rows end drawn as the file holds them: offset, size,
+// compressed flag and the bytes a choice of the row shows.
+TEST_F(PackCommandsTest, AfterEveryWriteEachRowIsDrawnAsTheFileHoldsIt)
+{
+    const Bytes theirs = Count(40, 7); // the third item, 10 bytes longer
+    const struct {
+        const char* what;
+        std::function<void(PackFile&, PackItemTemp&, FakeItemList&)> write;
+    } writers[] = {
+        {"Delete", [](PackFile& p, PackItemTemp&, FakeItemList& list) {
+             list.selected = {1};
+             p.DeleteSelected(list);
+         }},
+        {"Delete and Restore", [](PackFile& p, PackItemTemp&, FakeItemList& list) {
+             list.selected = {1};
+             p.DeleteSelected(list);
+             p.RestoreSelected(list);
+         }},
+        {"Insert Copy", [](PackFile& p, PackItemTemp&, FakeItemList& list) {
+             list.selected = {0, 1};
+             p.InsertCopies(list);
+         }},
+        {"Item Save", [](PackFile& p, PackItemTemp& current, FakeItemList& list) {
+             Bind(p, current, 1);
+             current.GetMutableData()[0] = 0x77;
+             current.SetDirty(true);
+             list.selected = {1};
+             EXPECT_TRUE(p.SaveCurrentItem(list, current));
+         }},
+        {"a Delete of three rows refused at the changed one", [](PackFile& p, PackItemTemp&, FakeItemList& list) {
+             list.selected = {1, 2, 3};
+             p.DeleteSelected(list);
+             EXPECT_TRUE(p.GetItemAt(1)->IsTrashed());
+             EXPECT_FALSE(p.GetItemAt(2)->IsTrashed()) << "the refusal stays where it was";
+             EXPECT_FALSE(p.GetItemAt(3)->IsTrashed());
+         }},
+    };
+    for (const auto& w : writers) {
+        const std::string path = FiveItems();
+        PackFile package;
+        Open(package, path);
+        PackageBuilder other;
+        for (std::uint32_t i = 0; i < 5; ++i)
+            other.Add(0x42434F4E, 0x7F000001, 0x1001 + i, i == 2 ? theirs : Count(10 * (i + 1), static_cast<std::uint8_t>(i * 40)));
+        Rewrite(path, other);
+        PackItemTemp current;
+        FakeItemList list;
+        w.write(package, current, list);
+
+        const PackageView view(path);
+        int live = 0;
+        for (int row = 0; row < package.GetRowCount(); ++row) {
+            const PackItem& item = *package.GetItemAt(row);
+            if (item.IsTrashed())
+                continue;
+            ++live;
+            const auto entry = std::find_if(view.entries.begin(), view.entries.end(), [&](const auto& e) {
+                return e.instance == item.GetInstance() && e.group == item.GetGroup();
+            });
+            ASSERT_NE(entry, view.entries.end()) << w.what << ": row " << row;
+            EXPECT_EQ(item.GetOffset(), entry->offset) << w.what << ": row " << row;
+            EXPECT_EQ(item.GetStoredSize(), entry->size) << w.what << ": row " << row;
+            EXPECT_EQ(item.GetSize(), entry->size) << w.what << ": row " << row;
+            EXPECT_FALSE(item.IsCompressed()) << w.what << ": row " << row;
+            EXPECT_EQ(Bytes(item.GetData().begin(), item.GetData().end()), view.Stored(*entry))
+                << w.what << ": row " << row;
+        }
+        EXPECT_EQ(static_cast<std::size_t>(live), view.entries.size()) << w.what;
+        const auto changed = std::find_if(view.entries.begin(), view.entries.end(),
+                                          [](const auto& e) { return e.instance == 0x1003; });
+        ASSERT_NE(changed, view.entries.end()) << w.what;
+        EXPECT_EQ(view.Stored(*changed), theirs) << w.what << ": the other program's item is kept";
+        // Choosing the changed row shows the file's bytes.
+        for (int row = 0; row < package.GetRowCount(); ++row)
+            if (package.GetItemAt(row)->GetInstance() == 0x1003 && !package.GetItemAt(row)->IsTrashed()) {
+                PackItemTemp chosen;
+                Bind(package, chosen, row);
+                EXPECT_EQ(Bytes(chosen.GetData().begin(), chosen.GetData().end()), theirs) << w.what;
+                package.SetCurrentItem(nullptr);
+            }
+        package.SetCurrentItem(nullptr);
+    }
+}

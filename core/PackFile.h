@@ -389,7 +389,8 @@ private:
     // The items given (refused edits) follow their keys keeping their bytes, when the file has
     // each key exactly once.
     // Bytes at the written entries' positions are this program's own, not another's change.
-    void FollowFile(const std::vector<PackItem*>& items, const std::vector<PlacedEdit>& written = {});
+    void FollowFile(const std::vector<PackItem*>& items, const std::vector<PlacedEdit>& written);
+    void FollowFile(const std::vector<PackItem*>& items);
     // After a write that succeeded, as the file now is: every row, written by it or not.
     void FollowFileWritten(const std::vector<PlacedEdit>& written);
     // Held while a command writes row after row: the rows follow the file once, when it ends.

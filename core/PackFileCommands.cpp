@@ -421,7 +421,16 @@ void PackFile::InsertCopies(ItemListView& list)
     StoredCopies copies(*this);
     TellOnceForTheRows("%d of the %d selected rows was not copied.", "%d of the %d selected rows were not copied.",
                        [&](RowTally& tally) {
+                           // A copy is of the item as the file holds it now: a row another
+                           // program changed since it was read is read again first, so that the
+                           // copy never brings back bytes the file no longer names.
+                           const bool read = IsStillThere() && ReadFileNowOrRefuseWrite() &&
+                                             RunGuarded([this] { FollowFile({m_currentItem}); });
                            for (const auto& [listRow, row] : SelectedRows(list)) {
+                               if (!read) {
+                                   tally.Count(false);
+                                   continue;
+                               }
                                const auto copy = copies.Copy(*GetItemAt(row));
                                const auto instance = FreeInstance(*copy);
                                if (instance)

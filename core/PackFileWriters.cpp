@@ -353,6 +353,11 @@ bool PackFile::CanRewriteItemInPlace(PackItem& item)
     return false;
 }
 
+void PackFile::FollowFile(const std::vector<PackItem*>& items)
+{
+    FollowFile(items, {});
+}
+
 void PackFile::FollowFile(const std::vector<PackItem*>& items, const std::vector<PlacedEdit>& written)
 {
     // Another program moved or changed entries: a row left where it was would show an offset

@@ -101,6 +101,15 @@ protected:
             builder.Add(0x42434F4E, 0x7F000001, 0x1001 + i, Count(10 * (i + 1), static_cast<std::uint8_t>(i * 40)));
         return Write(builder, name);
     }
+    // Another program writes the five items again with the one at index holding bytes.
+    static void TheyChange(const std::string& path, std::uint32_t index, const Bytes& bytes)
+    {
+        PackageBuilder other;
+        for (std::uint32_t i = 0; i < 5; ++i)
+            other.Add(0x42434F4E, 0x7F000001, 0x1001 + i,
+                      i == index ? bytes : Count(10 * (i + 1), static_cast<std::uint8_t>(i * 40)));
+        Rewrite(path, other);
+    }
     void Open(PackFile& package, const std::string& path)
     {
         package.DisableProgress();
@@ -1218,10 +1227,7 @@ TEST_F(PackCommandsTest, AfterEveryWriteEachRowIsDrawnAsTheFileHoldsIt)
         const std::string path = FiveItems();
         PackFile package;
         Open(package, path);
-        PackageBuilder other;
-        for (std::uint32_t i = 0; i < 5; ++i)
-            other.Add(0x42434F4E, 0x7F000001, 0x1001 + i, i == 2 ? theirs : Count(10 * (i + 1), static_cast<std::uint8_t>(i * 40)));
-        Rewrite(path, other);
+        TheyChange(path, 2, theirs);
         PackItemTemp current;
         FakeItemList list;
         w.write(package, current, list);
@@ -1258,5 +1264,32 @@ TEST_F(PackCommandsTest, AfterEveryWriteEachRowIsDrawnAsTheFileHoldsIt)
                 package.SetCurrentItem(nullptr);
             }
         package.SetCurrentItem(nullptr);
+    }
+}
+
+// A copy is of the item as the file holds it now, never of bytes another program replaced
+// since the row was read; the row shows the file's bytes too.
+TEST_F(PackCommandsTest, ACopyOfARowAnotherProgramChangedIsOfTheFilesBytes)
+{
+    const Bytes theirs = Count(20, 5); // the second item, changed in place
+    const Bytes longer = Count(35, 9); // the second item, made longer
+    for (const Bytes& changed : {theirs, longer}) {
+        const std::string path = FiveItems();
+        PackFile package;
+        Open(package, path);
+        TheyChange(path, 1, changed);
+        FakeItemList list;
+        list.selected = {1};
+        package.InsertCopies(list);
+        EXPECT_TRUE(port.Boxes().empty());
+        const PackageView view(path);
+        ASSERT_EQ(view.entries.size(), 6u);
+        EXPECT_EQ(view.entries[5].instance, 0x1006u);
+        EXPECT_EQ(view.Stored(5), changed) << "the copy is of the file's bytes";
+        EXPECT_EQ(view.Stored(1), changed) << "the other program's item stays";
+        const PackItem& row = *package.GetItemAt(1);
+        EXPECT_EQ(Bytes(row.GetData().begin(), row.GetData().end()), changed);
+        EXPECT_EQ(row.GetOffset(), view.entries[1].offset);
+        EXPECT_EQ(row.GetStoredSize(), view.entries[1].size);
     }
 }

@@ -392,7 +392,25 @@ private:
     // rows are compared by their stored ranges and bytes, each range read once, none decoded.
     // The items given (refused edits) follow their keys keeping their bytes, when the file has
     // each key exactly once.
+    // Bytes at the written entries' positions are this program's own, not another's change.
+    void FollowFile(const std::vector<PackItem*>& items, const std::vector<PlacedEdit>& written);
     void FollowFile(const std::vector<PackItem*>& items);
+    // After a write that succeeded, as the file now is: every row, written by it or not.
+    void FollowFileWritten(const std::vector<PlacedEdit>& written);
+    // Held while a command writes row after row: the rows follow the file once, when it ends.
+    // Each row is checked against the file as the user saw it when the command began, so a
+    // refusal stays where it was, and the list ends as the file now is.
+    class FollowFileOnce {
+    public:
+        explicit FollowFileOnce(PackFile& package);
+        ~FollowFileOnce();
+        FollowFileOnce(const FollowFileOnce&) = delete;
+        FollowFileOnce& operator=(const FollowFileOnce&) = delete;
+
+    private:
+        PackFile& m_package;
+        bool m_held;
+    };
     // A new item of the entry at that position of the index, its bytes loaded and named as a
     // row's are; none when it cannot be read.
     std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
@@ -447,6 +465,9 @@ private:
     bool m_progress = true;
     bool m_fixChecked = false;
     bool m_loadComplete = true;
+    // While a command over many rows runs, the rows follow the file once, after its last write.
+    bool m_followHeld = false;
+    bool m_followPending = false; // a write was made while held
     int m_skipped = 0;
     std::string m_path;
     std::uint64_t m_fileSize = 0;

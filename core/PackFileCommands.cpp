@@ -272,6 +272,7 @@ void PackFile::DeleteSelected(ItemListView& list)
 {
     if (!NamesAFile())
         return;
+    const FollowFileOnce follow(*this);
     const auto selected = SelectedRows(list);
     TellOnceForTheRows(
         "%d of the %d selected rows was not deleted: its item stays in the file as it was.",
@@ -313,6 +314,7 @@ void PackFile::RestoreSelected(ItemListView& list)
 {
     if (!NamesAFile())
         return;
+    const FollowFileOnce follow(*this);
     TellOnceForTheRows("%d of the %d selected rows was not restored: its item stays in the trash can.",
                        "%d of the %d selected rows were not restored: their items stay in the trash can.",
                        [&](RowTally& tally) {
@@ -420,15 +422,25 @@ void PackFile::InsertCopies(ItemListView& list)
 {
     if (!NamesAFile())
         return;
+    const FollowFileOnce follow(*this);
     StoredCopies copies(*this);
     TellOnceForTheRows("%d of the %d selected rows was not copied.", "%d of the %d selected rows were not copied.",
                        [&](RowTally& tally) {
+                           // A copy is of the item as the file holds it now: a row another
+                           // program changed since it was read is read again first, so that the
+                           // copy never brings back bytes the file no longer names.
+                           const bool read = IsStillThere() && ReadFileNowOrRefuseWrite() &&
+                                             RunGuarded([this] { FollowFile({m_currentItem}); });
                            // Every copy goes into one rewrite: one action replaces the file once,
                            // and copies of one stored block share it in the file.
                            std::vector<std::unique_ptr<PackItem>> held;
                            std::vector<PackItem*> written;
                            std::vector<const PackItem*> keyed;
                            for (const auto& [listRow, row] : SelectedRows(list)) {
+                               if (!read) {
+                                   tally.Count(false);
+                                   continue;
+                               }
                                auto copy = copies.Copy(*GetItemAt(row));
                                const auto instance = FreeInstance(*copy, std::nullopt, keyed);
                                if (!instance) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <utility>
 
 #include "core/ComposedPackage.h"
 #include "core/CUtilFile.h"
@@ -341,6 +342,7 @@ bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
             }
         }
         OpenPackage(path, true);
+        FollowFileWritten(placed);
         return true;
     });
 }
@@ -373,6 +375,11 @@ bool PackFile::CanRewriteItemInPlace(PackItem& item)
 }
 
 void PackFile::FollowFile(const std::vector<PackItem*>& items)
+{
+    FollowFile(items, {});
+}
+
+void PackFile::FollowFile(const std::vector<PackItem*>& items, const std::vector<PlacedEdit>& written)
 {
     // Another program moved or changed entries: a row left where it was would show an offset
     // that is now another item's, or bytes the file no longer holds.
@@ -426,7 +433,10 @@ void PackFile::FollowFile(const std::vector<PackItem*>& items)
         if (!same) {
             // The edit of the current item was made on the bytes this row held: a save must
             // not write over the other program's bytes without asking.
-            if (&item == currentRow)
+            // Bytes this program just wrote under the row's entry are no other program's.
+            const bool ours = std::any_of(written.begin(), written.end(),
+                                          [&](const PlacedEdit& edit) { return edit.position == *place; });
+            if (&item == currentRow && !ours)
                 m_currentItem->MarkChangedInFile();
             if (auto now = ReadItemAtEntry(*place)) {
                 now->SetRow(row);
@@ -442,6 +452,33 @@ void PackFile::FollowFile(const std::vector<PackItem*>& items)
         if (item && !HoldsItemEntry(*item))
             if (const auto place = placeOf(*item))
                 item->MoveToEntry(EntryAt(*place), *place);
+}
+
+void PackFile::FollowFileWritten(const std::vector<PlacedEdit>& written)
+{
+    // The rewrite copied every other entry's bytes as the file held them, and another program
+    // may have changed those since the rows were read: a row moved only by what this write
+    // changed would show an offset, a size or bytes that the index no longer names.
+    if (m_followHeld)
+        m_followPending = true;
+    else if (IsPackageValid())
+        FollowFile({m_currentItem}, written);
+}
+
+PackFile::FollowFileOnce::FollowFileOnce(PackFile& package) : m_package(package), m_held(package.m_followHeld)
+{
+    package.m_followHeld = true;
+}
+
+PackFile::FollowFileOnce::~FollowFileOnce()
+{
+    m_package.m_followHeld = m_held;
+    if (m_held || !std::exchange(m_package.m_followPending, false))
+        return;
+    // The rows the command wrote already say what it wrote; the others follow the file as
+    // its last write left it.
+    if (m_package.IsPackageValid())
+        RunGuarded([this] { m_package.FollowFile({m_package.m_currentItem}); });
 }
 
 bool PackFile::MayWriteOver(const PackItem& item)
@@ -500,6 +537,9 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
             RedrawRow(row);
         }
         OpenPackage(path, true);
+        // A caller that keeps the rows itself has them left as they were.
+        if (updateRow)
+            FollowFileWritten(placed);
         return true;
     });
 }
@@ -556,6 +596,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
             StandForWritten(item, plan.Edits()[i].bytes, placed[i], path);
         }
         OpenPackage(path, true);
+        FollowFileWritten(placed);
         return true;
     });
 }

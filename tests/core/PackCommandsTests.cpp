@@ -101,6 +101,15 @@ protected:
             builder.Add(0x42434F4E, 0x7F000001, 0x1001 + i, Count(10 * (i + 1), static_cast<std::uint8_t>(i * 40)));
         return Write(builder, name);
     }
+    // Another program writes the five items again with the one at index holding bytes.
+    static void TheyChange(const std::string& path, std::uint32_t index, const Bytes& bytes)
+    {
+        PackageBuilder other;
+        for (std::uint32_t i = 0; i < 5; ++i)
+            other.Add(0x42434F4E, 0x7F000001, 0x1001 + i,
+                      i == index ? bytes : Count(10 * (i + 1), static_cast<std::uint8_t>(i * 40)));
+        Rewrite(path, other);
+    }
     void Open(PackFile& package, const std::string& path)
     {
         package.DisableProgress();
@@ -1167,3 +1176,112 @@ TEST_F(PackCurrentItemSave, AnUnchangedOrTrashedItemIsNotSavedOrOffered)
 }
 
 } // namespace
+
+// After another program made one item longer, every writer of the Item menu keeps that item
+// as the other program left it, and the rows end drawn as the file holds them: offset, size,
+// compressed flag and the bytes a choice of the row shows.
+TEST_F(PackCommandsTest, AfterEveryWriteEachRowIsDrawnAsTheFileHoldsIt)
+{
+    const Bytes theirs = Count(40, 7); // the third item, 10 bytes longer
+    const struct {
+        const char* what;
+        std::function<void(PackFile&, PackItemTemp&, FakeItemList&)> write;
+    } writers[] = {
+        {"Delete", [](PackFile& p, PackItemTemp&, FakeItemList& list) {
+             list.selected = {1};
+             p.DeleteSelected(list);
+         }},
+        {"Delete and Restore", [](PackFile& p, PackItemTemp&, FakeItemList& list) {
+             list.selected = {1};
+             p.DeleteSelected(list);
+             p.RestoreSelected(list);
+         }},
+        {"Insert Copy", [](PackFile& p, PackItemTemp&, FakeItemList& list) {
+             list.selected = {0, 1};
+             p.InsertCopies(list);
+         }},
+        {"Item Save", [](PackFile& p, PackItemTemp& current, FakeItemList& list) {
+             Bind(p, current, 1);
+             current.GetMutableData()[0] = 0x77;
+             current.SetDirty(true);
+             list.selected = {1};
+             EXPECT_TRUE(p.SaveCurrentItem(list, current));
+         }},
+        {"a Delete of three rows refused at the changed one", [](PackFile& p, PackItemTemp&, FakeItemList& list) {
+             list.selected = {1, 2, 3};
+             p.DeleteSelected(list);
+             EXPECT_TRUE(p.GetItemAt(1)->IsTrashed());
+             EXPECT_FALSE(p.GetItemAt(2)->IsTrashed()) << "the refusal stays where it was";
+             EXPECT_FALSE(p.GetItemAt(3)->IsTrashed());
+         }},
+    };
+    for (const auto& w : writers) {
+        const std::string path = FiveItems();
+        PackFile package;
+        Open(package, path);
+        TheyChange(path, 2, theirs);
+        PackItemTemp current;
+        FakeItemList list;
+        w.write(package, current, list);
+
+        const PackageView view(path);
+        int live = 0;
+        for (int row = 0; row < package.GetRowCount(); ++row) {
+            const PackItem& item = *package.GetItemAt(row);
+            if (item.IsTrashed())
+                continue;
+            ++live;
+            const auto entry = std::find_if(view.entries.begin(), view.entries.end(), [&](const auto& e) {
+                return e.instance == item.GetInstance() && e.group == item.GetGroup();
+            });
+            ASSERT_NE(entry, view.entries.end()) << w.what << ": row " << row;
+            EXPECT_EQ(item.GetOffset(), entry->offset) << w.what << ": row " << row;
+            EXPECT_EQ(item.GetStoredSize(), entry->size) << w.what << ": row " << row;
+            EXPECT_EQ(item.GetSize(), entry->size) << w.what << ": row " << row;
+            EXPECT_FALSE(item.IsCompressed()) << w.what << ": row " << row;
+            EXPECT_EQ(Bytes(item.GetData().begin(), item.GetData().end()), view.Stored(*entry))
+                << w.what << ": row " << row;
+        }
+        EXPECT_EQ(static_cast<std::size_t>(live), view.entries.size()) << w.what;
+        const auto changed = std::find_if(view.entries.begin(), view.entries.end(),
+                                          [](const auto& e) { return e.instance == 0x1003; });
+        ASSERT_NE(changed, view.entries.end()) << w.what;
+        EXPECT_EQ(view.Stored(*changed), theirs) << w.what << ": the other program's item is kept";
+        // Choosing the changed row shows the file's bytes.
+        for (int row = 0; row < package.GetRowCount(); ++row)
+            if (package.GetItemAt(row)->GetInstance() == 0x1003 && !package.GetItemAt(row)->IsTrashed()) {
+                PackItemTemp chosen;
+                Bind(package, chosen, row);
+                EXPECT_EQ(Bytes(chosen.GetData().begin(), chosen.GetData().end()), theirs) << w.what;
+                package.SetCurrentItem(nullptr);
+            }
+        package.SetCurrentItem(nullptr);
+    }
+}
+
+// A copy is of the item as the file holds it now, never of bytes another program replaced
+// since the row was read; the row shows the file's bytes too.
+TEST_F(PackCommandsTest, ACopyOfARowAnotherProgramChangedIsOfTheFilesBytes)
+{
+    const Bytes theirs = Count(20, 5); // the second item, changed in place
+    const Bytes longer = Count(35, 9); // the second item, made longer
+    for (const Bytes& changed : {theirs, longer}) {
+        const std::string path = FiveItems();
+        PackFile package;
+        Open(package, path);
+        TheyChange(path, 1, changed);
+        FakeItemList list;
+        list.selected = {1};
+        package.InsertCopies(list);
+        EXPECT_TRUE(port.Boxes().empty());
+        const PackageView view(path);
+        ASSERT_EQ(view.entries.size(), 6u);
+        EXPECT_EQ(view.entries[5].instance, 0x1006u);
+        EXPECT_EQ(view.Stored(5), changed) << "the copy is of the file's bytes";
+        EXPECT_EQ(view.Stored(1), changed) << "the other program's item stays";
+        const PackItem& row = *package.GetItemAt(1);
+        EXPECT_EQ(Bytes(row.GetData().begin(), row.GetData().end()), changed);
+        EXPECT_EQ(row.GetOffset(), view.entries[1].offset);
+        EXPECT_EQ(row.GetStoredSize(), view.entries[1].size);
+    }
+}

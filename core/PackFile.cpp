@@ -273,9 +273,9 @@ bool PackFile::HoldsItemEntry(const PackItem& item) const
     return entry.offset == item.GetOffset() && HasKeyInFile(entry, item) && sameSize;
 }
 
-bool PackFile::VerifyItemEntry(const PackItem& item)
+bool PackFile::VerifyItemEntry(const PackItem& item, bool storedAsRead)
 {
-    if (HoldsItemEntry(item))
+    if (HoldsItemEntry(item) && (!storedAsRead || StoresAsRead(item)))
         return true;
     platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED),
                              platform::MB_ICONERROR);

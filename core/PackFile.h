@@ -76,7 +76,10 @@ public:
     // again when it changed or its last reading failed. False, with one box saying why and
     // that nothing was written, when the file is gone or does not read as a package.
     bool OpenForWriteOrRefuse(const std::string& path);
-    bool VerifyItemEntry(const PackItem& item);
+    // True when the index still holds the item's own entry and, with storedAsRead, the file
+    // still stores under it the bytes the item was read from; otherwise one box says that
+    // another process changed the file.
+    bool VerifyItemEntry(const PackItem& item, bool storedAsRead = false);
     void ResetHeader();
     void Close();
     // Keeps the workers that load this package apart from the commands chosen meanwhile.
@@ -419,6 +422,9 @@ private:
     // it for every item they write in place, once the item's own entry is found. True when
     // the item may be written.
     bool MayWriteOver(const PackItem& item);
+    // Whether the file still stores, under the item's own entry, the bytes the item was read
+    // from or last written as (an item without a digest is taken as read).
+    bool StoresAsRead(const PackItem& item) const;
     // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
     static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
     // Rows move (a sort, the trash can emptied): the current item follows the row it is a

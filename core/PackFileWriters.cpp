@@ -485,17 +485,23 @@ bool PackFile::MayWriteOver(const PackItem& item)
 {
     // The item's entry is its own (HoldsItemEntry): other bytes under it than those the edit
     // began from are another program's, changed in place, even to the same length.
-    bool theirs = &item == m_currentItem && m_currentItem->IsChangedInFile();
-    if (!theirs && item.GetStoredDigest() != 0) {
-        const tagBASICITEMSTRUCT entry = EntryAt(item.GetOffsetInIndex());
-        const auto stored = ReadFileBytes(entry.offset, entry.size);
-        theirs = !stored || PackItem::DigestOfStored(*stored) != item.GetStoredDigest();
-    }
+    const bool theirs = (&item == m_currentItem && m_currentItem->IsChangedInFile()) || !StoresAsRead(item);
     if (!theirs)
         return true;
     const int answer = platform::ShowMessageBox(CUtil::LoadFormat(IDS_WRITE_OVER_THEIRS, m_path),
                                                 platform::MB_YESNO | platform::MB_ICONWARNING);
     return answer == platform::IDYES;
+}
+
+bool PackFile::StoresAsRead(const PackItem& item) const
+{
+    if (item.GetStoredDigest() == 0)
+        return true;
+    if (std::uint64_t{item.GetOffsetInIndex()} + GetEntrySize() > m_rawIndex.size())
+        return false;
+    const tagBASICITEMSTRUCT entry = EntryAt(item.GetOffsetInIndex());
+    const auto stored = ReadFileBytes(entry.offset, entry.size);
+    return stored && PackItem::DigestOfStored(*stored) == item.GetStoredDigest();
 }
 
 bool PackFile::DeleteItemFromFile(const PackItem& item)
@@ -553,8 +559,12 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
             return false;
         if (!IsStillThere() || !ReadFileNowOrRefuseWrite())
             return false;
+        // An item is removed only as it was read: bytes another program wrote under its entry
+        // since, even to the same length, are theirs, and a delete would take them out of the
+        // file while the trash can holds ours. Refused as a moved entry is; the rows then
+        // follow the file, so that the next Delete removes, and keeps, what the file holds.
         bool held = std::all_of(removed.begin(), removed.end(),
-                                [&](const PackItem* item) { return VerifyItemEntry(*item); });
+                                [&](const PackItem* item) { return VerifyItemEntry(*item, true); });
         for (const PackItem* item : saved) {
             if (!held)
                 break;

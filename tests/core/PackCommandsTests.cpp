@@ -1261,6 +1261,41 @@ TEST_F(PackCommandsTest, AfterEveryWriteEachRowIsDrawnAsTheFileHoldsIt)
 
 // A copy is of the item as the file holds it now, never of bytes another program replaced
 // since the row was read; the row shows the file's bytes too.
+// A Delete removes an item only as it was read: bytes another program wrote under its entry,
+// even to the same length, are refused as a changed index is, and the row then shows them; the
+// next Delete removes them, and Restore brings back theirs, not the bytes read before.
+TEST_F(PackCommandsTest, ADeleteOfARowAnotherProgramChangedInPlaceIsRefusedAndTheNextKeepsTheirBytes)
+{
+    const std::string indexChanged =
+        "Exception: File can't be saved because index has been changed by other process and is no longer valid.";
+    const Bytes theirs = Count(20, 5); // the second item, changed in place to the same length
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    TheyChange(path, 1, theirs);
+    const Bytes changedFile = ReadWholeFile(path);
+    FakeItemList list;
+    list.selected = {1};
+
+    package.DeleteSelected(list);
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].text, indexChanged);
+    EXPECT_EQ(ReadWholeFile(path), changedFile) << "a refused Delete writes nothing";
+    const PackItem& row = *package.GetItemAt(1);
+    EXPECT_FALSE(row.IsTrashed());
+    EXPECT_EQ(Bytes(row.GetData().begin(), row.GetData().end()), theirs) << "the row shows the file's bytes";
+
+    package.DeleteSelected(list);
+    EXPECT_EQ(port.Boxes().size(), 1u);
+    EXPECT_TRUE(package.GetItemAt(1)->IsTrashed());
+    package.RestoreSelected(list);
+    const PackageView view(path);
+    const auto restored = std::find_if(view.entries.begin(), view.entries.end(),
+                                       [](const auto& e) { return e.instance == 0x1002; });
+    ASSERT_NE(restored, view.entries.end());
+    EXPECT_EQ(view.Stored(*restored), theirs) << "Restore brings back the bytes the Delete removed";
+}
+
 TEST_F(PackCommandsTest, ACopyOfARowAnotherProgramChangedIsOfTheFilesBytes)
 {
     const Bytes theirs = Count(20, 5); // the second item, changed in place

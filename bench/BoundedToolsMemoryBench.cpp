@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/AnsweringPort.h"
@@ -150,6 +151,17 @@ std::vector<int> EveryRow(int rows)
     return all;
 }
 
+// Opens the package at path with its every row read; the list holds the rows chosen (all of
+// them when none are named).
+void OpenWithRowsChosen(PackFile& package, const std::string& path, testsupport::FakeItemList& list,
+                        std::vector<int> rows = {})
+{
+    package.DisableProgress();
+    package.OpenPackage(path, false);
+    const int count = package.LoadAllItems(0, 0, 0, 0, false);
+    list.selected = rows.empty() ? EveryRow(count) : std::move(rows);
+}
+
 const std::vector<Action>& Actions()
 {
     static const std::vector<Action> actions = {
@@ -164,36 +176,28 @@ const std::vector<Action>& Actions()
         {"InsertCopyOfEveryRow", 20,
          [](Files& f) {
              PackFile package;
-             package.DisableProgress();
-             package.OpenPackage(f.a, false);
              testsupport::FakeItemList list;
-             list.selected = EveryRow(package.LoadAllItems(0, 0, 0, 0, false));
+             OpenWithRowsChosen(package, f.a, list);
              package.InsertCopies(list);
          }},
         {"BasketPutAndGetOfEveryRow", 20,
          [](Files& f) {
              PackFile package;
-             package.DisableProgress();
-             package.OpenPackage(f.a, false);
              testsupport::FakeItemList list;
-             list.selected = EveryRow(package.LoadAllItems(0, 0, 0, 0, false));
+             OpenWithRowsChosen(package, f.a, list);
              PackItemBasket basket;
              basket.Put(list, package);
              PackFile into;
-             into.DisableProgress();
-             into.OpenPackage(f.b, false);
-             into.LoadAllItems(0, 0, 0, 0, false);
+             testsupport::FakeItemList none;
+             OpenWithRowsChosen(into, f.b, none);
              basket.Get(into);
              basket.Flush();
          }},
         {"ItemDumpOfOneRow", 20,
          [](Files& f) {
              PackFile package;
-             package.DisableProgress();
-             package.OpenPackage(f.a, false);
-             package.LoadAllItems(0, 0, 0, 0, false);
              testsupport::FakeItemList list;
-             list.selected = {1};
+             OpenWithRowsChosen(package, f.a, list, {1});
              package.DumpSelected(list);
          }},
     };

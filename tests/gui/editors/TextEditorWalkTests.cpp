@@ -46,7 +46,7 @@ Verdict Judge(const QLineEdit* edit)
         return Verdict::Whole;
     if (app::IsMarkedNotAStoredText(edit))
         return Verdict::NotAStoredText;
-    // A spin box's field has its box's validator.
+    // A number field (a spin box's too) or a counted one refuses what does not fit it.
     if (edit->validator() || edit->maxLength() < kQtLineLimit)
         return Verdict::OwnLimit;
     return Verdict::Unruled;
@@ -156,7 +156,8 @@ protected:
         view->itemDelegate()->setEditorData(textEditor, texts.index(0, 0));
         const auto* line = qobject_cast<QLineEdit*>(textEditor);
         if (line && line->text().size() != text.size() && toldViews.insert({view, -1}).second)
-            ADD_FAILURE() << PathOf(view, window.get()) << ": its cells' editor holds no more than Qt's limit (" << where << ")";
+            ADD_FAILURE() << PathOf(view, window.get()) << ": its cells' editor holds no more than Qt's limit ("
+                          << where << ")";
         delete textEditor;
     }
 

@@ -17,6 +17,7 @@
 #include "app/bhav/wizards/OperandWizards.h"
 #include "app/widgets/BusyCursor.h"
 #include "app/widgets/OpcodeChooser.h"
+#include "app/widgets/TextLineEdit.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilNumber.h"
@@ -157,6 +158,8 @@ void ItemEdit::BuildForm()
         auto* box = new QComboBox;
         box->setObjectName(name);
         box->setEditable(true);
+        // A target is typed as a number, never stored as a text.
+        MarkNotAStoredText(box->lineEdit());
         // A Windows drop-down list neither completes nor keeps what is typed as an entry, and
         // a typed text that names an entry does not choose it when the focus leaves: "True"
         // typed is read as 0, as every typed text is read as hexadecimal.

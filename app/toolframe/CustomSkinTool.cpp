@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/widgets/TextLineEdit.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFormat.h"
 #include "core/CUtilPrompt.h"
@@ -114,6 +115,7 @@ CustomSkinTool::CustomSkinTool(QWidget* parent)
     setObjectName(QStringLiteral("CustomSkinTool"));
     m_folder->setObjectName(QStringLiteral("folder"));
     m_selector->setObjectName(QStringLiteral("selector"));
+    MarkNotAStoredText(m_selector); // the path of a package to read
     m_browseFolder->setObjectName(QStringLiteral("browseFolder"));
     m_browseSelector->setObjectName(QStringLiteral("browseSelector"));
     m_prompt->setObjectName(QStringLiteral("prompt"));

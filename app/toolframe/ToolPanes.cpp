@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/widgets/ListUtilities.h"
+#include "app/widgets/TextLineEdit.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
@@ -67,6 +68,9 @@ QGroupBox* FilterBox(QComboBox* group, QComboBox* type, QLineEdit* instance)
     type->setObjectName(QStringLiteral("type"));
     group->setEditable(true);
     type->setEditable(true);
+    // A group or type is chosen or typed as a number or a name to look up.
+    MarkNotAStoredText(group->lineEdit());
+    MarkNotAStoredText(type->lineEdit());
     CUtil::FillGroupCombo(group);
     CUtil::FillTypeCombo(type);
     auto* filter = new QGroupBox(QStringLiteral("Filter"));
@@ -209,6 +213,9 @@ ToolParserView::ToolParserView(QWidget* parent)
     setObjectName(QStringLiteral("ToolParserView"));
     m_package->setObjectName(QStringLiteral("package"));
     m_text->setObjectName(QStringLiteral("text"));
+    // Paths of files to read and to write.
+    for (QLineEdit* path : {m_package, m_text})
+        MarkNotAStoredText(path);
     static const char* const kLabels[OptionCount] = {"Dump BHAV operands", "BCON", "BHAV", "GLOB", "CTSS", "NREF",
                                                      "OBJD", "PTBP", "STR#", "TTAs", "Parse using disaSim2"};
     for (int o = 0; o < OptionCount; ++o) {
@@ -339,6 +346,9 @@ ToolBHAVDiff::ToolBHAVDiff(QWidget* parent)
     m_instance->setObjectName(QStringLiteral("instance"));
     m_pathA->setObjectName(QStringLiteral("pathA"));
     m_pathB->setObjectName(QStringLiteral("pathB"));
+    // Two paths of packages to compare, and the group and instance to compare them by.
+    for (QLineEdit* edit : {m_group, m_instance, m_pathA, m_pathB})
+        MarkNotAStoredText(edit);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_pathA, 0, 0, 1, 4);

@@ -19,6 +19,23 @@ QLineEdit* NewTextLineEdit(QWidget* parent)
     return edit;
 }
 
+namespace {
+
+constexpr char kNotAStoredText[] = "notAStoredText";
+
+} // namespace
+
+void MarkNotAStoredText(QLineEdit* edit)
+{
+    if (edit)
+        edit->setProperty(kNotAStoredText, true);
+}
+
+bool IsMarkedNotAStoredText(const QLineEdit* edit)
+{
+    return edit && edit->property(kNotAStoredText).toBool();
+}
+
 QWidget* TextCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
 {

@@ -16,6 +16,12 @@ void HoldWholeText(QLineEdit* edit);
 // A line editor of a stored text.
 QLineEdit* NewTextLineEdit(QWidget* parent = nullptr);
 
+// A line editor of a text that no item stores (a path to open, a name to look up): the rule
+// does not bind it. Said where it is made, so that it is told apart from an editor of a stored
+// text made without the rule.
+void MarkNotAStoredText(QLineEdit* edit);
+bool IsMarkedNotAStoredText(const QLineEdit* edit);
+
 // The cell editors of a view of stored texts: Qt's own, holding the whole text.
 class TextCellDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -162,16 +162,35 @@ Bytes Clst()
     return Put32(b, static_cast<std::uint32_t>(CompressedStr().size()));
 }
 
+Bytes Str()
+{
+    return decodertest::MakeStr(0xFFFD, {{1, "one", "first"}, {1, "two"}, {3, "un", "premier"}});
+}
+
+Bytes Tprp()
+{
+    return decodertest::MakeTprp(3, 1, {"p0", "p1", "p2", "l0"});
+}
+
+// The item of each type the built package holds.
+struct PaneItem {
+    std::uint32_t type;
+    Bytes (*make)();
+};
+constexpr PaneItem kPaneItems[] = {{kOBJf, Objf}, {kSTR, Str},   {kCTSS, CompressedStr}, {kBCON, Bcon}, {kTPRP, Tprp},
+                                   {kTRCN, Trcn}, {kCATS, Cats}, {kNREF, Nref},          {kOBJD, Objd}, {kGLOB, Glob},
+                                   {kCPF, Cpf},   {kXML, Xml},   {kTTAB, Ttab},          {kBHAV, Bhav}, {kCLST, Clst}};
+
 constexpr int kBuiltItems = 16;
 
 Bytes BuiltPackage()
 {
     PackageBuilder builder;
     builder.Add(kOBJf, kGroup, 0x41, Objf())
-        .Add(kSTR, kGroup, 0x80, decodertest::MakeStr(0xFFFD, {{1, "one", "first"}, {1, "two"}, {3, "un", "premier"}}))
+        .Add(kSTR, kGroup, 0x80, Str())
         .AddCompressed(kCTSS, kGroup, kCompressedInstance, CompressedStr())
         .Add(kBCON, kGroup, 0x1000, Bcon())
-        .Add(kTPRP, kGroup, 0x1000, decodertest::MakeTprp(3, 1, {"p0", "p1", "p2", "l0"}))
+        .Add(kTPRP, kGroup, 0x1000, Tprp())
         .Add(kTRCN, kGroup, 0x1000, Trcn())
         .Add(kCATS, kGroup, 0x1, Cats())
         .Add(kNREF, kGroup, 0x1, Nref())
@@ -276,6 +295,14 @@ std::optional<Bytes> Damaged(Bytes package, const Damage& damage)
 }
 
 } // namespace
+
+std::vector<std::uint8_t> PaneItemOf(std::uint32_t type)
+{
+    for (const PaneItem& item : kPaneItems)
+        if (item.type == type)
+            return item.make();
+    return {};
+}
 
 std::vector<WalkPackage> PaneWalkPackages()
 {

@@ -32,6 +32,10 @@ struct WalkPackage {
 // offset or size changed in the package header, an index entry or an item's own header.
 std::vector<WalkPackage> PaneWalkPackages();
 
+// A small whole item of the type, as the package built here holds it; empty for a type it holds
+// no item of.
+std::vector<std::uint8_t> PaneItemOf(std::uint32_t type);
+
 // Installed for its lifetime: every question gets its declining answer (No, Cancel), every
 // prompt and chooser is cancelled, and every box shown is kept.
 class DecliningInteraction {

@@ -77,6 +77,11 @@ enum : int {
     IDS_DATA_FILE_UNPACKS_EMPTY = 30070,  // "unpacks to no bytes"
     IDS_EXPORTED_UNDER_NAME = 30071,      // "\n%s.simpe, .simpe.xml and .index"
     IDS_NOW_SCANNING = 30072,             // "Now Scanning %s"
+    IDS_DATA_CANNOT_BE_READ = 30073,      // "%s: cannot be read: %s"
+    IDS_DATA_AT_LINE = 30074,             // "%s, line %llu: %s"
+    IDS_DATA_FIRST_LINE = 30075,          // "the first line must be \"MORVEK-GAMEDATA<TAB>1<TAB>%s\""
+    IDS_DATA_FIELD_COUNT = 30076,         // "%llu fields separated by tabs are expected, %llu found"
+    IDS_DATA_FILE_IS_EMPTY = 30077,       // "%s: the file is empty"
     // One past the last name: each id from the first up to here names one text of the table.
     kOwnStringIdsEnd
 };

@@ -7,6 +7,7 @@
 #include "core/CUtilName.h"
 #include "core/CUtilNumber.h"
 #include "core/LittleEndian.h"
+#include "res/OwnStringIds.h"
 
 void ClearBuffer(tagBUFFERSTRUCT& buffer)
 {
@@ -48,8 +49,7 @@ std::string BufferErrorText(const tagBUFFERSTRUCT& buffer)
 {
     if (!buffer.error)
         return {};
-    return CUtil::FormatText("Cannot read %llu bytes at offset 0x%X: the block holds 0x%X bytes.",
-                             buffer.error->count, buffer.error->offset, buffer.size());
+    return CUtil::LoadFormat(IDS_BLOCK_TOO_SHORT, buffer.error->count, buffer.error->offset, buffer.size());
 }
 
 namespace {

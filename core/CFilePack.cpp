@@ -17,6 +17,7 @@
 #include "core/PackageRewriter.h"
 #include "core/RegularFile.h"
 #include "platform/FileError.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace {
@@ -151,7 +152,7 @@ bool CFilePack::CopyTo(const std::string& target)
         if (!CUtil::OpenRegularFileForRead(m_path, source, &why))
             ThrowText(CUtil::LoadFormat(IDS_CANNOT_COPY_FILE, m_path, target) + CUtil::ReasonLine(why));
         PackageRewriter copy(target);
-        copy.SetOutcomeText("The copy was not made.");
+        copy.SetOutcomeText(CUtil::LoadString(IDS_COPY_NOT_MADE));
         copy.AddFileRange(source.handle(), 0, static_cast<std::uint64_t>(source.size()));
         try {
             copy.Commit();
@@ -175,7 +176,8 @@ bool CFilePack::WriteData(std::span<const std::uint8_t> data)
         if (m_file.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size())) !=
                 static_cast<qint64>(data.size()) ||
             !m_file.flush())
-            throw platform::FileError("Cannot write " + m_path + ": " + m_file.errorString().toStdString(), m_path);
+            throw platform::FileError(
+                CUtil::LoadFormat(IDS_CANNOT_WRITE_OPEN_FILE, m_path, m_file.errorString().toStdString()), m_path);
         return true;
     });
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/CUtilFormat.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace {
@@ -51,7 +52,7 @@ bool CSeException::BuildExceptionText(std::string& text) const
 {
     const std::string_view name = CodeName(m_code);
     if (name.empty()) {
-        text = "Unknown exception.";
+        text = CUtil::LoadString(IDS_UNKNOWN_EXCEPTION);
         return false;
     }
     text = CUtil::FormatText("%s%s (0x%.8x)\r\n\r\n%s0x%.8llx.", CUtil::LoadString(IDS_EXCEPTION), name, m_code,

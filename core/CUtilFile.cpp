@@ -12,6 +12,7 @@
 #include "core/Md5Module.h"
 #include "platform/HandleRegistry.h"
 #include "platform/ModuleIds.h"
+#include "res/OwnStringIds.h"
 
 namespace CUtil {
 
@@ -133,9 +134,8 @@ std::string SkippedLinksText(std::size_t count)
     if (count == 0)
         return {};
     if (count == 1)
-        return "Skipped 1 symbolic link: the file it leads to was left unchanged.";
-    return FormatText("Skipped %u symbolic links: the files they lead to were left unchanged.",
-                      static_cast<unsigned>(count));
+        return LoadString(IDS_SKIPPED_ONE_LINK);
+    return LoadFormat(IDS_SKIPPED_LINKS, static_cast<unsigned>(count));
 }
 
 std::string GetMD5Text(std::span<const std::uint8_t> data)

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/CUtilFormat.h"
 #include "core/FileIo.h"
 #include "core/LittleEndian.h"
 #include "core/IndexWalk.h"
 #include "core/PackException.h"
 #include "core/PackageRewriter.h"
+#include "res/OwnStringIds.h"
 
 namespace {
 
@@ -149,16 +151,16 @@ std::vector<std::uint8_t> ComposedPackage::IndexBytes() const
 
 void ComposedPackage::Commit(const std::string& target) const
 {
-    auto refuse = [&target](const std::string& why) {
+    auto refuse = [&target](int why) {
         PackException error;
-        error.SetText("Cannot write " + target + ": " + why);
+        error.SetText(CUtil::LoadFormat(why, target));
         throw error;
     };
     // What our own reader would refuse is never written.
     if (m_entries.empty() || m_dataLength == 0)
-        refuse("the package would hold no item, which no package may. Nothing was written.");
+        refuse(IDS_WRITE_NO_ITEM);
     if (DataEnd() + m_entries.size() * kEntry > 0xFFFFFFFFu)
-        refuse("the package would grow past 4 GB, which its index cannot address. Nothing was written.");
+        refuse(IDS_WRITE_PAST_4GB);
     PackageRewriter rewriter(target);
     rewriter.AddBytes(Header());
     for (const Piece& piece : m_pieces) {

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/CUtilFormat.h"
 #include "core/RegularFile.h"
+#include "res/OwnStringIds.h"
 
 namespace gamedata {
 namespace {
@@ -80,10 +82,12 @@ bool ReadRows(const std::string& folder, const std::string& fileName, const std:
     std::string why;
     const auto bytes = CUtil::ReadRegularFile(path, kMaxFileBytes, &why);
     if (!bytes)
-        return fail(path + ": cannot be read: " + why);
+        return fail(CUtil::LoadFormat(IDS_DATA_CANNOT_BE_READ, path, why));
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 
-    auto where = [&path](std::size_t line) { return path + ", line " + std::to_string(line) + ": "; };
+    auto where = [&path](std::size_t line, const std::string& refusal) {
+        return CUtil::LoadFormat(IDS_DATA_AT_LINE, path, line, refusal);
+    };
     bool headerSeen = false;
     std::size_t lineNumber = 0;
     // One row's fields at a time: a row costs nothing that outlives it unless the table keeps it.
@@ -100,7 +104,7 @@ bool ReadRows(const std::string& folder, const std::string& fileName, const std:
         if (!headerSeen) {
             // Compared whole: a first line of many tabs costs no field for each.
             if (line != std::string(kMagic) + "\t1\t" + table)
-                return fail(where(lineNumber) + "the first line must be \"MORVEK-GAMEDATA<TAB>1<TAB>" + table + "\"");
+                return fail(where(lineNumber, CUtil::LoadFormat(IDS_DATA_FIRST_LINE, table)));
             headerSeen = true;
             continue;
         }
@@ -109,14 +113,13 @@ bool ReadRows(const std::string& folder, const std::string& fileName, const std:
         // Counted before the fields are split: a line of many tabs is refused at once.
         const auto found = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
         if (found != columns)
-            return fail(where(lineNumber) + std::to_string(columns) + " fields separated by tabs are expected, " +
-                        std::to_string(found) + " found");
+            return fail(where(lineNumber, CUtil::LoadFormat(IDS_DATA_FIELD_COUNT, columns, found)));
         SplitTabs(line, fields);
         if (std::string refused = takeRow(fields, lineNumber); !refused.empty())
-            return fail(where(lineNumber) + refused);
+            return fail(where(lineNumber, refused));
     }
     if (!headerSeen)
-        return fail(path + ": the file is empty");
+        return fail(CUtil::LoadFormat(IDS_DATA_FILE_IS_EMPTY, path));
     return true;
 }
 

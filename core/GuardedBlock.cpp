@@ -7,14 +7,10 @@
 #include "core/PackException.h"
 #include "platform/FileError.h"
 #include "platform/MessageBox.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace guarded_detail {
-
-namespace {
-constexpr const char* kOutOfMemoryText = "Out of memory.";
-constexpr const char* kUnknownErrorText = "Unknown exception.";
-} // namespace
 
 void ReportAnyException(std::exception_ptr error)
 {
@@ -28,13 +24,13 @@ void ReportAnyException(std::exception_ptr error)
     } catch (const char* text) {
         platform::ShowMessageBox(text ? text : "", MB_ICONERROR);
     } catch (const std::bad_alloc&) {
-        platform::ShowMessageBox(kOutOfMemoryText, MB_ICONERROR);
+        platform::ShowMessageBox(CUtil::LoadString(IDS_OUT_OF_MEMORY), MB_ICONERROR);
     } catch (const platform::FileError& e) {
         platform::ShowMessageBox(e.what(), MB_ICONERROR);
     } catch (const std::exception& e) {
         platform::ShowMessageBox(e.what(), MB_ICONERROR);
     } catch (...) {
-        platform::ShowMessageBox(kUnknownErrorText, MB_ICONERROR);
+        platform::ShowMessageBox(CUtil::LoadString(IDS_UNKNOWN_EXCEPTION), MB_ICONERROR);
     }
 }
 

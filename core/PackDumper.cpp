@@ -232,7 +232,7 @@ bool PackDumper::DumpFolder(const std::string& folder, std::uint32_t type, std::
     const int dumped = DumpFolderRecursive(folder, type, group, instance);
     if (dumped <= 0)
         return false;
-    CUtil::PostStatusText(CUtil::FormatText("%d Files Dumped", dumped));
+    CUtil::PostStatusText(CUtil::LoadFormat(IDS_FILES_DUMPED, dumped));
     return true;
 }
 
@@ -250,7 +250,7 @@ int PackDumper::DumpFolderRecursive(const std::string& folder, std::uint32_t typ
             break;
         const fs::directory_entry& entry = *entries;
         const std::string entryPath = entry.path().string();
-        platform::ShowMessageBox(CUtil::FormatText("Now Scanning %s", entryPath),
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_NOW_SCANNING, entryPath),
                                  platform::MB_OK | platform::MB_ICONINFORMATION);
         std::error_code statusError;
         if (entry.is_directory(statusError)) {
@@ -263,7 +263,7 @@ int PackDumper::DumpFolderRecursive(const std::string& folder, std::uint32_t typ
         if (!entry.is_regular_file(statusError) || !IsPackageName(name))
             continue;
         ++found;
-        CUtil::PostStatusText(CUtil::FormatText("Scanning %s... (%d/%d)", name, found, found));
+        CUtil::PostStatusText(CUtil::LoadFormat(IDS_SCANNING_FILE, name, found, found));
         if (DumpPackage(entryPath, type, group, instance, std::string()))
             ++dumped;
     }

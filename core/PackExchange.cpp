@@ -179,8 +179,8 @@ bool PackItem::WriteSimPEFiles(const std::string& base, const std::string& title
     // file holds what a package would store, so that the bytes come back as they are held.
     StoredForm form = StoredFormOf(GetData(), heldAsStored);
     if (form.kind == StoredForm::Kind::CannotStore) {
-        platform::ShowMessageBox(CannotStoreText(GetRawEntry(), GetData().size()) +
-                                     " None of the item's three files was written.",
+        platform::ShowMessageBox(CannotStoreText(GetRawEntry(), GetData().size()) + " " +
+                                     CUtil::LoadString(IDS_NO_EXPORT_FILE_WRITTEN),
                                  platform::MB_ICONERROR);
         return false;
     }
@@ -204,7 +204,7 @@ bool PackItem::WriteSimPEFiles(const std::string& base, const std::string& title
     files.emplace_back(base + ".index");
     files.back().AddBytes(std::move(entry));
     for (PackageRewriter& file : files)
-        file.SetOutcomeText("None of the item's three files was written.");
+        file.SetOutcomeText(CUtil::LoadString(IDS_NO_EXPORT_FILE_WRITTEN));
     return RunFileAccessGuarded([&] { PackageRewriter::CommitAll(files); });
 }
 
@@ -249,18 +249,19 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
         ShowCannotAccess(dataPath, why);
         return false;
     }
-    auto refuseData = [&](const char* why) {
-        platform::ShowMessageBox(CUtil::LoadFormat(IDS_IMPORT_BAD_DATA, dataPath, why), platform::MB_ICONERROR);
+    auto refuseData = [&](int reason) {
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_IMPORT_BAD_DATA, dataPath, CUtil::LoadString(reason)),
+                                 platform::MB_ICONERROR);
         return false;
     };
     if (data->empty())
-        return refuseData("is empty");
+        return refuseData(IDS_DATA_FILE_EMPTY);
     PackFile unpacker;
     std::uint32_t size = 0;
     if (!unpacker.UnpackBuffer(&*data, size))
-        return refuseData("is compressed, but its bytes cannot be unpacked");
+        return refuseData(IDS_DATA_FILE_NOT_UNPACKED);
     if (data->empty())
-        return refuseData("unpacks to no bytes");
+        return refuseData(IDS_DATA_FILE_UNPACKS_EMPTY);
 
     SetRow(0);
     SetFileName(std::string());
@@ -319,7 +320,7 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
         told += CUtil::LoadFormat(IDS_EXPORTED_RENAMED, folder);
         constexpr std::size_t kNamesTold = 20;
         for (std::size_t i = 0; i < renamed.size() && i < kNamesTold; ++i)
-            told += "\n" + renamed[i] + ".simpe, .simpe.xml and .index";
+            told += CUtil::LoadFormat(IDS_EXPORTED_UNDER_NAME, renamed[i]);
         if (renamed.size() > kNamesTold)
             told += CUtil::LoadFormat(IDS_AND_MORE, static_cast<int>(renamed.size() - kNamesTold));
     }
@@ -361,7 +362,7 @@ std::uint64_t PackFile::GetItemsMemorySize() const
 
 bool PackFile::SaveItemListXml()
 {
-    CUtil::PostStatusText(CUtil::FormatText("Searching %s...", m_path));
+    CUtil::PostStatusText(CUtil::LoadFormat(IDS_SEARCHING_FILE, m_path));
     // A reading of its own: the rows shown here keep their trashed items and edits.
     PackFile list;
     if (!m_progress)
@@ -383,10 +384,10 @@ bool PackFile::SaveItemListXml()
         return false;
 
     TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(list.GetRowCount()));
-    CUtil::PostStatusText("Sorting array...");
+    CUtil::PostStatusText(CUtil::LoadString(IDS_SORTING_ARRAY));
     list.SortItems(2);
-    CUtil::PostStatusText("Sorting finished");
-    CUtil::PostStatusText("Writing XML...");
+    CUtil::PostStatusText(CUtil::LoadString(IDS_SORTING_FINISHED));
+    CUtil::PostStatusText(CUtil::LoadString(IDS_WRITING_XML));
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     xml += CUtil::FormatText("<PackFileArray FileName=\"%s\" FileSize=\"%llu\" InstanceSize=\"%llu\" "
                              "ArrayCount=\"%d\" ArrayMemAlloc=\"%llu\">\r\n",
@@ -402,16 +403,16 @@ bool PackFile::SaveItemListXml()
     }
     xml += "</PackFileArray>\r\n";
     progress.End();
-    CUtil::PostStatusText("Task completed");
+    CUtil::PostStatusText(CUtil::LoadString(IDS_LIST_COMPLETED));
     if (skipped > 0)
-        CUtil::PostStatusText(LeftOutText(skipped, "the list"));
+        CUtil::PostStatusText(LeftOutText(skipped, CUtil::LoadString(IDS_THE_LIST)));
 
     std::string chosen;
     if (CUtil::PromptFilePath(CUtil::LoadString(IDS_XML_EXTENSION), chosen, CUtil::LoadString(IDS_XML_FILE), false)) {
         const std::string path = CUtil::SanitizeFileNameInPath(chosen, false);
         RunFileAccessGuarded([&] {
             PackageRewriter writer(path);
-            writer.SetOutcomeText("The list was not written.");
+            writer.SetOutcomeText(CUtil::LoadString(IDS_LIST_NOT_WRITTEN));
             writer.AddBytes(Bytes(xml));
             writer.Commit();
         });

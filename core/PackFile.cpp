@@ -33,6 +33,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace {
@@ -91,8 +92,9 @@ void ShowOpenWarning(int messageId, const std::string& path)
 // program cut the file short since it was read. The user hears it in the file-error box.
 void ReportReadError(const std::string& path, int error)
 {
-    const std::string why = error != 0 ? std::strerror(error) : "the file ends before the item's bytes";
-    RunFileGuarded([&] { throw platform::FileError("Cannot read " + path + ": " + why + ".", path); });
+    const std::string why =
+        error != 0 ? std::string(std::strerror(error)) : CUtil::LoadString(IDS_FILE_ENDS_BEFORE_ITEM);
+    RunFileGuarded([&] { throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_READ_BECAUSE, path, why), path); });
 }
 
 } // namespace
@@ -733,8 +735,8 @@ bool PackFile::ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) 
 
 std::string PackFile::LeftOutText(int skipped, const std::string& what)
 {
-    return skipped == 1 ? "1 item cannot be read and is left out of " + what + "."
-                        : CUtil::FormatText("%d items cannot be read and are left out of %s.", skipped, what);
+    return skipped == 1 ? CUtil::LoadFormat(IDS_ONE_ITEM_LEFT_OUT, what)
+                        : CUtil::LoadFormat(IDS_ITEMS_LEFT_OUT, skipped, what);
 }
 
 int PackFile::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,

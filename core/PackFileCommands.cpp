@@ -24,6 +24,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace {
@@ -107,7 +108,7 @@ bool PackFile::NewPackage()
     const bool written = RunGuarded([&] {
         const auto bytes = NewPackageTemplate();
         PackageRewriter writer(path);
-        writer.SetOutcomeText("No package was made.");
+        writer.SetOutcomeText(CUtil::LoadString(IDS_NO_PACKAGE_MADE));
         writer.AddBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         writer.Commit();
         return true;
@@ -275,8 +276,7 @@ void PackFile::DeleteSelected(ItemListView& list)
     const FollowFileOnce follow(*this);
     const auto selected = SelectedRows(list);
     TellOnceForTheRows(
-        "%d of the %d selected rows was not deleted: its item stays in the file as it was.",
-        "%d of the %d selected rows were not deleted: their items stay in the file as they were.",
+        CUtil::LoadString(IDS_ONE_ROW_NOT_DELETED).c_str(), CUtil::LoadString(IDS_ROWS_NOT_DELETED).c_str(),
         [&](RowTally& tally) {
             bool stopped = false;
             for (const auto& [listRow, row] : selected) {
@@ -315,8 +315,8 @@ void PackFile::RestoreSelected(ItemListView& list)
     if (!NamesAFile())
         return;
     const FollowFileOnce follow(*this);
-    TellOnceForTheRows("%d of the %d selected rows was not restored: its item stays in the trash can.",
-                       "%d of the %d selected rows were not restored: their items stay in the trash can.",
+    TellOnceForTheRows(CUtil::LoadString(IDS_ONE_ROW_NOT_RESTORED).c_str(),
+                       CUtil::LoadString(IDS_ROWS_NOT_RESTORED).c_str(),
                        [&](RowTally& tally) {
                            for (const auto& [listRow, row] : SelectedRows(list)) {
                                PackItem& item = *GetItemAt(row);
@@ -424,7 +424,8 @@ void PackFile::InsertCopies(ItemListView& list)
         return;
     const FollowFileOnce follow(*this);
     StoredCopies copies(*this);
-    TellOnceForTheRows("%d of the %d selected rows was not copied.", "%d of the %d selected rows were not copied.",
+    TellOnceForTheRows(CUtil::LoadString(IDS_ONE_ROW_NOT_COPIED).c_str(),
+                       CUtil::LoadString(IDS_ROWS_NOT_COPIED).c_str(),
                        [&](RowTally& tally) {
                            // A copy is of the item as the file holds it now: a row another
                            // program changed since it was read is read again first, so that the

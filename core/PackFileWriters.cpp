@@ -368,7 +368,7 @@ bool PackFile::CanRewriteItemInPlace(PackItem& item)
         return true;
     // Said as every other refusal of a save says it: the edit is still only in the program.
     platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED) +
-                                 "\r\n\r\nNothing was written.",
+                                 "\r\n\r\n" + CUtil::LoadString(IDS_NOTHING_WRITTEN),
                              platform::MB_ICONERROR);
     FollowFile({&item, m_currentItem});
     return false;

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <utility>
 
+#include "core/CUtilFormat.h"
 #include "core/GuardedBlock.h"
 #include "core/RegularFile.h"
 #include "platform/FileError.h"
+#include "res/OwnStringIds.h"
 
 namespace {
 // A counter rather than a random number: two live blocks never share an identity.
@@ -61,7 +63,7 @@ PackMem PackMem::ReadRegion(const std::string& path, std::uint64_t offset, std::
     RunFileGuarded([&] {
         std::string why;
         if (!CUtil::OpenRegularFileForRead(path, file, &why))
-            throw platform::FileError("Cannot open " + path + ": " + why, path);
+            throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_OPEN_BECAUSE, path, why), path);
         ReadFileRegion(file, offset, size, block.m_data);
     });
     return block;

@@ -4,6 +4,7 @@
 #include "core/CUtilFormat.h"
 #include "core/PackItem.h"
 #include "core/PackNames.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 #include "core/CUtilPrompt.h"
 #include "core/GuardedBlock.h"
@@ -23,7 +24,7 @@ std::string PackResource::SaveBufferAs(std::span<const std::uint8_t> bytes, cons
     // A file that could not be written is no success: the path is given only when it was.
     const bool written = RunFileAccessGuarded([&] {
         PackageRewriter writer(path);
-        writer.SetOutcomeText("The file was left as it was.");
+        writer.SetOutcomeText(CUtil::LoadString(IDS_FILE_LEFT_AS_IT_WAS));
         writer.AddBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         writer.Commit();
     });

@@ -16,6 +16,7 @@
 #include "core/FileIo.h"
 #include "platform/MessageBox.h"
 #include "platform/ModuleIds.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace fs = std::filesystem;
@@ -74,7 +75,7 @@ std::string ZipModule::ZipFile(const std::string& zipPath, const std::string& fi
     int code = 0;
     zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
-        return "Cannot write " + zipPath + ": " + ZipErrorText(code) + ".";
+        return CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, zipPath, ZipErrorText(code));
     std::string failure;
     zip_source_t* source = zip_source_file(archive, filePath.c_str(), 0, -1); // -1: to the file's end
     if (!source) {
@@ -86,19 +87,19 @@ std::string ZipModule::ZipFile(const std::string& zipPath, const std::string& fi
     if (!failure.empty()) {
         zip_discard(archive);
         fs::remove(temporary, ignored);
-        return "Cannot zip " + filePath + ": " + failure + ".";
+        return CUtil::LoadFormat(IDS_CANNOT_ZIP_BECAUSE, filePath, failure);
     }
     if (zip_close(archive) != 0) {
         failure = ArchiveErrorText(archive);
         zip_discard(archive);
         fs::remove(temporary, ignored);
-        return "Cannot write " + zipPath + ": " + failure + ".";
+        return CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, zipPath, failure);
     }
     const fileio::RenameResult placed = fileio::ReplaceFileSynced(temporary, zipPath);
     if (!placed.renamed)
         fs::remove(temporary, ignored);
     if (placed.error != 0)
-        return "Cannot write " + zipPath + ": " + std::strerror(placed.error) + ".";
+        return CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, zipPath, std::strerror(placed.error));
     return {};
 }
 

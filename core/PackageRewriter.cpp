@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/CUtilFormat.h"
 #include "core/FileIo.h"
 #include "platform/FileError.h"
 #include "platform/SharedValue.h"
+#include "res/OwnStringIds.h"
 
 namespace {
 
@@ -47,7 +49,8 @@ std::string AsideName(const std::string& target, const std::string& outcome)
             continue;
         if (errno == ENOENT)
             return name;
-        throw platform::FileError("Cannot replace " + target + ": " + std::strerror(errno) + "." + outcome, target);
+        throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_REPLACE_BECAUSE, target, std::strerror(errno)) + outcome,
+                                  target);
     }
 }
 
@@ -82,7 +85,7 @@ constexpr std::uint64_t kKernelChunk = 64 << 20;
 
 std::string SystemReason(int error)
 {
-    return error == 0 ? std::string("the disk accepted fewer bytes than were written") : std::strerror(error);
+    return error == 0 ? CUtil::LoadString(IDS_DISK_WROTE_FEWER) : std::string(std::strerror(error));
 }
 
 // Writes every byte at offset; the system's error number, or 0.
@@ -224,6 +227,11 @@ void PackageRewriter::AddFileRange(int fd, std::uint64_t offset, std::uint64_t l
     m_pieces.push_back(Piece{{}, fd, offset, length});
 }
 
+std::string PackageRewriter::LeftAsItWas()
+{
+    return CUtil::LoadString(IDS_PACKAGE_LEFT_AS_IT_WAS);
+}
+
 std::uint64_t PackageRewriter::CommitCount()
 {
     return Commits().load();
@@ -269,9 +277,10 @@ void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
             if (IsRegularFile(writer.m_target)) {
                 entry.aside = AsideName(writer.m_target, writer.Outcome());
                 if (::rename(writer.m_target.c_str(), entry.aside.c_str()) != 0)
-                    throw platform::FileError("Cannot replace " + writer.m_target + ": " + std::strerror(errno) + "." +
-                                                  writer.Outcome(),
-                                              writer.m_target);
+                    throw platform::FileError(
+                        CUtil::LoadFormat(IDS_CANNOT_REPLACE_BECAUSE, writer.m_target, std::strerror(errno)) +
+                            writer.Outcome(),
+                        writer.m_target);
             }
             kept.push_back(entry);
         }
@@ -297,9 +306,10 @@ bool PackageRewriter::TargetAsItIs(const std::string& target, struct stat& exist
     if (!exists && errno != ENOENT)
         why = std::strerror(errno);
     else if (exists && S_ISLNK(existing.st_mode))
-        why = "it is a symbolic link, which is never written through";
+        why = CUtil::LoadString(IDS_TARGET_IS_LINK);
     else if (exists && !S_ISREG(existing.st_mode))
-        why = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
+        why = S_ISDIR(existing.st_mode) ? std::string(std::strerror(EISDIR))
+                                        : CUtil::LoadString(IDS_TARGET_NOT_REGULAR);
     else if (const std::string name = SplitTarget(target).second; name.empty() || name == "." || name == "..")
         why = std::strerror(EISDIR);
     return exists;
@@ -315,8 +325,8 @@ void PackageRewriter::RefuseUnwritableTarget(const std::string& target, const st
     if (why.empty() && ::access(SplitTarget(target).first.c_str(), W_OK | X_OK) != 0)
         why = std::strerror(errno);
     if (!why.empty())
-        throw platform::FileError("Cannot write " + target + ": " + why + "." + (outcome.empty() ? "" : " " + outcome),
-                                  target);
+        throw platform::FileError(
+            CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, target, why) + (outcome.empty() ? "" : " " + outcome), target);
 }
 
 void PackageRewriter::WriteTemporary()
@@ -325,7 +335,7 @@ void PackageRewriter::WriteTemporary()
     m_file.reset();
     auto fail = [&](const std::string& why) {
         m_file.reset();
-        throw platform::FileError("Cannot write " + m_target + ": " + why + "." + Outcome(), m_target);
+        throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, m_target, why) + Outcome(), m_target);
     };
     struct stat existing {};
     std::string why;
@@ -357,7 +367,8 @@ void PackageRewriter::WriteTemporary()
         written += size;
     };
     auto readFailed = [&](int error) {
-        fail("the package could not be read" + (error ? std::string(" (") + std::strerror(error) + ")" : ""));
+        fail(error ? CUtil::LoadFormat(IDS_PACKAGE_NOT_READ_BECAUSE, std::strerror(error))
+                   : CUtil::LoadString(IDS_PACKAGE_NOT_READ));
     };
 
     std::vector<std::uint8_t> buffer;
@@ -408,25 +419,22 @@ void PackageRewriter::ReplaceTarget()
 {
     const std::unique_ptr<Temporary> written = std::move(m_file);
     const ReplaceHook hook = ReplaceHookValue().Get();
-    std::string why = written ? std::string() : "not written";
+    std::string why = written ? std::string() : CUtil::LoadString(IDS_NOT_WRITTEN);
     if (written && hook && !hook(m_target)) {
-        why = "Writing canceled by the application";
+        why = CUtil::LoadString(IDS_WRITE_CANCELED);
     } else if (written) {
         const fileio::RenameResult result = written->Replace();
         // In place but not known to be on the disk: the write is not done, and the usual
         // outcome (the package left as it was) would be untrue.
         if (result.renamed && result.error != 0) {
             Commits().fetch_add(1);
-            throw platform::FileError("Cannot write " + m_target +
-                                          ": the system did not confirm that the new file reached the disk (" +
-                                          std::strerror(result.error) +
-                                          "); after a power cut the file may hold its old content.",
-                                      m_target);
+            throw platform::FileError(
+                CUtil::LoadFormat(IDS_WRITE_NOT_CONFIRMED, m_target, std::strerror(result.error)), m_target);
         }
         if (result.error != 0)
             why = std::strerror(result.error);
     }
     if (!why.empty())
-        throw platform::FileError("Cannot replace " + m_target + ": " + why + "." + Outcome(), m_target);
+        throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_REPLACE_BECAUSE, m_target, why) + Outcome(), m_target);
     Commits().fetch_add(1);
 }

@@ -47,7 +47,10 @@ public:
     // be written in): for a writer that would
     // otherwise leave something behind before it writes (a backup), or ask for nothing.
     static void RefuseUnwritableTarget(const std::string& target,
-                                       const std::string& outcome = "The package was left as it was.");
+                                       const std::string& outcome = LeftAsItWas());
+
+    // What a failed write tells unless the writer says otherwise: "The package was left as it was."
+    static std::string LeftAsItWas();
 
     // How many packages this process has replaced so far. Readers that keep packages open
     // look at a file again at once when it changed.
@@ -76,7 +79,7 @@ private:
         std::uint64_t length = 0;
     };
     std::string m_target;
-    std::string m_outcome = "The package was left as it was.";
+    std::string m_outcome = LeftAsItWas();
     std::vector<Piece> m_pieces;
     std::uint64_t m_size = 0;
     struct Temporary;

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/CUtilFormat.h"
+#include "res/OwnStringIds.h"
+
 namespace CUtil {
 
 namespace {
@@ -51,7 +54,7 @@ bool OpenRegularFileForRead(const std::string& path, QFile& file, std::string* w
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        Say(why, "not a regular file");
+        Say(why, CUtil::LoadString(IDS_NOT_A_REGULAR_FILE));
         ::close(fd);
         return false;
     }
@@ -73,7 +76,7 @@ std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path
         return std::nullopt;
     const qint64 size = file.size();
     if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes) {
-        Say(why, "larger than " + std::to_string(maxBytes) + " bytes");
+        Say(why, CUtil::LoadFormat(IDS_LARGER_THAN_BYTES, maxBytes));
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
@@ -87,7 +90,7 @@ std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path
     // A file that grew while being read is refused rather than cut: its end was not read.
     char extra = 0;
     if (done != size || file.read(&extra, 1) != 0) {
-        Say(why, done != size ? "could not be read whole" : "changed while it was read");
+        Say(why, CUtil::LoadString(done != size ? IDS_NOT_READ_WHOLE : IDS_CHANGED_WHILE_READ));
         return std::nullopt;
     }
     return bytes;

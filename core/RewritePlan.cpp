@@ -12,6 +12,7 @@
 #include "core/RefPack.h"
 #include "core/ComposedPackage.h"
 #include "core/StoredBytes.h"
+#include "res/OwnStringIds.h"
 
 namespace {
 
@@ -66,9 +67,8 @@ void RefuseSharedBytes(const std::vector<tagBASICITEMSTRUCT>& entries, const std
                                                 [cutEnd](const Range& r) { return r.offset < cutEnd; });
         if (after == untouched.begin() || std::prev(after)->end <= cut.offset)
             continue;
-        Refuse("The item " + KeyText(entries[cut.edit->position / kEntry]) + " of " + path +
-               " shares its bytes with the item " + KeyText(entries[std::prev(after)->entry]) +
-               ", which would be left naming the wrong bytes; the package was not changed.");
+        Refuse(CUtil::LoadFormat(IDS_SHARED_WITH_UNCHANGED, KeyText(entries[cut.edit->position / kEntry]), path,
+                                 KeyText(entries[std::prev(after)->entry])));
     }
 }
 
@@ -93,8 +93,8 @@ void RewritePlan::StorePlainBytesSafely(ItemEdit& edit)
     StoredForm form = StoredFormOf(edit.bytes, edit.stored);
     if (form.kind == StoredForm::Kind::CannotStore) {
         if (m_refusal.empty())
-            m_refusal = CannotStoreText(edit.entry, edit.bytes.size()) + " The package " + m_package.GetPath() +
-                        " was not changed.";
+            m_refusal = CannotStoreText(edit.entry, edit.bytes.size()) + " " +
+                        CUtil::LoadFormat(IDS_PACKAGE_NOT_CHANGED, m_package.GetPath());
         return;
     }
     if (form.kind == StoredForm::Kind::Compressed)
@@ -137,10 +137,10 @@ std::vector<PlacedEdit> RewritePlan::Commit()
             continue;
         const std::size_t i = edit.position / kEntry;
         if (edit.position % kEntry != 0 || i >= m_entries.size())
-            Refuse("The item's entry is not in the index of " + path + "; the package was not changed.");
+            Refuse(CUtil::LoadFormat(IDS_ENTRY_NOT_IN_INDEX, path));
         // One entry changed twice in one write: which change would it keep?
         if (EditOf(edit.position) != &edit)
-            Refuse("Two changed items of " + path + " share their bytes; the package was not changed.");
+            Refuse(CUtil::LoadFormat(IDS_CHANGES_SHARE_BYTES, path));
         const tagBASICITEMSTRUCT& old = m_entries[i];
         // An empty entry has no bytes to give way: its new bytes go after the data area,
         // where no other item's place is in question.
@@ -153,7 +153,7 @@ std::vector<PlacedEdit> RewritePlan::Commit()
     for (std::size_t c = 1; c < cuts.size(); ++c)
         if (std::uint64_t{cuts[c - 1].offset} + cuts[c - 1].length > cuts[c].offset ||
             cuts[c - 1].edit->position == cuts[c].edit->position)
-            Refuse("Two changed items of " + path + " share their bytes; the package was not changed.");
+            Refuse(CUtil::LoadFormat(IDS_CHANGES_SHARE_BYTES, path));
     RefuseSharedBytes(m_entries, cuts, path);
 
     // Bytes after an edited range move by what the edits before them added or removed: the

@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "core/CUtilFormat.h"
 #include "core/PackException.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/StoredBytes.h"
+#include "res/OwnStringIds.h"
 
 RowLayout::RowLayout(const PackFile& package) : m_package(package), m_runs(package), m_runAt(m_runs.Count()) {}
 
@@ -25,7 +27,7 @@ RowLayout::Laid RowLayout::Lay(const PackItem& item, std::uint64_t end, const Ap
     StoredForm form = StoredFormOf(bytes, heldAsStored);
     if (form.kind == StoredForm::Kind::CannotStore) {
         PackException error;
-        error.SetText(CannotStoreText(item.GetRawEntry(), bytes.size()) + " Nothing was written.");
+        error.SetText(CannotStoreText(item.GetRawEntry(), bytes.size()) + " " + CUtil::LoadString(IDS_NOTHING_WRITTEN));
         throw error;
     }
     if (form.kind == StoredForm::Kind::Compressed) {

@@ -3,9 +3,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/CUtilFormat.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace {
@@ -143,6 +146,23 @@ TEST(StringTable, ACurrentLanguageModuleSpeaksFirst)
 
     CUtil::UseResourceModule(platform::MODID_EXE);
     EXPECT_EQ(CUtil::LoadString(IDS_UNDEFINED_ERROR), "Undefined error.");
+}
+
+// Built from the program's own names: an id added to res/OwnStringIds.h later is checked too.
+// Each names a text, and a text said twice has one id, so a box cannot drift from its twin.
+TEST(StringTable, EveryOwnIdNamesATextThatNoOtherIdHolds)
+{
+    std::map<std::string, std::vector<int>> idsOfText;
+    for (int id = 0; id <= 0xFFFF; ++id)
+        if (std::string text = CUtil::LoadString(id); !text.empty())
+            idsOfText[text].push_back(id);
+    for (int id = kFirstOwnStringId; id < kOwnStringIdsEnd; ++id) {
+        const std::string text = CUtil::LoadString(id);
+        EXPECT_FALSE(text.empty()) << id << " has no text in res/StringTable.inc";
+        if (const auto& ids = idsOfText[text]; ids.size() > 1)
+            ADD_FAILURE() << id << " and " << (ids.front() != id ? ids.front() : ids.back()) << " both hold \""
+                          << text << "\"";
+    }
 }
 
 } // namespace

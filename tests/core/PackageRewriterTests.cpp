@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -157,6 +158,58 @@ TEST_F(PackageRewriterTest, FilesReplacedTogetherUnderANameNearTheLimitFailWithT
     EXPECT_EQ(ReadAll(base + ".simpe"), Bytes{1});
     EXPECT_EQ(ReadAll(base + ".simpe.xml"), Bytes{1});
     EXPECT_EQ(Entries(Folder()).size(), 2u);
+}
+
+// Paths come from outside: a name holding printf conversions is told as it is, in every text a
+// refused write gives, and never read as a format (a "%n" there would write through a pointer).
+TEST_F(PackageRewriterTest, ANameHoldingPercentSignsIsToldAsItIsWhenItsWriteIsRefused)
+{
+    const std::string odd = "%s%n%d";
+    fs::create_symlink(PathOf("elsewhere.package"), PathOf("link" + odd + ".package"));
+    Put(PathOf("kept" + odd + ".package"), {'o', 'l', 'd'});
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void(const std::string&)> write;
+        std::string reason;
+    };
+    auto commit = [](const std::string& path) {
+        PackageRewriter writer(path);
+        writer.AddBytes({'n', 'e', 'w'});
+        writer.Commit();
+    };
+    const std::vector<Case> cases = {
+        {"a folder that is gone", PathOf("gone" + odd + "/new" + odd + ".package"), commit,
+         "Cannot write %1: No such file or directory. The package was left as it was."},
+        {"a link, checked before anything is made", PathOf("link" + odd + ".package"),
+         [](const std::string& path) { PackageRewriter::RefuseUnwritableTarget(path); },
+         "Cannot write %1: it is a symbolic link, which is never written through. The package was left as it was."},
+        {"a replace the application cancels", PathOf("kept" + odd + ".package"),
+         [&commit](const std::string& path) {
+             PackageRewriter::SetReplaceHookForTests([](const std::string&) { return false; });
+             try {
+                 commit(path);
+             } catch (...) {
+                 PackageRewriter::SetReplaceHookForTests({});
+                 throw;
+             }
+             PackageRewriter::SetReplaceHookForTests({});
+         },
+         "Cannot replace %1: Writing canceled by the application. The package was left as it was."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string expected = c.reason;
+        expected.replace(expected.find("%1"), 2, c.path);
+        try {
+            c.write(c.path);
+            ADD_FAILURE() << "written";
+        } catch (const platform::FileError& error) {
+            EXPECT_EQ(std::string(error.what()), expected);
+            EXPECT_EQ(error.Path(), c.path);
+        }
+    }
+    EXPECT_EQ(ReadAll(PathOf("kept" + odd + ".package")), (Bytes{'o', 'l', 'd'}));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "core/PackItem.h"
 #include "core/PackItemBasket.h"
 #include "core/PackItemTemp.h"
+#include "core/PackageWriters.h"
 #include "core/StoredBytes.h"
 #include "platform/MessageBox.h"
 #include "resources/PackNodeCLST.h"
@@ -259,7 +260,7 @@ std::vector<Writer> EditorWriters(PlainBytesLikeABlockTest& test)
              PackItem appended;
              appended.CopyFrom(saved);
              appended.SetInstance(0x7777);
-             EXPECT_TRUE(package.RewriteItems({}, {&saved}, {&appended}));
+             EXPECT_TRUE(package.RewriteItems(PackageWriter::SkintoneRewrite, {}, {&saved}, {&appended}));
              items[key][10] ^= 0x33;
              const auto [type, group, instance] = key;
              items[{type, group, 0x7777}] = items[key];

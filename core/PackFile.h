@@ -245,8 +245,9 @@ public:
     // row is updated or added. clst: what the rewrite does to the CLST directory, in the same
     // replace; none keeps it in step as the installed updater does. writer: the command that
     // writes, which must be listed as writing over items read when saved is not empty.
-    bool RewriteItems(PackageWriter writer, const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved,
-                      const std::vector<PackItem*>& appended = {}, const ClstUpdater& clst = {});
+    bool RewriteItems(PackageWriter writer, const std::vector<const PackItem*>& removed,
+                      const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended = {},
+                      const ClstUpdater& clst = {});
     void FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
                           std::uint32_t removedEntry);
     // Writes this package and the other into a new file the user names, and asks the main
@@ -421,8 +422,9 @@ private:
     std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
     // The one place where an item's bytes are written over only with the user's word when
     // another program changed them since they were read: SaveItemInPlace and RewriteItems ask
-    // it for every item they write in place, once the item's own entry is found. True when
-    // the item may be written.
+    // it for every item they write in place, once the item's own entry is found, naming the
+    // writer: one the list of writers does not mark as writing over items read is refused
+    // (UnlistedWriter). True when the item may be written.
     bool MayWriteOver(const PackItem& item, PackageWriter writer);
     // Whether the file still stores, under the item's own entry, the bytes the item was read
     // from or last written as (an item without a digest is taken as read).

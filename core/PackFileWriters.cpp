@@ -552,8 +552,9 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
     });
 }
 
-bool PackFile::RewriteItems(PackageWriter writer, const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved,
-                            const std::vector<PackItem*>& appended, const ClstUpdater& clst)
+bool PackFile::RewriteItems(PackageWriter writer, const std::vector<const PackItem*>& removed,
+                            const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended,
+                            const ClstUpdater& clst)
 {
     return RunGuarded([&] {
         const std::string path = m_path;

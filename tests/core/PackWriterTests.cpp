@@ -972,7 +972,10 @@ TEST_F(PackWriterRefusal, EveryWriterOverAnItemAsksBeforeWritingOverBytesAnother
             std::vector<const PackItem*> removed;
             if (remove)
                 removed.push_back(p.GetItemAt(0));
-            return p.RewriteItems(writer, removed, {&item}, append ? std::vector<PackItem*>{&added} : std::vector<PackItem*>{});
+            std::vector<PackItem*> appended;
+            if (append)
+                appended.push_back(&added);
+            return p.RewriteItems(writer, removed, {&item}, appended);
         };
     };
     const std::map<PackageWriter, std::vector<Call>> calls = {

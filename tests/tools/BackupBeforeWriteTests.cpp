@@ -70,7 +70,9 @@ const std::map<PackageWriter, std::function<bool(const std::string& path)>>& Bac
     static const std::map<PackageWriter, std::function<bool(const std::string& path)>> calls = {
         // With a backup, as opening from the tree and the Tool frame run it.
         {PackageWriter::CheckAndFix,
-         [](const std::string& path) { return (PackDumper().CheckAndFixPackage(path, true, false) & PACKFIX_NOT_FIXED) != 0; }},
+         [](const std::string& path) {
+             return (PackDumper().CheckAndFixPackage(path, true, false) & PACKFIX_NOT_FIXED) != 0;
+         }},
         {PackageWriter::FixClst, [](const std::string& path) { return PackFileHelper::FixClst(path, true) == 0; }},
         {PackageWriter::DnaFixer,
          [](const std::string& path) {
@@ -215,7 +217,8 @@ TEST_F(BackupBeforeWriteTest, AWriterNotListedAsKeepingABackupIsRefusedBeforeAny
             BackUpBeforeWrite(path, kind.writer);
             ADD_FAILURE() << "backed up";
         } catch (const UnlistedWriter& error) {
-            EXPECT_EQ(std::string(error.what()), std::string(kind.name) + " is not listed as a writer that keeps a backup");
+            EXPECT_EQ(std::string(error.what()),
+                      std::string(kind.name) + " is not listed as a writer that keeps a backup");
             ++refused;
         }
         EXPECT_TRUE(port.Boxes().empty());

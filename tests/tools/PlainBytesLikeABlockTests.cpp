@@ -371,11 +371,12 @@ void DecloneCase(PlainBytesLikeABlockTest& test)
     Bytes before = decodertest::MakeStr(0xFFFD, {{1, "Chair" + marker, ""}}, "xxxxxxList");
     const Bytes after = LikeABlock(decodertest::MakeStr(0xFFFD, {{1, "Chair", ""}}, "xxxxxxList"));
     std::copy_n(after.begin(), 6, before.begin());
-    const std::string path = test.Write("objects/chair.package", PackageBuilder()
-                                                                     .IndexMinorVersion(2)
-                                                                     .Add(kSTR, kGroup, 0x85, before)
-                                                                     .Add(kOBJD, 0x1C050000, 0x1, testsupport::Count(40, 2))
-                                                                     .Add(kOBJD, kGroup, 0x2, testsupport::Count(30, 3)));
+    const std::string path = test.Write("objects/chair.package",
+                                        PackageBuilder()
+                                            .IndexMinorVersion(2)
+                                            .Add(kSTR, kGroup, 0x85, before)
+                                            .Add(kOBJD, 0x1C050000, 0x1, testsupport::Count(40, 2))
+                                            .Add(kOBJD, kGroup, 0x2, testsupport::Count(30, 3)));
     const auto decloned = PackFileHelper::DecloneFolder(test.Path("objects"));
     ASSERT_TRUE(decloned.has_value());
     EXPECT_EQ(decloned->size(), 1u);

@@ -5,8 +5,9 @@
 #include "core/GuardedBlock.h"
 #include "core/PackageRewriter.h"
 
-BackupOutcome BackUpBeforeWrite(const std::string& path)
+BackupOutcome BackUpBeforeWrite(const std::string& path, PackageWriter writer)
 {
+    RequireWriter(writer, &PackageWriterKind::keepsBackup, "keeps a backup");
     if (!RunGuarded([&path] { PackageRewriter::RefuseUnwritableTarget(path); }))
         return BackupOutcome::Refused;
     CFilePack original;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/PackageWriters.h"
+
 enum class BackupOutcome {
     Refused,   // the target is never written: the user was told why, no copy was made
     Copied,    // the copy stands beside the package
@@ -13,5 +15,7 @@ enum class BackupOutcome {
 };
 
 // Checks the target as the write will, then copies the package to
-// CUtil::MakeBackupFileName(path) without touching the package itself.
-BackupOutcome BackUpBeforeWrite(const std::string& path);
+// CUtil::MakeBackupFileName(path) without touching the package itself. The writer names
+// itself: one that the list of writers does not mark as keeping a backup throws
+// UnlistedWriter before anything is checked or copied.
+BackupOutcome BackUpBeforeWrite(const std::string& path, PackageWriter writer);

@@ -127,7 +127,7 @@ std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backu
     }
 
     if (backup) {
-        const BackupOutcome kept = BackUpBeforeWrite(path);
+        const BackupOutcome kept = BackUpBeforeWrite(path, PackageWriter::CheckAndFix);
         if (kept == BackupOutcome::NotCopied)
             platform::ShowMessageBox(CUtil::LoadString(IDS_WARNING) + CUtil::LoadFormat(IDS_CANNOT_BACK_UP, path),
                                      platform::MB_OK | platform::MB_ICONINFORMATION);

@@ -26,6 +26,7 @@
 #include "core/RangeClusters.h"
 
 class ItemListView;
+enum class PackageWriter;
 class PackItemTemp;
 class RewritePlan;
 class ComposedPackage;
@@ -242,9 +243,11 @@ public:
     // changes many items of a package writes it once, and either every change lands or none.
     // The saved and appended items follow as SaveItemInPlace and AppendItem leave them; no
     // row is updated or added. clst: what the rewrite does to the CLST directory, in the same
-    // replace; none keeps it in step as the installed updater does.
-    bool RewriteItems(const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved,
-                      const std::vector<PackItem*>& appended = {}, const ClstUpdater& clst = {});
+    // replace; none keeps it in step as the installed updater does. writer: the command that
+    // writes, which must be listed as writing over items read when saved is not empty.
+    bool RewriteItems(PackageWriter writer, const std::vector<const PackItem*>& removed,
+                      const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended = {},
+                      const ClstUpdater& clst = {});
     void FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
                           std::uint32_t removedEntry);
     // Writes this package and the other into a new file the user names, and asks the main
@@ -419,9 +422,10 @@ private:
     std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
     // The one place where an item's bytes are written over only with the user's word when
     // another program changed them since they were read: SaveItemInPlace and RewriteItems ask
-    // it for every item they write in place, once the item's own entry is found. True when
-    // the item may be written.
-    bool MayWriteOver(const PackItem& item);
+    // it for every item they write in place, once the item's own entry is found, naming the
+    // writer: one the list of writers does not mark as writing over items read is refused
+    // (UnlistedWriter). True when the item may be written.
+    bool MayWriteOver(const PackItem& item, PackageWriter writer);
     // Whether the file still stores, under the item's own entry, the bytes the item was read
     // from or last written as (an item without a digest is taken as read).
     bool StoresAsRead(const PackItem& item) const;

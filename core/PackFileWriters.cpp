@@ -21,6 +21,7 @@
 #include "core/PackException.h"
 #include "core/PackItemTemp.h"
 #include "core/PackageRewriter.h"
+#include "core/PackageWriters.h"
 #include "core/RangeClusters.h"
 #include "core/RefPack.h"
 #include "core/RewritePlan.h"
@@ -481,8 +482,9 @@ PackFile::FollowFileOnce::~FollowFileOnce()
         RunGuarded([this] { m_package.FollowFile({m_package.m_currentItem}); });
 }
 
-bool PackFile::MayWriteOver(const PackItem& item)
+bool PackFile::MayWriteOver(const PackItem& item, PackageWriter writer)
 {
+    RequireWriter(writer, &PackageWriterKind::writesOverItemsRead, "writes over items read");
     // The item's entry is its own (HoldsItemEntry): other bytes under it than those the edit
     // began from are another program's, changed in place, even to the same length.
     const bool theirs = (&item == m_currentItem && m_currentItem->IsChangedInFile()) || !StoresAsRead(item);
@@ -507,14 +509,14 @@ bool PackFile::StoresAsRead(const PackItem& item) const
 bool PackFile::DeleteItemFromFile(const PackItem& item)
 {
     // An item without bytes names nothing of the file to delete.
-    return item.HasData() && RewriteItems({&item}, {});
+    return item.HasData() && RewriteItems(PackageWriter::Delete, {&item}, {});
 }
 
 bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (!CanRewriteItemInPlace(item) || !MayWriteOver(item))
+        if (!CanRewriteItemInPlace(item) || !MayWriteOver(item, PackageWriter::ItemSave))
             return false;
         RewritePlan plan(*this);
         plan.Add(EditWriting(*this, item, ItemEdit::Kind::Replace, Position24(GetEntrySize(), item.GetOffsetInIndex())));
@@ -550,8 +552,9 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
     });
 }
 
-bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved,
-                            const std::vector<PackItem*>& appended, const ClstUpdater& clst)
+bool PackFile::RewriteItems(PackageWriter writer, const std::vector<const PackItem*>& removed,
+                            const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended,
+                            const ClstUpdater& clst)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
@@ -580,7 +583,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed, const s
         }
         // Each item is written over only the bytes it was read from, unless the user says so.
         for (const PackItem* item : saved)
-            if (!MayWriteOver(*item))
+            if (!MayWriteOver(*item, writer))
                 return false;
         for (const PackItem* item : appended)
             if (!item->HasData())

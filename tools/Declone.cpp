@@ -13,6 +13,7 @@
 #include "core/CUtilPrompt.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
+#include "core/PackageWriters.h"
 #include "core/TaskProgress.h"
 #include "platform/DiskObject.h"
 #include "platform/MessageBox.h"
@@ -139,7 +140,7 @@ bool PackFileHelper::DecloneFile(const std::string& path)
     std::vector<PackItem*> saved;
     for (const auto& list : lists)
         saved.push_back(list.get());
-    const bool written = package.RewriteItems(gone, saved);
+    const bool written = package.RewriteItems(PackageWriter::Declone, gone, saved);
     package.Close();
     return written;
 }

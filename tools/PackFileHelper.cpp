@@ -609,7 +609,7 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
         return 0;
 
     // A failed copy is reported and the rebuild goes on: the user may still want the fix.
-    const BackupOutcome kept = BackUpBeforeWrite(path);
+    const BackupOutcome kept = BackUpBeforeWrite(path, PackageWriter::FixClst);
     if (kept == BackupOutcome::Refused)
         return 0;
     if (kept == BackupOutcome::NotCopied)

@@ -10,6 +10,7 @@
 #include "core/PackDumper.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
+#include "core/PackageWriters.h"
 #include "core/TaskProgress.h"
 #include "platform/DiskObject.h"
 #include "platform/MessageBox.h"
@@ -73,7 +74,7 @@ ToolDNAFixer::FixOutcome ToolDNAFixer::FixFile(const std::string& path, int numb
         if (!OpenCandidate(test, path))
             return FixOutcome::NotNeeded;
         // A copy that fails is reported, and the file is fixed all the same.
-        const BackupOutcome kept = BackUpBeforeWrite(path);
+        const BackupOutcome kept = BackUpBeforeWrite(path, PackageWriter::DnaFixer);
         if (kept == BackupOutcome::Refused)
             return FixOutcome::Failed;
         if (kept == BackupOutcome::NotCopied)
@@ -106,7 +107,7 @@ ToolDNAFixer::FixOutcome ToolDNAFixer::FixFile(const std::string& path, int numb
     // The CLST is rebuilt from what the file will store compressed, in the same replace rather
     // than in a second rewrite of the file with a second backup beside it: a file that held
     // compressed items and no CLST gets one.
-    if (!work.RewriteItems(removed, {}, {&kept}, PackFileHelper::RebuildClstOfPlan))
+    if (!work.RewriteItems(PackageWriter::DnaFixer, removed, {}, {&kept}, PackFileHelper::RebuildClstOfPlan))
         return FixOutcome::Failed;
     work.Close();
 

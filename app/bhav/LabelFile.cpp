@@ -4,6 +4,7 @@
 #include "core/CUtilFormat.h"
 #include "core/PackFile.h"
 #include "core/PackItemTemp.h"
+#include "core/PackageWriters.h"
 #include "core/ResourceTypes.h"
 #include "platform/HeldBoxes.h"
 #include "platform/WindowIds.h"
@@ -60,7 +61,7 @@ bool WriteInto(PackFile& package, PackItem& label, LabelWrite mode)
     stored->SetStoredDigest(label.GetStoredDigest());
     // Written as a batch of one: the rows and the current item follow the bytes it moves, so a
     // pending edit of a tree stored after the labels is still saved where the file has it.
-    if (!package.RewriteItems({}, {stored.get()}))
+    if (!package.RewriteItems(PackageWriter::LabelSave, {}, {stored.get()}))
         return false;
     const std::string path = label.GetFileName();
     label.CopyFrom(*stored);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,6 +31,7 @@
 #include "core/PackItem.h"
 #include "core/PackItemTemp.h"
 #include "core/PackageRewriter.h"
+#include "core/PackageWriters.h"
 #include "core/RefPack.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
@@ -888,7 +890,7 @@ TEST_F(PackWriterRefusal, AWriteToBytesThatAnotherEntryAlsoNamesIsRefused)
         {"save of an item with an entry inside it", 110, 4, [&](PackFile& p) { return save(p, 1); },
          [&](const std::string& path) { return shared(C, B, path); }},
         {"both entries removed together", 96, 10,
-         [](PackFile& p) { return p.RewriteItems({p.GetItemAt(0), p.GetItemAt(2)}, {}); },
+         [](PackFile& p) { return p.RewriteItems(PackageWriter::Delete, {p.GetItemAt(0), p.GetItemAt(2)}, {}); },
          [](const std::string& path) {
              return "Exception: Two changed items of " + path + " share their bytes; the package was not changed.";
          }},
@@ -946,33 +948,63 @@ TEST_F(PackWriterRefusal, TheOtherRefusalsAreSilent)
     EXPECT_TRUE(port.FileChoices().empty());
 }
 
-// The writers of the package that write over an item's bytes where the file has them. Every
-// command that changes an item a pane or a tool read writes through one of them: Item "Save"
-// and the record lists through SaveItemInPlace; the label page's Save, Declone, the skintone
-// rewrite and the DNA fixer through RewriteItems. Each asks before it writes over bytes another
-// program changed in place since they were read (to the same length, so that only the bytes
-// tell); No writes nothing, Yes writes the edit.
+// The writers of the package that write over an item's bytes where the file has them, walked
+// from the program's list of writers. Item "Save" and the record lists write through
+// SaveItemInPlace; the label page's Save, the skintone rewrite and Declone through
+// RewriteItems, each naming itself, in the shape its batch has (the tools' own runs are in the
+// tools' tests). Each asks before it writes over bytes another program changed in place since
+// they were read (to the same length, so that only the bytes tell); No writes nothing, Yes
+// writes the edit. A listed writer without a case here fails the test.
 TEST_F(PackWriterRefusal, EveryWriterOverAnItemAsksBeforeWritingOverBytesAnotherProgramChanged)
 {
     const FourTrees trees;
     const Bytes edited = Count(16, 0xC0);
     const Bytes theirs = Count(16, 0x99);
-    const struct {
-        const char* writer;
+    struct Call {
+        const char* how;
         std::function<bool(PackFile&, PackItem&)> write;
-    } writers[] = {
-        {"SaveItemInPlace with the row", [](PackFile& p, PackItem& item) { return p.SaveItemInPlace(item, true); }},
-        {"SaveItemInPlace alone", [](PackFile& p, PackItem& item) { return p.SaveItemInPlace(item, false); }},
-        {"RewriteItems saving it", [](PackFile& p, PackItem& item) { return p.RewriteItems({}, {&item}); }},
-        {"RewriteItems saving it beside a delete and an append",
-         [](PackFile& p, PackItem& item) {
-             PackItem added;
-             added.SetType(0x53545223).SetGroup(1).SetInstance(0x80);
-             added.SetData(Count(8), 8);
-             return p.RewriteItems({p.GetItemAt(0)}, {&item}, {&added});
-         }},
     };
-    for (const auto& w : writers) {
+    const auto beside = [](PackageWriter writer, bool remove, bool append) {
+        return [writer, remove, append](PackFile& p, PackItem& item) {
+            PackItem added;
+            added.SetType(0x53545223).SetGroup(1).SetInstance(0x80);
+            added.SetData(Count(8), 8);
+            std::vector<const PackItem*> removed;
+            if (remove)
+                removed.push_back(p.GetItemAt(0));
+            std::vector<PackItem*> appended;
+            if (append)
+                appended.push_back(&added);
+            return p.RewriteItems(writer, removed, {&item}, appended);
+        };
+    };
+    const std::map<PackageWriter, std::vector<Call>> calls = {
+        {PackageWriter::ItemSave,
+         {{"SaveItemInPlace with the row", [](PackFile& p, PackItem& item) { return p.SaveItemInPlace(item, true); }},
+          {"SaveItemInPlace alone", [](PackFile& p, PackItem& item) { return p.SaveItemInPlace(item, false); }}}},
+        {PackageWriter::LabelSave, {{"RewriteItems saving it", beside(PackageWriter::LabelSave, false, false)}}},
+        {PackageWriter::SkintoneRewrite,
+         {{"RewriteItems saving it beside an append", beside(PackageWriter::SkintoneRewrite, false, true)},
+          {"RewriteItems saving it beside a delete and an append", beside(PackageWriter::SkintoneRewrite, true, true)}}},
+        {PackageWriter::Declone, {{"RewriteItems saving it beside a delete", beside(PackageWriter::Declone, true, false)}}},
+    };
+    struct Named {
+        std::string writer;
+        std::function<bool(PackFile&, PackItem&)> write;
+    };
+    std::vector<Named> writers;
+    for (const PackageWriterKind& kind : PackageWriterKinds()) {
+        if (!kind.writesOverItemsRead)
+            continue;
+        const auto found = calls.find(kind.writer);
+        if (found == calls.end()) {
+            ADD_FAILURE() << "no case for " << kind.name;
+            continue;
+        }
+        for (const Call& call : found->second)
+            writers.push_back({std::string(kind.name) + ": " + call.how, call.write});
+    }
+    for (const Named& w : writers) {
         const std::string name = w.writer;
         const std::string question = "Another program has changed this item in " + PathOf("trees.package") +
                                      " since it was read.\r\n\r\nWrite your change over theirs? No keeps your "
@@ -1010,6 +1042,33 @@ TEST_F(PackWriterRefusal, EveryWriterOverAnItemAsksBeforeWritingOverBytesAnother
         EXPECT_TRUE(package.SaveItemInPlace(third, false)) << name;
         EXPECT_EQ(boxes.Boxes().size(), 2u) << name;
     }
+}
+
+// A writer that the list does not mark as writing over items read cannot save one: the owner
+// of the rule refuses it, says so, and nothing is written.
+TEST_F(PackWriterRefusal, AWriterNotListedAsWritingOverItemsReadSavesNothing)
+{
+    const FourTrees trees;
+    const std::string path = Write(trees.Build({0, 1, 2, 3}), "trees.package");
+    const Bytes before = ReadWholeFile(path);
+    int refused = 0;
+    for (const PackageWriterKind& kind : PackageWriterKinds()) {
+        if (kind.writesOverItemsRead)
+            continue;
+        ScriptedInteraction boxes;
+        PackFile package;
+        Open(package, path, 4);
+        PackItem third = EditedCopy(package, 2, Count(16, 0xC0));
+        EXPECT_FALSE(package.RewriteItems(kind.writer, {}, {&third})) << kind.name;
+        EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{std::string(kind.name) +
+                                                             " is not listed as a writer that writes over items read",
+                                                         platform::MB_ICONERROR}}))
+            << kind.name;
+        EXPECT_EQ(ReadWholeFile(path), before) << kind.name;
+        EXPECT_TRUE(third.IsDirty()) << kind.name;
+        ++refused;
+    }
+    EXPECT_GT(refused, 0);
 }
 
 // Thousands of entries naming one block that decodes to much more, another program's item

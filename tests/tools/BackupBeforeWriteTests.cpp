@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/BackupBeforeWrite.h"
 #include "core/PackDumper.h"
+#include "core/PackageWriters.h"
 #include "platform/MessageBox.h"
 #include "tests/support/ClstBytes.h"
 #include "tests/support/PackageBuilder.h"
@@ -61,18 +64,40 @@ struct Writer {
     std::function<bool(const std::string& path)> leftAsItWas;
 };
 
-const std::vector<Writer>& BackupWriters()
+// How each writer that keeps a backup is run on a package.
+const std::map<PackageWriter, std::function<bool(const std::string& path)>>& BackupCalls()
 {
-    static const std::vector<Writer> writers = {
-        {"check-and-fix with a backup (opening from the tree, the Tool frame)",
-         [](const std::string& path) { return (PackDumper().CheckAndFixPackage(path, true, false) & PACKFIX_NOT_FIXED) != 0; }},
-        {"Fix CLST", [](const std::string& path) { return PackFileHelper::FixClst(path, true) == 0; }},
-        {"the DNA fixer",
+    static const std::map<PackageWriter, std::function<bool(const std::string& path)>> calls = {
+        // With a backup, as opening from the tree and the Tool frame run it.
+        {PackageWriter::CheckAndFix,
+         [](const std::string& path) {
+             return (PackDumper().CheckAndFixPackage(path, true, false) & PACKFIX_NOT_FIXED) != 0;
+         }},
+        {PackageWriter::FixClst, [](const std::string& path) { return PackFileHelper::FixClst(path, true) == 0; }},
+        {PackageWriter::DnaFixer,
          [](const std::string& path) {
              std::string line;
              return ToolDNAFixer::FixFile(path, 1, line) == ToolDNAFixer::FixOutcome::Failed;
          }},
     };
+    return calls;
+}
+
+// Every writer the program lists as keeping a backup; one without a case here fails the test
+// that walks them.
+std::vector<Writer> BackupWriters()
+{
+    std::vector<Writer> writers;
+    for (const PackageWriterKind& kind : PackageWriterKinds()) {
+        if (!kind.keepsBackup)
+            continue;
+        const auto call = BackupCalls().find(kind.writer);
+        if (call == BackupCalls().end()) {
+            ADD_FAILURE() << "no case for " << kind.name;
+            continue;
+        }
+        writers.push_back({kind.name, call->second});
+    }
     return writers;
 }
 
@@ -174,6 +199,35 @@ TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpKeepsOneCopyOfAWritableTarget)
         EXPECT_NE(testsupport::ReadWholeFile(path), before);
         fs::remove_all(Path("hood"));
     }
+}
+
+// A writer that the list does not mark as keeping a backup cannot make one: the owner of the
+// rule refuses it before it checks or copies anything.
+TEST_F(BackupBeforeWriteTest, AWriterNotListedAsKeepingABackupIsRefusedBeforeAnythingIsCopied)
+{
+    const std::string path = Write("hood/sim.package", NeedsEveryFix());
+    const std::vector<std::string> files = Files();
+    int refused = 0;
+    for (const PackageWriterKind& kind : PackageWriterKinds()) {
+        if (kind.keepsBackup)
+            continue;
+        SCOPED_TRACE(kind.name);
+        testsupport::ScriptedInteraction port;
+        try {
+            BackUpBeforeWrite(path, kind.writer);
+            ADD_FAILURE() << "backed up";
+        } catch (const UnlistedWriter& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      std::string(kind.name) + " is not listed as a writer that keeps a backup");
+            ++refused;
+        }
+        EXPECT_TRUE(port.Boxes().empty());
+        EXPECT_EQ(Files(), files) << "no backup";
+    }
+    EXPECT_GT(refused, 0);
+    // A listed one makes its copy.
+    testsupport::ScriptedInteraction port;
+    EXPECT_EQ(BackUpBeforeWrite(path, PackageWriter::FixClst), BackupOutcome::Copied);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "core/PackFile.h"
 #include "core/PackItem.h"
 #include "core/PackageRewriter.h"
+#include "core/PackageWriters.h"
 #include "platform/MessageBox.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/ClstBytes.h"
@@ -132,7 +133,7 @@ std::vector<Writer> InPlaceWriters()
         {"the DNA fixer's rewrite (remove, and append the kept one)", [](PackFile& p, const std::string&) {
              PackItem kept = CopyOfRow(p, 0);
              kept.SetInstance(1);
-             p.RewriteItems({p.GetItemAt(0)}, {}, {&kept});
+             p.RewriteItems(PackageWriter::DnaFixer, {p.GetItemAt(0)}, {}, {&kept});
          }},
     };
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -18,8 +19,12 @@
 #include "core/PackItem.h"
 #include "core/PackItemBasket.h"
 #include "core/PackItemTemp.h"
+#include "core/PackageWriters.h"
+#include "core/RefPackEncoder.h"
 #include "core/StoredBytes.h"
+#include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/ModuleIds.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/BhavBytes.h"
@@ -166,16 +171,16 @@ struct Writer {
     bool changesBytes = false;
 };
 
-// The writers of the editor's commands. changesBytes: the writer edits the item's bytes,
-// which only makes sense for bytes held plain.
-std::vector<Writer> EditorWriters(PlainBytesLikeABlockTest& test)
+// The writers of the editor's commands, by the writer the program lists. changesBytes: the
+// writer edits the item's bytes, which only makes sense for bytes held plain.
+std::map<PackageWriter, Writer> EditorWriters(PlainBytesLikeABlockTest& test)
 {
     auto other = [&test](const std::string& name) {
         return test.Write(name, PackageBuilder().IndexMinorVersion(2).Add(kOBJD, 0x7F000009, 0x1, testsupport::Count(40, 1)));
     };
     const Items otherItems = {{{kOBJD, 0x7F000009, 0x1}, testsupport::Count(40, 1)}};
     return {
-        {"Item Save",
+        {PackageWriter::ItemSave, {"Item Save",
          [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              const int row = test.RowOf(package, key);
              PackItemTemp current;
@@ -191,8 +196,8 @@ std::vector<Writer> EditorWriters(PlainBytesLikeABlockTest& test)
              package.SetCurrentItem(nullptr);
              return std::pair{path, items};
          },
-         true},
-        {"Item Insert Copy",
+         true}},
+        {PackageWriter::InsertCopy, {"Item Insert Copy",
          [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              testsupport::FakeItemList list;
              list.selected = {test.RowOf(package, key)};
@@ -200,16 +205,16 @@ std::vector<Writer> EditorWriters(PlainBytesLikeABlockTest& test)
              const auto [type, group, instance] = key;
              items[{type, group, instance + 1}] = items[key];
              return std::pair{path, items};
-         }},
-        {"Item Delete, then Restore",
+         }}},
+        {PackageWriter::Restore, {"Item Delete, then Restore",
          [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              testsupport::FakeItemList list;
              list.selected = {test.RowOf(package, key)};
              package.DeleteSelected(list);
              package.RestoreSelected(list);
              return std::pair{path, items};
-         }},
-        {"Basket Put, then Get into another package",
+         }}},
+        {PackageWriter::BasketGet, {"Basket Put, then Get into another package",
          [other, otherItems](auto& test, auto&, PackFile& package, const std::string&, const Key& key, Items items) {
              testsupport::FakeItemList list;
              list.selected = {test.RowOf(package, key)};
@@ -224,8 +229,8 @@ std::vector<Writer> EditorWriters(PlainBytesLikeABlockTest& test)
              const auto [type, group, instance] = key;
              expected[{type, group, into.GetHighestInstance(type, group)}] = items[key];
              return std::pair{target, expected};
-         }},
-        {"Extract, then Item Add into another package",
+         }}},
+        {PackageWriter::ItemAdd, {"Extract, then Item Add into another package",
          [other, otherItems](auto& test, auto& port, PackFile& package, const std::string&, const Key& key, Items items) {
              testsupport::FakeItemList list;
              list.selected = {test.RowOf(package, key)};
@@ -241,8 +246,8 @@ std::vector<Writer> EditorWriters(PlainBytesLikeABlockTest& test)
              const auto [type, group, instance] = key;
              expected[{type, group, into.GetHighestInstance(type, group)}] = items[key];
              return std::pair{target, expected};
-         }},
-        {"Item Dump",
+         }}},
+        {PackageWriter::ItemDump, {"Item Dump",
          [](auto& test, auto& port, PackFile& package, const std::string&, const Key& key, Items items) {
              testsupport::FakeItemList list;
              list.selected = {test.RowOf(package, key)};
@@ -250,8 +255,9 @@ std::vector<Writer> EditorWriters(PlainBytesLikeABlockTest& test)
              port.AnswerFile(target);
              EXPECT_TRUE(package.DumpSelected(list));
              return std::pair{target, Items{{key, items[key]}}};
-         }},
-        {"one rewrite saving an item and appending a copy (the tools' writes)",
+         }}},
+        // The skintone rewrite's batch: items saved and new ones appended in one rewrite.
+        {PackageWriter::SkintoneRewrite, {"one rewrite saving an item and appending a copy (the skintone rewrite)",
          [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              PackItem saved;
              saved.CopyFrom(*package.GetItemAt(test.RowOf(package, key)));
@@ -259,19 +265,162 @@ std::vector<Writer> EditorWriters(PlainBytesLikeABlockTest& test)
              PackItem appended;
              appended.CopyFrom(saved);
              appended.SetInstance(0x7777);
-             EXPECT_TRUE(package.RewriteItems({}, {&saved}, {&appended}));
+             EXPECT_TRUE(package.RewriteItems(PackageWriter::SkintoneRewrite, {}, {&saved}, {&appended}));
              items[key][10] ^= 0x33;
              const auto [type, group, instance] = key;
              items[{type, group, 0x7777}] = items[key];
              return std::pair{path, items};
          },
-         true},
+         true}},
+        // The label page writes as these do (its own flows are the GUI's tests): over the TPRP's
+        // bytes where the file has them, or a new one appended without a row.
+        {PackageWriter::LabelSave, {"one rewrite saving an edited item (the label page's Save)",
+         [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
+             PackItem saved;
+             saved.CopyFrom(*package.GetItemAt(test.RowOf(package, key)));
+             saved.GetMutableData()[12] ^= 0x21;
+             EXPECT_TRUE(package.RewriteItems(PackageWriter::LabelSave, {}, {&saved}));
+             items[key][12] ^= 0x21;
+             return std::pair{path, items};
+         },
+         true}},
+        {PackageWriter::MakeLabel, {"a copy appended without a row (Make Label)",
+         [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
+             PackItem appended;
+             appended.CopyFrom(*package.GetItemAt(test.RowOf(package, key)));
+             appended.SetInstance(0x7778);
+             EXPECT_TRUE(package.AppendItem(appended, false));
+             const auto [type, group, instance] = key;
+             items[{type, group, 0x7778}] = items[key];
+             return std::pair{path, items};
+         }}},
+    };
+}
+
+// The whole-package writers and the tools that read a package themselves, each with its own
+// package: they check what they write.
+std::map<PackageWriter, std::function<void(PlainBytesLikeABlockTest&)>> WholeWriters();
+
+// Every writer the program lists as storing item bytes has a case, of one kind or the other.
+void ExpectEveryStoringWriterHasACase(PlainBytesLikeABlockTest& test)
+{
+    const auto editor = EditorWriters(test);
+    const auto whole = WholeWriters();
+    for (const PackageWriterKind& kind : PackageWriterKinds())
+        if (kind.storesItemBytes && !editor.count(kind.writer) && !whole.count(kind.writer))
+            ADD_FAILURE() << "no case for " << kind.name;
+}
+
+// The listed writers that store item bytes and have an editor case.
+std::vector<Writer> ListedEditorWriters(PlainBytesLikeABlockTest& test)
+{
+    const auto editor = EditorWriters(test);
+    std::vector<Writer> writers;
+    for (const PackageWriterKind& kind : PackageWriterKinds())
+        if (kind.storesItemBytes)
+            if (const auto found = editor.find(kind.writer); found != editor.end())
+                writers.push_back(found->second);
+    return writers;
+}
+
+void FormatBhavCase(PlainBytesLikeABlockTest& test)
+{
+    const Items plain = Plain(ShapedItems());
+    // Format BHAV changes the tree; the items it leaves decoded are written back too.
+    const std::string source = test.Write("format.package", Source(plain));
+    const std::string target = test.Path("formatted.package");
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(source);
+    port.AnswerFile(target);
+    PackFileHelper::FormatBhavTool([] { return std::optional<std::uint32_t>(0x8008); });
+    Items expected = plain;
+    expected[{kBHAV, kGroup, 0x1000}][64] = 0x08;
+    ExpectWritten(target, expected, "Format BHAV");
+    EXPECT_EQ(port.Boxes(),
+              (std::vector<testsupport::ShownBox>{
+                  {"Found 1 BHAV.\r\n\r\nFixed: 1\r\nSame format: 0\r\n8000 ~ 8006 format: 0", platform::MB_OK}}));
+}
+
+void SortBhavCase(PlainBytesLikeABlockTest& test)
+{
+    const Items plain = Plain(ShapedItems());
+    // The sorter moves the tree of 0x1002 to 0x1001.
+    Items sorted = plain;
+    sorted.erase({kBHAV, kGroup, 0x1000});
+    sorted[{kBHAV, kGroup, 0x1000}] = Tree("Plain");
+    sorted[{kBHAV, kGroup, 0x1002}] = plain.at({kBHAV, kGroup, 0x1000});
+    const std::string source = test.Write("sort.package", Source(sorted));
+    const std::string target = test.Path("sorted.package");
+    const auto dialog = std::make_shared<testsupport::RecordingTarget>();
+    CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, dialog);
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(source);
+    port.AnswerFile(target);
+    PackFileHelper::SortBhav(kGroup);
+    CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, nullptr);
+    Items expected = sorted;
+    expected.erase({kBHAV, kGroup, 0x1002});
+    expected[{kBHAV, kGroup, 0x1001}] = sorted.at({kBHAV, kGroup, 0x1002});
+    ExpectWritten(target, expected, "Sort BHAV");
+}
+
+void DecloneCase(PlainBytesLikeABlockTest& test)
+{
+    // Without the clone marker the list begins with its new length and 0x10 0xFB.
+    const std::string marker = "##0x1C050000!";
+    Bytes before = decodertest::MakeStr(0xFFFD, {{1, "Chair" + marker, ""}}, "xxxxxxList");
+    const Bytes after = LikeABlock(decodertest::MakeStr(0xFFFD, {{1, "Chair", ""}}, "xxxxxxList"));
+    std::copy_n(after.begin(), 6, before.begin());
+    const std::string path = test.Write("objects/chair.package",
+                                        PackageBuilder()
+                                            .IndexMinorVersion(2)
+                                            .Add(kSTR, kGroup, 0x85, before)
+                                            .Add(kOBJD, 0x1C050000, 0x1, testsupport::Count(40, 2))
+                                            .Add(kOBJD, kGroup, 0x2, testsupport::Count(30, 3)));
+    const auto decloned = PackFileHelper::DecloneFolder(test.Path("objects"));
+    ASSERT_TRUE(decloned.has_value());
+    EXPECT_EQ(decloned->size(), 1u);
+    ExpectWritten(path, {{{kSTR, kGroup, 0x85}, after}, {{kOBJD, kGroup, 0x2}, testsupport::Count(30, 3)}},
+                  "Declone");
+}
+
+void PackCase(PlainBytesLikeABlockTest& test)
+{
+    // Pack leaves the shaped items, stored compressed, as they are and packs one that the
+    // file stores plain.
+    Items plain = Plain(ShapedItems());
+    PackageBuilder builder = Source(plain);
+    const Bytes packable(400, 0x41);
+    builder.Add(kOther, kGroup, 0x2, packable);
+    plain[{kOther, kGroup, 0x2}] = packable;
+    const std::string source = test.Write("pack.package", builder);
+    const std::string target = test.Path("packed.package");
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(source);
+    port.AnswerBox(platform::IDYES);
+    port.AnswerFile(target);
+    CUtil::SetHandle(platform::MODID_DBPF, std::make_shared<RefPackCompression>());
+    PackFileHelper::PackItems();
+    CUtil::FreeModule(platform::MODID_DBPF);
+    ExpectWritten(target, plain, "Pack");
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].type, platform::MB_YESNO | platform::MB_ICONQUESTION) << port.Boxes()[0].text;
+}
+
+std::map<PackageWriter, std::function<void(PlainBytesLikeABlockTest&)>> WholeWriters()
+{
+    return {
+        {PackageWriter::FormatBhav, FormatBhavCase},
+        {PackageWriter::SortBhav, SortBhavCase},
+        {PackageWriter::Declone, DecloneCase},
+        {PackageWriter::PackItems, PackCase},
     };
 }
 
 TEST_F(PlainBytesLikeABlockTest, EveryWriterStoresThemSoThatTheyReadBackAsHeld)
 {
-    const std::vector<Writer> writers = EditorWriters(*this);
+    ExpectEveryStoringWriterHasACase(*this);
+    const std::vector<Writer> writers = ListedEditorWriters(*this);
     const auto shaped = ShapedItems();
     for (const Writer& writer : writers) {
         for (const Shaped& item : shaped) {
@@ -295,7 +444,7 @@ TEST_F(PlainBytesLikeABlockTest, EveryWriterStoresThemSoThatTheyReadBackAsHeld)
 TEST_F(PlainBytesLikeABlockTest, EveryWriterOfAPackageReadWithoutUnpackingStoresItsBlocksAsTheyAre)
 {
     const auto shaped = ShapedItems();
-    for (const Writer& writer : EditorWriters(*this)) {
+    for (const Writer& writer : ListedEditorWriters(*this)) {
         if (writer.changesBytes)
             continue;
         for (const Shaped& item : shaped) {
@@ -317,42 +466,13 @@ TEST_F(PlainBytesLikeABlockTest, EveryWriterOfAPackageReadWithoutUnpackingStores
 
 TEST_F(PlainBytesLikeABlockTest, TheWholePackageWritersStoreThemSoThatTheyReadBackAsHeld)
 {
-    const Items plain = Plain(ShapedItems());
-    {
-        // Format BHAV changes the tree; the items it leaves decoded are written back too.
-        const std::string source = Write("format.package", Source(plain));
-        const std::string target = Path("formatted.package");
-        testsupport::ScriptedInteraction port;
-        port.AnswerFile(source);
-        port.AnswerFile(target);
-        PackFileHelper::FormatBhavTool([] { return std::optional<std::uint32_t>(0x8008); });
-        Items expected = plain;
-        expected[{kBHAV, kGroup, 0x1000}][64] = 0x08;
-        ExpectWritten(target, expected, "Format BHAV");
-        EXPECT_EQ(port.Boxes(),
-                  (std::vector<testsupport::ShownBox>{
-                      {"Found 1 BHAV.\r\n\r\nFixed: 1\r\nSame format: 0\r\n8000 ~ 8006 format: 0", platform::MB_OK}}));
-    }
-    {
-        // The sorter moves the tree of 0x1002 to 0x1001.
-        Items sorted = plain;
-        sorted.erase({kBHAV, kGroup, 0x1000});
-        sorted[{kBHAV, kGroup, 0x1000}] = Tree("Plain");
-        sorted[{kBHAV, kGroup, 0x1002}] = plain.at({kBHAV, kGroup, 0x1000});
-        const std::string source = Write("sort.package", Source(sorted));
-        const std::string target = Path("sorted.package");
-        const auto dialog = std::make_shared<testsupport::RecordingTarget>();
-        CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, dialog);
-        testsupport::ScriptedInteraction port;
-        port.AnswerFile(source);
-        port.AnswerFile(target);
-        PackFileHelper::SortBhav(kGroup);
-        CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, nullptr);
-        Items expected = sorted;
-        expected.erase({kBHAV, kGroup, 0x1002});
-        expected[{kBHAV, kGroup, 0x1001}] = sorted.at({kBHAV, kGroup, 0x1002});
-        ExpectWritten(target, expected, "Sort BHAV");
-    }
+    ExpectEveryStoringWriterHasACase(*this);
+    const auto whole = WholeWriters();
+    for (const PackageWriterKind& kind : PackageWriterKinds())
+        if (const auto found = whole.find(kind.writer); kind.storesItemBytes && found != whole.end()) {
+            SCOPED_TRACE(kind.name);
+            found->second(*this);
+        }
 }
 
 // Entries that name one compressed block share its plain bytes; when those begin as a block
@@ -384,25 +504,6 @@ TEST_F(PlainBytesLikeABlockTest, EntriesSharingSuchBytesNameOneBlockThatReadsBac
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].offset, entries[1].offset);
     EXPECT_EQ(entries[0].offset, entries[2].offset);
-}
-
-TEST_F(PlainBytesLikeABlockTest, DecloneStoresACleanedListThatBeginsSoAsItHoldsIt)
-{
-    // Without the clone marker the list begins with its new length and 0x10 0xFB.
-    const std::string marker = "##0x1C050000!";
-    Bytes before = decodertest::MakeStr(0xFFFD, {{1, "Chair" + marker, ""}}, "xxxxxxList");
-    const Bytes after = LikeABlock(decodertest::MakeStr(0xFFFD, {{1, "Chair", ""}}, "xxxxxxList"));
-    std::copy_n(after.begin(), 6, before.begin());
-    const std::string path = Write("objects/chair.package", PackageBuilder()
-                                                                .IndexMinorVersion(2)
-                                                                .Add(kSTR, kGroup, 0x85, before)
-                                                                .Add(kOBJD, 0x1C050000, 0x1, testsupport::Count(40, 2))
-                                                                .Add(kOBJD, kGroup, 0x2, testsupport::Count(30, 3)));
-    const auto decloned = PackFileHelper::DecloneFolder(Path("objects"));
-    ASSERT_TRUE(decloned.has_value());
-    EXPECT_EQ(decloned->size(), 1u);
-    ExpectWritten(path, {{{kSTR, kGroup, 0x85}, after}, {{kOBJD, kGroup, 0x2}, testsupport::Count(30, 3)}},
-                  "Declone");
 }
 
 TEST_F(PlainBytesLikeABlockTest, BytesTooLargeToStoreCompressedAreRefusedAndNothingIsWritten)

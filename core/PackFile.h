@@ -28,6 +28,7 @@
 class ItemListView;
 class PackItemTemp;
 class RewritePlan;
+class StoredCopies;
 class ComposedPackage;
 struct PlacedEdit;
 
@@ -312,26 +313,8 @@ public:
     // Appends a copy of each selected row under a new instance of its type and group: the one
     // after the highest in use, or, past 0xFFFFFFFF, the lowest free one.
     void InsertCopies(ItemListView& list);
-    // Copies of rows to be written again (Insert Copy, the basket). A row whose bytes the file
-    // stores as a compressed block that decodes to exactly the bytes the row holds is copied as
-    // that block, kept packed: the copy is written as the file stores it, never as the bytes
-    // it decodes to, and copies of rows naming one block share it. Any other row is copied as
-    // it is.
-    class StoredCopies {
-    public:
-        explicit StoredCopies(const PackFile& package) : m_package(package) {}
-        std::unique_ptr<PackItem> Copy(const PackItem& row);
-
-    private:
-        struct Block {
-            std::shared_ptr<const std::uint8_t> stored; // none: the row is copied as it is
-            std::uint32_t storedSize = 0;
-            std::vector<std::uint8_t> decoded;
-        };
-        const Block& BlockOf(const PackItem& row);
-        const PackFile& m_package;
-        std::map<std::pair<std::uint32_t, std::uint32_t>, Block> m_blocks;
-    };
+    // Copies of rows to be written again, sharing the blocks the file stores (StoredCopies.h).
+    using StoredCopies = ::StoredCopies;
     // Writes a changed current item in place and redraws the first selected row; true when
     // it was written.
     bool SaveCurrentItem(ItemListView& list, PackItemTemp& current);

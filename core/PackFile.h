@@ -370,8 +370,6 @@ public:
 private:
     bool OpenSteps(const std::string& path);
     bool CanRewriteItemInPlace(PackItem& item);
-    // Whether the index entry at the item's place is the item's own, as the file is now read.
-    bool HoldsItemEntry(const PackItem& item) const;
     // Where each key stands in the file as now read, after a write refused because another
     // program changed it. Every row follows its key, and a row whose entry now stores other
     // bytes than it was read from is read again, so that the list shows the file as it is;
@@ -400,14 +398,6 @@ private:
     // A new item of the entry at that position of the index, its bytes loaded and named as a
     // row's are; none when it cannot be read.
     std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
-    // The one place where an item's bytes are written over only with the user's word when
-    // another program changed them since they were read: SaveItemInPlace and RewriteItems ask
-    // it for every item they write in place, once the item's own entry is found. True when
-    // the item may be written.
-    bool MayWriteOver(const PackItem& item);
-    // Whether the file still stores, under the item's own entry, the bytes the item was read
-    // from or last written as (an item without a digest is taken as read).
-    bool StoresAsRead(const PackItem& item) const;
     // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
     static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
     // Rows move (a sort, the trash can emptied): the current item follows the row it is a
@@ -449,6 +439,18 @@ private:
     bool HoldsDecoded(std::uint32_t offset, std::uint32_t size) const;
     // The item's name, sizes and compressed flag, as ForEachItemName reads them.
     bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
+
+    // ---- Whether an item may be written over (PackFileWriteOverCheck.cpp). ----
+    // Whether the index entry at the item's place is the item's own, as the file is now read.
+    bool HoldsItemEntry(const PackItem& item) const;
+    // The one place where an item's bytes are written over only with the user's word when
+    // another program changed them since they were read: SaveItemInPlace and RewriteItems ask
+    // it for every item they write in place, once the item's own entry is found. True when
+    // the item may be written.
+    bool MayWriteOver(const PackItem& item);
+    // Whether the file still stores, under the item's own entry, the bytes the item was read
+    // from or last written as (an item without a digest is taken as read).
+    bool StoresAsRead(const PackItem& item) const;
 
     bool m_unpack = true;
     bool m_progress = true;

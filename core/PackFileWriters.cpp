@@ -481,29 +481,6 @@ PackFile::FollowFileOnce::~FollowFileOnce()
         RunGuarded([this] { m_package.FollowFile({m_package.m_currentItem}); });
 }
 
-bool PackFile::MayWriteOver(const PackItem& item)
-{
-    // The item's entry is its own (HoldsItemEntry): other bytes under it than those the edit
-    // began from are another program's, changed in place, even to the same length.
-    const bool theirs = (&item == m_currentItem && m_currentItem->IsChangedInFile()) || !StoresAsRead(item);
-    if (!theirs)
-        return true;
-    const int answer = platform::ShowMessageBox(CUtil::LoadFormat(IDS_WRITE_OVER_THEIRS, m_path),
-                                                platform::MB_YESNO | platform::MB_ICONWARNING);
-    return answer == platform::IDYES;
-}
-
-bool PackFile::StoresAsRead(const PackItem& item) const
-{
-    if (item.GetStoredDigest() == 0)
-        return true;
-    if (std::uint64_t{item.GetOffsetInIndex()} + GetEntrySize() > m_rawIndex.size())
-        return false;
-    const tagBASICITEMSTRUCT entry = EntryAt(item.GetOffsetInIndex());
-    const auto stored = ReadFileBytes(entry.offset, entry.size);
-    return stored && PackItem::DigestOfStored(*stored) == item.GetStoredDigest();
-}
-
 bool PackFile::DeleteItemFromFile(const PackItem& item)
 {
     // An item without bytes names nothing of the file to delete.

@@ -370,6 +370,46 @@ public:
 private:
     bool OpenSteps(const std::string& path);
     bool CanRewriteItemInPlace(PackItem& item);
+    // A new item of the entry at that position of the index, its bytes loaded and named as a
+    // row's are; none when it cannot be read.
+    std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
+    // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
+    static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
+    // Whether a write may go on to read the file again: a valid package, or one whose last
+    // reading failed. When the file is gone since it was opened, the user is told.
+    bool IsStillThere();
+    // A valid package, or one whose file is gone or no longer reads: a command that writes
+    // goes on, and its writer tells the user why nothing was written.
+    bool NamesAFile() const { return IsPackageValid() || !m_path.empty(); }
+    // ReopenIfFileChanged before a write, and the file read again when its last reading
+    // failed; when it cannot be read, one box says why and that nothing was written.
+    bool ReadFileNowOrRefuseWrite();
+    void ReadOwnNames();
+    tagBASICITEMSTRUCT EntryAt(std::uint32_t position) const;
+    std::optional<std::uint32_t> FirstPositionOf(const Key& key) const;
+    std::unique_ptr<PackItem> FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
+                                           std::uint32_t instance, bool exact);
+    void NameItem(PackItem& item) const;
+    friend class PackItem; // its load asks for shared bytes
+    // Inside a read-ahead scope, loads an item whose bytes overlap those of another entry from
+    // one copy that the items share; none when the item is not such an item or no scope is held.
+    // With unpack off a compressed item gets its block as it is stored.
+    std::optional<bool> LoadSharedBytes(PackItem& item, bool unpack) const;
+    // The rows of a walk, as LoadAllItems keeps them.
+    int LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                 const std::function<int(const ItemVisitor& visit)>& walk);
+    // The item's block as the file stores it, kept packed, and its name from the first bytes
+    // the block decodes to; false when they cannot be read or do not decode.
+    bool LoadPackedRow(PackItem& item, std::uint32_t plainSize) const;
+    // Whether the read-ahead window holds the decoded bytes of the block at offset.
+    bool HoldsDecoded(std::uint32_t offset, std::uint32_t size) const;
+    // The item's name, sizes and compressed flag, as ForEachItemName reads them.
+    bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
+
+    // ---- The rows following the file (PackFileFollowing.cpp). ----
+    // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the
+    // rows of the entries edited beside the writer's own first ownEdits edits.
+    void FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits);
     // Where each key stands in the file as now read, after a write refused because another
     // program changed it. Every row follows its key, and a row whose entry now stores other
     // bytes than it was read from is read again, so that the list shows the file as it is;
@@ -395,50 +435,17 @@ private:
         PackFile& m_package;
         bool m_held;
     };
-    // A new item of the entry at that position of the index, its bytes loaded and named as a
-    // row's are; none when it cannot be read.
-    std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
-    // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
-    static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
     // Rows move (a sort, the trash can emptied): the current item follows the row it is a
     // copy of to its new number, and is emptied when that row is gone.
     const PackItem* CurrentItemRow() const;
     // After the current item's row was restored from the trash can.
     void FollowRestoredRow(const PackItem& row);
     void FollowCurrentItem(const PackItem* row);
-    // Whether a write may go on to read the file again: a valid package, or one whose last
-    // reading failed. When the file is gone since it was opened, the user is told.
-    bool IsStillThere();
-    // A valid package, or one whose file is gone or no longer reads: a command that writes
-    // goes on, and its writer tells the user why nothing was written.
-    bool NamesAFile() const { return IsPackageValid() || !m_path.empty(); }
-    // ReopenIfFileChanged before a write, and the file read again when its last reading
-    // failed; when it cannot be read, one box says why and that nothing was written.
-    bool ReadFileNowOrRefuseWrite();
-    // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the
-    // rows of the entries edited beside the writer's own first ownEdits edits.
-    void FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits);
-    void ReadOwnNames();
-    tagBASICITEMSTRUCT EntryAt(std::uint32_t position) const;
-    std::optional<std::uint32_t> FirstPositionOf(const Key& key) const;
-    std::unique_ptr<PackItem> FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
-                                           std::uint32_t instance, bool exact);
-    void NameItem(PackItem& item) const;
-    friend class PackItem; // its load asks for shared bytes
-    // Inside a read-ahead scope, loads an item whose bytes overlap those of another entry from
-    // one copy that the items share; none when the item is not such an item or no scope is held.
-    // With unpack off a compressed item gets its block as it is stored.
-    std::optional<bool> LoadSharedBytes(PackItem& item, bool unpack) const;
-    // The rows of a walk, as LoadAllItems keeps them.
-    int LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
-                 const std::function<int(const ItemVisitor& visit)>& walk);
-    // The item's block as the file stores it, kept packed, and its name from the first bytes
-    // the block decodes to; false when they cannot be read or do not decode.
-    bool LoadPackedRow(PackItem& item, std::uint32_t plainSize) const;
-    // Whether the read-ahead window holds the decoded bytes of the block at offset.
-    bool HoldsDecoded(std::uint32_t offset, std::uint32_t size) const;
-    // The item's name, sizes and compressed flag, as ForEachItemName reads them.
-    bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
+    // Redraws a row of the list at once, not at its next repaint.
+    static void RedrawRow(int row);
+    // While a command over many rows runs, the rows follow the file once, after its last write.
+    bool m_followHeld = false;
+    bool m_followPending = false; // a write was made while held
 
     // ---- Whether an item may be written over (PackFileWriteOverCheck.cpp). ----
     // Whether the index entry at the item's place is the item's own, as the file is now read.
@@ -456,9 +463,6 @@ private:
     bool m_progress = true;
     bool m_fixChecked = false;
     bool m_loadComplete = true;
-    // While a command over many rows runs, the rows follow the file once, after its last write.
-    bool m_followHeld = false;
-    bool m_followPending = false; // a write was made while held
     int m_skipped = 0;
     std::string m_path;
     std::uint64_t m_fileSize = 0;

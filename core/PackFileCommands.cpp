@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 
 #include "core/CFilePack.h"
 #include "core/ComposedPackage.h"
@@ -434,48 +433,4 @@ bool PackFile::SaveCurrentItem(ItemListView& list, PackItemTemp& current)
     if (first)
         list.RedrawRow(*first);
     return saved;
-}
-
-void PackFile::FollowRestoredRow(const PackItem& row)
-{
-    // The current item is a copy of the row: it stands for the bytes and the entry the
-    // restore appended, so that its edits are saved there, and it is no longer in the trash.
-    tagBASICITEMSTRUCT entry = row.GetRawEntry();
-    entry.size = row.GetStoredSize();
-    m_currentItem->MoveToEntry(entry, row.GetOffsetInIndex());
-    m_currentItem->SetFileName(row.GetFileName());
-    m_currentItem->SetTrashed(false);
-    // The restore wrote the row's bytes: they are what the edit now stands on in the file.
-    m_currentItem->SetStoredDigest(row.GetStoredDigest());
-    // A change made while it was in the trash can was not written by the restore (the row's
-    // bytes were): it stays pending, to be saved. Otherwise the item is as the file holds it.
-    const tagBASICITEMSTRUCT& mine = m_currentItem->GetRawEntry();
-    const bool sameKey = mine.type == entry.type && mine.group == entry.group && mine.instance == entry.instance &&
-                         mine.instanceHigh == entry.instanceHigh;
-    const bool unchanged = sameKey && std::ranges::equal(m_currentItem->GetData(), row.GetData());
-    m_currentItem->SetDirty(m_currentItem->IsDirty() && !unchanged);
-}
-
-const PackItem* PackFile::CurrentItemRow() const
-{
-    if (!m_currentItem || m_currentItem->GetRow() < 0 || m_currentItem->GetRow() >= GetRowCount())
-        return nullptr;
-    return GetItemAt(m_currentItem->GetRow());
-}
-
-void PackFile::FollowCurrentItem(const PackItem* row)
-{
-    // Each row takes its new number at once, as the list would give it when it draws, so
-    // that no row answers to the number the current item had.
-    for (int i = 0; i < GetRowCount(); ++i)
-        GetItemAt(i)->SetRow(i);
-    if (!m_currentItem || m_currentItem->GetRow() < 0)
-        return;
-    for (int i = 0; i < GetRowCount(); ++i) {
-        if (GetItemAt(i) == row) {
-            m_currentItem->SetRow(i);
-            return;
-        }
-    }
-    m_currentItem->Reset();
 }

@@ -3,6 +3,12 @@
 // and the walks, look-ups and loads over them. Opening reads the header and the index only;
 // item bytes are read when asked for. Reading never trusts the file: every offset, size and
 // count is checked against what is really there.
+//
+// Its members live in files named for what they do: PackFile.cpp (opening, the index, walks
+// and loads), PackFileWriters.cpp (the rewrites), PackFileCommands.cpp (the File and Item
+// menu commands), PackExchange.cpp (exchange files), PackFileFollowing.cpp (the rows following
+// the file after a write) and PackFileWriteOverCheck.cpp (the check before an item is written
+// over another program's change).
 
 #include <cstdint>
 #include <functional>
@@ -246,6 +252,8 @@ public:
     // replace; none keeps it in step as the installed updater does.
     bool RewriteItems(const std::vector<const PackItem*>& removed, const std::vector<PackItem*>& saved,
                       const std::vector<PackItem*>& appended = {}, const ClstUpdater& clst = {});
+    // Every row and the current item follow a rewrite that made the bytes at changedOffset
+    // newSize bytes long instead of oldSize (0: removed, with its entry at removedEntry).
     void FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
                           std::uint32_t removedEntry);
     // Writes this package and the other into a new file the user names, and asks the main

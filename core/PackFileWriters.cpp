@@ -2,7 +2,9 @@
 // place), the merge, and the whole-package image. The in-place writers describe their change
 // as a RewritePlan, to which the CLST updater adds what the directory needs, and the plan
 // writes the new file in one replace; the merge and the image go to a PackageRewriter
-// directly. Nothing of the package or its rows changes until the new file is in place.
+// directly. Nothing of the package or its rows changes until the new file is in place; how
+// the rows then follow the file is in PackFileFollowing.cpp, and the check before an item is
+// written over another program's change in PackFileWriteOverCheck.cpp.
 #include "core/PackFile.h"
 
 #include <algorithm>

@@ -249,41 +249,6 @@ bool PackFile::ReopenIfFileChanged()
     return OpenPackage(path, true) && IsPackageValid();
 }
 
-namespace {
-bool HasKeyInFile(const tagBASICITEMSTRUCT& entry, const PackItem& item)
-{
-    const PackItem::FileKey& key = item.GetKeyInFile();
-    return entry.type == key.type && entry.group == key.group && entry.instance == key.instance &&
-           entry.instanceHigh == key.instanceHigh;
-}
-} // namespace
-
-bool PackFile::HoldsItemEntry(const PackItem& item) const
-{
-    // The item's own entry, not any entry with the same offset and size: another program may
-    // have removed or moved entries since the item was read, and the entry now at its place may
-    // name another item's bytes of the same size at the same offset. Its key is the one the file
-    // knows it by (an edited group or instance is not in the file yet).
-    const std::uint32_t entrySize = GetEntrySize();
-    const std::uint32_t position = item.GetOffsetInIndex();
-    if (std::uint64_t{position} + entrySize > m_rawIndex.size())
-        return false;
-    const tagBASICITEMSTRUCT entry = EntryAt(position);
-    // A packed item's stored size is that of its new block; the file still holds the old
-    // one, so its key alone names it.
-    const bool sameSize = item.IsPacked() || entry.size == item.GetStoredSize();
-    return entry.offset == item.GetOffset() && HasKeyInFile(entry, item) && sameSize;
-}
-
-bool PackFile::VerifyItemEntry(const PackItem& item, bool storedAsRead)
-{
-    if (HoldsItemEntry(item) && (!storedAsRead || StoresAsRead(item)))
-        return true;
-    platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED),
-                             platform::MB_ICONERROR);
-    return false;
-}
-
 void PackFile::ResetHeader()
 {
     {

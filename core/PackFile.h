@@ -3,6 +3,12 @@
 // and the walks, look-ups and loads over them. Opening reads the header and the index only;
 // item bytes are read when asked for. Reading never trusts the file: every offset, size and
 // count is checked against what is really there.
+//
+// Its members live in files named for what they do: PackFile.cpp (opening, the index, walks
+// and loads), PackFileWriters.cpp (the rewrites), PackFileCommands.cpp (the File and Item
+// menu commands), PackExchange.cpp (exchange files), PackFileFollowing.cpp (the rows following
+// the file after a write) and PackFileWriteOverCheck.cpp (the check before an item is written
+// over another program's change).
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +35,7 @@ class ItemListView;
 enum class PackageWriter;
 class PackItemTemp;
 class RewritePlan;
+class StoredCopies;
 class ComposedPackage;
 struct PlacedEdit;
 
@@ -248,6 +255,8 @@ public:
     bool RewriteItems(PackageWriter writer, const std::vector<const PackItem*>& removed,
                       const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended = {},
                       const ClstUpdater& clst = {});
+    // Every row and the current item follow a rewrite that made the bytes at changedOffset
+    // newSize bytes long instead of oldSize (0: removed, with its entry at removedEntry).
     void FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
                           std::uint32_t removedEntry);
     // Writes this package and the other into a new file the user names, and asks the main
@@ -315,26 +324,8 @@ public:
     // Appends a copy of each selected row under a new instance of its type and group: the one
     // after the highest in use, or, past 0xFFFFFFFF, the lowest free one.
     void InsertCopies(ItemListView& list);
-    // Copies of rows to be written again (Insert Copy, the basket). A row whose bytes the file
-    // stores as a compressed block that decodes to exactly the bytes the row holds is copied as
-    // that block, kept packed: the copy is written as the file stores it, never as the bytes
-    // it decodes to, and copies of rows naming one block share it. Any other row is copied as
-    // it is.
-    class StoredCopies {
-    public:
-        explicit StoredCopies(const PackFile& package) : m_package(package) {}
-        std::unique_ptr<PackItem> Copy(const PackItem& row);
-
-    private:
-        struct Block {
-            std::shared_ptr<const std::uint8_t> stored; // none: the row is copied as it is
-            std::uint32_t storedSize = 0;
-            std::vector<std::uint8_t> decoded;
-        };
-        const Block& BlockOf(const PackItem& row);
-        const PackFile& m_package;
-        std::map<std::pair<std::uint32_t, std::uint32_t>, Block> m_blocks;
-    };
+    // Copies of rows to be written again, sharing the blocks the file stores (StoredCopies.h).
+    using StoredCopies = ::StoredCopies;
     // Writes a changed current item in place and redraws the first selected row; true when
     // it was written.
     bool SaveCurrentItem(ItemListView& list, PackItemTemp& current);
@@ -390,8 +381,46 @@ public:
 private:
     bool OpenSteps(const std::string& path);
     bool CanRewriteItemInPlace(PackItem& item);
-    // Whether the index entry at the item's place is the item's own, as the file is now read.
-    bool HoldsItemEntry(const PackItem& item) const;
+    // A new item of the entry at that position of the index, its bytes loaded and named as a
+    // row's are; none when it cannot be read.
+    std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
+    // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
+    static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
+    // Whether a write may go on to read the file again: a valid package, or one whose last
+    // reading failed. When the file is gone since it was opened, the user is told.
+    bool IsStillThere();
+    // A valid package, or one whose file is gone or no longer reads: a command that writes
+    // goes on, and its writer tells the user why nothing was written.
+    bool NamesAFile() const { return IsPackageValid() || !m_path.empty(); }
+    // ReopenIfFileChanged before a write, and the file read again when its last reading
+    // failed; when it cannot be read, one box says why and that nothing was written.
+    bool ReadFileNowOrRefuseWrite();
+    void ReadOwnNames();
+    tagBASICITEMSTRUCT EntryAt(std::uint32_t position) const;
+    std::optional<std::uint32_t> FirstPositionOf(const Key& key) const;
+    std::unique_ptr<PackItem> FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
+                                           std::uint32_t instance, bool exact);
+    void NameItem(PackItem& item) const;
+    friend class PackItem; // its load asks for shared bytes
+    // Inside a read-ahead scope, loads an item whose bytes overlap those of another entry from
+    // one copy that the items share; none when the item is not such an item or no scope is held.
+    // With unpack off a compressed item gets its block as it is stored.
+    std::optional<bool> LoadSharedBytes(PackItem& item, bool unpack) const;
+    // The rows of a walk, as LoadAllItems keeps them.
+    int LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                 const std::function<int(const ItemVisitor& visit)>& walk);
+    // The item's block as the file stores it, kept packed, and its name from the first bytes
+    // the block decodes to; false when they cannot be read or do not decode.
+    bool LoadPackedRow(PackItem& item, std::uint32_t plainSize) const;
+    // Whether the read-ahead window holds the decoded bytes of the block at offset.
+    bool HoldsDecoded(std::uint32_t offset, std::uint32_t size) const;
+    // The item's name, sizes and compressed flag, as ForEachItemName reads them.
+    bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
+
+    // ---- The rows following the file (PackFileFollowing.cpp). ----
+    // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the
+    // rows of the entries edited beside the writer's own first ownEdits edits.
+    void FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits);
     // Where each key stands in the file as now read, after a write refused because another
     // program changed it. Every row follows its key, and a row whose entry now stores other
     // bytes than it was read from is read again, so that the list shows the file as it is;
@@ -417,9 +446,21 @@ private:
         PackFile& m_package;
         bool m_held;
     };
-    // A new item of the entry at that position of the index, its bytes loaded and named as a
-    // row's are; none when it cannot be read.
-    std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
+    // Rows move (a sort, the trash can emptied): the current item follows the row it is a
+    // copy of to its new number, and is emptied when that row is gone.
+    const PackItem* CurrentItemRow() const;
+    // After the current item's row was restored from the trash can.
+    void FollowRestoredRow(const PackItem& row);
+    void FollowCurrentItem(const PackItem* row);
+    // Redraws a row of the list at once, not at its next repaint.
+    static void RedrawRow(int row);
+    // While a command over many rows runs, the rows follow the file once, after its last write.
+    bool m_followHeld = false;
+    bool m_followPending = false; // a write was made while held
+
+    // ---- Whether an item may be written over (PackFileWriteOverCheck.cpp). ----
+    // Whether the index entry at the item's place is the item's own, as the file is now read.
+    bool HoldsItemEntry(const PackItem& item) const;
     // The one place where an item's bytes are written over only with the user's word when
     // another program changed them since they were read: SaveItemInPlace and RewriteItems ask
     // it for every item they write in place, once the item's own entry is found, naming the
@@ -429,55 +470,11 @@ private:
     // Whether the file still stores, under the item's own entry, the bytes the item was read
     // from or last written as (an item without a digest is taken as read).
     bool StoresAsRead(const PackItem& item) const;
-    // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
-    static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
-    // Rows move (a sort, the trash can emptied): the current item follows the row it is a
-    // copy of to its new number, and is emptied when that row is gone.
-    const PackItem* CurrentItemRow() const;
-    // After the current item's row was restored from the trash can.
-    void FollowRestoredRow(const PackItem& row);
-    void FollowCurrentItem(const PackItem* row);
-    // Whether a write may go on to read the file again: a valid package, or one whose last
-    // reading failed. When the file is gone since it was opened, the user is told.
-    bool IsStillThere();
-    // A valid package, or one whose file is gone or no longer reads: a command that writes
-    // goes on, and its writer tells the user why nothing was written.
-    bool NamesAFile() const { return IsPackageValid() || !m_path.empty(); }
-    // ReopenIfFileChanged before a write, and the file read again when its last reading
-    // failed; when it cannot be read, one box says why and that nothing was written.
-    bool ReadFileNowOrRefuseWrite();
-    // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the
-    // rows of the entries edited beside the writer's own first ownEdits edits.
-    void FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits);
-    void ReadOwnNames();
-    tagBASICITEMSTRUCT EntryAt(std::uint32_t position) const;
-    std::optional<std::uint32_t> FirstPositionOf(const Key& key) const;
-    std::unique_ptr<PackItem> FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
-                                           std::uint32_t instance, bool exact);
-    void NameItem(PackItem& item) const;
-    friend class PackItem; // its load asks for shared bytes
-    // Inside a read-ahead scope, loads an item whose bytes overlap those of another entry from
-    // one copy that the items share; none when the item is not such an item or no scope is held.
-    // With unpack off a compressed item gets its block as it is stored.
-    std::optional<bool> LoadSharedBytes(PackItem& item, bool unpack) const;
-    // The rows of a walk, as LoadAllItems keeps them.
-    int LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
-                 const std::function<int(const ItemVisitor& visit)>& walk);
-    // The item's block as the file stores it, kept packed, and its name from the first bytes
-    // the block decodes to; false when they cannot be read or do not decode.
-    bool LoadPackedRow(PackItem& item, std::uint32_t plainSize) const;
-    // Whether the read-ahead window holds the decoded bytes of the block at offset.
-    bool HoldsDecoded(std::uint32_t offset, std::uint32_t size) const;
-    // The item's name, sizes and compressed flag, as ForEachItemName reads them.
-    bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
 
     bool m_unpack = true;
     bool m_progress = true;
     bool m_fixChecked = false;
     bool m_loadComplete = true;
-    // While a command over many rows runs, the rows follow the file once, after its last write.
-    bool m_followHeld = false;
-    bool m_followPending = false; // a write was made while held
     int m_skipped = 0;
     std::string m_path;
     std::uint64_t m_fileSize = 0;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 
 #include "core/CFilePack.h"
 #include "core/ComposedPackage.h"
@@ -19,6 +18,7 @@
 #include "core/PackageRewriter.h"
 #include "core/RefPack.h"
 #include "core/RowLayout.h"
+#include "core/StoredCopies.h"
 #include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
@@ -381,43 +381,6 @@ std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::o
     return std::nullopt; // every instance is taken
 }
 
-const PackFile::StoredCopies::Block& PackFile::StoredCopies::BlockOf(const PackItem& row)
-{
-    auto [place, first] = m_blocks.try_emplace({row.GetOffset(), row.GetStoredSize()});
-    Block& block = place->second;
-    if (!first)
-        return block;
-    auto stored = m_package.ReadFileBytes(row.GetOffset(), row.GetStoredSize());
-    if (!stored || !IsRefPackCompressed(*stored))
-        return block;
-    auto decoded = DecompressRefPack(*stored, RefPackUnpackedSize(*stored));
-    if (!decoded)
-        return block;
-    auto held = std::make_shared<std::vector<std::uint8_t>>(std::move(*stored));
-    block.storedSize = static_cast<std::uint32_t>(held->size());
-    block.stored = std::shared_ptr<const std::uint8_t>(held, held->data());
-    block.decoded = std::move(*decoded);
-    return block;
-}
-
-std::unique_ptr<PackItem> PackFile::StoredCopies::Copy(const PackItem& row)
-{
-    auto copy = std::make_unique<PackItem>();
-    copy->CopyFrom(row);
-    // Only bytes the file still holds as the row's block, as the row holds them, are copied
-    // as that block: a row changed since, or one whose bytes left the file, is copied as held.
-    if (row.IsPacked() || !row.IsCompressed() || row.IsDirty() || row.IsTrashed() || !row.HasData() ||
-        row.GetFileName() != m_package.GetPath())
-        return copy;
-    const Block& block = BlockOf(row);
-    if (!block.stored || !std::ranges::equal(block.decoded, row.GetData()))
-        return copy;
-    const auto plain = static_cast<std::uint32_t>(block.decoded.size());
-    copy->ShareData(block.stored, block.storedSize, block.storedSize);
-    copy->KeepPacked(plain);
-    return copy;
-}
-
 void PackFile::InsertCopies(ItemListView& list)
 {
     if (!NamesAFile())
@@ -471,48 +434,4 @@ bool PackFile::SaveCurrentItem(ItemListView& list, PackItemTemp& current)
     if (first)
         list.RedrawRow(*first);
     return saved;
-}
-
-void PackFile::FollowRestoredRow(const PackItem& row)
-{
-    // The current item is a copy of the row: it stands for the bytes and the entry the
-    // restore appended, so that its edits are saved there, and it is no longer in the trash.
-    tagBASICITEMSTRUCT entry = row.GetRawEntry();
-    entry.size = row.GetStoredSize();
-    m_currentItem->MoveToEntry(entry, row.GetOffsetInIndex());
-    m_currentItem->SetFileName(row.GetFileName());
-    m_currentItem->SetTrashed(false);
-    // The restore wrote the row's bytes: they are what the edit now stands on in the file.
-    m_currentItem->SetStoredDigest(row.GetStoredDigest());
-    // A change made while it was in the trash can was not written by the restore (the row's
-    // bytes were): it stays pending, to be saved. Otherwise the item is as the file holds it.
-    const tagBASICITEMSTRUCT& mine = m_currentItem->GetRawEntry();
-    const bool sameKey = mine.type == entry.type && mine.group == entry.group && mine.instance == entry.instance &&
-                         mine.instanceHigh == entry.instanceHigh;
-    const bool unchanged = sameKey && std::ranges::equal(m_currentItem->GetData(), row.GetData());
-    m_currentItem->SetDirty(m_currentItem->IsDirty() && !unchanged);
-}
-
-const PackItem* PackFile::CurrentItemRow() const
-{
-    if (!m_currentItem || m_currentItem->GetRow() < 0 || m_currentItem->GetRow() >= GetRowCount())
-        return nullptr;
-    return GetItemAt(m_currentItem->GetRow());
-}
-
-void PackFile::FollowCurrentItem(const PackItem* row)
-{
-    // Each row takes its new number at once, as the list would give it when it draws, so
-    // that no row answers to the number the current item had.
-    for (int i = 0; i < GetRowCount(); ++i)
-        GetItemAt(i)->SetRow(i);
-    if (!m_currentItem || m_currentItem->GetRow() < 0)
-        return;
-    for (int i = 0; i < GetRowCount(); ++i) {
-        if (GetItemAt(i) == row) {
-            m_currentItem->SetRow(i);
-            return;
-        }
-    }
-    m_currentItem->Reset();
 }

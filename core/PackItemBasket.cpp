@@ -6,6 +6,7 @@
 #include "core/PackItem.h"
 #include "core/RefPack.h"
 #include "core/StoredBytes.h"
+#include "core/StoredCopies.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

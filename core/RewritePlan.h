@@ -51,6 +51,13 @@ struct PlacedEdit {
     std::uint32_t size = 0;
 };
 
+// Where an item's entry lies in the 24-byte index a rewrite writes, from its offset in index
+// (where its entry starts in the index as read, of entrySize-byte entries).
+inline std::uint32_t Position24(std::uint32_t entrySize, std::uint32_t offsetInIndex)
+{
+    return offsetInIndex / entrySize * dbpf::kLongEntrySize;
+}
+
 class RewritePlan {
 public:
     // The package as it is now: its index is read as 24-byte entries, whatever the file holds.

@@ -1,0 +1,318 @@
+// How the rows of an open package follow its file: after a rewrite of this program's own (the
+// offsets and places the plan moved), after a write another program's change refused (where
+// each key stands in the file now, and which rows it changed), and as the rows are sorted,
+// trashed or restored (the current item follows the row it is a copy of).
+//
+// These stay PackFile's own members, in a file of their own, rather than a class the package
+// holds: they walk the package's rows and index, read entries again through its loads, and
+// keep the current item the user edits in step with them, and every writer calls them by
+// name at the moment its write lands.
+#include "core/PackFile.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "core/CUtilPrompt.h"
+#include "core/GuardedBlock.h"
+#include "core/PackItemTemp.h"
+#include "core/RefPack.h"
+#include "core/RewritePlan.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+
+namespace {
+
+constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
+
+// Moves an item's place in the file and in the index as a rewrite moved them; true when its
+// bytes moved.
+bool FollowMove(PackItem& item, std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
+                std::uint32_t removedEntry)
+{
+    // Index order is not data order: an entry after the removed one moves up even when its
+    // bytes lie before the removed bytes.
+    if (newSize == 0 && item.GetOffsetInIndex() > removedEntry)
+        item.SetOffsetInIndex(item.GetOffsetInIndex() - kEntry);
+    if (item.GetOffset() <= changedOffset)
+        return false;
+    item.SetOffset(static_cast<std::uint32_t>(std::int64_t{item.GetOffset()} + newSize - oldSize));
+    return true;
+}
+
+} // namespace
+
+// The list draws the row again at once, not at its next repaint.
+void PackFile::RedrawRow(int row)
+{
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_ROW,
+                            platform::PackIndex(row));
+}
+
+void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits)
+{
+    const auto& edits = plan.Edits();
+    const auto& entries = plan.Entries();
+    const std::uint32_t entrySizeBefore = plan.EntrySizeBefore();
+    // The rows of the entries changed beside the writer's own (the CLST directories), found
+    // while the rows still say where they were: of the rows at an edit's position, the first
+    // of its type and offset.
+    std::vector<std::pair<std::uint32_t, int>> rowsByPosition;
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (const PackItem* item = GetItemAt(row); item && !item->IsTrashed())
+            rowsByPosition.emplace_back(Position24(entrySizeBefore, item->GetOffsetInIndex()), row);
+    std::sort(rowsByPosition.begin(), rowsByPosition.end());
+    std::vector<std::pair<int, std::size_t>> others;
+    for (std::size_t e = ownEdits; e < edits.size(); ++e) {
+        if (edits[e].kind == ItemEdit::Kind::Append)
+            continue;
+        const tagBASICITEMSTRUCT& old = entries[edits[e].position / kEntry];
+        auto at = std::lower_bound(rowsByPosition.begin(), rowsByPosition.end(),
+                                   std::pair<std::uint32_t, int>(edits[e].position, 0));
+        for (; at != rowsByPosition.end() && at->first == edits[e].position; ++at) {
+            const PackItem* item = GetItemAt(at->second);
+            if (item->GetType() == old.type && item->GetOffset() == old.offset) {
+                others.emplace_back(at->second, e);
+                break;
+            }
+        }
+    }
+
+    if (entrySizeBefore != kEntry) {
+        for (int row = 0; row < GetRowCount(); ++row)
+            if (PackItem* item = GetItemAt(row))
+                item->SetOffsetInIndex(Position24(entrySizeBefore, item->GetOffsetInIndex()));
+        if (m_currentItem)
+            m_currentItem->SetOffsetInIndex(Position24(entrySizeBefore, m_currentItem->GetOffsetInIndex()));
+    }
+    // Every row at once, as the plan moved the bytes: an item's bytes move by what the edited
+    // ranges before them added or removed (the ranges do not overlap, and no entry shares
+    // bytes with an edited one), and its entry up by one place per removed entry before it.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> cuts; // old offset, size change
+    std::vector<std::uint32_t> removed;
+    for (const ItemEdit& edit : edits) {
+        if (edit.kind == ItemEdit::Kind::Append)
+            continue;
+        if (edit.kind == ItemEdit::Kind::Remove)
+            removed.push_back(edit.position);
+        const tagBASICITEMSTRUCT& old = entries[edit.position / kEntry];
+        if (old.size == 0)
+            continue;
+        const std::int64_t now = edit.kind == ItemEdit::Kind::Remove ? 0 : static_cast<std::int64_t>(edit.bytes.size());
+        cuts.emplace_back(old.offset, now - old.size);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::int64_t> shiftBefore(cuts.size() + 1, 0);
+    for (std::size_t c = 0; c < cuts.size(); ++c)
+        shiftBefore[c + 1] = shiftBefore[c] + cuts[c].second;
+    // True when the item's bytes lie after an edited range.
+    auto follow = [&](PackItem& item) {
+        const std::uint32_t offset = item.GetOffset();
+        const auto cutsBefore = static_cast<std::size_t>(
+            std::partition_point(cuts.begin(), cuts.end(), [offset](const auto& cut) { return cut.first < offset; }) -
+            cuts.begin());
+        const std::uint32_t position = item.GetOffsetInIndex();
+        const auto removedBefore = std::lower_bound(removed.begin(), removed.end(), position) - removed.begin();
+        item.SetOffsetInIndex(position - static_cast<std::uint32_t>(removedBefore) * kEntry);
+        if (cutsBefore == 0)
+            return false;
+        item.SetOffset(static_cast<std::uint32_t>(offset + shiftBefore[cutsBefore]));
+        return true;
+    };
+    // A row whose bytes moved shows its new offset at once, not at the list's next repaint.
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (PackItem* item = GetItemAt(row)) {
+            const std::uint32_t offset = item->GetOffset();
+            if (!follow(*item))
+                continue;
+            item->SetDirty(false);
+            if (item->GetOffset() != offset)
+                RedrawRow(row);
+        }
+    // The current item is a copy of its row: it moves with the file too, so that its pending
+    // edit can still be saved in place. Its changes stay pending.
+    if (m_currentItem)
+        follow(*m_currentItem);
+
+    for (const auto& [row, e] : others) {
+        PackItem& item = *GetItemAt(row);
+        if (edits[e].kind == ItemEdit::Kind::Remove) {
+            item.SetTrashed(true);
+        } else {
+            item.SetData(edits[e].plain ? *edits[e].plain : edits[e].bytes, placed[e].size);
+            item.SetCompressed(IsRefPackCompressed(edits[e].bytes));
+            item.SetOffset(placed[e].offset);
+            item.SetOffsetInIndex(placed[e].position);
+            item.SetKeyInFile(edits[e].entry);
+            item.SetStoredDigestOf(edits[e].bytes);
+            item.SetDirty(false);
+        }
+        RedrawRow(row);
+    }
+}
+
+void PackFile::FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
+                                std::uint32_t removedEntry)
+{
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (PackItem* item = GetItemAt(row); item && FollowMove(*item, changedOffset, oldSize, newSize, removedEntry))
+            item->SetDirty(false);
+    // The current item is a copy of its row: it moves with the file too, so that its pending
+    // edit can still be saved in place. Its changes stay pending.
+    if (m_currentItem)
+        FollowMove(*m_currentItem, changedOffset, oldSize, newSize, removedEntry);
+}
+
+void PackFile::FollowFile(const std::vector<PackItem*>& items)
+{
+    FollowFile(items, {});
+}
+
+void PackFile::FollowFile(const std::vector<PackItem*>& items, const std::vector<PlacedEdit>& written)
+{
+    // Another program moved or changed entries: a row left where it was would show an offset
+    // that is now another item's, or bytes the file no longer holds.
+    const PackItem* currentRow = CurrentItemRow();
+    // Where each key of the file stands, and how often: a key there twice names no entry for
+    // certain. Made once, when the first row or item is found away from its entry.
+    using FileKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+    std::optional<std::map<FileKey, std::pair<std::uint32_t, int>>> places;
+    auto placeOf = [&](const PackItem& item) -> std::optional<std::uint32_t> {
+        if (HoldsItemEntry(item))
+            return item.GetOffsetInIndex();
+        if (!places) {
+            places.emplace();
+            const std::uint32_t entrySize = GetEntrySize();
+            for (std::uint64_t at = 0; at + entrySize <= m_rawIndex.size(); at += entrySize) {
+                const tagBASICITEMSTRUCT e = EntryAt(static_cast<std::uint32_t>(at));
+                auto& place = (*places)[{e.type, e.group, e.instance, e.instanceHigh}];
+                place = {static_cast<std::uint32_t>(at), place.second + 1};
+            }
+        }
+        const PackItem::FileKey& key = item.GetKeyInFile();
+        const auto found = places->find({key.type, key.group, key.instance, key.instanceHigh});
+        if (found == places->end() || found->second.second != 1)
+            return std::nullopt;
+        return found->second.first;
+    };
+    // Rows follow the file by its stored bytes, never by decoding them: each range the entries
+    // name is read once however many rows name it, and only a row whose bytes another program
+    // changed is read again.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint64_t> digests;
+    auto digestAt = [&](const tagBASICITEMSTRUCT& entry) {
+        const auto [at, added] = digests.try_emplace({entry.offset, entry.size}, 0);
+        if (added)
+            if (const auto stored = ReadFileBytes(entry.offset, entry.size))
+                at->second = PackItem::DigestOfStored(*stored);
+        return at->second;
+    };
+    for (int row = 0; row < GetRowCount(); ++row) {
+        PackItem& item = *GetItemAt(row);
+        if (item.IsTrashed())
+            continue;
+        const auto place = placeOf(item);
+        if (!place)
+            continue;
+        const tagBASICITEMSTRUCT entry = EntryAt(*place);
+        const bool moved = *place != item.GetOffsetInIndex() || entry.offset != item.GetOffset();
+        const bool same = item.GetStoredDigest() != 0 && digestAt(entry) == item.GetStoredDigest();
+        if (!moved && same)
+            continue;
+        item.MoveToEntry(entry, *place);
+        if (!same) {
+            // The edit of the current item was made on the bytes this row held: a save must
+            // not write over the other program's bytes without asking.
+            // Bytes this program just wrote under the row's entry are no other program's.
+            const bool ours = std::any_of(written.begin(), written.end(),
+                                          [&](const PlacedEdit& edit) { return edit.position == *place; });
+            if (&item == currentRow && !ours)
+                m_currentItem->MarkChangedInFile();
+            if (auto now = ReadItemAtEntry(*place)) {
+                now->SetRow(row);
+                item.CopyFrom(*now);
+            }
+        }
+        RedrawRow(row);
+    }
+    // An edit keeps its bytes and follows its key, so that the next save writes it there. A
+    // key the file no longer has, or has twice, names no entry for certain: the edit stays
+    // where it was, and is refused again rather than written over another item.
+    for (PackItem* item : items)
+        if (item && !HoldsItemEntry(*item))
+            if (const auto place = placeOf(*item))
+                item->MoveToEntry(EntryAt(*place), *place);
+}
+
+void PackFile::FollowFileWritten(const std::vector<PlacedEdit>& written)
+{
+    // The rewrite copied every other entry's bytes as the file held them, and another program
+    // may have changed those since the rows were read: a row moved only by what this write
+    // changed would show an offset, a size or bytes that the index no longer names.
+    if (m_followHeld)
+        m_followPending = true;
+    else if (IsPackageValid())
+        FollowFile({m_currentItem}, written);
+}
+
+PackFile::FollowFileOnce::FollowFileOnce(PackFile& package) : m_package(package), m_held(package.m_followHeld)
+{
+    package.m_followHeld = true;
+}
+
+PackFile::FollowFileOnce::~FollowFileOnce()
+{
+    m_package.m_followHeld = m_held;
+    if (m_held || !std::exchange(m_package.m_followPending, false))
+        return;
+    // The rows the command wrote already say what it wrote; the others follow the file as
+    // its last write left it.
+    if (m_package.IsPackageValid())
+        RunGuarded([this] { m_package.FollowFile({m_package.m_currentItem}); });
+}
+
+void PackFile::FollowRestoredRow(const PackItem& row)
+{
+    // The current item is a copy of the row: it stands for the bytes and the entry the
+    // restore appended, so that its edits are saved there, and it is no longer in the trash.
+    tagBASICITEMSTRUCT entry = row.GetRawEntry();
+    entry.size = row.GetStoredSize();
+    m_currentItem->MoveToEntry(entry, row.GetOffsetInIndex());
+    m_currentItem->SetFileName(row.GetFileName());
+    m_currentItem->SetTrashed(false);
+    // The restore wrote the row's bytes: they are what the edit now stands on in the file.
+    m_currentItem->SetStoredDigest(row.GetStoredDigest());
+    // A change made while it was in the trash can was not written by the restore (the row's
+    // bytes were): it stays pending, to be saved. Otherwise the item is as the file holds it.
+    const tagBASICITEMSTRUCT& mine = m_currentItem->GetRawEntry();
+    const bool sameKey = mine.type == entry.type && mine.group == entry.group && mine.instance == entry.instance &&
+                         mine.instanceHigh == entry.instanceHigh;
+    const bool unchanged = sameKey && std::ranges::equal(m_currentItem->GetData(), row.GetData());
+    m_currentItem->SetDirty(m_currentItem->IsDirty() && !unchanged);
+}
+
+const PackItem* PackFile::CurrentItemRow() const
+{
+    if (!m_currentItem || m_currentItem->GetRow() < 0 || m_currentItem->GetRow() >= GetRowCount())
+        return nullptr;
+    return GetItemAt(m_currentItem->GetRow());
+}
+
+void PackFile::FollowCurrentItem(const PackItem* row)
+{
+    // Each row takes its new number at once, as the list would give it when it draws, so
+    // that no row answers to the number the current item had.
+    for (int i = 0; i < GetRowCount(); ++i)
+        GetItemAt(i)->SetRow(i);
+    if (!m_currentItem || m_currentItem->GetRow() < 0)
+        return;
+    for (int i = 0; i < GetRowCount(); ++i) {
+        if (GetItemAt(i) == row) {
+            m_currentItem->SetRow(i);
+            return;
+        }
+    }
+    m_currentItem->Reset();
+}

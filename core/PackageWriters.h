@@ -31,6 +31,9 @@ enum class PackageWriter {
     SortBhav,         // Sort BHAV
     PackItems,        // Pack: the items stored compressed, as a new file
     DumpPackage,      // the Tool frame's dump of a package's items
+    // Not a writer: the number of them, so that a writer added above and left out of the list
+    // is found.
+    Count,
 };
 
 struct PackageWriterKind {
@@ -45,7 +48,7 @@ struct PackageWriterKind {
     bool storesItemBytes = false;
 };
 
-// Every writer, once, in the order of the enum.
+// Every writer, once, in the order of the enum (Count excepted).
 const std::vector<PackageWriterKind>& PackageWriterKinds();
 const PackageWriterKind& KindOf(PackageWriter writer);
 

@@ -1044,6 +1044,20 @@ TEST_F(PackWriterRefusal, EveryWriterOverAnItemAsksBeforeWritingOverBytesAnother
     }
 }
 
+// The list is the program's own: every writer of the enum stands in it once, where the enum
+// puts it, so a table that walks the list walks every writer.
+TEST(PackageWriterList, EveryWriterOfTheEnumIsListedOnceInItsOrder)
+{
+    const auto& kinds = PackageWriterKinds();
+    ASSERT_EQ(kinds.size(), static_cast<std::size_t>(PackageWriter::Count));
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        EXPECT_EQ(kinds[i].writer, static_cast<PackageWriter>(i)) << kinds[i].name;
+        EXPECT_EQ(&KindOf(static_cast<PackageWriter>(i)), &kinds[i]) << kinds[i].name;
+        EXPECT_NE(std::string(kinds[i].name), "") << i;
+    }
+    EXPECT_THROW(KindOf(PackageWriter::Count), UnlistedWriter);
+}
+
 // A writer that the list does not mark as writing over items read cannot save one: the owner
 // of the rule refuses it, says so, and nothing is written.
 TEST_F(PackWriterRefusal, AWriterNotListedAsWritingOverItemsReadSavesNothing)

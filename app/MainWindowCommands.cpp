@@ -471,7 +471,7 @@ void MainWindow::RunCommand(int id)
     if (!permit || !m_list)
         return;
     if (const std::string path = m_package.GetPath(); !path.empty() && FileWriteClaim::IsClaimed(path)) {
-        CUtil::PostStatusText(CUtil::FormatText(FileWriteClaim::kBusyText, path));
+        CUtil::PostStatusText(FileWriteClaim::BusyText(path));
         return;
     }
     ItemListPane& list = *m_list;

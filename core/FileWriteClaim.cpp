@@ -7,6 +7,7 @@
 
 #include "core/CUtilFormat.h"
 #include "platform/MessageBox.h"
+#include "res/OwnStringIds.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ FileWriteClaim::~FileWriteClaim()
     g_claims.erase(m_key);
 }
 
+std::string FileWriteClaim::BusyText(const std::string& path)
+{
+    return CUtil::LoadFormat(IDS_ANOTHER_TASK_WRITING, path);
+}
+
 std::optional<FileWriteClaim> FileWriteClaim::Claim(const std::string& path)
 {
     const std::string key = ClaimKey(path);
@@ -41,7 +47,7 @@ std::optional<FileWriteClaim> FileWriteClaim::Claim(const std::string& path)
         if (!key.empty() && g_claims.insert(key).second)
             return FileWriteClaim(key);
     }
-    platform::ShowMessageBox(CUtil::FormatText(kBusyText, path), platform::MB_OK | platform::MB_ICONWARNING);
+    platform::ShowMessageBox(BusyText(path), platform::MB_OK | platform::MB_ICONWARNING);
     return std::nullopt;
 }
 

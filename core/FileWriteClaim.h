@@ -9,7 +9,7 @@
 class FileWriteClaim {
 public:
     // The text shown when a second task asks for a file that one is rewriting.
-    static constexpr const char* kBusyText = "Another task is writing %s. Try again when it is done.";
+    static std::string BusyText(const std::string& path);
 
     FileWriteClaim(FileWriteClaim&& other) noexcept;
     FileWriteClaim& operator=(FileWriteClaim&&) = delete;

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "core/CUtilFormat.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 
 PackageGuard::WalkLease::WalkLease(WalkLease&& other) noexcept : m_guard(std::exchange(other.m_guard, nullptr)) {}
 
@@ -78,11 +80,16 @@ PackageGuard::ChangePermit PackageGuard::TryChange()
     return ChangePermit(this);
 }
 
+std::string PackageGuard::BusyText()
+{
+    return CUtil::LoadString(IDS_PACKAGE_BEING_LOADED);
+}
+
 PackageGuard::ChangePermit PackageGuard::TryChangeOrTell()
 {
     auto permit = TryChange();
     if (!permit)
-        CUtil::PostStatusText(kBusyText);
+        CUtil::PostStatusText(BusyText());
     return permit;
 }
 

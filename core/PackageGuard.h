@@ -3,7 +3,7 @@
 // holds a walk lease while it changes or walks the rows and the index; a command holds a
 // change permit while it works on them. The two never overlap:
 // - a permit asked for while a walk is on (or waiting to start) is refused at once, since the
-//   GUI thread asks for it and must never wait on a worker; the caller posts kBusyText;
+//   GUI thread asks for it and must never wait on a worker; the caller posts BusyText();
 // - a walk that begins while permits are held waits until the last is released;
 // - a walk that begins while another is on waits for it: the fill worker may be started
 //   before the load worker is done, and then follows it.
@@ -12,10 +12,12 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
 class PackageGuard {
 public:
-    static constexpr const char* kBusyText = "The package is being loaded; try again when it is done.";
+    // What a refused command is told: the package is being loaded.
+    static std::string BusyText();
 
     class WalkLease {
     public:
@@ -71,7 +73,7 @@ public:
     [[nodiscard]] WalkTicket ReserveWalk();
     // Never waits.
     [[nodiscard]] ChangePermit TryChange();
-    // TryChange for a command the user chose: a refusal puts kBusyText on the status line.
+    // TryChange for a command the user chose: a refusal puts BusyText() on the status line.
     [[nodiscard]] ChangePermit TryChangeOrTell();
     bool IsWalking() const;
 

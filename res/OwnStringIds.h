@@ -82,6 +82,8 @@ enum : int {
     IDS_DATA_FIRST_LINE = 30075,          // "the first line must be \"MORVEK-GAMEDATA<TAB>1<TAB>%s\""
     IDS_DATA_FIELD_COUNT = 30076,         // "%llu fields separated by tabs are expected, %llu found"
     IDS_DATA_FILE_IS_EMPTY = 30077,       // "%s: the file is empty"
+    IDS_PACKAGE_BEING_LOADED = 30078,     // "The package is being loaded; try again when it is done."
+    IDS_ANOTHER_TASK_WRITING = 30079,     // "Another task is writing %s. Try again when it is done."
     // One past the last name: each id from the first up to here names one text of the table.
     kOwnStringIdsEnd
 };

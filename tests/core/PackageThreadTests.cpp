@@ -31,7 +31,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(PackageGuardTest, AWalkRefusesEveryPermitAtOnceUntilItEnds)
 {
-    EXPECT_STREQ(PackageGuard::kBusyText, "The package is being loaded; try again when it is done.");
+    EXPECT_EQ(PackageGuard::BusyText(), "The package is being loaded; try again when it is done.");
     PackageGuard guard;
     std::latch walking(1);
     std::latch finish(1);

@@ -760,7 +760,7 @@ TEST_F(MainWindowCommandsTest, ACommandIsRefusedWhileAWalkLoadsThePackage)
         window->RunCommand(cmd::FILE_CLOSE);
         window->RunCommand(cmd::BASKET_PUT);
         QCoreApplication::processEvents();
-        EXPECT_EQ(window->PaneText(0).toStdString(), PackageGuard::kBusyText);
+        EXPECT_EQ(window->PaneText(0).toStdString(), PackageGuard::BusyText());
     }
     WaitForTask();
     EXPECT_EQ(Keys(path), keysBefore);

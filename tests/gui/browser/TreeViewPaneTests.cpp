@@ -341,7 +341,7 @@ TEST_F(TreeViewPaneTest, CommandsAreRefusedWhileAWalkRunsAndNeverSeeThePackageHa
         EXPECT_EQ(package.GetRowCount(), rowsBefore);
         EXPECT_FALSE(tree->DumpBranch());
         QCoreApplication::processEvents();
-        EXPECT_EQ(window->PaneText(0).toStdString(), PackageGuard::kBusyText);
+        EXPECT_EQ(window->PaneText(0).toStdString(), PackageGuard::BusyText());
     }
     WaitForTask();
     EXPECT_EQ(Root()->text(0).toStdString(), other) << "the walk that was on its way ran whole";

@@ -1048,9 +1048,9 @@ void PackFile::SortItems(int column)
         default: return CompareUnsigned(a->GetSize(), b->GetSize());
         }
     };
-    const PackItem* bound = CurrentItemRow();
+    const PackItem* bound = m_follower.CurrentItemRow();
     std::stable_sort(m_items.begin(), m_items.end(), [&](const auto& a, const auto& b) { return compare(a, b) < 0; });
-    FollowCurrentItem(bound);
+    m_follower.FollowCurrentItem(bound);
 }
 
 std::vector<std::pair<std::string, std::string>> PackFile::FillHeaderList() const

@@ -6,9 +6,9 @@
 //
 // Its members live in files named for what they do: PackFile.cpp (opening, the index, walks
 // and loads), PackFileWriters.cpp (the rewrites), PackFileCommands.cpp (the File and Item
-// menu commands), PackExchange.cpp (exchange files), PackFileFollowing.cpp (the rows following
-// the file after a write) and PackFileWriteOverCheck.cpp (the check before an item is written
-// over another program's change).
+// menu commands), PackExchange.cpp (exchange files) and PackFileWriteOverCheck.cpp (the check
+// before an item is written over another program's change). The rows following the file after
+// a write are a class of their own, RowFollower, that each package holds.
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +30,7 @@
 #include "core/PackItem.h"
 #include "core/PackageGuard.h"
 #include "core/RangeClusters.h"
+#include "core/RowFollower.h"
 
 class ItemListView;
 enum class PackageWriter;
@@ -417,46 +418,12 @@ private:
     // The item's name, sizes and compressed flag, as ForEachItemName reads them.
     bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
 
-    // ---- The rows following the file (PackFileFollowing.cpp). ----
-    // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the
-    // rows of the entries edited beside the writer's own first ownEdits edits.
-    void FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits);
-    // Where each key stands in the file as now read, after a write refused because another
-    // program changed it. Every row follows its key, and a row whose entry now stores other
-    // bytes than it was read from is read again, so that the list shows the file as it is;
-    // rows are compared by their stored ranges and bytes, each range read once, none decoded.
-    // The items given (refused edits) follow their keys keeping their bytes, when the file has
-    // each key exactly once.
-    // Bytes at the written entries' positions are this program's own, not another's change.
-    void FollowFile(const std::vector<PackItem*>& items, const std::vector<PlacedEdit>& written);
-    void FollowFile(const std::vector<PackItem*>& items);
-    // After a write that succeeded, as the file now is: every row, written by it or not.
-    void FollowFileWritten(const std::vector<PlacedEdit>& written);
-    // Held while a command writes row after row: the rows follow the file once, when it ends.
-    // Each row is checked against the file as the user saw it when the command began, so a
-    // refusal stays where it was, and the list ends as the file now is.
-    class FollowFileOnce {
-    public:
-        explicit FollowFileOnce(PackFile& package);
-        ~FollowFileOnce();
-        FollowFileOnce(const FollowFileOnce&) = delete;
-        FollowFileOnce& operator=(const FollowFileOnce&) = delete;
-
-    private:
-        PackFile& m_package;
-        bool m_held;
-    };
-    // Rows move (a sort, the trash can emptied): the current item follows the row it is a
-    // copy of to its new number, and is emptied when that row is gone.
-    const PackItem* CurrentItemRow() const;
-    // After the current item's row was restored from the trash can.
-    void FollowRestoredRow(const PackItem& row);
-    void FollowCurrentItem(const PackItem* row);
-    // Redraws a row of the list at once, not at its next repaint.
-    static void RedrawRow(int row);
-    // While a command over many rows runs, the rows follow the file once, after its last write.
-    bool m_followHeld = false;
-    bool m_followPending = false; // a write was made while held
+    // ---- The rows following the file (RowFollower.h). ----
+    // The follower walks the rows and keeps the current item in step with them, reads entries
+    // of the index as now read and the items at them again: the index, those loads and the
+    // current item are no public part of the package, and it alone is let in to them.
+    friend class RowFollower;
+    RowFollower m_follower{*this};
 
     // ---- Whether an item may be written over (PackFileWriteOverCheck.cpp). ----
     // Whether the index entry at the item's place is the item's own, as the file is now read.

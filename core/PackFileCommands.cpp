@@ -273,7 +273,7 @@ void PackFile::DeleteSelected(ItemListView& list)
 {
     if (!NamesAFile())
         return;
-    const FollowFileOnce follow(*this);
+    const RowFollower::Once follow(m_follower);
     const auto selected = SelectedRows(list);
     TellOnceForTheRows(
         CUtil::LoadString(IDS_ONE_ROW_NOT_DELETED).c_str(), CUtil::LoadString(IDS_ROWS_NOT_DELETED).c_str(),
@@ -294,7 +294,7 @@ void PackFile::DeleteSelected(ItemListView& list)
                 copy.CopyFrom(item);
                 // Trashed only once its bytes have left the file: a refused removal leaves a
                 // live row, which a restore would otherwise append a second time.
-                const bool current = CurrentItemRow() == &item;
+                const bool current = m_follower.CurrentItemRow() == &item;
                 const bool deleted = DeleteItemFromFile(copy);
                 if (deleted) {
                     GetItemAt(row)->SetTrashed(true);
@@ -314,7 +314,7 @@ void PackFile::RestoreSelected(ItemListView& list)
 {
     if (!NamesAFile())
         return;
-    const FollowFileOnce follow(*this);
+    const RowFollower::Once follow(m_follower);
     TellOnceForTheRows(CUtil::LoadString(IDS_ONE_ROW_NOT_RESTORED).c_str(),
                        CUtil::LoadString(IDS_ROWS_NOT_RESTORED).c_str(),
                        [&](RowTally& tally) {
@@ -322,10 +322,10 @@ void PackFile::RestoreSelected(ItemListView& list)
                                PackItem& item = *GetItemAt(row);
                                if (!item.IsTrashed())
                                    continue;
-                               const bool current = CurrentItemRow() == &item;
+                               const bool current = m_follower.CurrentItemRow() == &item;
                                const bool restored = RestoreItem(item);
                                if (restored && current)
-                                   FollowRestoredRow(item);
+                                   m_follower.FollowRestoredRow(item);
                                tally.Count(restored);
                                list.RedrawRow(listRow);
                            }
@@ -336,12 +336,12 @@ void PackFile::EmptyTrashcan(ItemListView& list)
 {
     if (!IsPackageValid())
         return;
-    const PackItem* bound = CurrentItemRow();
+    const PackItem* bound = m_follower.CurrentItemRow();
     for (int row = GetRowCount() - 1; row >= 0; --row)
         if (GetItemAt(row)->IsTrashed())
             RemoveItemAt(row);
     m_trashcan.clear();
-    FollowCurrentItem(bound);
+    m_follower.FollowCurrentItem(bound);
     list.SetItemCount(GetRowCount());
 }
 
@@ -385,7 +385,7 @@ void PackFile::InsertCopies(ItemListView& list)
 {
     if (!NamesAFile())
         return;
-    const FollowFileOnce follow(*this);
+    const RowFollower::Once follow(m_follower);
     StoredCopies copies(*this);
     TellOnceForTheRows(CUtil::LoadString(IDS_ONE_ROW_NOT_COPIED).c_str(),
                        CUtil::LoadString(IDS_ROWS_NOT_COPIED).c_str(),
@@ -394,7 +394,7 @@ void PackFile::InsertCopies(ItemListView& list)
                            // program changed since it was read is read again first, so that the
                            // copy never brings back bytes the file no longer names.
                            const bool read = IsStillThere() && ReadFileNowOrRefuseWrite() &&
-                                             RunGuarded([this] { FollowFile({m_currentItem}); });
+                                             RunGuarded([this] { m_follower.FollowFile({m_currentItem}); });
                            // Every copy goes into one rewrite: one action replaces the file once,
                            // and copies of one stored block share it in the file.
                            std::vector<std::unique_ptr<PackItem>> held;

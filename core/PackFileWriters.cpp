@@ -3,7 +3,7 @@
 // as a RewritePlan, to which the CLST updater adds what the directory needs, and the plan
 // writes the new file in one replace; the merge and the image go to a PackageRewriter
 // directly. Nothing of the package or its rows changes until the new file is in place; how
-// the rows then follow the file is in PackFileFollowing.cpp, and the check before an item is
+// the rows then follow the file is RowFollower's, and the check before an item is
 // written over another program's change in PackFileWriteOverCheck.cpp.
 #include "core/PackFile.h"
 
@@ -214,7 +214,7 @@ bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
 
         // Only now that the file holds them do the items say so: a failed append leaves them
         // as they were, still to be written.
-        FollowRewrite(plan, placed, items.size());
+        m_follower.FollowRewrite(plan, placed, items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             PackItem& item = *items[i];
             StandForWritten(item, plan.Edits()[i].bytes, placed[i], path);
@@ -227,7 +227,7 @@ bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
             }
         }
         OpenPackage(path, true);
-        FollowFileWritten(placed);
+        m_follower.FollowFileWritten(placed);
         return true;
     });
 }
@@ -255,7 +255,7 @@ bool PackFile::CanRewriteItemInPlace(PackItem& item)
     platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED) +
                                  "\r\n\r\n" + CUtil::LoadString(IDS_NOTHING_WRITTEN),
                              platform::MB_ICONERROR);
-    FollowFile({&item, m_currentItem});
+    m_follower.FollowFile({&item, m_currentItem});
     return false;
 }
 
@@ -263,6 +263,12 @@ bool PackFile::DeleteItemFromFile(const PackItem& item)
 {
     // An item without bytes names nothing of the file to delete.
     return item.HasData() && RewriteItems(PackageWriter::Delete, {&item}, {});
+}
+
+void PackFile::FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
+                                std::uint32_t removedEntry)
+{
+    m_follower.FixUpItemOffsets(changedOffset, oldSize, newSize, removedEntry);
 }
 
 bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
@@ -280,7 +286,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const int row = item.GetRow();
         const bool rowFollows = updateRow && row >= 0 && row < GetRowCount();
         if (rowFollows)
-            FollowRewrite(plan, placed, 1);
+            m_follower.FollowRewrite(plan, placed, 1);
         KeepSizesOfWritten(item, plan.Edits()[0].bytes);
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
@@ -295,12 +301,12 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
             copy->SetTrashed(false);
             copy->SetDirty(false);
             SetItemAt(row, std::move(copy));
-            RedrawRow(row);
+            RowFollower::RedrawRow(row);
         }
         OpenPackage(path, true);
         // A caller that keeps the rows itself has them left as they were.
         if (updateRow)
-            FollowFileWritten(placed);
+            m_follower.FollowFileWritten(placed);
         return true;
     });
 }
@@ -331,7 +337,7 @@ bool PackFile::RewriteItems(PackageWriter writer, const std::vector<const PackIt
         if (!held) {
             std::vector<PackItem*> follow(saved.begin(), saved.end());
             follow.push_back(m_currentItem);
-            FollowFile(follow);
+            m_follower.FollowFile(follow);
             return false;
         }
         // Each item is written over only the bytes it was read from, unless the user says so.
@@ -356,13 +362,13 @@ bool PackFile::RewriteItems(PackageWriter writer, const std::vector<const PackIt
             plan.Add({ItemEdit::Kind::Remove, Position24(GetEntrySize(), item->GetOffsetInIndex()), {}, {}});
         const auto placed = CommitWithClst(plan, clst);
 
-        FollowRewrite(plan, placed, written.size() + removed.size());
+        m_follower.FollowRewrite(plan, placed, written.size() + removed.size());
         for (std::size_t i = 0; i < written.size(); ++i) {
             PackItem& item = *written[i];
             StandForWritten(item, plan.Edits()[i].bytes, placed[i], path);
         }
         OpenPackage(path, true);
-        FollowFileWritten(placed);
+        m_follower.FollowFileWritten(placed);
         return true;
     });
 }

@@ -1,13 +1,7 @@
-// How the rows of an open package follow its file: after a rewrite of this program's own (the
-// offsets and places the plan moved), after a write another program's change refused (where
-// each key stands in the file now, and which rows it changed), and as the rows are sorted,
-// trashed or restored (the current item follows the row it is a copy of).
-//
-// These stay PackFile's own members, in a file of their own, rather than a class the package
-// holds: they walk the package's rows and index, read entries again through its loads, and
-// keep the current item the user edits in step with them, and every writer calls them by
-// name at the moment its write lands.
-#include "core/PackFile.h"
+// How the rows of an open package follow its file (RowFollower.h says why this is a room of its
+// own). The follower reads the package's rows through its public members, and its index
+// entries, its loads and the current item through the narrow friendship PackFile grants it.
+#include "core/RowFollower.h"
 
 #include <algorithm>
 #include <map>
@@ -16,6 +10,7 @@
 
 #include "core/CUtilPrompt.h"
 #include "core/GuardedBlock.h"
+#include "core/PackFile.h"
 #include "core/PackItemTemp.h"
 #include "core/RefPack.h"
 #include "core/RewritePlan.h"
@@ -45,13 +40,13 @@ bool FollowMove(PackItem& item, std::uint32_t changedOffset, std::uint32_t oldSi
 } // namespace
 
 // The list draws the row again at once, not at its next repaint.
-void PackFile::RedrawRow(int row)
+void RowFollower::RedrawRow(int row)
 {
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_ROW,
                             platform::PackIndex(row));
 }
 
-void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits)
+void RowFollower::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits)
 {
     const auto& edits = plan.Edits();
     const auto& entries = plan.Entries();
@@ -60,8 +55,8 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
     // while the rows still say where they were: of the rows at an edit's position, the first
     // of its type and offset.
     std::vector<std::pair<std::uint32_t, int>> rowsByPosition;
-    for (int row = 0; row < GetRowCount(); ++row)
-        if (const PackItem* item = GetItemAt(row); item && !item->IsTrashed())
+    for (int row = 0; row < m_package.GetRowCount(); ++row)
+        if (const PackItem* item = m_package.GetItemAt(row); item && !item->IsTrashed())
             rowsByPosition.emplace_back(Position24(entrySizeBefore, item->GetOffsetInIndex()), row);
     std::sort(rowsByPosition.begin(), rowsByPosition.end());
     std::vector<std::pair<int, std::size_t>> others;
@@ -72,7 +67,7 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
         auto at = std::lower_bound(rowsByPosition.begin(), rowsByPosition.end(),
                                    std::pair<std::uint32_t, int>(edits[e].position, 0));
         for (; at != rowsByPosition.end() && at->first == edits[e].position; ++at) {
-            const PackItem* item = GetItemAt(at->second);
+            const PackItem* item = m_package.GetItemAt(at->second);
             if (item->GetType() == old.type && item->GetOffset() == old.offset) {
                 others.emplace_back(at->second, e);
                 break;
@@ -81,11 +76,12 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
     }
 
     if (entrySizeBefore != kEntry) {
-        for (int row = 0; row < GetRowCount(); ++row)
-            if (PackItem* item = GetItemAt(row))
+        for (int row = 0; row < m_package.GetRowCount(); ++row)
+            if (PackItem* item = m_package.GetItemAt(row))
                 item->SetOffsetInIndex(Position24(entrySizeBefore, item->GetOffsetInIndex()));
-        if (m_currentItem)
-            m_currentItem->SetOffsetInIndex(Position24(entrySizeBefore, m_currentItem->GetOffsetInIndex()));
+        if (m_package.m_currentItem)
+            m_package.m_currentItem->SetOffsetInIndex(
+                Position24(entrySizeBefore, m_package.m_currentItem->GetOffsetInIndex()));
     }
     // Every row at once, as the plan moved the bytes: an item's bytes move by what the edited
     // ranges before them added or removed (the ranges do not overlap, and no entry shares
@@ -123,8 +119,8 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
         return true;
     };
     // A row whose bytes moved shows its new offset at once, not at the list's next repaint.
-    for (int row = 0; row < GetRowCount(); ++row)
-        if (PackItem* item = GetItemAt(row)) {
+    for (int row = 0; row < m_package.GetRowCount(); ++row)
+        if (PackItem* item = m_package.GetItemAt(row)) {
             const std::uint32_t offset = item->GetOffset();
             if (!follow(*item))
                 continue;
@@ -134,11 +130,11 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
         }
     // The current item is a copy of its row: it moves with the file too, so that its pending
     // edit can still be saved in place. Its changes stay pending.
-    if (m_currentItem)
-        follow(*m_currentItem);
+    if (m_package.m_currentItem)
+        follow(*m_package.m_currentItem);
 
     for (const auto& [row, e] : others) {
-        PackItem& item = *GetItemAt(row);
+        PackItem& item = *m_package.GetItemAt(row);
         if (edits[e].kind == ItemEdit::Kind::Remove) {
             item.SetTrashed(true);
         } else {
@@ -154,24 +150,25 @@ void PackFile::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEd
     }
 }
 
-void PackFile::FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
-                                std::uint32_t removedEntry)
+void RowFollower::FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
+                                   std::uint32_t removedEntry)
 {
-    for (int row = 0; row < GetRowCount(); ++row)
-        if (PackItem* item = GetItemAt(row); item && FollowMove(*item, changedOffset, oldSize, newSize, removedEntry))
+    for (int row = 0; row < m_package.GetRowCount(); ++row)
+        if (PackItem* item = m_package.GetItemAt(row);
+            item && FollowMove(*item, changedOffset, oldSize, newSize, removedEntry))
             item->SetDirty(false);
     // The current item is a copy of its row: it moves with the file too, so that its pending
     // edit can still be saved in place. Its changes stay pending.
-    if (m_currentItem)
-        FollowMove(*m_currentItem, changedOffset, oldSize, newSize, removedEntry);
+    if (m_package.m_currentItem)
+        FollowMove(*m_package.m_currentItem, changedOffset, oldSize, newSize, removedEntry);
 }
 
-void PackFile::FollowFile(const std::vector<PackItem*>& items)
+void RowFollower::FollowFile(const std::vector<PackItem*>& items)
 {
     FollowFile(items, {});
 }
 
-void PackFile::FollowFile(const std::vector<PackItem*>& items, const std::vector<PlacedEdit>& written)
+void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vector<PlacedEdit>& written)
 {
     // Another program moved or changed entries: a row left where it was would show an offset
     // that is now another item's, or bytes the file no longer holds.
@@ -181,13 +178,13 @@ void PackFile::FollowFile(const std::vector<PackItem*>& items, const std::vector
     using FileKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
     std::optional<std::map<FileKey, std::pair<std::uint32_t, int>>> places;
     auto placeOf = [&](const PackItem& item) -> std::optional<std::uint32_t> {
-        if (HoldsItemEntry(item))
+        if (m_package.HoldsItemEntry(item))
             return item.GetOffsetInIndex();
         if (!places) {
             places.emplace();
-            const std::uint32_t entrySize = GetEntrySize();
-            for (std::uint64_t at = 0; at + entrySize <= m_rawIndex.size(); at += entrySize) {
-                const tagBASICITEMSTRUCT e = EntryAt(static_cast<std::uint32_t>(at));
+            const std::uint32_t entrySize = m_package.GetEntrySize();
+            for (std::uint64_t at = 0; at + entrySize <= m_package.m_rawIndex.size(); at += entrySize) {
+                const tagBASICITEMSTRUCT e = m_package.EntryAt(static_cast<std::uint32_t>(at));
                 auto& place = (*places)[{e.type, e.group, e.instance, e.instanceHigh}];
                 place = {static_cast<std::uint32_t>(at), place.second + 1};
             }
@@ -205,18 +202,18 @@ void PackFile::FollowFile(const std::vector<PackItem*>& items, const std::vector
     auto digestAt = [&](const tagBASICITEMSTRUCT& entry) {
         const auto [at, added] = digests.try_emplace({entry.offset, entry.size}, 0);
         if (added)
-            if (const auto stored = ReadFileBytes(entry.offset, entry.size))
+            if (const auto stored = m_package.ReadFileBytes(entry.offset, entry.size))
                 at->second = PackItem::DigestOfStored(*stored);
         return at->second;
     };
-    for (int row = 0; row < GetRowCount(); ++row) {
-        PackItem& item = *GetItemAt(row);
+    for (int row = 0; row < m_package.GetRowCount(); ++row) {
+        PackItem& item = *m_package.GetItemAt(row);
         if (item.IsTrashed())
             continue;
         const auto place = placeOf(item);
         if (!place)
             continue;
-        const tagBASICITEMSTRUCT entry = EntryAt(*place);
+        const tagBASICITEMSTRUCT entry = m_package.EntryAt(*place);
         const bool moved = *place != item.GetOffsetInIndex() || entry.offset != item.GetOffset();
         const bool same = item.GetStoredDigest() != 0 && digestAt(entry) == item.GetStoredDigest();
         if (!moved && same)
@@ -229,8 +226,8 @@ void PackFile::FollowFile(const std::vector<PackItem*>& items, const std::vector
             const bool ours = std::any_of(written.begin(), written.end(),
                                           [&](const PlacedEdit& edit) { return edit.position == *place; });
             if (&item == currentRow && !ours)
-                m_currentItem->MarkChangedInFile();
-            if (auto now = ReadItemAtEntry(*place)) {
+                m_package.m_currentItem->MarkChangedInFile();
+            if (auto now = m_package.ReadItemAtEntry(*place)) {
                 now->SetRow(row);
                 item.CopyFrom(*now);
             }
@@ -241,78 +238,79 @@ void PackFile::FollowFile(const std::vector<PackItem*>& items, const std::vector
     // key the file no longer has, or has twice, names no entry for certain: the edit stays
     // where it was, and is refused again rather than written over another item.
     for (PackItem* item : items)
-        if (item && !HoldsItemEntry(*item))
+        if (item && !m_package.HoldsItemEntry(*item))
             if (const auto place = placeOf(*item))
-                item->MoveToEntry(EntryAt(*place), *place);
+                item->MoveToEntry(m_package.EntryAt(*place), *place);
 }
 
-void PackFile::FollowFileWritten(const std::vector<PlacedEdit>& written)
+void RowFollower::FollowFileWritten(const std::vector<PlacedEdit>& written)
 {
     // The rewrite copied every other entry's bytes as the file held them, and another program
     // may have changed those since the rows were read: a row moved only by what this write
     // changed would show an offset, a size or bytes that the index no longer names.
-    if (m_followHeld)
-        m_followPending = true;
-    else if (IsPackageValid())
-        FollowFile({m_currentItem}, written);
+    if (m_held)
+        m_pending = true;
+    else if (m_package.IsPackageValid())
+        FollowFile({m_package.m_currentItem}, written);
 }
 
-PackFile::FollowFileOnce::FollowFileOnce(PackFile& package) : m_package(package), m_held(package.m_followHeld)
+RowFollower::Once::Once(RowFollower& follower) : m_follower(follower), m_held(follower.m_held)
 {
-    package.m_followHeld = true;
+    follower.m_held = true;
 }
 
-PackFile::FollowFileOnce::~FollowFileOnce()
+RowFollower::Once::~Once()
 {
-    m_package.m_followHeld = m_held;
-    if (m_held || !std::exchange(m_package.m_followPending, false))
+    m_follower.m_held = m_held;
+    if (m_held || !std::exchange(m_follower.m_pending, false))
         return;
     // The rows the command wrote already say what it wrote; the others follow the file as
     // its last write left it.
-    if (m_package.IsPackageValid())
-        RunGuarded([this] { m_package.FollowFile({m_package.m_currentItem}); });
+    if (m_follower.m_package.IsPackageValid())
+        RunGuarded([this] { m_follower.FollowFile({m_follower.m_package.m_currentItem}); });
 }
 
-void PackFile::FollowRestoredRow(const PackItem& row)
+void RowFollower::FollowRestoredRow(const PackItem& row)
 {
     // The current item is a copy of the row: it stands for the bytes and the entry the
     // restore appended, so that its edits are saved there, and it is no longer in the trash.
     tagBASICITEMSTRUCT entry = row.GetRawEntry();
     entry.size = row.GetStoredSize();
-    m_currentItem->MoveToEntry(entry, row.GetOffsetInIndex());
-    m_currentItem->SetFileName(row.GetFileName());
-    m_currentItem->SetTrashed(false);
+    m_package.m_currentItem->MoveToEntry(entry, row.GetOffsetInIndex());
+    m_package.m_currentItem->SetFileName(row.GetFileName());
+    m_package.m_currentItem->SetTrashed(false);
     // The restore wrote the row's bytes: they are what the edit now stands on in the file.
-    m_currentItem->SetStoredDigest(row.GetStoredDigest());
+    m_package.m_currentItem->SetStoredDigest(row.GetStoredDigest());
     // A change made while it was in the trash can was not written by the restore (the row's
     // bytes were): it stays pending, to be saved. Otherwise the item is as the file holds it.
-    const tagBASICITEMSTRUCT& mine = m_currentItem->GetRawEntry();
+    const tagBASICITEMSTRUCT& mine = m_package.m_currentItem->GetRawEntry();
     const bool sameKey = mine.type == entry.type && mine.group == entry.group && mine.instance == entry.instance &&
                          mine.instanceHigh == entry.instanceHigh;
-    const bool unchanged = sameKey && std::ranges::equal(m_currentItem->GetData(), row.GetData());
-    m_currentItem->SetDirty(m_currentItem->IsDirty() && !unchanged);
+    const bool unchanged = sameKey && std::ranges::equal(m_package.m_currentItem->GetData(), row.GetData());
+    m_package.m_currentItem->SetDirty(m_package.m_currentItem->IsDirty() && !unchanged);
 }
 
-const PackItem* PackFile::CurrentItemRow() const
+const PackItem* RowFollower::CurrentItemRow() const
 {
-    if (!m_currentItem || m_currentItem->GetRow() < 0 || m_currentItem->GetRow() >= GetRowCount())
+    const PackItemTemp* current = m_package.m_currentItem;
+    if (!current || current->GetRow() < 0 || current->GetRow() >= m_package.GetRowCount())
         return nullptr;
-    return GetItemAt(m_currentItem->GetRow());
+    return m_package.GetItemAt(current->GetRow());
 }
 
-void PackFile::FollowCurrentItem(const PackItem* row)
+void RowFollower::FollowCurrentItem(const PackItem* row)
 {
     // Each row takes its new number at once, as the list would give it when it draws, so
     // that no row answers to the number the current item had.
-    for (int i = 0; i < GetRowCount(); ++i)
-        GetItemAt(i)->SetRow(i);
-    if (!m_currentItem || m_currentItem->GetRow() < 0)
+    for (int i = 0; i < m_package.GetRowCount(); ++i)
+        m_package.GetItemAt(i)->SetRow(i);
+    if (!m_package.m_currentItem || m_package.m_currentItem->GetRow() < 0)
         return;
-    for (int i = 0; i < GetRowCount(); ++i) {
-        if (GetItemAt(i) == row) {
-            m_currentItem->SetRow(i);
+    for (int i = 0; i < m_package.GetRowCount(); ++i) {
+        if (m_package.GetItemAt(i) == row) {
+            m_package.m_currentItem->SetRow(i);
             return;
         }
     }
-    m_currentItem->Reset();
+    m_package.m_currentItem->Reset();
 }

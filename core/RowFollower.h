@@ -1,0 +1,75 @@
+#pragma once
+// How the rows of an open package follow its file: after a rewrite of this program's own (the
+// offsets and places the plan moved), after a write another program's change refused (where
+// each key stands in the file now, and which rows it changed), and as the rows are sorted,
+// trashed or restored (the current item follows the row it is a copy of).
+//
+// A room of its own rather than members of PackFile: the package is what the file holds and
+// what may be done to it, while this is the bookkeeping that keeps the rows and the current
+// item the user edits in step with each write, and a reader looking for why a row shows what
+// it shows finds it here by name. Each package holds one follower for its life; every writer
+// calls it at the moment its write lands, and it holds whether a command over many rows is
+// running, so that the rows follow the file once, after the last write.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class PackFile;
+class PackItem;
+class RewritePlan;
+struct PlacedEdit;
+
+class RowFollower {
+public:
+    explicit RowFollower(PackFile& package) : m_package(package) {}
+    RowFollower(const RowFollower&) = delete;
+    RowFollower& operator=(const RowFollower&) = delete;
+
+    // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the
+    // rows of the entries edited beside the writer's own first ownEdits edits.
+    void FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits);
+    // Every row and the current item follow a rewrite that made the bytes at changedOffset
+    // newSize bytes long instead of oldSize (0: removed, with its entry at removedEntry).
+    void FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
+                          std::uint32_t removedEntry);
+    // Where each key stands in the file as now read, after a write refused because another
+    // program changed it. Every row follows its key, and a row whose entry now stores other
+    // bytes than it was read from is read again, so that the list shows the file as it is;
+    // rows are compared by their stored ranges and bytes, each range read once, none decoded.
+    // The items given (refused edits) follow their keys keeping their bytes, when the file has
+    // each key exactly once.
+    // Bytes at the written entries' positions are this program's own, not another's change.
+    void FollowFile(const std::vector<PackItem*>& items, const std::vector<PlacedEdit>& written);
+    void FollowFile(const std::vector<PackItem*>& items);
+    // After a write that succeeded, as the file now is: every row, written by it or not.
+    void FollowFileWritten(const std::vector<PlacedEdit>& written);
+    // Held while a command writes row after row: the rows follow the file once, when it ends.
+    // Each row is checked against the file as the user saw it when the command began, so a
+    // refusal stays where it was, and the list ends as the file now is.
+    class Once {
+    public:
+        explicit Once(RowFollower& follower);
+        ~Once();
+        Once(const Once&) = delete;
+        Once& operator=(const Once&) = delete;
+
+    private:
+        RowFollower& m_follower;
+        bool m_held;
+    };
+    // Rows move (a sort, the trash can emptied): the current item follows the row it is a
+    // copy of to its new number, and is emptied when that row is gone.
+    const PackItem* CurrentItemRow() const;
+    // After the current item's row was restored from the trash can.
+    void FollowRestoredRow(const PackItem& row);
+    void FollowCurrentItem(const PackItem* row);
+    // Redraws a row of the list at once, not at its next repaint.
+    static void RedrawRow(int row);
+
+private:
+    PackFile& m_package;
+    // While a command over many rows runs, the rows follow the file once, after its last write.
+    bool m_held = false;
+    bool m_pending = false; // a write was made while held
+};

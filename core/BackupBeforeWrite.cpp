@@ -7,8 +7,12 @@
 
 BackupOutcome BackUpBeforeWrite(const std::string& path, PackageWriter writer)
 {
-    RequireWriter(writer, &PackageWriterKind::keepsBackup, "keeps a backup");
-    if (!RunGuarded([&path] { PackageRewriter::RefuseUnwritableTarget(path); }))
+    // A writer the list does not mark is refused as an unwritable target is, inside the guarded
+    // block: told in a box, nothing copied, and never thrown into a caller's event loop.
+    if (!RunGuarded([&path, writer] {
+            RequireWriter(writer, &PackageWriterKind::keepsBackup, "keeps a backup");
+            PackageRewriter::RefuseUnwritableTarget(path);
+        }))
         return BackupOutcome::Refused;
     CFilePack original;
     // Read-only: a read-write open would make a read-only package writable before anything

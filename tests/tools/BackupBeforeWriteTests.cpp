@@ -202,7 +202,8 @@ TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpKeepsOneCopyOfAWritableTarget)
 }
 
 // A writer that the list does not mark as keeping a backup cannot make one: the owner of the
-// rule refuses it before it checks or copies anything.
+// rule refuses it before it checks or copies anything, and says so in a box as it says any
+// refusal, rather than throwing into the caller (on the GUI thread, Qt's event loop).
 TEST_F(BackupBeforeWriteTest, AWriterNotListedAsKeepingABackupIsRefusedBeforeAnythingIsCopied)
 {
     const std::string path = Write("hood/sim.package", NeedsEveryFix());
@@ -213,16 +214,14 @@ TEST_F(BackupBeforeWriteTest, AWriterNotListedAsKeepingABackupIsRefusedBeforeAny
             continue;
         SCOPED_TRACE(kind.name);
         testsupport::ScriptedInteraction port;
-        try {
-            BackUpBeforeWrite(path, kind.writer);
-            ADD_FAILURE() << "backed up";
-        } catch (const UnlistedWriter& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      std::string(kind.name) + " is not listed as a writer that keeps a backup");
-            ++refused;
-        }
-        EXPECT_TRUE(port.Boxes().empty());
+        BackupOutcome outcome = BackupOutcome::Copied;
+        EXPECT_NO_THROW(outcome = BackUpBeforeWrite(path, kind.writer));
+        EXPECT_EQ(outcome, BackupOutcome::Refused);
+        EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{std::string(kind.name) +
+                                                            " is not listed as a writer that keeps a backup",
+                                                        platform::MB_ICONERROR}}));
         EXPECT_EQ(Files(), files) << "no backup";
+        refused += outcome == BackupOutcome::Refused;
     }
     EXPECT_GT(refused, 0);
     // A listed one makes its copy.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -65,8 +66,8 @@ std::string EntryName(std::string_view fileName)
 
 } // namespace
 
-std::string ZipModule::ZipFile(const std::string& zipPath, const std::string& filePath,
-                               const std::string& nameInside) const
+std::optional<std::string> ZipModule::ZipFile(const std::string& zipPath, const std::string& filePath,
+                                              const std::string& nameInside) const
 {
     // Written beside the archive's place under a name of its own, then put in place whole.
     const std::string temporary = zipPath + ".tmp-zip";
@@ -76,7 +77,8 @@ std::string ZipModule::ZipFile(const std::string& zipPath, const std::string& fi
     zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         return CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, zipPath, ZipErrorText(code));
-    std::string failure;
+    // Failed or not is said apart from the text: a text can be empty (a language module's).
+    std::optional<std::string> failure;
     zip_source_t* source = zip_source_file(archive, filePath.c_str(), 0, -1); // -1: to the file's end
     if (!source) {
         failure = ArchiveErrorText(archive);
@@ -84,23 +86,23 @@ std::string ZipModule::ZipFile(const std::string& zipPath, const std::string& fi
         failure = ArchiveErrorText(archive);
         zip_source_free(source);
     }
-    if (!failure.empty()) {
+    if (failure) {
         zip_discard(archive);
         fs::remove(temporary, ignored);
-        return CUtil::LoadFormat(IDS_CANNOT_ZIP_BECAUSE, filePath, failure);
+        return CUtil::LoadFormat(IDS_CANNOT_ZIP_BECAUSE, filePath, *failure);
     }
     if (zip_close(archive) != 0) {
-        failure = ArchiveErrorText(archive);
+        const std::string why = ArchiveErrorText(archive);
         zip_discard(archive);
         fs::remove(temporary, ignored);
-        return CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, zipPath, failure);
+        return CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, zipPath, why);
     }
     const fileio::RenameResult placed = fileio::ReplaceFileSynced(temporary, zipPath);
     if (!placed.renamed)
         fs::remove(temporary, ignored);
     if (placed.error != 0)
         return CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, zipPath, std::strerror(placed.error));
-    return {};
+    return std::nullopt;
 }
 
 int PackZip::ZipThreadProc(const std::string& packagePath)
@@ -118,9 +120,8 @@ int PackZip::ZipThreadProc(const std::string& packagePath)
         return 1;
     zipPath = CUtil::SanitizeFileNameInPath(zipPath, false);
     const std::string nameInside = EntryName(fs::path(packagePath).filename().string());
-    const std::string failure = zipper->ZipFile(zipPath, packagePath, nameInside);
-    if (!failure.empty()) {
-        platform::ShowMessageBox(failure, platform::MB_ICONERROR);
+    if (const auto failure = zipper->ZipFile(zipPath, packagePath, nameInside)) {
+        platform::ShowMessageBox(*failure, platform::MB_ICONERROR);
         return 1;
     }
     platform::ShowMessageBox(CUtil::LoadFormat(IDS_ZIP_COMPLETED, zipPath), platform::MB_OK);

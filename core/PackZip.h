@@ -3,6 +3,7 @@
 // under its file name only. The archive is written beside its place and put there only when
 // it is whole; a failure is told and leaves nothing behind.
 
+#include <optional>
 #include <string>
 
 #include "platform/HandleRegistry.h"
@@ -12,8 +13,9 @@ class ZipModule final : public platform::Module {
 public:
     static constexpr const char* kFileName = "W32Zip.dll";
     // The archive at zipPath holds the file at filePath under nameInside; the text of the
-    // failure, or empty.
-    std::string ZipFile(const std::string& zipPath, const std::string& filePath, const std::string& nameInside) const;
+    // failure, or none when it was written.
+    std::optional<std::string> ZipFile(const std::string& zipPath, const std::string& filePath,
+                                       const std::string& nameInside) const;
 };
 
 class PackZip {

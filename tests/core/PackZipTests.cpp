@@ -6,12 +6,18 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/BuiltInModules.h"
+#include "core/CUtilFormat.h"
 #include "core/PackZip.h"
+#include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
+#include "res/OwnStringIds.h"
+#include "res/StringIds.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageFolder.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -115,6 +121,36 @@ TEST_F(PackZipTest, AnArchiveThatCannotBeWrittenIsToldAndLeavesNothingBehind)
     EXPECT_EQ(port.Boxes().size(), 1u) << "Cancel says nothing";
     PackZip::ZipThreadProc(PathOf("gone.package"));
     EXPECT_TRUE(port.FileChoices().size() == 2u) << "no package, no dialog";
+}
+
+// A language module that has the program's own texts but leaves them empty: a failed zip is
+// still a failure, told in an error box, never taken for the zip having been written.
+class EmptyOwnTexts : public platform::Module {
+public:
+    std::optional<std::string> FindString(int id) const override
+    {
+        if (id >= kFirstOwnStringId && id < kOwnStringIdsEnd)
+            return std::string();
+        return std::nullopt;
+    }
+};
+
+TEST_F(PackZipTest, AFailureWhoseTextALanguageModuleLeftEmptyIsStillToldAsAFailure)
+{
+    auto& registry = platform::HandleRegistry::Instance();
+    const auto current = registry.ResourceModule();
+    registry.SetResourceModule(std::make_shared<EmptyOwnTexts>());
+    struct Restore {
+        std::shared_ptr<platform::Module> module;
+        ~Restore() { platform::HandleRegistry::Instance().SetResourceModule(module); }
+    } restore{current};
+    ASSERT_EQ(CUtil::LoadString(IDS_CANNOT_WRITE_BECAUSE), "");
+
+    port.AnswerFile(package + "/a.zip"); // its folder is a file
+    EXPECT_EQ(PackZip::ZipThreadProc(package), 1);
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR) << "not the box of a zip written";
+    EXPECT_EQ(FileNames(), (std::set<std::string>{"x.package"}));
 }
 
 } // namespace

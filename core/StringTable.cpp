@@ -34,9 +34,11 @@ static_assert(StrictlyAscending(), "res/StringTable.inc must list each id once, 
 
 std::string LoadString(int id)
 {
-    // A language module made current with CUtil::UseResourceModule speaks first.
+    // A language module made current with CUtil::UseResourceModule speaks first. An empty text
+    // of its own is one it lacks: callers take an empty reason for no reason at all (a target
+    // refused as a link, a zip that failed), so an empty translation must not silence them.
     if (const auto module = platform::HandleRegistry::Instance().ResourceModule())
-        if (auto text = module->FindString(id))
+        if (auto text = module->FindString(id); text && !text->empty())
             return *std::move(text);
     const auto* end = std::end(kStringTable);
     const auto* row = std::lower_bound(std::begin(kStringTable), end, id,

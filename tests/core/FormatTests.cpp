@@ -113,6 +113,8 @@ public:
     {
         if (id == IDS_UNDEFINED_ERROR)
             return std::string("Fehler unbekannt.");
+        if (id == IDS_EXCEPTION || id == IDS_TARGET_IS_LINK)
+            return std::string(); // held, but left empty
         return std::nullopt;
     }
 };
@@ -142,7 +144,10 @@ TEST(StringTable, ACurrentLanguageModuleSpeaksFirst)
     CUtil::SetHandle(platform::MODID_LANGUAGE, std::make_shared<TranslatedTexts>());
     CUtil::UseResourceModule(platform::MODID_LANGUAGE);
     EXPECT_EQ(CUtil::LoadString(IDS_UNDEFINED_ERROR), "Fehler unbekannt.");
-    EXPECT_EQ(CUtil::LoadString(IDS_EXCEPTION), "Exception: ") << "texts it lacks come from the program";
+    EXPECT_EQ(CUtil::LoadString(IDS_EXCEPTION), "Exception: ") << "texts it leaves empty come from the program";
+    EXPECT_EQ(CUtil::LoadString(IDS_TARGET_IS_LINK), "it is a symbolic link, which is never written through")
+        << "an empty reason would read as none, and the link would be written through";
+    EXPECT_EQ(CUtil::LoadString(IDS_UNKNOWN_EXCEPTION), "Unknown exception.") << "texts it lacks come from the program";
 
     CUtil::UseResourceModule(platform::MODID_EXE);
     EXPECT_EQ(CUtil::LoadString(IDS_UNDEFINED_ERROR), "Undefined error.");

@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "core/BuiltInModules.h"
-#include "core/CUtilFormat.h"
 #include "core/PackZip.h"
 #include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
 #include "res/OwnStringIds.h"
-#include "res/StringIds.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageFolder.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -124,7 +122,8 @@ TEST_F(PackZipTest, AnArchiveThatCannotBeWrittenIsToldAndLeavesNothingBehind)
 }
 
 // A language module that has the program's own texts but leaves them empty: a failed zip is
-// still a failure, told in an error box, never taken for the zip having been written.
+// still a failure, told in an error box with the program's text, never taken for the zip
+// having been written.
 class EmptyOwnTexts : public platform::Module {
 public:
     std::optional<std::string> FindString(int id) const override
@@ -144,12 +143,12 @@ TEST_F(PackZipTest, AFailureWhoseTextALanguageModuleLeftEmptyIsStillToldAsAFailu
         std::shared_ptr<platform::Module> module;
         ~Restore() { platform::HandleRegistry::Instance().SetResourceModule(module); }
     } restore{current};
-    ASSERT_EQ(CUtil::LoadString(IDS_CANNOT_WRITE_BECAUSE), "");
 
     port.AnswerFile(package + "/a.zip"); // its folder is a file
     EXPECT_EQ(PackZip::ZipThreadProc(package), 1);
     ASSERT_EQ(port.Boxes().size(), 1u);
     EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR) << "not the box of a zip written";
+    EXPECT_EQ(port.Boxes()[0].text.rfind("Cannot write " + package + "/a.zip: ", 0), 0u) << port.Boxes()[0].text;
     EXPECT_EQ(FileNames(), (std::set<std::string>{"x.package"}));
 }
 

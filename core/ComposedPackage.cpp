@@ -17,14 +17,16 @@ constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
 
 } // namespace
 
-ComposedPackage::ComposedPackage(std::span<const std::uint8_t> header, std::uint32_t sourceMinorVersion)
+ComposedPackage::ComposedPackage(std::span<const std::uint8_t> header, std::uint32_t sourceMinorVersion,
+                                 std::vector<WriteBasis> readFrom)
     : m_header(header.begin(), header.begin() + std::min<std::size_t>(header.size(), dbpf::kHeaderSize)),
-      m_sourceMinor(sourceMinorVersion)
+      m_sourceMinor(sourceMinorVersion), m_readFrom(std::move(readFrom))
 {
     m_header.resize(dbpf::kHeaderSize);
 }
 
-std::optional<ComposedPackage> ComposedPackage::FromImage(std::vector<std::uint8_t> image)
+std::optional<ComposedPackage> ComposedPackage::FromImage(std::vector<std::uint8_t> image,
+                                                          std::vector<WriteBasis> readFrom)
 {
     if (image.size() < dbpf::kHeaderSize)
         return std::nullopt;
@@ -33,7 +35,7 @@ std::optional<ComposedPackage> ComposedPackage::FromImage(std::vector<std::uint8
     if (indexOffset < dbpf::kHeaderSize || indexOffset + indexSize != image.size() || indexSize % kEntry != 0)
         return std::nullopt;
     ComposedPackage package(std::span<const std::uint8_t>(image).first(dbpf::kHeaderSize),
-                            le::Load32(image.data() + dbpf::kOffIndexMinorVersion));
+                            le::Load32(image.data() + dbpf::kOffIndexMinorVersion), std::move(readFrom));
     for (std::uint64_t at = indexOffset; at < image.size(); at += kEntry) {
         const std::uint8_t* e = image.data() + at;
         package.m_entries.push_back(
@@ -149,7 +151,7 @@ std::vector<std::uint8_t> ComposedPackage::IndexBytes() const
     return index;
 }
 
-void ComposedPackage::Commit(const std::string& target) const
+void ComposedPackage::Commit(const std::string& target)
 {
     auto refuse = [&target](int why) {
         PackException error;
@@ -161,7 +163,11 @@ void ComposedPackage::Commit(const std::string& target) const
         refuse(IDS_WRITE_NO_ITEM);
     if (DataEnd() + m_entries.size() * kEntry > 0xFFFFFFFFu)
         refuse(IDS_WRITE_PAST_4GB);
+    // What the write relies on in the target is checked before a byte is written, and once
+    // more when the new file is whole, just before it replaces the target.
+    CheckBeforeCommit(m_readFrom, target);
     PackageRewriter rewriter(target);
+    rewriter.SetCheckBeforeReplace([this, &target] { CheckBeforeCommit(m_readFrom, target); });
     rewriter.AddBytes(Header());
     for (const Piece& piece : m_pieces) {
         if (piece.fd >= 0)

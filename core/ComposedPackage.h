@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "core/DbpfFormat.h"
+#include "core/WriteBasis.h"
 
 class ComposedPackage {
 public:
     // The header as read (its count, index place and size are set when written), and the
     // smallest index minor version of the packages the data comes from: it says how the
-    // records of their CLST directories are laid out.
-    ComposedPackage(std::span<const std::uint8_t> header, std::uint32_t sourceMinorVersion);
+    // records of their CLST directories are laid out. readFrom: what the write relies on in
+    // each package it was composed from (WriteBasis); the commit checks it against the target.
+    ComposedPackage(std::span<const std::uint8_t> header, std::uint32_t sourceMinorVersion,
+                    std::vector<WriteBasis> readFrom);
     // A whole-package image (header, data, index of 24-byte entries ending it); none when the
     // image is not laid out so.
-    static std::optional<ComposedPackage> FromImage(std::vector<std::uint8_t> image);
+    static std::optional<ComposedPackage> FromImage(std::vector<std::uint8_t> image, std::vector<WriteBasis> readFrom);
 
     void AddData(int fd, std::uint64_t offset, std::uint64_t length);
     void AddData(std::vector<std::uint8_t> bytes);
@@ -39,9 +42,11 @@ public:
 
     // The header as it will be written: entry count, index offset and size, minor version 2.
     std::vector<std::uint8_t> Header() const;
-    // Writes the file; throws PackException when it would be no package our reader opens and
+    // Writes the file; throws PackException when it would be no package our reader opens or
+    // when what it was composed from changed in the target since it was read (CheckBeforeCommit:
+    // before anything is written, and once more just before the target is replaced), and
     // platform::FileError when the write fails (the target is then left as it was).
-    void Commit(const std::string& target) const;
+    void Commit(const std::string& target);
 
 private:
     struct Piece {
@@ -60,4 +65,5 @@ private:
     std::vector<std::uint64_t> m_starts; // the file offset where each piece begins
     std::uint64_t m_dataLength = 0;
     std::vector<tagBASICITEMSTRUCT> m_entries;
+    std::vector<WriteBasis> m_readFrom;
 };

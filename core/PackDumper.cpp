@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -126,17 +127,20 @@ std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backu
         return failed;
     }
 
+    std::optional<KeptBackup> kept;
     if (backup) {
-        const BackupOutcome kept = BackUpBeforeWrite(path, PackageWriter::CheckAndFix);
-        if (kept == BackupOutcome::NotCopied)
+        kept.emplace(BackUpBeforeWrite(path, PackageWriter::CheckAndFix));
+        if (kept->Outcome() == BackupOutcome::NotCopied)
             platform::ShowMessageBox(CUtil::LoadString(IDS_WARNING) + CUtil::LoadFormat(IDS_CANNOT_BACK_UP, path),
                                      platform::MB_OK | platform::MB_ICONINFORMATION);
-        if (kept != BackupOutcome::Copied)
+        if (kept->Outcome() != BackupOutcome::Copied)
             return failed;
     }
 
     if (PackFile::WriteComposed(nullptr, *composed, false, path).empty())
         return failed;
+    if (kept)
+        kept->Keep();
     return flags;
 }
 

@@ -123,8 +123,10 @@ bool PackFile::OpenPackage(const std::string& path, bool force)
     if (IsPackageValid() && m_path == path && !force)
         return true;
     // The trash can belongs to one file: a reload of the same file after a rewrite keeps it.
-    if (path != m_path)
+    if (path != m_path) {
         m_trashcan.clear();
+        m_seenIndex.clear();
+    }
     ResetHeader();
     return RunGuarded([&] { return OpenSteps(path); });
 }
@@ -170,6 +172,8 @@ bool PackFile::OpenSteps(const std::string& path)
         m_firstPosition.Clear();
         m_lookupBuilt = false;
     }
+    if (!m_keepSeen)
+        MarkIndexSeen();
     ReadOwnNames();
     StoreLastWriteTime();
     static std::atomic<std::uint64_t> readings{0};
@@ -285,6 +289,7 @@ void PackFile::Close()
     ClearItems();
     m_trashcan.clear();
     ResetHeader();
+    m_seenIndex.clear();
     m_fixChecked = false;
 }
 
@@ -896,9 +901,9 @@ std::optional<bool> PackFile::LoadSharedBytes(PackItem& item, bool unpack) const
             stored = std::shared_ptr<const std::uint8_t>(bytes, bytes->data() + (offset - cluster.start));
             const std::span<const std::uint8_t> block(stored.get(), size);
             // Taken once however many entries name the range.
-            std::uint64_t& digest = m_window.digests[{offset, size}];
-            if (digest == 0)
-                digest = PackItem::DigestOfStored(block);
+            StoredDigest& digest = m_window.digests[{offset, size}];
+            if (!digest.Known())
+                digest = StoredDigest::Of(block);
             item.SetStoredDigest(digest);
             compressed = IsRefPackCompressed(block);
             if (compressed && unpack) {

@@ -31,6 +31,7 @@
 #include "core/PackageGuard.h"
 #include "core/RangeClusters.h"
 #include "core/RowFollower.h"
+#include "core/WriteBasis.h"
 
 class ItemListView;
 enum class PackageWriter;
@@ -85,10 +86,19 @@ public:
     // again when it changed or its last reading failed. False, with one box saying why and
     // that nothing was written, when the file is gone or does not read as a package.
     bool OpenForWriteOrRefuse(const std::string& path);
-    // True when the index still holds the item's own entry and, with storedAsRead, the file
-    // still stores under it the bytes the item was read from; otherwise one box says that
-    // another process changed the file.
-    bool VerifyItemEntry(const PackItem& item, bool storedAsRead = false);
+    // True when the index still holds the item's own entry; otherwise one box says that
+    // another process changed the file. A question for a reader: every write is checked at its
+    // commit (CheckBeforeCommit), by the bytes as well.
+    bool VerifyItemEntry(const PackItem& item);
+    // The entries of the index as the program last showed or wrote it: the reading a writer
+    // makes of a file that changed (OpenForWriteOrRefuse) leaves it as it was, so that a key
+    // another program gave the file meanwhile is told from one the user saw.
+    std::vector<tagBASICITEMSTRUCT> SeenEntries() const;
+    // What a whole write of this package relies on in its file: every entry as now read, each
+    // with the bytes its row was read from (PackFileWriteOverCheck.cpp).
+    WriteBasis WholeBasis() const;
+    // The entry the item was read from, as a write that replaces or removes it relies on it.
+    ReliedEntry ReliedOf(const PackItem& item) const;
     void ResetHeader();
     void Close();
     // Keeps the workers that load this package apart from the commands chosen meanwhile.
@@ -251,9 +261,9 @@ public:
     // changes many items of a package writes it once, and either every change lands or none.
     // The saved and appended items follow as SaveItemInPlace and AppendItem leave them; no
     // row is updated or added. clst: what the rewrite does to the CLST directory, in the same
-    // replace; none keeps it in step as the installed updater does. writer: the command that
-    // writes, which must be listed as writing over items read when saved is not empty.
-    bool RewriteItems(PackageWriter writer, const std::vector<const PackItem*>& removed,
+    // replace; none keeps it in step as the installed updater does. Like every write, it is
+    // checked at its commit against the file (CheckBeforeCommit).
+    bool RewriteItems(const std::vector<const PackItem*>& removed,
                       const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended = {},
                       const ClstUpdater& clst = {});
     // Every row and the current item follow a rewrite that made the bytes at changedOffset
@@ -425,18 +435,15 @@ private:
     friend class RowFollower;
     RowFollower m_follower{*this};
 
-    // ---- Whether an item may be written over (PackFileWriteOverCheck.cpp). ----
+    // ---- What a write relies on (PackFileWriteOverCheck.cpp). ----
     // Whether the index entry at the item's place is the item's own, as the file is now read.
     bool HoldsItemEntry(const PackItem& item) const;
-    // The one place where an item's bytes are written over only with the user's word when
-    // another program changed them since they were read: SaveItemInPlace and RewriteItems ask
-    // it for every item they write in place, once the item's own entry is found, naming the
-    // writer: one the list of writers does not mark as writing over items read is refused
-    // (UnlistedWriter). True when the item may be written.
-    bool MayWriteOver(const PackItem& item, PackageWriter writer);
-    // Whether the file still stores, under the item's own entry, the bytes the item was read
-    // from or last written as (an item without a digest is taken as read).
-    bool StoresAsRead(const PackItem& item) const;
+    // The index as now read is the one the user sees: the rows follow it.
+    void MarkIndexSeen();
+    // The in-place commit: the plan with the CLST's upkeep, written in one replace. When the
+    // check at the commit refuses it, the file is read again and the rows and the items given
+    // follow it, so that the list shows what the file holds; the refusal goes on to the caller.
+    std::vector<PlacedEdit> CommitInPlace(RewritePlan& plan, const ClstUpdater& clst, std::vector<PackItem*> follow);
 
     bool m_unpack = true;
     bool m_progress = true;
@@ -453,6 +460,10 @@ private:
     std::shared_ptr<const std::vector<std::uint8_t>> m_dataArea;
     // Read straight from the file: not zeroed first.
     ItemBytes m_rawIndex;
+    // The index as the user last saw it (SeenEntries), and its entry size.
+    std::vector<std::uint8_t> m_seenIndex;
+    std::uint32_t m_seenEntrySize = 0;
+    bool m_keepSeen = false; // while a writer reads the file again
     DbpfHeader m_header;
     struct FileStamp {
         std::int64_t lastWrite = 0; // nanoseconds since the epoch
@@ -484,7 +495,7 @@ private:
         std::unordered_map<std::size_t, std::shared_ptr<const ItemBytes>> clusterBytes;
         std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const ItemBytes>> decoded;
         // The digest of the stored bytes of each range read so far.
-        std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint64_t> digests;
+        std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> digests;
         std::uint64_t decodedBytes = 0; // the sizes of the decoded copies above
     };
     mutable std::mutex m_windowMutex;

@@ -199,7 +199,7 @@ bool PackFile::DumpSelected(const ItemListView& list)
     const auto selected = SelectedRows(list);
     if (!IsPackageValid() || selected.empty())
         return false;
-    ComposedPackage dump(GetHeaderBuffer(), GetIndexMinorVersion());
+    ComposedPackage dump(GetHeaderBuffer(), GetIndexMinorVersion(), {WholeBasis()});
     // Laid out as a whole write lays rows: bytes that rows share written once, and plain bytes
     // that would read back as a compressed block stored compressed. An item that cannot be
     // stored is told before the user is asked where to write.
@@ -260,6 +260,14 @@ void TellOnceForTheRows(const char* oneLeft, const char* manyLeft, Body&& body)
         platform::HeldBoxes held;
         body(tally);
         told = held.DistinctTexts();
+    }
+    if (tally.refused < tally.asked) {
+        // Some rows were written: what a refused row's write says of itself ("Nothing was
+        // written.") would be untrue of the command.
+        const std::string nothing = "\r\n\r\n" + CUtil::LoadString(IDS_NOTHING_WRITTEN);
+        for (std::string& text : told)
+            if (text.ends_with(nothing))
+                text.erase(text.size() - nothing.size());
     }
     if (tally.refused > 0 && tally.asked > 1)
         told.push_back(CUtil::FormatText(tally.refused == 1 ? oneLeft : manyLeft, tally.refused, tally.asked));

@@ -1,17 +1,15 @@
-// Whether an item may be written where it was read: its own entry still stands at its place
-// in the index, and the file still stores under it the bytes the item was read from. Every
-// in-place writer asks here before it writes, so that bytes another program changed since
-// are written over only with the user's word.
+// What a write of this package relies on in its file, for the check at the commit of every
+// write (WriteBasis): the entry an item was read from, the whole index with the bytes its rows
+// were read from, and the index as the user last saw it. Whether an item's own entry still
+// stands at its place is asked here too, by the rows that follow the file.
 //
-// These are PackFile's own members rather than a class of their own: they read the index as
-// the package holds it and the current item the user edits, and the writers call them by name
-// at each of their checks.
+// These are PackFile's own members: they read the index as the package holds it.
 #include "core/PackFile.h"
 
 #include "core/CUtilFormat.h"
 #include "core/PackItemTemp.h"
-#include "core/PackageWriters.h"
 #include "platform/MessageBox.h"
+#include "core/IndexWalk.h"
 #include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
@@ -41,35 +39,91 @@ bool PackFile::HoldsItemEntry(const PackItem& item) const
     return entry.offset == item.GetOffset() && HasKeyInFile(entry, item) && sameSize;
 }
 
-bool PackFile::VerifyItemEntry(const PackItem& item, bool storedAsRead)
+bool PackFile::VerifyItemEntry(const PackItem& item)
 {
-    if (HoldsItemEntry(item) && (!storedAsRead || StoresAsRead(item)))
+    if (HoldsItemEntry(item))
         return true;
     platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED),
                              platform::MB_ICONERROR);
     return false;
 }
 
-bool PackFile::MayWriteOver(const PackItem& item, PackageWriter writer)
+ReliedEntry PackFile::ReliedOf(const PackItem& item) const
 {
-    RequireWriter(writer, &PackageWriterKind::writesOverItemsRead, "writes over items read");
-    // The item's entry is its own (HoldsItemEntry): other bytes under it than those the edit
-    // began from are another program's, changed in place, even to the same length.
-    const bool theirs = (&item == m_currentItem && m_currentItem->IsChangedInFile()) || !StoresAsRead(item);
-    if (!theirs)
-        return true;
-    const int answer = platform::ShowMessageBox(CUtil::LoadFormat(IDS_WRITE_OVER_THEIRS, m_path),
-                                                platform::MB_YESNO | platform::MB_ICONWARNING);
-    return answer == platform::IDYES;
+    ReliedEntry relied;
+    const std::uint32_t entrySize = GetEntrySize();
+    // A place between entries names none: the check refuses it.
+    relied.ordinal = item.GetOffsetInIndex() % entrySize == 0 ? item.GetOffsetInIndex() / entrySize : 0xFFFFFFFFu;
+    const PackItem::FileKey& key = item.GetKeyInFile();
+    relied.entry.type = key.type;
+    relied.entry.group = key.group;
+    relied.entry.instance = key.instance;
+    relied.entry.instanceHigh = key.instanceHigh;
+    relied.entry.offset = item.GetOffset();
+    relied.entry.size = item.GetStoredSize();
+    relied.sizeKnown = !item.IsPacked();
+    relied.digest = item.GetStoredDigest();
+    return relied;
 }
 
-bool PackFile::StoresAsRead(const PackItem& item) const
+namespace {
+std::vector<tagBASICITEMSTRUCT> EntriesOfIndex(std::span<const std::uint8_t> index, std::uint32_t entrySize)
 {
-    if (item.GetStoredDigest() == 0)
-        return true;
-    if (std::uint64_t{item.GetOffsetInIndex()} + GetEntrySize() > m_rawIndex.size())
-        return false;
-    const tagBASICITEMSTRUCT entry = EntryAt(item.GetOffsetInIndex());
-    const auto stored = ReadFileBytes(entry.offset, entry.size);
-    return stored && PackItem::DigestOfStored(*stored) == item.GetStoredDigest();
+    std::vector<tagBASICITEMSTRUCT> entries;
+    if (entrySize == 0)
+        return entries;
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, 0, 0, 0);
+    tagBASICITEMSTRUCT entry;
+    entries.reserve(index.size() / entrySize);
+    while (entrySize == dbpf::kLongEntrySize ? indexwalk::Walk<true>(index, cursor, entry)
+                                             : indexwalk::Walk<false>(index, cursor, entry))
+        entries.push_back(entry);
+    return entries;
+}
+} // namespace
+
+std::vector<tagBASICITEMSTRUCT> PackFile::SeenEntries() const
+{
+    return EntriesOfIndex(m_seenIndex, m_seenEntrySize);
+}
+
+void PackFile::MarkIndexSeen()
+{
+    m_seenIndex.assign(m_rawIndex.begin(), m_rawIndex.end());
+    m_seenEntrySize = GetEntrySize();
+}
+
+WriteBasis PackFile::WholeBasis() const
+{
+    WriteBasis basis;
+    basis.path = m_path;
+    basis.sourceFd = m_reader.Handle();
+    const std::uint32_t entrySize = GetEntrySize();
+    std::vector<tagBASICITEMSTRUCT> entries = EntriesOfIndex(m_rawIndex, entrySize);
+    // The bytes each entry's row was read from; an entry without a row is written from the
+    // file itself, as the reading's open file holds it.
+    std::vector<StoredDigest> digests(entries.size());
+    for (const auto& row : m_items) {
+        if (row->IsTrashed() || !row->GetStoredDigest().Known())
+            continue;
+        if (!HoldsItemEntry(*row)) {
+            // A row read from another reading of the file than the index now held.
+            ReliedEntry stale = ReliedOf(*row);
+            stale.use = ReliedEntry::Use::Kept;
+            basis.relied.push_back(stale);
+            continue;
+        }
+        digests[row->GetOffsetInIndex() / entrySize] = row->GetStoredDigest();
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ReliedEntry relied;
+        relied.use = ReliedEntry::Use::Kept;
+        relied.ordinal = static_cast<std::uint32_t>(i);
+        relied.entry = entries[i];
+        relied.digest = digests[i];
+        basis.relied.push_back(relied);
+    }
+    basis.wholeIndex = std::move(entries);
+    return basis;
 }

@@ -71,6 +71,8 @@ ItemEdit EditWriting(const PackFile& package, const PackItem& item, ItemEdit::Ki
     ItemEdit edit{kind, position, item.GetRawEntry(),
                   std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end())};
     edit.stored = HeldAsStored(package, item);
+    if (kind == ItemEdit::Kind::Replace)
+        edit.relied = package.ReliedOf(item);
     if (item.SharesData())
         edit.sharedHeldAt = item.GetData().data();
     return edit;
@@ -166,7 +168,10 @@ bool PackFile::ReadFileNowOrRefuseWrite()
     {
         // What the reading tells about the file is told once, with the refusal it causes.
         platform::HeldBoxes held;
+        // A reading made to write: what the user saw stays what the write is checked against.
+        const bool keep = std::exchange(m_keepSeen, !m_seenIndex.empty());
         read = IsOpenAndRead() ? ReopenIfFileChanged() : OpenPackage(path, true) && IsPackageValid();
+        m_keepSeen = keep;
         boxes = held.Boxes();
         told = held.DistinctTexts();
     }
@@ -210,7 +215,7 @@ bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
         RewritePlan plan(*this);
         for (const PackItem* item : items)
             plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0));
-        const auto placed = CommitWithClst(plan);
+        const auto placed = CommitInPlace(plan, {}, {});
 
         // Only now that the file holds them do the items say so: a failed append leaves them
         // as they were, still to be written.
@@ -243,26 +248,38 @@ bool PackFile::RestoreItem(PackItem& item)
     return true;
 }
 
-// The refusals that delete and save in place share: a valid package, an item with data, the
-// file as another program may have left it, and the item's own entry still in its index.
+// The refusals that delete and save in place share: a valid package, an item with data, and
+// the file as another program may have left it. Whether the item's own entry and bytes are
+// still there is the commit's check (CheckBeforeCommit).
 bool PackFile::CanRewriteItemInPlace(PackItem& item)
 {
-    if (!IsStillThere() || !item.HasData() || !ReadFileNowOrRefuseWrite())
-        return false;
-    if (HoldsItemEntry(item))
-        return true;
-    // Said as every other refusal of a save says it: the edit is still only in the program.
-    platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED) +
-                                 "\r\n\r\n" + CUtil::LoadString(IDS_NOTHING_WRITTEN),
-                             platform::MB_ICONERROR);
-    m_follower.FollowFile({&item, m_currentItem});
-    return false;
+    return IsStillThere() && item.HasData() && ReadFileNowOrRefuseWrite();
+}
+
+std::vector<PlacedEdit> PackFile::CommitInPlace(RewritePlan& plan, const ClstUpdater& clst, std::vector<PackItem*> follow)
+{
+    try {
+        return CommitWithClst(plan, clst);
+    } catch (const WriteOverRefused&) {
+        // The file is read again whatever its stamp says (a rewrite within the clock's tick
+        // keeps it), and the list shows what it holds; an edit keeps its bytes and follows
+        // its key, so that the next save writes it where the file has it.
+        const std::string path = m_path;
+        {
+            platform::HeldBoxes quiet;
+            OpenPackage(path, true);
+        }
+        follow.push_back(m_currentItem);
+        if (IsPackageValid())
+            m_follower.FollowFile(follow);
+        throw;
+    }
 }
 
 bool PackFile::DeleteItemFromFile(const PackItem& item)
 {
     // An item without bytes names nothing of the file to delete.
-    return item.HasData() && RewriteItems(PackageWriter::Delete, {&item}, {});
+    return item.HasData() && RewriteItems({&item}, {});
 }
 
 void PackFile::FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
@@ -275,13 +292,13 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
 {
     return RunGuarded([&] {
         const std::string path = m_path;
-        if (!CanRewriteItemInPlace(item) || !MayWriteOver(item, PackageWriter::ItemSave))
+        if (!CanRewriteItemInPlace(item))
             return false;
         RewritePlan plan(*this);
         plan.Add(EditWriting(*this, item, ItemEdit::Kind::Replace, Position24(GetEntrySize(), item.GetOffsetInIndex())));
         // The item keeps its old stored size until the file holds the new bytes: a failed
         // save must leave it verifiable against the file, so that it can be saved again.
-        const auto placed = CommitWithClst(plan);
+        const auto placed = CommitInPlace(plan, {}, {&item});
 
         const int row = item.GetRow();
         const bool rowFollows = updateRow && row >= 0 && row < GetRowCount();
@@ -311,7 +328,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
     });
 }
 
-bool PackFile::RewriteItems(PackageWriter writer, const std::vector<const PackItem*>& removed,
+bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed,
                             const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended,
                             const ClstUpdater& clst)
 {
@@ -321,28 +338,8 @@ bool PackFile::RewriteItems(PackageWriter writer, const std::vector<const PackIt
             return false;
         if (!IsStillThere() || !ReadFileNowOrRefuseWrite())
             return false;
-        // An item is removed only as it was read: bytes another program wrote under its entry
-        // since, even to the same length, are theirs, and a delete would take them out of the
-        // file while the trash can holds ours. Refused as a moved entry is; the rows then
-        // follow the file, so that the next Delete removes, and keeps, what the file holds.
-        bool held = std::all_of(removed.begin(), removed.end(),
-                                [&](const PackItem* item) { return VerifyItemEntry(*item, true); });
-        for (const PackItem* item : saved) {
-            if (!held)
-                break;
-            if (!item->HasData())
-                return false;
-            held = VerifyItemEntry(*item);
-        }
-        if (!held) {
-            std::vector<PackItem*> follow(saved.begin(), saved.end());
-            follow.push_back(m_currentItem);
-            m_follower.FollowFile(follow);
-            return false;
-        }
-        // Each item is written over only the bytes it was read from, unless the user says so.
         for (const PackItem* item : saved)
-            if (!MayWriteOver(*item, writer))
+            if (!item->HasData())
                 return false;
         for (const PackItem* item : appended)
             if (!item->HasData())
@@ -358,9 +355,15 @@ bool PackFile::RewriteItems(PackageWriter writer, const std::vector<const PackIt
             plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0));
             written.push_back(item);
         }
-        for (const PackItem* item : removed)
-            plan.Add({ItemEdit::Kind::Remove, Position24(GetEntrySize(), item->GetOffsetInIndex()), {}, {}});
-        const auto placed = CommitWithClst(plan, clst);
+        // An item is removed only as it was read: bytes another program wrote under its entry
+        // since, even to the same length, are theirs, and a delete would take them out of the
+        // file while the trash can holds ours. The commit's check refuses it as a moved entry.
+        for (const PackItem* item : removed) {
+            ItemEdit edit{ItemEdit::Kind::Remove, Position24(GetEntrySize(), item->GetOffsetInIndex()), {}, {}};
+            edit.relied = ReliedOf(*item);
+            plan.Add(std::move(edit));
+        }
+        const auto placed = CommitInPlace(plan, clst, std::vector<PackItem*>(saved.begin(), saved.end()));
 
         m_follower.FollowRewrite(plan, placed, written.size() + removed.size());
         for (std::size_t i = 0; i < written.size(); ++i) {
@@ -394,7 +397,8 @@ bool PackFile::MergePackages(PackFile& other)
         if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_PACKAGE_EXTENSION), path, CUtil::LoadString(IDS_PACKAGE_FILE),
                                    false))
             return false;
-        ComposedPackage merged(GetHeaderBuffer(), std::min(GetIndexMinorVersion(), other.GetIndexMinorVersion()));
+        ComposedPackage merged(GetHeaderBuffer(), std::min(GetIndexMinorVersion(), other.GetIndexMinorVersion()),
+                               {WholeBasis(), other.WholeBasis()});
         merged.AddData(GetFileHandle(), dbpf::kHeaderSize, thisData);
         merged.AddData(other.GetFileHandle(), dbpf::kHeaderSize, otherData);
         merged.Entries() = EntriesOf(*this);
@@ -458,11 +462,14 @@ std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bo
 {
     if (outSize)
         *outSize = 0;
+    // What the rows were read from, before the image gives them their new places: a write onto
+    // the package read relies on every entry of it.
+    WriteBasis read = package.WholeBasis();
     // An item that cannot be written is told before the user is asked where to write.
     auto image = RunGuarded([&package] { return SerializePackage(package); });
     if (!image)
         return {};
-    auto composed = ComposedPackage::FromImage(std::move(*image));
+    auto composed = ComposedPackage::FromImage(std::move(*image), {std::move(read)});
     if (!composed)
         return {};
     return WriteComposed(outSize, *composed, ask, defaultPath);
@@ -480,7 +487,8 @@ std::optional<std::uint64_t> PackFile::WrittenPackageSize(PackFile& package)
     auto image = RunGuarded([&package] { return SerializePackage(package); });
     if (!image)
         return std::nullopt;
-    auto composed = ComposedPackage::FromImage(std::move(*image));
+    // Measured, never written.
+    auto composed = ComposedPackage::FromImage(std::move(*image), {});
     if (!composed)
         return std::nullopt;
     // The directory that the write rebuilds is part of what it writes.
@@ -535,7 +543,7 @@ std::optional<ComposedPackage> PackFile::ComposeStoredItems(std::uint32_t type, 
     // The layout a whole write gives the index: 24-byte entries, minor version 2 at least.
     const std::uint32_t minor =
         std::max<std::uint32_t>(le::Load32(m_rawHeader.data() + dbpf::kOffIndexMinorVersion), 2);
-    ComposedPackage composed(m_rawHeader, minor);
+    ComposedPackage composed(m_rawHeader, minor, {WholeBasis()});
     const RangeClusters clusters(std::move(ranges));
     std::vector<std::optional<std::uint64_t>> placed(clusters.Count());
     for (tagBASICITEMSTRUCT entry : entries) {

@@ -17,14 +17,6 @@ void PackItem::Clear()
     m_packed = packed;
 }
 
-std::uint64_t PackItem::DigestOfStored(std::span<const std::uint8_t> stored)
-{
-    const std::uint64_t digest =
-        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(stored.data()), stored.size())) ^
-        (std::uint64_t{stored.size()} * 0x9E3779B97F4A7C15ull);
-    return digest == 0 ? 1 : digest;
-}
-
 void PackItem::CopyFrom(const PackItem& source)
 {
     // The packed flag goes along: a copy of packed bytes must be written as they are.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StoredDigest.h"
 #include "core/DbpfFormat.h"
 #include "core/ItemBytes.h"
 
@@ -83,14 +84,12 @@ public:
     };
     const FileKey& GetKeyInFile() const { return m_keyInFile; }
     // A digest of the bytes the file stored for the item when they were read, or when this
-    // program last wrote them; 0 when the item was not read from a file. An edit leaves it as
-    // it is: it tells what the edit began from, so that a writer can see whether another
+    // program last wrote them; none when the item was not read from a file. An edit leaves it
+    // as it is: it tells what the edit began from, so that a writer can see whether another
     // program has changed the file's bytes since.
-    std::uint64_t GetStoredDigest() const { return m_storedDigest; }
-    void SetStoredDigest(std::uint64_t digest) { m_storedDigest = digest; }
-    void SetStoredDigestOf(std::span<const std::uint8_t> stored) { m_storedDigest = DigestOfStored(stored); }
-    // The digest of bytes as a file stores them: never 0.
-    static std::uint64_t DigestOfStored(std::span<const std::uint8_t> stored);
+    const StoredDigest& GetStoredDigest() const { return m_storedDigest; }
+    void SetStoredDigest(const StoredDigest& digest) { m_storedDigest = digest; }
+    void SetStoredDigestOf(std::span<const std::uint8_t> stored) { m_storedDigest = StoredDigest::Of(stored); }
     // The file now holds this entry for the item (a write placed it there).
     void SetKeyInFile(const tagBASICITEMSTRUCT& entry)
     {
@@ -192,7 +191,7 @@ private:
     std::uint32_t m_offset = 0;
     std::uint32_t m_offsetInIndex = 0;
     std::uint32_t m_semiGlobalGroup = 0;
-    std::uint64_t m_storedDigest = 0;
+    StoredDigest m_storedDigest;
     bool m_compressed = false;
     tagBASICITEMSTRUCT m_entry;
     FileKey m_keyInFile;

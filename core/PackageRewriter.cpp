@@ -245,6 +245,8 @@ PackageRewriter& PackageRewriter::operator=(PackageRewriter&&) noexcept = defaul
 void PackageRewriter::Commit()
 {
     WriteTemporary();
+    if (m_checkBeforeReplace)
+        m_checkBeforeReplace();
     ReplaceTarget();
 }
 

@@ -33,6 +33,9 @@ public:
     // The end of the failure message: what became of the target ("The package was left as
     // it was." unless told otherwise).
     void SetOutcomeText(std::string text) { m_outcome = std::move(text); }
+    // Run when the new file is whole, just before it replaces the target: what it throws
+    // leaves the target as it was, and no temporary file stays.
+    void SetCheckBeforeReplace(std::function<void()> check) { m_checkBeforeReplace = std::move(check); }
 
     // Writes and replaces the target; throws platform::FileError when anything fails. A
     // target that was read-only is writable afterwards, as the writers always left it.
@@ -80,6 +83,7 @@ private:
     };
     std::string m_target;
     std::string m_outcome = LeftAsItWas();
+    std::function<void()> m_checkBeforeReplace;
     std::vector<Piece> m_pieces;
     std::uint64_t m_size = 0;
     struct Temporary;

@@ -5,30 +5,30 @@
 const std::vector<PackageWriterKind>& PackageWriterKinds()
 {
     using W = PackageWriter;
-    //                                                                 backup  over   stores
+    //                                                                 backup  stores
     static const std::vector<PackageWriterKind> kinds = {
-        {W::ItemSave, "Item Save", false, true, true},
-        {W::LabelSave, "the label page's Save", false, true, true},
-        {W::MakeLabel, "Make Label", false, false, true},
-        {W::InsertCopy, "Item Insert Copy", false, false, true},
-        {W::Delete, "Item Delete", false, false, false},
-        {W::Restore, "Item Restore", false, false, true},
-        {W::ItemAdd, "Item Add", false, false, true},
-        {W::BasketGet, "Basket Get", false, false, true},
-        {W::ItemDump, "Item Dump", false, false, true},
-        {W::NewPackage, "File New", false, false, false},
-        {W::SaveAs, "File Save As", false, false, false},
-        {W::Backup, "File Backup", false, false, false},
-        {W::Append, "File Append", false, false, false},
-        {W::CheckAndFix, "check-and-fix", true, false, false},
-        {W::FixClst, "Fix CLST", true, false, false},
-        {W::DnaFixer, "the DNA fixer", true, false, false},
-        {W::SkintoneRewrite, "the skintone rewrite", false, true, true},
-        {W::Declone, "Declone", false, true, true},
-        {W::FormatBhav, "Format BHAV", false, false, true},
-        {W::SortBhav, "Sort BHAV", false, false, true},
-        {W::PackItems, "Pack", false, false, true},
-        {W::DumpPackage, "the package dump", false, false, false},
+        {W::ItemSave, "Item Save", false, true},
+        {W::LabelSave, "the label page's Save", false, true},
+        {W::MakeLabel, "Make Label", false, true},
+        {W::InsertCopy, "Item Insert Copy", false, true},
+        {W::Delete, "Item Delete", false, false},
+        {W::Restore, "Item Restore", false, true},
+        {W::ItemAdd, "Item Add", false, true},
+        {W::BasketGet, "Basket Get", false, true},
+        {W::ItemDump, "Item Dump", false, true},
+        {W::NewPackage, "File New", false, false},
+        {W::SaveAs, "File Save As", false, false},
+        {W::Backup, "File Backup", false, false},
+        {W::Append, "File Append", false, false},
+        {W::CheckAndFix, "check-and-fix", true, false},
+        {W::FixClst, "Fix CLST", true, false},
+        {W::DnaFixer, "the DNA fixer", true, false},
+        {W::SkintoneRewrite, "the skintone rewrite", false, true},
+        {W::Declone, "Declone", false, true},
+        {W::FormatBhav, "Format BHAV", false, true},
+        {W::SortBhav, "Sort BHAV", false, true},
+        {W::PackItems, "Pack", false, true},
+        {W::DumpPackage, "the package dump", false, false},
     };
     return kinds;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The commands that write a package file, kept by the program itself. Each rule a writer must
-// follow has one owner, and the owner takes the writer that calls it: a writer that is not
-// listed here, or not marked for the rule, cannot pass through the owner, and every table
+// follow has one owner: where a rule holds for some writers only, the owner takes the writer
+// that calls it, and one not marked for the rule cannot pass through it; a rule that holds for
+// every writer (the check of what a write relies on, at its commit) names none. Every table
 // test of a rule walks this list, so a writer added later is checked with the others.
 
 #include <stdexcept>
@@ -41,9 +42,6 @@ struct PackageWriterKind {
     const char* name;
     // Keeps a dated copy of the package before it rewrites it (BackUpBeforeWrite).
     bool keepsBackup = false;
-    // Writes bytes over an item where the file holds them, the item as a pane or a tool read
-    // it (PackFile::MayWriteOver asks before writing over another program's change).
-    bool writesOverItemsRead = false;
     // Stores bytes the program holds for items, decoded or edited (StoredFormOf decides how).
     bool storesItemBytes = false;
 };

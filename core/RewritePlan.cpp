@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "core/CUtilFormat.h"
@@ -120,13 +121,53 @@ const ItemEdit* RewritePlan::EditOf(std::uint32_t position) const
     return &m_edits[m_editOf[i]];
 }
 
+WriteBasis RewritePlan::Basis() const
+{
+    WriteBasis basis;
+    basis.path = m_package.GetPath();
+    basis.sourceFd = m_package.GetFileHandle();
+    std::optional<std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t>> seen;
+    for (const ItemEdit& edit : m_edits) {
+        if (edit.kind == ItemEdit::Kind::Append) {
+            if (!seen) {
+                seen.emplace();
+                for (const tagBASICITEMSTRUCT& e : m_package.SeenEntries())
+                    ++(*seen)[{e.type, e.group, e.instance, e.instanceHigh}];
+            }
+            const tagBASICITEMSTRUCT& e = edit.entry;
+            const auto found = seen->find({e.type, e.group, e.instance, e.instanceHigh});
+            basis.appended.push_back({e.type, e.group, e.instance, e.instanceHigh,
+                                      found == seen->end() ? 0u : found->second});
+            continue;
+        }
+        // An edit of a position outside the index is refused when composed.
+        const std::size_t i = edit.position / kEntry;
+        ReliedEntry relied;
+        if (edit.relied) {
+            relied = *edit.relied;
+        } else if (edit.position % kEntry == 0 && i < m_entries.size()) {
+            relied.ordinal = static_cast<std::uint32_t>(i);
+            relied.entry = m_entries[i];
+        } else {
+            continue;
+        }
+        relied.use = edit.kind == ItemEdit::Kind::Remove ? ReliedEntry::Use::Removed : ReliedEntry::Use::Replaced;
+        basis.relied.push_back(relied);
+    }
+    return basis;
+}
+
 std::vector<PlacedEdit> RewritePlan::Commit()
 {
+    const std::string path = m_package.GetPath();
+    // Before anything else: a plan made over entries another program changed since would be
+    // refused below for reasons that are not the real one, or composed over their bytes.
+    std::vector<WriteBasis> readFrom{Basis()};
+    CheckBeforeCommit(readFrom, path);
     for (ItemEdit& edit : m_edits)
         StorePlainBytesSafely(edit);
     if (!m_refusal.empty())
         Refuse(m_refusal);
-    const std::string path = m_package.GetPath();
     const std::uint32_t dataEnd = m_package.GetIndexOffset();
     // Every item's bytes lie in the data area from here on.
     m_package.RefuseUnlessRewritable();
@@ -210,7 +251,7 @@ std::vector<PlacedEdit> RewritePlan::Commit()
         appendAt += m_edits[e].bytes.size();
     }
     // A package past 4 GB is refused when composed: these offsets are never written then.
-    ComposedPackage composed(m_package.GetHeaderBuffer(), m_package.GetIndexMinorVersion());
+    ComposedPackage composed(m_package.GetHeaderBuffer(), m_package.GetIndexMinorVersion(), std::move(readFrom));
     auto& written = composed.Entries();
     written.reserve(m_entries.size() + m_edits.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i) {

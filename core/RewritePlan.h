@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/DbpfFormat.h"
+#include "core/WriteBasis.h"
 
 class PackFile;
 
@@ -42,6 +43,10 @@ struct ItemEdit {
     // block): appends of the same held bytes may name one block. Two blocks the file stored
     // apart stay apart, even when their bytes are alike, so that each stays editable alone.
     const std::uint8_t* sharedHeldAt = nullptr;
+    // Replace and Remove: the entry as the program read the item there (its key, place and
+    // bytes), which the commit compares with the file. Without it, the entry as the package
+    // reads it now.
+    std::optional<ReliedEntry> relied;
 };
 
 // Where an edit's entry and bytes landed in the new file (a removed entry: where it was).
@@ -80,13 +85,18 @@ public:
     // The edit that replaces or removes the entry at this position, if any.
     const ItemEdit* EditOf(std::uint32_t position) const;
 
-    // Writes the new file in the package's place, one edit's placement per edit. Throws
+    // Writes the new file in the package's place, one edit's placement per edit. First of all
+    // the entries it replaces or removes and the keys it appends are checked against the file
+    // as it is then (CheckBeforeCommit): a change another program made since is asked about or
+    // refused (WriteOverRefused). Throws
     // PackException when the edits cannot be composed (nothing is written) and
     // platform::FileError when the write fails (the package is left as it was). Plain bytes
     // that an edit was given after it was added follow the rule of Add here.
     std::vector<PlacedEdit> Commit();
 
 private:
+    // What the edits rely on in the package, for the check at the commit.
+    WriteBasis Basis() const;
     // The rule of Add for one edit.
     void StorePlainBytesSafely(ItemEdit& edit);
 

@@ -198,12 +198,12 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
     // Rows follow the file by its stored bytes, never by decoding them: each range the entries
     // name is read once however many rows name it, and only a row whose bytes another program
     // changed is read again.
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint64_t> digests;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> digests;
     auto digestAt = [&](const tagBASICITEMSTRUCT& entry) {
-        const auto [at, added] = digests.try_emplace({entry.offset, entry.size}, 0);
+        const auto [at, added] = digests.try_emplace({entry.offset, entry.size});
         if (added)
             if (const auto stored = m_package.ReadFileBytes(entry.offset, entry.size))
-                at->second = PackItem::DigestOfStored(*stored);
+                at->second = StoredDigest::Of(*stored);
         return at->second;
     };
     for (int row = 0; row < m_package.GetRowCount(); ++row) {
@@ -215,7 +215,7 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
             continue;
         const tagBASICITEMSTRUCT entry = m_package.EntryAt(*place);
         const bool moved = *place != item.GetOffsetInIndex() || entry.offset != item.GetOffset();
-        const bool same = item.GetStoredDigest() != 0 && digestAt(entry) == item.GetStoredDigest();
+        const bool same = item.GetStoredDigest().Known() && digestAt(entry) == item.GetStoredDigest();
         if (!moved && same)
             continue;
         item.MoveToEntry(entry, *place);
@@ -241,6 +241,8 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
         if (item && !m_package.HoldsItemEntry(*item))
             if (const auto place = placeOf(*item))
                 item->MoveToEntry(m_package.EntryAt(*place), *place);
+    // The rows now show the file as read: a write after this one is checked against it.
+    m_package.MarkIndexSeen();
 }
 
 void RowFollower::FollowFileWritten(const std::vector<PlacedEdit>& written)

@@ -13,7 +13,6 @@
 #include "core/CUtilPrompt.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
-#include "core/PackageWriters.h"
 #include "core/TaskProgress.h"
 #include "platform/DiskObject.h"
 #include "platform/MessageBox.h"
@@ -140,7 +139,7 @@ bool PackFileHelper::DecloneFile(const std::string& path)
     std::vector<PackItem*> saved;
     for (const auto& list : lists)
         saved.push_back(list.get());
-    const bool written = package.RewriteItems(PackageWriter::Declone, gone, saved);
+    const bool written = package.RewriteItems(gone, saved);
     package.Close();
     return written;
 }

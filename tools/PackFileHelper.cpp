@@ -283,7 +283,7 @@ bool RebuildDirectory(ComposedPackage& package, const Survey& survey)
 ComposedPackage ComposeFromFile(const PackFile& package)
 {
     package.RefuseUnlessRewritable();
-    ComposedPackage composed(package.GetHeaderBuffer(), package.GetIndexMinorVersion());
+    ComposedPackage composed(package.GetHeaderBuffer(), package.GetIndexMinorVersion(), {package.WholeBasis()});
     composed.AddData(package.GetFileHandle(), dbpf::kHeaderSize, package.GetDataAreaSize());
     composed.Entries() = SurveyPackage(package).entries;
     return composed;
@@ -609,7 +609,8 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
         return 0;
 
     // A failed copy is reported and the rebuild goes on: the user may still want the fix.
-    const BackupOutcome kept = BackUpBeforeWrite(path, PackageWriter::FixClst);
+    KeptBackup backup = BackUpBeforeWrite(path, PackageWriter::FixClst);
+    const BackupOutcome kept = backup.Outcome();
     if (kept == BackupOutcome::Refused)
         return 0;
     if (kept == BackupOutcome::NotCopied)
@@ -631,6 +632,7 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
     });
     if (!rebuilt)
         return 0;
+    backup.Keep();
     if (showMessage && count > 0)
         platform::ShowMessageBox(CUtil::FormatText("Found %u packed items and added them to CLST.", count),
                                  platform::MB_OK);

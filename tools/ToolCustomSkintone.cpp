@@ -15,7 +15,6 @@
 #include "core/LittleEndian.h"
 #include "core/PackFile.h"
 #include "core/PackItem.h"
-#include "core/PackageWriters.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"
@@ -189,7 +188,7 @@ bool CToolCustomSkintone::RewriteTemplate(PackFile& selector)
     const std::uint16_t k = NewActionStringBhav(newTree, static_cast<std::uint32_t>(tree));
     newTree.Rename(CUtil::FormatText("Sub - Untitled (%d) - Action String", k), false);
     // The four changes land together or not at all: a template is never left half updated.
-    return selector.RewriteItems(PackageWriter::SkintoneRewrite, {}, {actions.get(), maker.get()}, {&indexTable, &newTree});
+    return selector.RewriteItems({}, {actions.get(), maker.get()}, {&indexTable, &newTree});
 }
 
 int CToolCustomSkintone::ScanFolder(const std::string& folder, const std::string& subfolder)

@@ -1,5 +1,7 @@
 #include "tools/ToolDNAFixer.h"
 
+#include <optional>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,19 +71,24 @@ ToolDNAFixer::FixOutcome ToolDNAFixer::FixFile(const std::string& path, int numb
 {
     if (!CUtil::FileExists(path))
         return FixOutcome::NotNeeded;
+    std::optional<KeptBackup> backup;
     {
         PackFile test;
         if (!OpenCandidate(test, path))
             return FixOutcome::NotNeeded;
         // A copy that fails is reported, and the file is fixed all the same.
-        const BackupOutcome kept = BackUpBeforeWrite(path, PackageWriter::DnaFixer);
-        if (kept == BackupOutcome::Refused)
+        backup.emplace(BackUpBeforeWrite(path, PackageWriter::DnaFixer));
+        if (backup->Outcome() == BackupOutcome::Refused)
             return FixOutcome::Failed;
-        if (kept == BackupOutcome::NotCopied)
+        if (backup->Outcome() == BackupOutcome::NotCopied)
             platform::ShowMessageBox(CUtil::LoadFormat(944, path), platform::MB_ICONERROR);
     }
-    if (PackDumper().CheckAndFixPackage(path, false, false) & PACKFIX_NOT_FIXED)
+    const std::uint32_t fixed = PackDumper().CheckAndFixPackage(path, false, false);
+    if (fixed & PACKFIX_NOT_FIXED)
         return FixOutcome::Failed;
+    // The fix rewrote the package: the copy is the only one of what it held before.
+    if (fixed != 0)
+        backup->Keep();
 
     PackFile work;
     if (!OpenCandidate(work, path))
@@ -107,8 +114,9 @@ ToolDNAFixer::FixOutcome ToolDNAFixer::FixFile(const std::string& path, int numb
     // The CLST is rebuilt from what the file will store compressed, in the same replace rather
     // than in a second rewrite of the file with a second backup beside it: a file that held
     // compressed items and no CLST gets one.
-    if (!work.RewriteItems(PackageWriter::DnaFixer, removed, {}, {&kept}, PackFileHelper::RebuildClstOfPlan))
+    if (!work.RewriteItems(removed, {}, {&kept}, PackFileHelper::RebuildClstOfPlan))
         return FixOutcome::Failed;
+    backup->Keep();
     work.Close();
 
     line = CUtil::LoadFormat(945, number, path) + SimName(path);

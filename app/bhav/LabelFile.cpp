@@ -4,7 +4,6 @@
 #include "core/CUtilFormat.h"
 #include "core/PackFile.h"
 #include "core/PackItemTemp.h"
-#include "core/PackageWriters.h"
 #include "core/ResourceTypes.h"
 #include "platform/HeldBoxes.h"
 #include "platform/WindowIds.h"
@@ -48,6 +47,10 @@ bool WriteInto(PackFile& package, PackItem& label, LabelWrite mode)
     // meanwhile) may have moved it, and the in-place writer checks the item against it.
     std::unique_ptr<PackItem> stored = package.FindExactItem(restype::TPRP, label.GetGroup(), label.GetInstance());
     if (!stored) {
+        // Labels the page read from the file and another program has removed since are not
+        // put back unasked: written where they were read, the commit's check refuses it.
+        if (label.GetStoredDigest().Known())
+            return package.RewriteItems({}, {&label});
         // An entry whose bytes cannot be read is not replaced by a second label beside it.
         if (package.EntryExists(restype::TPRP, 0, label.GetGroup(), label.GetInstance()))
             return false;
@@ -61,7 +64,7 @@ bool WriteInto(PackFile& package, PackItem& label, LabelWrite mode)
     stored->SetStoredDigest(label.GetStoredDigest());
     // Written as a batch of one: the rows and the current item follow the bytes it moves, so a
     // pending edit of a tree stored after the labels is still saved where the file has it.
-    if (!package.RewriteItems(PackageWriter::LabelSave, {}, {stored.get()}))
+    if (!package.RewriteItems({}, {stored.get()}))
         return false;
     const std::string path = label.GetFileName();
     label.CopyFrom(*stored);

@@ -1016,10 +1016,10 @@ TEST_F(PackCommandsTest, ADeleteOfManyRowsTellsItsRefusalOnceWithHowManyRowsStay
          {0, 2, 4},
          "",
          {}},
-        {"one row refused keeps the box it always had",
+        {"one row refused says, as many rows do, that nothing was written",
          [&](const std::string& path) { Rewrite(path, swapped); },
          {4},
-         indexChanged,
+         indexChanged + "\r\n\r\nNothing was written.",
          {0x1001, 0x1002, 0x1003, 0x1005, 0x1004}},
     };
     for (const auto& c : cases) {
@@ -1279,7 +1279,7 @@ TEST_F(PackCommandsTest, ADeleteOfARowAnotherProgramChangedInPlaceIsRefusedAndTh
 
     package.DeleteSelected(list);
     ASSERT_EQ(port.Boxes().size(), 1u);
-    EXPECT_EQ(port.Boxes()[0].text, indexChanged);
+    EXPECT_EQ(port.Boxes()[0].text, indexChanged + "\r\n\r\nNothing was written.");
     EXPECT_EQ(ReadWholeFile(path), changedFile) << "a refused Delete writes nothing";
     const PackItem& row = *package.GetItemAt(1);
     EXPECT_FALSE(row.IsTrashed());

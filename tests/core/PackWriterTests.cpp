@@ -710,7 +710,7 @@ TEST_F(PackWriterRefusal, AnItemWhoseEntryAnotherWriterRemovedIsNotWritten)
         EXPECT_EQ(ReadWholeFile(path), theirs) << name;
         ExpectRowsFollowTheFile(package, rowsBefore, path, name);
         EXPECT_TRUE(copy.IsDirty()) << name;
-        EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{save ? kSaveRefused : kIndexChanged, platform::MB_ICONERROR}}))
+        EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kSaveRefused, platform::MB_ICONERROR}}))
             << name;
     }
 }
@@ -738,7 +738,7 @@ TEST_F(PackWriterRefusal, AnotherItemNowAtTheItemsPlaceIsNeverWrittenOrDeleted)
             EXPECT_EQ(ReadWholeFile(path), theirs) << name;
             ExpectRowsFollowTheFile(package, rowsBefore, path, name);
             EXPECT_EQ(boxes.Boxes(),
-                      (std::vector<ShownBox>{{save ? kSaveRefused : kIndexChanged, platform::MB_ICONERROR}}))
+                      (std::vector<ShownBox>{{kSaveRefused, platform::MB_ICONERROR}}))
                 << name;
             EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{"trees.package"}) << name;
             // The edit is kept: once the package is read again, it is written where the tree now is.
@@ -826,7 +826,7 @@ TEST_F(PackWriterRefusal, AnEditRefusedBecauseItsEntryMovedIsSavedWhereItsEntryN
     EXPECT_EQ(ReadWholeFile(path), theirs);
     EXPECT_TRUE(current.IsDirty());
     EXPECT_TRUE(package.SaveItemInPlace(current, true));
-    EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kIndexChanged, platform::MB_ICONERROR}}));
+    EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{kSaveRefused, platform::MB_ICONERROR}}));
     EXPECT_EQ(LoadedData(path), (std::vector<Bytes>{trees.bytes[1].second, edited, trees.bytes[3].second}));
     package.SetCurrentItem(nullptr);
 }
@@ -890,7 +890,7 @@ TEST_F(PackWriterRefusal, AWriteToBytesThatAnotherEntryAlsoNamesIsRefused)
         {"save of an item with an entry inside it", 110, 4, [&](PackFile& p) { return save(p, 1); },
          [&](const std::string& path) { return shared(C, B, path); }},
         {"both entries removed together", 96, 10,
-         [](PackFile& p) { return p.RewriteItems(PackageWriter::Delete, {p.GetItemAt(0), p.GetItemAt(2)}, {}); },
+         [](PackFile& p) { return p.RewriteItems({p.GetItemAt(0), p.GetItemAt(2)}, {}); },
          [](const std::string& path) {
              return "Exception: Two changed items of " + path + " share their bytes; the package was not changed.";
          }},
@@ -951,10 +951,9 @@ TEST_F(PackWriterRefusal, TheOtherRefusalsAreSilent)
 // The writers of the package that write over an item's bytes where the file has them, walked
 // from the program's list of writers. Item "Save" and the record lists write through
 // SaveItemInPlace; the label page's Save, the skintone rewrite and Declone through
-// RewriteItems, each naming itself, in the shape its batch has (the tools' own runs are in the
-// tools' tests). Each asks before it writes over bytes another program changed in place since
-// they were read (to the same length, so that only the bytes tell); No writes nothing, Yes
-// writes the edit. A listed writer without a case here fails the test.
+// RewriteItems, in the shape its batch has (the tools' own runs are in the tools' tests). Each
+// asks before it writes over bytes another program changed in place since they were read (to
+// the same length, so that only the bytes tell); No writes nothing, Yes writes the edit.
 TEST_F(PackWriterRefusal, EveryWriterOverAnItemAsksBeforeWritingOverBytesAnotherProgramChanged)
 {
     const FourTrees trees;
@@ -975,7 +974,7 @@ TEST_F(PackWriterRefusal, EveryWriterOverAnItemAsksBeforeWritingOverBytesAnother
             std::vector<PackItem*> appended;
             if (append)
                 appended.push_back(&added);
-            return p.RewriteItems(writer, removed, {&item}, appended);
+            return p.RewriteItems(removed, {&item}, appended);
         };
     };
     const std::map<PackageWriter, std::vector<Call>> calls = {
@@ -994,13 +993,9 @@ TEST_F(PackWriterRefusal, EveryWriterOverAnItemAsksBeforeWritingOverBytesAnother
     };
     std::vector<Named> writers;
     for (const PackageWriterKind& kind : PackageWriterKinds()) {
-        if (!kind.writesOverItemsRead)
-            continue;
         const auto found = calls.find(kind.writer);
-        if (found == calls.end()) {
-            ADD_FAILURE() << "no case for " << kind.name;
+        if (found == calls.end())
             continue;
-        }
         for (const Call& call : found->second)
             writers.push_back({std::string(kind.name) + ": " + call.how, call.write});
     }
@@ -1056,33 +1051,6 @@ TEST(PackageWriterList, EveryWriterOfTheEnumIsListedOnceInItsOrder)
         EXPECT_NE(std::string(kinds[i].name), "") << i;
     }
     EXPECT_THROW(KindOf(PackageWriter::Count), UnlistedWriter);
-}
-
-// A writer that the list does not mark as writing over items read cannot save one: the owner
-// of the rule refuses it, says so, and nothing is written.
-TEST_F(PackWriterRefusal, AWriterNotListedAsWritingOverItemsReadSavesNothing)
-{
-    const FourTrees trees;
-    const std::string path = Write(trees.Build({0, 1, 2, 3}), "trees.package");
-    const Bytes before = ReadWholeFile(path);
-    int refused = 0;
-    for (const PackageWriterKind& kind : PackageWriterKinds()) {
-        if (kind.writesOverItemsRead)
-            continue;
-        ScriptedInteraction boxes;
-        PackFile package;
-        Open(package, path, 4);
-        PackItem third = EditedCopy(package, 2, Count(16, 0xC0));
-        EXPECT_FALSE(package.RewriteItems(kind.writer, {}, {&third})) << kind.name;
-        EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBox>{{std::string(kind.name) +
-                                                             " is not listed as a writer that writes over items read",
-                                                         platform::MB_ICONERROR}}))
-            << kind.name;
-        EXPECT_EQ(ReadWholeFile(path), before) << kind.name;
-        EXPECT_TRUE(third.IsDirty()) << kind.name;
-        ++refused;
-    }
-    EXPECT_GT(refused, 0);
 }
 
 // Thousands of entries naming one block that decodes to much more, another program's item
@@ -1455,7 +1423,7 @@ TEST_F(PackWriterWhole, AComposedDataAreaIsReadAndCutAcrossItsPieces)
     }
     const int fd = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    ComposedPackage composed(Bytes(96, 0), 2);
+    ComposedPackage composed(Bytes(96, 0), 2, {});
     Bytes area; // the data area as it must read
     auto addRange = [&](std::uint64_t from, std::uint64_t length) {
         composed.AddData(fd, from, length);

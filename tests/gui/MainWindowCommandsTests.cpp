@@ -329,7 +329,7 @@ TEST_F(MainWindowCommandsTest, ADeleteOfTwoRowsRefusedTellsItOnce)
     EXPECT_EQ(port.Boxes(),
               (std::vector<testsupport::ShownBox>{
                   {"Exception: File can't be saved because index has been changed by other process and is no longer "
-                   "valid.\r\n\r\n2 of the 2 selected rows were not deleted: their items stay in the file as they "
+                   "valid.\r\n\r\nNothing was written.\r\n\r\n2 of the 2 selected rows were not deleted: their items stay in the file as they "
                    "were.",
                    MB_ICONERROR}}));
 }

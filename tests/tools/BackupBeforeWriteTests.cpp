@@ -215,7 +215,7 @@ TEST_F(BackupBeforeWriteTest, AWriterNotListedAsKeepingABackupIsRefusedBeforeAny
         SCOPED_TRACE(kind.name);
         testsupport::ScriptedInteraction port;
         BackupOutcome outcome = BackupOutcome::Copied;
-        EXPECT_NO_THROW(outcome = BackUpBeforeWrite(path, kind.writer));
+        EXPECT_NO_THROW(outcome = BackUpBeforeWrite(path, kind.writer).Outcome());
         EXPECT_EQ(outcome, BackupOutcome::Refused);
         EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{std::string(kind.name) +
                                                             " is not listed as a writer that keeps a backup",
@@ -224,9 +224,21 @@ TEST_F(BackupBeforeWriteTest, AWriterNotListedAsKeepingABackupIsRefusedBeforeAny
         refused += outcome == BackupOutcome::Refused;
     }
     EXPECT_GT(refused, 0);
-    // A listed one makes its copy.
+    // A listed one makes its copy, which stays once the writer says its write landed and goes
+    // otherwise.
     testsupport::ScriptedInteraction port;
-    EXPECT_EQ(BackUpBeforeWrite(path, PackageWriter::FixClst), BackupOutcome::Copied);
+    {
+        KeptBackup kept = BackUpBeforeWrite(path, PackageWriter::FixClst);
+        EXPECT_EQ(kept.Outcome(), BackupOutcome::Copied);
+        EXPECT_TRUE(fs::exists(kept.Path()));
+        EXPECT_EQ(Files().size(), files.size() + 1);
+    }
+    EXPECT_EQ(Files(), files) << "a copy for a write that did not land";
+    {
+        KeptBackup kept = BackUpBeforeWrite(path, PackageWriter::FixClst);
+        kept.Keep();
+    }
+    EXPECT_EQ(Files().size(), files.size() + 1);
 }
 
 } // namespace

@@ -810,7 +810,7 @@ TEST_F(FixClstTest, ABatchBesideSeveralDirectoriesWritesExactlyTheseBytes)
     e.TakePackedData(packedE, 40);
     p3.SetFromEntry({kSTR, G, 0x81, 0, 0, 0});
     p3.SetData(Count(10, 0x90), 10);
-    ASSERT_TRUE(package.RewriteItems(PackageWriter::Declone, {package.GetItemAt(4)}, {&p1, &c}, {&e, &p3}));
+    ASSERT_TRUE(package.RewriteItems({package.GetItemAt(4)}, {&p1, &c}, {&e, &p3}));
 
     const auto a = static_cast<std::uint32_t>(packedA.size()), c2 = static_cast<std::uint32_t>(packedC2.size()),
                ee = static_cast<std::uint32_t>(packedE.size());

@@ -133,7 +133,7 @@ std::vector<Writer> InPlaceWriters()
         {"the DNA fixer's rewrite (remove, and append the kept one)", [](PackFile& p, const std::string&) {
              PackItem kept = CopyOfRow(p, 0);
              kept.SetInstance(1);
-             p.RewriteItems(PackageWriter::DnaFixer, {p.GetItemAt(0)}, {}, {&kept});
+             p.RewriteItems({p.GetItemAt(0)}, {}, {&kept});
          }},
     };
 }

@@ -265,7 +265,7 @@ std::map<PackageWriter, Writer> EditorWriters(PlainBytesLikeABlockTest& test)
              PackItem appended;
              appended.CopyFrom(saved);
              appended.SetInstance(0x7777);
-             EXPECT_TRUE(package.RewriteItems(PackageWriter::SkintoneRewrite, {}, {&saved}, {&appended}));
+             EXPECT_TRUE(package.RewriteItems({}, {&saved}, {&appended}));
              items[key][10] ^= 0x33;
              const auto [type, group, instance] = key;
              items[{type, group, 0x7777}] = items[key];
@@ -279,7 +279,7 @@ std::map<PackageWriter, Writer> EditorWriters(PlainBytesLikeABlockTest& test)
              PackItem saved;
              saved.CopyFrom(*package.GetItemAt(test.RowOf(package, key)));
              saved.GetMutableData()[12] ^= 0x21;
-             EXPECT_TRUE(package.RewriteItems(PackageWriter::LabelSave, {}, {&saved}));
+             EXPECT_TRUE(package.RewriteItems({}, {&saved}));
              items[key][12] ^= 0x21;
              return std::pair{path, items};
          },

@@ -387,12 +387,16 @@ void PackFile::ClearItems()
         if (item->IsTrashed() && item->GetFileName() == m_path)
             m_trashcan.push_back(std::move(item));
     m_items.clear();
+    m_rowFilter.reset();
     m_indexRecords.clear();
     m_keyMap.Clear();
 }
 
 void PackFile::AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance)
 {
+    // The rows are every item of the kind now: the rows follow the file by adding the items of
+    // it that another program adds.
+    m_rowFilter.emplace(type, group, instance);
     const auto shown = [&](const std::unique_ptr<PackItem>& item) {
         return (type == 0 || item->GetType() == type) && (group == 0 || item->GetGroup() == group) &&
                (instance == 0 || item->GetInstance() == instance);
@@ -718,6 +722,9 @@ int PackFile::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_
     const int rows = LoadRows(type, group, instance, [&](const ItemVisitor& visit) {
         return ForEachItem(start, type, group, instance, visit);
     });
+    // Rows from a later start are not every item of the kind.
+    if (start != 0)
+        m_rowFilter.reset();
     FreeDataArea();
     return rows;
 }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -99,6 +100,10 @@ public:
     WriteBasis WholeBasis() const;
     // The entry the item was read from, as a write that replaces or removes it relies on it.
     ReliedEntry ReliedOf(const PackItem& item) const;
+    // The digest of the entry's bytes as the file holds them now (none when they are not all
+    // there), each range read once through read.
+    StoredDigest DigestNow(const tagBASICITEMSTRUCT& entry,
+                           std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest>& read) const;
     void ResetHeader();
     void Close();
     // Keeps the workers that load this package apart from the commands chosen meanwhile.
@@ -141,7 +146,9 @@ public:
     // their bytes are no longer in the file.
     void ClearItems();
     // Brings back as rows the trashed items of the type, group and instance (0: any), after
-    // a fill of the rows through NextItem. LoadAllItems does it itself.
+    // a fill of the rows through NextItem with every item of that kind; the rows then follow
+    // the file by adding the items of the kind another program adds. LoadAllItems does it
+    // itself.
     void AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance = 0);
 
     // The selected list rows with the package rows their column 6 names; rows that name no
@@ -392,6 +399,9 @@ public:
 private:
     bool OpenSteps(const std::string& path);
     bool CanRewriteItemInPlace(PackItem& item);
+    // Tells that count restored or copied rows hold what another program wrote, not what the
+    // user was shown (text: the string of the command's words).
+    void TellRestoredOrCopiedAsTheFileHeld(int text, int count) const;
     // A new item of the entry at that position of the index, its bytes loaded and named as a
     // row's are; none when it cannot be read.
     std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
@@ -440,9 +450,10 @@ private:
     bool HoldsItemEntry(const PackItem& item) const;
     // The index as now read is the one the user sees: the rows follow it.
     void MarkIndexSeen();
-    // The in-place commit: the plan with the CLST's upkeep, written in one replace. When the
-    // check at the commit refuses it, the file is read again and the rows and the items given
-    // follow it, so that the list shows what the file holds; the refusal goes on to the caller.
+    // The in-place commit: the plan with the CLST's upkeep, written in one replace. When it is
+    // refused (the check at the commit, or anything else), the file is read again and the rows
+    // and the items given follow it, so that the list shows what the file holds; the refusal
+    // goes on to the caller.
     std::vector<PlacedEdit> CommitInPlace(RewritePlan& plan, const ClstUpdater& clst, std::vector<PackItem*> follow);
 
     bool m_unpack = true;
@@ -464,6 +475,9 @@ private:
     std::vector<std::uint8_t> m_seenIndex;
     std::uint32_t m_seenEntrySize = 0;
     bool m_keepSeen = false; // while a writer reads the file again
+    // The kind of the rows, when a walk of every entry of it made them (type, group, instance;
+    // 0: any): the rows follow the file by adding the items of that kind another program added.
+    std::optional<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> m_rowFilter;
     DbpfHeader m_header;
     struct FileStamp {
         std::int64_t lastWrite = 0; // nanoseconds since the epoch

@@ -318,10 +318,17 @@ void PackFile::DeleteSelected(ItemListView& list)
         list.RedrawRow(listRow);
 }
 
+void PackFile::TellRestoredOrCopiedAsTheFileHeld(int text, int count) const
+{
+    if (count > 0)
+        platform::ShowMessageBox(CUtil::LoadFormat(text, count, m_path), platform::MB_ICONINFORMATION);
+}
+
 void PackFile::RestoreSelected(ItemListView& list)
 {
     if (!NamesAFile())
         return;
+    int changed = 0; // restored rows whose bytes another program had changed
     const RowFollower::Once follow(m_follower);
     TellOnceForTheRows(CUtil::LoadString(IDS_ONE_ROW_NOT_RESTORED).c_str(),
                        CUtil::LoadString(IDS_ROWS_NOT_RESTORED).c_str(),
@@ -331,13 +338,16 @@ void PackFile::RestoreSelected(ItemListView& list)
                                if (!item.IsTrashed())
                                    continue;
                                const bool current = m_follower.CurrentItemRow() == &item;
+                               const bool theirs = item.IsChangedByOther();
                                const bool restored = RestoreItem(item);
+                               changed += restored && theirs ? 1 : 0;
                                if (restored && current)
                                    m_follower.FollowRestoredRow(item);
                                tally.Count(restored);
                                list.RedrawRow(listRow);
                            }
                        });
+    TellRestoredOrCopiedAsTheFileHeld(IDS_RESTORED_AS_FILE_HELD, changed);
 }
 
 void PackFile::EmptyTrashcan(ItemListView& list)
@@ -393,6 +403,9 @@ void PackFile::InsertCopies(ItemListView& list)
 {
     if (!NamesAFile())
         return;
+    // Copied rows that another program changed since they were shown: the copies hold what the
+    // file holds now, which the user has not seen.
+    std::vector<PackItem*> theirs;
     const RowFollower::Once follow(m_follower);
     StoredCopies copies(*this);
     TellOnceForTheRows(CUtil::LoadString(IDS_ONE_ROW_NOT_COPIED).c_str(),
@@ -413,6 +426,8 @@ void PackFile::InsertCopies(ItemListView& list)
                                    tally.Count(false);
                                    continue;
                                }
+                               if (GetItemAt(row)->IsChangedByOther())
+                                   theirs.push_back(GetItemAt(row));
                                auto copy = copies.Copy(*GetItemAt(row));
                                const auto instance = FreeInstance(*copy, std::nullopt, keyed);
                                if (!instance) {
@@ -429,8 +444,14 @@ void PackFile::InsertCopies(ItemListView& list)
                            const bool appended = AppendItems(written, true);
                            for (std::size_t i = 0; i < written.size(); ++i)
                                tally.Count(appended);
+                           if (!appended)
+                               theirs.clear();
                        });
     list.SetItemCount(GetRowCount());
+    // The user is told once, and not again for the same change.
+    for (PackItem* row : theirs)
+        row->SetChangedByOther(false);
+    TellRestoredOrCopiedAsTheFileHeld(IDS_COPIED_AS_FILE_HOLDS, static_cast<int>(theirs.size()));
 }
 
 bool PackFile::SaveCurrentItem(ItemListView& list, PackItemTemp& current)

@@ -6,6 +6,9 @@
 // These are PackFile's own members: they read the index as the package holds it.
 #include "core/PackFile.h"
 
+#include <map>
+#include <utility>
+
 #include "core/CUtilFormat.h"
 #include "core/PackItemTemp.h"
 #include "platform/MessageBox.h"
@@ -94,6 +97,16 @@ void PackFile::MarkIndexSeen()
     m_seenEntrySize = GetEntrySize();
 }
 
+StoredDigest PackFile::DigestNow(const tagBASICITEMSTRUCT& entry,
+                                 std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest>& read) const
+{
+    const auto [at, added] = read.try_emplace({entry.offset, entry.size});
+    if (added)
+        if (const auto stored = ReadFileBytes(entry.offset, entry.size))
+            at->second = StoredDigest::Of(*stored);
+    return at->second;
+}
+
 WriteBasis PackFile::WholeBasis() const
 {
     WriteBasis basis;
@@ -116,12 +129,15 @@ WriteBasis PackFile::WholeBasis() const
         }
         digests[row->GetOffsetInIndex() / entrySize] = row->GetStoredDigest();
     }
+    // An entry without a row is digested as the file holds it now: what the write derives from
+    // it (a rebuilt directory, a layout) was read from these bytes. Each range once.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> read;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         ReliedEntry relied;
         relied.use = ReliedEntry::Use::Kept;
         relied.ordinal = static_cast<std::uint32_t>(i);
         relied.entry = entries[i];
-        relied.digest = digests[i];
+        relied.digest = digests[i].Known() ? digests[i] : DigestNow(entries[i], read);
         basis.relied.push_back(relied);
     }
     basis.wholeIndex = std::move(entries);

@@ -48,6 +48,8 @@ void KeepSizesOfWritten(PackItem& item, std::span<const std::uint8_t> stored)
     item.SetSizes(item.IsPacked() ? item.GetSize() : static_cast<std::uint32_t>(item.GetData().size()), n);
     item.SetCompressed(IsRefPackCompressed(stored));
     item.SetStoredDigestOf(stored);
+    // What the file holds of it is this program's own now.
+    item.SetChangedByOther(false);
 }
 
 // An item the rewrite just wrote stands for what the file now holds of it: its stored bytes,
@@ -260,10 +262,12 @@ std::vector<PlacedEdit> PackFile::CommitInPlace(RewritePlan& plan, const ClstUpd
 {
     try {
         return CommitWithClst(plan, clst);
-    } catch (const WriteOverRefused&) {
-        // The file is read again whatever its stamp says (a rewrite within the clock's tick
-        // keeps it), and the list shows what it holds; an edit keeps its bytes and follows
-        // its key, so that the next save writes it where the file has it.
+    } catch (...) {
+        // Whatever refused the write (another program's change the check met, bytes another
+        // entry names now, a full disk), the file may not be what the rows show: it is read
+        // again whatever its stamp says (a rewrite within the clock's tick keeps it), and the
+        // list shows what it holds; an edit keeps its bytes and follows its key, so that the
+        // next save writes it where the file has it.
         const std::string path = m_path;
         {
             platform::HeldBoxes quiet;
@@ -484,6 +488,43 @@ std::uint64_t SizeWritten(const ComposedPackage& package)
 
 std::optional<std::uint64_t> PackFile::WrittenPackageSize(PackFile& package)
 {
+    // Measured, never written: the rows and the header stay as the file holds them, so that a
+    // write after the measure still knows what it read (the offsets, sizes and bytes the check
+    // at its commit compares with the file).
+    struct RowAsRead {
+        std::uint32_t offset, size, storedSize;
+        bool compressed, changedByOther, dirty;
+        StoredDigest digest;
+    };
+    std::vector<RowAsRead> rows;
+    for (int row = 0; row < package.GetRowCount(); ++row) {
+        const PackItem& item = *package.GetItemAt(row);
+        rows.push_back({item.GetOffset(), item.GetSize(), item.GetStoredSize(), item.IsCompressed(),
+                        item.IsChangedByOther(), item.IsDirty(), item.GetStoredDigest()});
+    }
+    const std::uint32_t indexOffset = package.GetIndexOffset(), indexSize = package.GetIndexSize(),
+                        count = package.GetItemCount();
+    struct PutBack {
+        PackFile& package;
+        const std::vector<RowAsRead>& rows;
+        std::uint32_t indexOffset, indexSize, count;
+        ~PutBack()
+        {
+            for (std::size_t row = 0; row < rows.size(); ++row) {
+                PackItem& item = *package.GetItemAt(static_cast<int>(row));
+                const RowAsRead& was = rows[row];
+                item.SetOffset(was.offset);
+                item.SetSizes(was.size, was.storedSize);
+                item.SetCompressed(was.compressed);
+                item.SetChangedByOther(was.changedByOther);
+                item.SetStoredDigest(was.digest);
+                item.SetDirty(was.dirty);
+            }
+            package.SetHeaderIndexOffset(indexOffset);
+            package.SetHeaderIndexSize(indexSize);
+            package.SetHeaderItemCount(count);
+        }
+    } putBack{package, rows, indexOffset, indexSize, count};
     auto image = RunGuarded([&package] { return SerializePackage(package); });
     if (!image)
         return std::nullopt;

@@ -112,6 +112,10 @@ public:
     void SetPacked(bool packed) { m_packed = packed; }
     void SetDirty(bool dirty) { m_dirty = dirty; }
     void SetTrashed(bool trashed) { m_trashed = trashed; }
+    // The row was read again because another program changed what the file holds of it since
+    // the user was shown it: said when it is next chosen, copied or restored.
+    bool IsChangedByOther() const { return m_changedByOther; }
+    void SetChangedByOther(bool changed) { m_changedByOther = changed; }
 
     // Takes the bytes: size and the entry's size become their length; compressed becomes
     // whether that differs from the stored size.
@@ -200,5 +204,6 @@ private:
     std::shared_ptr<const std::uint8_t> m_shared;
     bool m_dirty = false;
     bool m_trashed = false;
+    bool m_changedByOther = false;
     bool m_packed = false;
 };

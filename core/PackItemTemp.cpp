@@ -6,6 +6,7 @@
 #include "core/DbpfFormat.h"
 #include "core/PackFile.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowRegistry.h"
 #include "platform/UserInteraction.h"
 #include "res/OwnStringIds.h"
 #include "res/StringIds.h"
@@ -27,6 +28,11 @@ bool PackItemTemp::LoadRow(int row)
     }
     if (HasPendingEdit())
         return true;
+    // The user sees the item as the file holds it now, not as it was shown before.
+    if (item->IsChangedByOther()) {
+        item->SetChangedByOther(false);
+        CUtil::PostStatusText(CUtil::LoadFormat(IDS_SHOWN_AS_FILE_HOLDS, m_package->GetPath()));
+    }
     // Rows learn their number when the list draws them; one not drawn yet (fresh from the
     // index, or moved by a sort) would pass for another row of the same size.
     item->SetRow(row);

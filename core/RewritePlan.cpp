@@ -127,6 +127,7 @@ WriteBasis RewritePlan::Basis() const
     basis.path = m_package.GetPath();
     basis.sourceFd = m_package.GetFileHandle();
     std::optional<std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t>> seen;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> read;
     for (const ItemEdit& edit : m_edits) {
         if (edit.kind == ItemEdit::Kind::Append) {
             if (!seen) {
@@ -146,8 +147,10 @@ WriteBasis RewritePlan::Basis() const
         if (edit.relied) {
             relied = *edit.relied;
         } else if (edit.position % kEntry == 0 && i < m_entries.size()) {
+            // An edit the plan's upkeep made (the CLST directory) from the bytes as now read.
             relied.ordinal = static_cast<std::uint32_t>(i);
             relied.entry = m_entries[i];
+            relied.digest = m_package.DigestNow(m_entries[i], read);
         } else {
             continue;
         }

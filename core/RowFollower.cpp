@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -206,16 +207,31 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
                 at->second = StoredDigest::Of(*stored);
         return at->second;
     };
+    // An entry that still names the row's bytes where the row read them, under another key:
+    // another program gave the item a new key, and the row follows it there.
+    auto rekeyedAt = [&](const PackItem& item) -> std::optional<std::uint32_t> {
+        const std::uint32_t entrySize = m_package.GetEntrySize();
+        const std::uint32_t position = item.GetOffsetInIndex();
+        if (position % entrySize != 0 || std::uint64_t{position} + entrySize > m_package.m_rawIndex.size() ||
+            !item.GetStoredDigest().Known())
+            return std::nullopt;
+        const tagBASICITEMSTRUCT entry = m_package.EntryAt(position);
+        const bool sameBytes = entry.offset == item.GetOffset() &&
+                               (item.IsPacked() || entry.size == item.GetStoredSize()) &&
+                               digestAt(entry) == item.GetStoredDigest();
+        return sameBytes ? std::optional<std::uint32_t>(position) : std::nullopt;
+    };
     for (int row = 0; row < m_package.GetRowCount(); ++row) {
         PackItem& item = *m_package.GetItemAt(row);
         if (item.IsTrashed())
             continue;
-        const auto place = placeOf(item);
+        auto place = placeOf(item);
+        const bool rekeyed = !place && (place = rekeyedAt(item)).has_value();
         if (!place)
             continue;
         const tagBASICITEMSTRUCT entry = m_package.EntryAt(*place);
         const bool moved = *place != item.GetOffsetInIndex() || entry.offset != item.GetOffset();
-        const bool same = item.GetStoredDigest().Known() && digestAt(entry) == item.GetStoredDigest();
+        const bool same = !rekeyed && item.GetStoredDigest().Known() && digestAt(entry) == item.GetStoredDigest();
         if (!moved && same)
             continue;
         item.MoveToEntry(entry, *place);
@@ -230,6 +246,14 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
             if (auto now = m_package.ReadItemAtEntry(*place)) {
                 now->SetRow(row);
                 item.CopyFrom(*now);
+                item.SetChangedByOther(!ours);
+                // The item shown without an edit of the user's is shown as the file now holds
+                // it: the panes show it again (and say why) as if it were chosen anew.
+                if (&item == currentRow && !ours && !m_package.m_currentItem->HasPendingEdit()) {
+                    m_package.m_currentItem->CopyFrom(item);
+                    m_package.m_currentItem->ForgetChangedInFile();
+                    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_ITEM_SELECTED);
+                }
             }
         }
         RedrawRow(row);
@@ -241,8 +265,47 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
         if (item && !m_package.HoldsItemEntry(*item))
             if (const auto place = placeOf(*item))
                 item->MoveToEntry(m_package.EntryAt(*place), *place);
+    AddRowsOfNewEntries(written);
     // The rows now show the file as read: a write after this one is checked against it.
     m_package.MarkIndexSeen();
+}
+
+void RowFollower::AddRowsOfNewEntries(const std::vector<PlacedEdit>& written)
+{
+    // Only rows that a walk of every entry of a kind made: the list then shows every item of
+    // that kind, and one another program gave the file belongs in it too.
+    const auto& filter = m_package.m_rowFilter;
+    if (!filter)
+        return;
+    const auto [type, group, instance] = *filter;
+    using FileKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+    std::map<FileKey, int> shown;
+    // A row in the trash can shows its key too: the user sees it there, and an item of that
+    // key another program put back is told when the row is restored.
+    for (int row = 0; row < m_package.GetRowCount(); ++row) {
+        const PackItem::FileKey& key = m_package.GetItemAt(row)->GetKeyInFile();
+        ++shown[{key.type, key.group, key.instance, key.instanceHigh}];
+    }
+    const std::uint32_t entrySize = m_package.GetEntrySize();
+    std::map<FileKey, int> inFile;
+    for (std::uint64_t at = 0; at + entrySize <= m_package.m_rawIndex.size(); at += entrySize) {
+        const tagBASICITEMSTRUCT e = m_package.EntryAt(static_cast<std::uint32_t>(at));
+        if ((type != 0 && e.type != type) || (group != 0 && e.group != group) || (instance != 0 && e.instance != instance))
+            continue;
+        // Each entry of a key beyond the rows that show the key is one the rows do not know;
+        // one this program has just written without a row is its writer's to show or not.
+        const FileKey key{e.type, e.group, e.instance, e.instanceHigh};
+        if (++inFile[key] <= shown[key] ||
+            std::any_of(written.begin(), written.end(), [&](const PlacedEdit& edit) { return edit.position == at; }))
+            continue;
+        auto row = m_package.ReadItemAtEntry(static_cast<std::uint32_t>(at));
+        if (!row)
+            continue;
+        const int number = m_package.GetRowCount();
+        row->SetRow(number);
+        m_package.AddItem(std::move(row));
+        RedrawRow(number);
+    }
 }
 
 void RowFollower::FollowFileWritten(const std::vector<PlacedEdit>& written)

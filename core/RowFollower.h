@@ -34,8 +34,10 @@ public:
     void FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
                           std::uint32_t removedEntry);
     // Where each key stands in the file as now read, after a write refused because another
-    // program changed it. Every row follows its key, and a row whose entry now stores other
-    // bytes than it was read from is read again, so that the list shows the file as it is;
+    // program changed it. Every row follows its key (or, when another program gave its bytes a
+    // new key, that key), and a row whose entry now stores other bytes than it was read from is
+    // read again, and the items another program added get rows, so that the list shows the
+    // file as it is;
     // rows are compared by their stored ranges and bytes, each range read once, none decoded.
     // The items given (refused edits) follow their keys keeping their bytes, when the file has
     // each key exactly once.
@@ -68,6 +70,11 @@ public:
     static void RedrawRow(int row);
 
 private:
+    // Rows for the entries of the kind the rows show that no row names: items another program
+    // gave the file, not this program's own just written. The list grows by them when each is
+    // drawn.
+    void AddRowsOfNewEntries(const std::vector<PlacedEdit>& written);
+
     PackFile& m_package;
     // While a command over many rows runs, the rows follow the file once, after its last write.
     bool m_held = false;

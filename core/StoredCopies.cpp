@@ -29,6 +29,7 @@ std::unique_ptr<PackItem> StoredCopies::Copy(const PackItem& row)
 {
     auto copy = std::make_unique<PackItem>();
     copy->CopyFrom(row);
+    copy->SetChangedByOther(false);
     // Only bytes the file still holds as the row's block, as the row holds them, are copied
     // as that block: a row changed since, or one whose bytes left the file, is copied as held.
     if (row.IsPacked() || !row.IsCompressed() || row.IsDirty() || row.IsTrashed() || !row.HasData() ||

@@ -105,6 +105,10 @@ public:
     }
 
     const std::vector<tagBASICITEMSTRUCT>& Entries() const { return m_entries; }
+    const std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<StoredDigest>>& Digests() const
+    {
+        return m_digests;
+    }
     bool SameFileAs(int fd) const
     {
         struct stat status {};
@@ -213,24 +217,33 @@ void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target
     bool theirs = false;
     std::vector<WriteBasis*> checked;
     for (WriteBasis& basis : bases) {
-        if (!ReadsTarget(basis, target))
-            continue;
-        if (basis.checkedAt) {
-            // Checked whole before the write began: anything since is a change it did not see.
-            if (StampOf(target) != basis.checkedAt)
-                throw WriteOverRefused();
-            continue;
-        }
-        const auto before = StampOf(target);
-        if (!before)
-            continue; // gone: the write says why it cannot replace it
+        if (!ReadsTarget(basis, target) || !StampOf(target))
+            continue; // a file that is gone: the write says why it cannot replace it
         if (!now) {
             now.emplace(target);
             if (!now->Read())
                 RefuseUnreadable(target);
         }
+        if (basis.checked) {
+            // Checked before: anything the check found is as it found it, or the write did not
+            // see the change.
+            const auto& entries = now->Entries();
+            if (entries.size() != basis.checked->entries.size())
+                throw WriteOverRefused();
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (!SamePlace(entries[i], basis.checked->entries[i], true))
+                    throw WriteOverRefused();
+            for (const auto& [range, digest] : basis.checked->digests)
+                if (now->DigestAt(range.first, range.second) != digest)
+                    throw WriteOverRefused();
+            continue;
+        }
         theirs = CheckOne(basis, *now) || theirs;
-        basis.checkedAt = before;
+        WriteBasis::Checked found{now->Entries(), {}};
+        for (const auto& [range, digest] : now->Digests())
+            if (digest)
+                found.digests.emplace_back(range, *digest);
+        basis.checked = std::move(found);
         checked.push_back(&basis);
     }
     if (!theirs)
@@ -240,7 +253,7 @@ void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target
     if (answer == platform::IDYES)
         return;
     for (WriteBasis* basis : checked)
-        basis->checkedAt.reset();
+        basis->checked.reset();
     PackException declined;
     declined.SetSilent(true);
     throw declined;

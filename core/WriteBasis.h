@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DbpfFormat.h"
@@ -54,9 +55,15 @@ struct WriteBasis {
     std::vector<AppendedKey> appended;
     // A whole write onto the package it read relies on its index, entry for entry.
     std::optional<std::vector<tagBASICITEMSTRUCT>> wholeIndex;
-    // Set once the check has passed: the file as it stood then. Checked again just before
-    // the file is replaced, so that a change made during the write is refused too.
-    std::optional<TargetStamp> checkedAt;
+    // Set once the check has passed: the target's entries and the bytes it compared, as they
+    // stood then. A later check (just before the new file replaces the target) reads them again,
+    // so that a change made while the write was under way is refused too, even one that leaves
+    // the file's size and time as they were.
+    struct Checked {
+        std::vector<tagBASICITEMSTRUCT> entries;
+        std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, StoredDigest>> digests;
+    };
+    std::optional<Checked> checked;
 };
 
 // Whether path names the file the basis read (the same path, or the same file).
@@ -68,7 +75,7 @@ bool ReadsTarget(const WriteBasis& basis, const std::string& target);
 // Bytes changed in place under an entry the write replaces or keeps are asked about ("Another
 // program has changed this item..."): No throws a silent PackException. Anything else throws
 // the refusal ("...index has been changed by other process..." and "Nothing was written.").
-// Once checked, a basis is checked again only for the file's stamp.
+// Once checked, a basis is checked again for what it then found: any change since is refused.
 void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target);
 
 // Thrown by the check when it refuses: a PackException to the guarded block, and a writer that

@@ -84,6 +84,9 @@ enum : int {
     IDS_DATA_FILE_IS_EMPTY = 30077,       // "%s: the file is empty"
     IDS_PACKAGE_BEING_LOADED = 30078,     // "The package is being loaded; try again when it is done."
     IDS_ANOTHER_TASK_WRITING = 30079,     // "Another task is writing %s. Try again when it is done."
+    IDS_SHOWN_AS_FILE_HOLDS = 30080,      // "Another program has changed this item in %s since it was shown: ..."
+    IDS_COPIED_AS_FILE_HOLDS = 30081,     // "Another program had changed %d of the copied items in %s ..."
+    IDS_RESTORED_AS_FILE_HELD = 30082,    // "Another program had changed %d of the restored items in %s ..."
     // One past the last name: each id from the first up to here names one text of the table.
     kOwnStringIdsEnd
 };

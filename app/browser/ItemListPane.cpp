@@ -55,6 +55,16 @@ void ItemListModel::SetItemCount(int count)
     endResetModel();
 }
 
+void ItemListModel::GrowTo(int count)
+{
+    if (count <= m_count)
+        return;
+    beginInsertRows({}, m_count, count - 1);
+    m_count = count;
+    m_checked.resize(static_cast<std::size_t>(m_count), false);
+    endInsertRows();
+}
+
 CListItemData ItemListModel::Cell(int row, int column) const
 {
     CListItemData cell;
@@ -245,6 +255,9 @@ std::string ItemListPane::CellText(int row, int column) const
 
 void ItemListPane::RedrawRow(int row)
 {
+    // A row the package added after the list was filled: the list grows to show it.
+    if (row >= m_model.ItemCount() && row < m_package.GetRowCount())
+        m_model.GrowTo(m_package.GetRowCount());
     if (row >= 0 && row < m_model.ItemCount())
         emit m_model.dataChanged(m_model.index(row, 0), m_model.index(row, ItemListModel::kColumnCount - 1));
 }

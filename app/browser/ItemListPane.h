@@ -35,6 +35,9 @@ public:
 
     // Rows are asked for from now on; only on the GUI thread.
     void SetItemCount(int count);
+    // Rows added at the end (items another program gave the file): the rows shown, their
+    // ticks and the selection stay as they are.
+    void GrowTo(int count);
     int ItemCount() const { return m_count; }
     std::string CellText(int row, int column) const;
     // The tick of a row's check box: the list's own, as the user set it; nothing reads it, and

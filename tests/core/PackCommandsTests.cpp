@@ -1307,8 +1307,13 @@ TEST_F(PackCommandsTest, ACopyOfARowAnotherProgramChangedIsOfTheFilesBytes)
         TheyChange(path, 1, changed);
         FakeItemList list;
         list.selected = {1};
+        ScriptedInteraction boxes;
         package.InsertCopies(list);
-        EXPECT_TRUE(port.Boxes().empty());
+        // The user was shown other bytes than those copied, and is told.
+        EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{
+                                     {"Another program had changed 1 of the copied items in " + path +
+                                          " since they were shown: the copies hold them as the file held them.",
+                                      platform::MB_ICONINFORMATION}}));
         const PackageView view(path);
         ASSERT_EQ(view.entries.size(), 6u);
         EXPECT_EQ(view.entries[5].instance, 0x1006u);

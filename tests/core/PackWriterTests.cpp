@@ -1086,8 +1086,10 @@ TEST_F(PackWriterRefusal, ARefusedSaveFollowsEntriesThatShareOneBlockWithoutDeco
     EXPECT_EQ(RefPackBlocksDecoded() - decodedBefore, 0u);
     EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{{kSaveRefused, platform::MB_ICONERROR}}));
     // Every row stands at its entry, one place down, naming the block where it now is; its bytes
-    // are the block's, as before.
-    for (int row = 0; row < package.GetRowCount(); ++row) {
+    // are the block's, as before. The other program's item has a row of its own after them.
+    ASSERT_EQ(package.GetRowCount(), static_cast<int>(kEntries) + 1);
+    EXPECT_EQ(package.GetItemAt(static_cast<int>(kEntries))->GetRawEntry(), (tagBASICITEMSTRUCT{0x2, 1, 9, 0, 96, 5}));
+    for (int row = 0; row < static_cast<int>(kEntries); ++row) {
         const PackItem& item = *package.GetItemAt(row);
         const RowState& was = before[static_cast<std::size_t>(row)];
         ASSERT_EQ(item.GetOffset(), 96u + 5) << "row " << row;

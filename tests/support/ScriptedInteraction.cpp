@@ -9,7 +9,7 @@ namespace testsupport {
 namespace {
 struct BoxAnswer { int button; };
 struct TextAnswer { std::optional<std::pair<std::string, bool>> reply; };
-struct FileAnswer { std::optional<std::string> path; };
+struct FileAnswer { std::optional<std::string> path; std::function<void()> meanwhile; };
 struct FolderAnswer { std::optional<std::string> path; };
 using Answer = std::variant<BoxAnswer, TextAnswer, FileAnswer, FolderAnswer>;
 } // namespace
@@ -22,6 +22,7 @@ public:
     std::vector<platform::TextQuestion> questions;
     std::vector<platform::FileChoice> fileChoices;
     std::vector<std::pair<std::string, std::string>> resultTexts;
+    std::optional<int> otherQuestions;
 
     template <typename T>
     std::optional<T> NextAnswer(const std::string& what)
@@ -42,6 +43,8 @@ public:
         boxes.push_back({text, type});
         if (!platform::IsQuestion(type))
             return platform::IDOK;
+        if (otherQuestions && (script.empty() || !std::holds_alternative<BoxAnswer>(script.front())))
+            return *otherQuestions;
         const auto answer = NextAnswer<BoxAnswer>("question: " + text);
         return answer ? answer->button : platform::DecliningAnswer(type);
     }
@@ -64,6 +67,8 @@ public:
         std::lock_guard lock(mutex);
         fileChoices.push_back(choice);
         const auto answer = NextAnswer<FileAnswer>("file dialog: " + choice.filter);
+        if (answer && answer->meanwhile)
+            answer->meanwhile();
         return answer ? answer->path : std::nullopt;
     }
 
@@ -114,13 +119,13 @@ void ScriptedInteraction::CancelText()
 void ScriptedInteraction::AnswerFile(std::string path)
 {
     std::lock_guard lock(m_port->mutex);
-    m_port->script.emplace_back(FileAnswer{std::move(path)});
+    m_port->script.emplace_back(FileAnswer{std::move(path), {}});
 }
 
 void ScriptedInteraction::CancelFile()
 {
     std::lock_guard lock(m_port->mutex);
-    m_port->script.emplace_back(FileAnswer{std::nullopt});
+    m_port->script.emplace_back(FileAnswer{std::nullopt, {}});
 }
 
 void ScriptedInteraction::AnswerFolder(std::string path)
@@ -157,6 +162,22 @@ std::vector<std::pair<std::string, std::string>> ScriptedInteraction::ResultText
 {
     std::lock_guard lock(m_port->mutex);
     return m_port->resultTexts;
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+void ScriptedInteraction::AnswerFileThen(std::string path, std::function<void()> meanwhile)
+{
+    std::lock_guard lock(m_port->mutex);
+    m_port->script.emplace_back(FileAnswer{std::move(path), std::move(meanwhile)});
+}
+
+void ScriptedInteraction::AnswerEveryOtherQuestion(int answer)
+{
+    std::lock_guard lock(m_port->mutex);
+    m_port->otherQuestions = answer;
 }
 
 } // namespace testsupport

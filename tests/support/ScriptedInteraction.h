@@ -5,6 +5,7 @@
 // asked without one fails the test (and is declined). Answers left over fail the test too.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,7 +34,13 @@ public:
     void AnswerText(std::string answer, bool check = false);
     void CancelText();
     void AnswerFile(std::string path);
+    // Answers the file dialog with path once meanwhile has run: what another program does
+    // while the dialog is open.
+    void AnswerFileThen(std::string path, std::function<void()> meanwhile);
     void CancelFile();
+    // Every question that has no scripted answer of its own takes this one, and is no
+    // failure: for tables whose cases may or may not ask.
+    void AnswerEveryOtherQuestion(int answer);
     void AnswerFolder(std::string path);
     void CancelFolder();
 

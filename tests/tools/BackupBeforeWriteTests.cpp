@@ -180,6 +180,34 @@ TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpRefusesAReadOnlyFolderBeforeItCo
         ::chmod(Path("locked").c_str(), 0755);
 }
 
+// On a disk with room for the backup but not for the rewrite, each writer's write is refused
+// for lack of space, and the copy it made for that write goes again: nothing is left behind a
+// package that did not change.
+TEST_F(BackupBeforeWriteTest, AWriteRefusedForLackOfSpaceLeavesNoBackupBehind)
+{
+    for (const Writer& writer : BackupWriters()) {
+        SCOPED_TRACE(writer.name);
+        // A package of about 1 MB on a disk of 2.5 MB: the package and its copy fit, a third
+        // file of that size does not.
+        testsupport::SmallDisk disk((5u << 20) / 2, Path("small"));
+        if (!disk.Mounted())
+            GTEST_SKIP() << disk.Why();
+        PackageBuilder big = NeedsEveryFix();
+        big.Add(0x0A5B0C1D, kSimGroup, 9, Filler(1u << 20, 5));
+        const std::string path = Write("small/sim.package", big);
+        const Bytes before = testsupport::ReadWholeFile(path);
+        const std::vector<std::string> files = Files();
+        testsupport::ScriptedInteraction port;
+        EXPECT_TRUE(writer.leftAsItWas(path));
+        const auto boxes = port.Boxes();
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const ShownBox& box) {
+            return box.text.find("No space left on device") != std::string::npos;
+        })) << (boxes.empty() ? std::string("no box") : boxes.front().text);
+        EXPECT_EQ(Files(), files) << "no backup";
+        EXPECT_EQ(testsupport::ReadWholeFile(path), before);
+    }
+}
+
 // The same package in a folder that can be written: each writer rewrites it and keeps one
 // backup of it as it was, so the refusals above come from the target, not from the package.
 TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpKeepsOneCopyOfAWritableTarget)

@@ -33,6 +33,7 @@
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
+#include "tests/support/RowOfKey.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/StrictReadBack.h"
 #include "tests/support/TestBytes.h"
@@ -149,16 +150,7 @@ public:
         package.LoadAllItems(0, 0, 0, 0, false);
         ASSERT_TRUE(package.IsLoadComplete());
     }
-    static int RowOf(PackFile& package, const Key& key)
-    {
-        for (int row = 0; row < package.GetRowCount(); ++row) {
-            const PackItem& item = *package.GetItemAt(row);
-            if (Key{item.GetType(), item.GetGroup(), item.GetInstance()} == key)
-                return row;
-        }
-        ADD_FAILURE() << "no row of the key";
-        return 0;
-    }
+    static int RowOf(PackFile& package, const Key& key) { return testsupport::RowOfKey(package, key); }
 };
 
 // Each writer of the editor's commands, on the package at path, writing the item of the key;

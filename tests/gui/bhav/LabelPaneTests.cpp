@@ -544,6 +544,34 @@ TEST_F(LabelPaneTest, ALabelSaveOverLabelsAnotherProgramChangedAsksFirst)
     EXPECT_EQ(Entries(path), 3);
 }
 
+// The page read the labels; another program rewrote the package without them. The page's
+// Save does not put them back beside the other program's change: it is refused as a moved
+// entry is, the file stays theirs, and the edit stays on the page.
+TEST_F(LabelPaneTest, ALabelSaveOfLabelsAnotherProgramRemovedIsRefusedAndWritesNothing)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string path = Open(Sample(), Path("removed-labels.package"));
+    ShowTree(kLabelled);
+    ASSERT_EQ(Rows()[1], (std::vector<std::string>{"0", "p0", "l0"}));
+    testsupport::PackageBuilder theirs;
+    theirs.IndexMinorVersion(2)
+        .Add(kBHAV, kGroup, kUnlabelled, Tree("Unlabelled", 2, 1))
+        .Add(kBHAV, kGroup, kLabelled, Tree("Labelled", 2, 3));
+    const auto stamp = std::filesystem::last_write_time(path);
+    ASSERT_TRUE(theirs.WriteTo(path));
+    std::filesystem::last_write_time(path, stamp + std::chrono::seconds(5));
+    const Bytes their = testsupport::ReadWholeFile(path);
+
+    TypeAndPress(1, 2, QStringLiteral("m0"), PluginBHAVTPRPEdit::IDC_SAVE);
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Exception: File can't be saved because index has been changed by other process and "
+                                 "is no longer valid.\r\n\r\nNothing was written.",
+                                 MB_ICONERROR}}));
+    EXPECT_EQ(testsupport::ReadWholeFile(path), their);
+    EXPECT_EQ(Stored(path, kTPRP, kLabelled), Bytes{});
+    EXPECT_EQ(Rows()[1], (std::vector<std::string>{"0", "p0", "m0"})) << "the edit is kept";
+}
+
 // The labels of a real TPRP (1 parameter, 8 locals): a parameter typed in a row past the
 // parameters is appended as the second one, and shows in row 2 once the file is read again.
 TEST_F(LabelPaneTest, ARealTprpShowsItsLabelsAndAMissingParameterIsAppendedAfterTheLast)

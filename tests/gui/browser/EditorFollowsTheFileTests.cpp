@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -768,6 +769,136 @@ TEST_F(EditorFollowsTheFileTest, TheTrashCanQuestionsAnsweredNoInRealBoxesKeepTh
     EXPECT_EQ(saved.entries.back().instance, kAlpha);
     EXPECT_EQ(saved.Stored(3), Alpha("AlphaQ"));
     EXPECT_EQ(StoredByKey(saved).at({kBHAV, kBravo}), Bravo());
+}
+
+// Another program rewrote the package while it was open here: it appended a tree of the group
+// shown and gave Charlie a new instance. The user edits Alpha and saves: the save keeps their
+// changes, and the list then shows the file as it is: their tree has a row, Charlie's row shows
+// its new key, and every row stands where its entry is.
+TEST_F(EditorFollowsTheFileTest, AfterASaveTheListShowsTreesAnotherProgramAddedAndReKeyed)
+{
+    constexpr std::uint32_t kTheirs = 0x1004, kRekeyed = 0x1103;
+    std::filesystem::remove(path);
+    ASSERT_TRUE(PackageBuilder()
+                    .IndexMinorVersion(2)
+                    .Add(kBHAV, kGroup, kAlpha, Alpha())
+                    .Add(kBHAV, kGroup, kBravo, Bravo())
+                    .Add(kBHAV, kGroup, kRekeyed, Charlie())
+                    .Add(kSTR, kGroup, 0x80, Labels())
+                    .Add(kBHAV, kGroup, kTheirs, Tree("Theirs", 4))
+                    .WriteTo(path));
+    TypeIntoName(QStringLiteral("X"));
+    Keys("Ctrl+S");
+    EXPECT_TRUE(port.Boxes().empty());
+    auto stored = StoredByKey(PackageView(path));
+    EXPECT_EQ(stored[std::make_pair(kBHAV, kAlpha)], Alpha("AlphaX"));
+    EXPECT_EQ(stored[std::make_pair(kBHAV, kTheirs)], Tree("Theirs", 4));
+    EXPECT_EQ(stored[std::make_pair(kBHAV, kRekeyed)], Charlie());
+    ASSERT_EQ(list->Model().rowCount(), 4);
+    EXPECT_EQ(Cell(2, 3), Hex(kRekeyed));
+    EXPECT_EQ(Cell(3, 0), "Theirs");
+    EXPECT_EQ(Cell(3, 3), Hex(kTheirs));
+    ExpectRowsDrawnAsTheFileHoldsThem("after the save");
+    EXPECT_EQ(Selected(), (std::vector<int>{0})) << "the selection stays on the tree saved";
+    window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/RowsOfTheirTrees.png"));
+}
+
+// Delete, then another program writes its own Bravo, then Restore: the restore is refused in a
+// real box rather than appending a second Bravo beside theirs; the file stays theirs.
+TEST_F(EditorFollowsTheFileTest, ARestoreBesideATreeAnotherProgramPutBackIsRefusedInARealBox)
+{
+    Click(1);
+    Keys("Ctrl+Shift+D");
+    ASSERT_TRUE(DrawnDeleted(1));
+    const PackageView ours(path);
+    PackageBuilder theirs;
+    theirs.IndexMinorVersion(2);
+    for (const auto& e : ours.entries)
+        theirs.Add(e.type, e.group, e.instance, ours.Stored(e));
+    theirs.Add(kBHAV, kGroup, kBravo, Bravo("Theirs"));
+    ASSERT_TRUE(theirs.WriteTo(path));
+    const Bytes their = testsupport::ReadWholeFile(path);
+    {
+        RealBoxes boxes;
+        boxes.Click(QMessageBox::Ok);
+        Keys("Ctrl+Shift+R");
+        QTest::qWait(50);
+        testsupport::Settle();
+        EXPECT_TRUE(boxes.AllAnswered());
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kRefused});
+    }
+    EXPECT_EQ(testsupport::ReadWholeFile(path), their);
+    EXPECT_TRUE(DrawnDeleted(1)) << "ours stays in the trash can, to be restored once theirs is gone";
+}
+
+// Another program made Charlie longer. A Delete of Charlie is refused in a real box, and its row
+// is read again: it shows their size, and choosing it says on the status line that the tree is
+// shown as the file now holds it. Deleted again and restored, it is theirs that comes back, and
+// the restore says so.
+TEST_F(EditorFollowsTheFileTest, ATreeAnotherProgramChangedIsShownDeletedAndRestoredAsTheFileHoldsIt)
+{
+    const Bytes longer = Tree("Longer", 5);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(PackageBuilder()
+                    .IndexMinorVersion(2)
+                    .Add(kBHAV, kGroup, kAlpha, Alpha())
+                    .Add(kBHAV, kGroup, kBravo, Bravo())
+                    .Add(kBHAV, kGroup, kCharlie, longer)
+                    .Add(kSTR, kGroup, 0x80, Labels())
+                    .WriteTo(path));
+    Click(2);
+    {
+        RealBoxes boxes;
+        boxes.Click(QMessageBox::Ok);
+        Keys("Ctrl+Shift+D");
+        QTest::qWait(50);
+        testsupport::Settle();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kRefused});
+    }
+    ExpectRowsDrawnAsTheFileHoldsThem("after the refused delete");
+    EXPECT_EQ(Cell(2, 5), Hex(static_cast<std::uint32_t>(longer.size())));
+    Click(0);
+    Click(2);
+    EXPECT_EQ(window->PaneText(0).toStdString(),
+              "Another program has changed this item in " + path +
+                  " since it was shown: it is shown as the file holds it now.");
+    EXPECT_EQ(title->NameEdit()->text(), "Longer");
+
+    Keys("Ctrl+Shift+D");
+    EXPECT_TRUE(DrawnDeleted(2));
+    Keys("Ctrl+Shift+R");
+    EXPECT_FALSE(DrawnDeleted(2));
+    EXPECT_EQ(StoredByKey(PackageView(path))[std::make_pair(kBHAV, kCharlie)], longer);
+    ExpectRowsDrawnAsTheFileHoldsThem("after the restore");
+    EXPECT_EQ(title->NameEdit()->text(), "Longer");
+    EXPECT_TRUE(port.Boxes().empty()) << "chosen once, the change is no news to the restore";
+}
+
+// A row another program changed, copied without being chosen first: the copy holds their bytes,
+// and the user is told so.
+TEST_F(EditorFollowsTheFileTest, ACopyOfATreeAnotherProgramChangedSaysItHoldsTheirBytes)
+{
+    const PackageView ours(path);
+    const auto charlie = std::find_if(ours.entries.begin(), ours.entries.end(),
+                                      [](const auto& e) { return e.instance == kCharlie; });
+    ASSERT_NE(charlie, ours.entries.end());
+    const Bytes theirs = Charlie("Theirs!");
+    ASSERT_EQ(theirs.size(), charlie->size);
+    const Bytes file = WithStored(ours, *charlie, theirs);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    Click(2);
+    window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::ITEM_INSERT_COPY)->trigger();
+    testsupport::Settle();
+    WaitForTask();
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    EXPECT_EQ(port.Boxes()[0].text, "Another program had changed 1 of the copied items in " + path +
+                                         " since they were shown: the copies hold them as the file held them.");
+    auto stored = StoredByKey(PackageView(path));
+    EXPECT_EQ(stored[std::make_pair(kBHAV, kCharlie + 1)], theirs);
+    EXPECT_EQ(stored[std::make_pair(kBHAV, kCharlie)], theirs);
 }
 
 } // namespace

@@ -9,16 +9,25 @@
 #include "core/GuardedBlock.h"
 #include "core/PackageRewriter.h"
 
-KeptBackup::KeptBackup(BackupOutcome outcome, std::string copy) : m_outcome(outcome), m_copy(std::move(copy)) {}
+KeptBackup::KeptBackup(BackupOutcome outcome, std::string copy, std::string package)
+    : m_outcome(outcome), m_copy(std::move(copy)), m_package(std::move(package)), m_packageAsCopied(StampOf(m_package)),
+      m_commitsAtCopy(PackageRewriter::CommitCount())
+{
+}
 
 KeptBackup::KeptBackup(KeptBackup&& other) noexcept
-    : m_outcome(other.m_outcome), m_copy(std::exchange(other.m_copy, std::string()))
+    : m_outcome(other.m_outcome), m_copy(std::exchange(other.m_copy, std::string())),
+      m_package(std::move(other.m_package)), m_packageAsCopied(other.m_packageAsCopied),
+      m_commitsAtCopy(other.m_commitsAtCopy)
 {
 }
 
 KeptBackup::~KeptBackup()
 {
-    if (!m_copy.empty())
+    // A package this program may have replaced since (it replaced a file, and the package is not
+    // as copied) keeps its copy, whatever the write reported; any other write did not land.
+    const bool replaced = PackageRewriter::CommitCount() != m_commitsAtCopy && StampOf(m_package) != m_packageAsCopied;
+    if (!m_copy.empty() && !replaced)
         ::unlink(m_copy.c_str());
 }
 
@@ -38,5 +47,5 @@ KeptBackup BackUpBeforeWrite(const std::string& path, PackageWriter writer)
     const bool copied = original.OpenFile(path, CFilePack::Mode::ReadOnly) && original.CopyTo(copy);
     if (!copied)
         return {BackupOutcome::NotCopied, {}};
-    return {BackupOutcome::Copied, copy};
+    return {BackupOutcome::Copied, copy, path};
 }

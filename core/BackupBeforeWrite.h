@@ -5,9 +5,12 @@
 // nothing can be written in) is refused first, and a refused write leaves nothing behind:
 // the copy goes again unless the writer says that its write landed.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/PackageWriters.h"
+#include "core/WriteBasis.h"
 
 enum class BackupOutcome {
     Refused,   // the target is never written: the user was told why, no copy was made
@@ -20,7 +23,10 @@ enum class BackupOutcome {
 // no copy of a package that did not change.
 class [[nodiscard]] KeptBackup {
 public:
-    KeptBackup(BackupOutcome outcome, std::string copy);
+    // package: the file copied; the copy is kept all the same when this program has replaced a
+    // file since and the package is no longer as copied (a write that replaced it and then
+    // failed to make its folder's entry durable reports a failure).
+    KeptBackup(BackupOutcome outcome, std::string copy, std::string package = {});
     ~KeptBackup();
     KeptBackup(KeptBackup&& other) noexcept;
     KeptBackup& operator=(KeptBackup&&) = delete;
@@ -36,6 +42,9 @@ public:
 private:
     BackupOutcome m_outcome;
     std::string m_copy; // removed on destruction while set
+    std::string m_package;
+    std::optional<TargetStamp> m_packageAsCopied;
+    std::uint64_t m_commitsAtCopy = 0;
 };
 
 // Checks the target as the write will, then copies the package to

@@ -163,6 +163,11 @@ void ComposedPackage::Commit(const std::string& target)
         refuse(IDS_WRITE_NO_ITEM);
     if (DataEnd() + m_entries.size() * kEntry > 0xFFFFFFFFu)
         refuse(IDS_WRITE_PAST_4GB);
+    // A reading whose open file a piece comes from is copied from.
+    for (WriteBasis& basis : m_readFrom)
+        basis.copiesFromSource = basis.copiesFromSource ||
+                                 std::any_of(m_pieces.begin(), m_pieces.end(),
+                                             [&](const Piece& piece) { return piece.fd >= 0 && piece.fd == basis.sourceFd; });
     // What the write relies on in the target is checked before a byte is written, and once
     // more when the new file is whole, just before it replaces the target.
     CheckBeforeCommit(m_readFrom, target);

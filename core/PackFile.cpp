@@ -125,7 +125,8 @@ bool PackFile::OpenPackage(const std::string& path, bool force)
     // The trash can belongs to one file: a reload of the same file after a rewrite keeps it.
     if (path != m_path) {
         m_trashcan.clear();
-        m_seenIndex.clear();
+        m_seenKeys.clear();
+        m_seenHeld = false;
     }
     ResetHeader();
     return RunGuarded([&] { return OpenSteps(path); });
@@ -172,7 +173,7 @@ bool PackFile::OpenSteps(const std::string& path)
         m_firstPosition.Clear();
         m_lookupBuilt = false;
     }
-    if (!m_keepSeen)
+    if (!m_keepSeen || !m_seenHeld)
         MarkIndexSeen();
     ReadOwnNames();
     StoreLastWriteTime();
@@ -289,7 +290,8 @@ void PackFile::Close()
     ClearItems();
     m_trashcan.clear();
     ResetHeader();
-    m_seenIndex.clear();
+    m_seenKeys.clear();
+    m_seenHeld = false;
     m_fixChecked = false;
 }
 

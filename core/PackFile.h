@@ -91,13 +91,18 @@ public:
     // another process changed the file. A question for a reader: every write is checked at its
     // commit (CheckBeforeCommit), by the bytes as well.
     bool VerifyItemEntry(const PackItem& item);
-    // The entries of the index as the program last showed or wrote it: the reading a writer
-    // makes of a file that changed (OpenForWriteOrRefuse) leaves it as it was, so that a key
-    // another program gave the file meanwhile is told from one the user saw.
-    std::vector<tagBASICITEMSTRUCT> SeenEntries() const;
+    // How often the program has seen the key (type, group, instance, instance-high) in the file:
+    // as the user opened it, changed by this program's own writes, and by what the rows show
+    // once they follow the file. A reading made only to write, or after a write, changes
+    // nothing of it, so that a key another program gave the file meanwhile is told from one
+    // the user saw.
+    std::uint32_t TimesSeen(const tagBASICITEMSTRUCT& key) const;
     // What a whole write of this package relies on in its file: every entry as now read, each
-    // with the bytes its row was read from (PackFileWriteOverCheck.cpp).
-    WriteBasis WholeBasis() const;
+    // with the bytes its row was read from (PackFileWriteOverCheck.cpp). bytesAsNowRead: every
+    // entry without a row is digested as the file holds it now, for a write that derives what
+    // it writes from those bytes (a CLST rebuilt from a survey); otherwise the bytes a write
+    // copies from the file are the file's own when it writes.
+    WriteBasis WholeBasis(bool bytesAsNowRead = false) const;
     // The entry the item was read from, as a write that replaces or removes it relies on it.
     ReliedEntry ReliedOf(const PackItem& item) const;
     // The digest of the entry's bytes as the file holds them now (none when they are not all
@@ -448,8 +453,14 @@ private:
     // ---- What a write relies on (PackFileWriteOverCheck.cpp). ----
     // Whether the index entry at the item's place is the item's own, as the file is now read.
     bool HoldsItemEntry(const PackItem& item) const;
-    // The index as now read is the one the user sees: the rows follow it.
+    // The index as now read is the one the user sees (a reading the user asked for).
     void MarkIndexSeen();
+    // The rows follow the file: a key is seen no more often than the file holds it, and as often
+    // as the rows (not in the trash can) show it.
+    void SeeWhatTheRowsShow();
+    // The file is read again after this program's own rewrite from the plan: what the user saw
+    // changes by the plan's own edits only.
+    void ReopenAfterOwnWrite(const std::string& path, const RewritePlan& plan);
     // The in-place commit: the plan with the CLST's upkeep, written in one replace. When it is
     // refused (the check at the commit, or anything else), the file is read again and the rows
     // and the items given follow it, so that the list shows what the file holds; the refusal
@@ -471,10 +482,11 @@ private:
     std::shared_ptr<const std::vector<std::uint8_t>> m_dataArea;
     // Read straight from the file: not zeroed first.
     ItemBytes m_rawIndex;
-    // The index as the user last saw it (SeenEntries), and its entry size.
-    std::vector<std::uint8_t> m_seenIndex;
-    std::uint32_t m_seenEntrySize = 0;
-    bool m_keepSeen = false; // while a writer reads the file again
+    // How often the program has seen each key in the file (TimesSeen); held once a reading the
+    // user asked for made it.
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> m_seenKeys;
+    bool m_seenHeld = false;
+    bool m_keepSeen = false; // while the file is read again for or after a write
     // The kind of the rows, when a walk of every entry of it made them (type, group, instance;
     // 0: any): the rows follow the file by adding the items of that kind another program added.
     std::optional<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> m_rowFilter;

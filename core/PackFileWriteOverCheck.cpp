@@ -6,6 +6,7 @@
 // These are PackFile's own members: they read the index as the package holds it.
 #include "core/PackFile.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -86,15 +87,40 @@ std::vector<tagBASICITEMSTRUCT> EntriesOfIndex(std::span<const std::uint8_t> ind
 }
 } // namespace
 
-std::vector<tagBASICITEMSTRUCT> PackFile::SeenEntries() const
+std::uint32_t PackFile::TimesSeen(const tagBASICITEMSTRUCT& key) const
 {
-    return EntriesOfIndex(m_seenIndex, m_seenEntrySize);
+    const auto found = m_seenKeys.find({key.type, key.group, key.instance, key.instanceHigh});
+    return found == m_seenKeys.end() ? 0 : found->second;
 }
 
 void PackFile::MarkIndexSeen()
 {
-    m_seenIndex.assign(m_rawIndex.begin(), m_rawIndex.end());
-    m_seenEntrySize = GetEntrySize();
+    m_seenKeys.clear();
+    for (const tagBASICITEMSTRUCT& e : EntriesOfIndex(m_rawIndex, GetEntrySize()))
+        ++m_seenKeys[{e.type, e.group, e.instance, e.instanceHigh}];
+    m_seenHeld = true;
+}
+
+void PackFile::SeeWhatTheRowsShow()
+{
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> inFile, shown;
+    for (const tagBASICITEMSTRUCT& e : EntriesOfIndex(m_rawIndex, GetEntrySize()))
+        ++inFile[{e.type, e.group, e.instance, e.instanceHigh}];
+    for (const auto& row : m_items) {
+        if (row->IsTrashed())
+            continue;
+        const PackItem::FileKey& key = row->GetKeyInFile();
+        ++shown[{key.type, key.group, key.instance, key.instanceHigh}];
+    }
+    for (auto& [key, seen] : m_seenKeys) {
+        const auto held = inFile.find(key);
+        seen = std::min(seen, held == inFile.end() ? 0u : held->second);
+    }
+    for (const auto& [key, count] : shown) {
+        const auto held = inFile.find(key);
+        std::uint32_t& seen = m_seenKeys[key];
+        seen = std::max(seen, std::min(count, held == inFile.end() ? 0u : held->second));
+    }
 }
 
 StoredDigest PackFile::DigestNow(const tagBASICITEMSTRUCT& entry,
@@ -107,7 +133,7 @@ StoredDigest PackFile::DigestNow(const tagBASICITEMSTRUCT& entry,
     return at->second;
 }
 
-WriteBasis PackFile::WholeBasis() const
+WriteBasis PackFile::WholeBasis(bool bytesAsNowRead) const
 {
     WriteBasis basis;
     basis.path = m_path;
@@ -129,15 +155,15 @@ WriteBasis PackFile::WholeBasis() const
         }
         digests[row->GetOffsetInIndex() / entrySize] = row->GetStoredDigest();
     }
-    // An entry without a row is digested as the file holds it now: what the write derives from
-    // it (a rebuilt directory, a layout) was read from these bytes. Each range once.
+    // An entry without a row, for a write that derives what it writes from it, is digested as the
+    // file holds it now: each range once.
     std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> read;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         ReliedEntry relied;
         relied.use = ReliedEntry::Use::Kept;
         relied.ordinal = static_cast<std::uint32_t>(i);
         relied.entry = entries[i];
-        relied.digest = digests[i].Known() ? digests[i] : DigestNow(entries[i], read);
+        relied.digest = digests[i].Known() || !bytesAsNowRead ? digests[i] : DigestNow(entries[i], read);
         basis.relied.push_back(relied);
     }
     basis.wholeIndex = std::move(entries);

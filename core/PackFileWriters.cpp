@@ -171,7 +171,7 @@ bool PackFile::ReadFileNowOrRefuseWrite()
         // What the reading tells about the file is told once, with the refusal it causes.
         platform::HeldBoxes held;
         // A reading made to write: what the user saw stays what the write is checked against.
-        const bool keep = std::exchange(m_keepSeen, !m_seenIndex.empty());
+        const bool keep = std::exchange(m_keepSeen, true);
         read = IsOpenAndRead() ? ReopenIfFileChanged() : OpenPackage(path, true) && IsPackageValid();
         m_keepSeen = keep;
         boxes = held.Boxes();
@@ -233,7 +233,7 @@ bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
                 AddItem(std::move(row));
             }
         }
-        OpenPackage(path, true);
+        ReopenAfterOwnWrite(path, plan);
         m_follower.FollowFileWritten(placed);
         return true;
     });
@@ -258,6 +258,27 @@ bool PackFile::CanRewriteItemInPlace(PackItem& item)
     return IsStillThere() && item.HasData() && ReadFileNowOrRefuseWrite();
 }
 
+void PackFile::ReopenAfterOwnWrite(const std::string& path, const RewritePlan& plan)
+{
+    // The file now holds what the user saw, changed by this write's own edits, and whatever
+    // another program had changed beside them, which the rows show once they follow the file.
+    const auto& entries = plan.Entries();
+    auto see = [this](const tagBASICITEMSTRUCT& e, int by) {
+        std::uint32_t& seen = m_seenKeys[{e.type, e.group, e.instance, e.instanceHigh}];
+        seen = by > 0 ? seen + 1 : (seen > 0 ? seen - 1 : 0);
+    };
+    for (const ItemEdit& edit : plan.Edits()) {
+        const std::size_t i = edit.position / dbpf::kLongEntrySize;
+        if (edit.kind != ItemEdit::Kind::Append && i < entries.size())
+            see(entries[i], -1);
+        if (edit.kind != ItemEdit::Kind::Remove)
+            see(edit.entry, +1);
+    }
+    const bool keep = std::exchange(m_keepSeen, true);
+    OpenPackage(path, true);
+    m_keepSeen = keep;
+}
+
 std::vector<PlacedEdit> PackFile::CommitInPlace(RewritePlan& plan, const ClstUpdater& clst, std::vector<PackItem*> follow)
 {
     try {
@@ -270,8 +291,11 @@ std::vector<PlacedEdit> PackFile::CommitInPlace(RewritePlan& plan, const ClstUpd
         // next save writes it where the file has it.
         const std::string path = m_path;
         {
+            // What the user saw stays so: the rows follow the file and say what they show.
             platform::HeldBoxes quiet;
+            const bool keep = std::exchange(m_keepSeen, true);
             OpenPackage(path, true);
+            m_keepSeen = keep;
         }
         follow.push_back(m_currentItem);
         if (IsPackageValid())
@@ -324,7 +348,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
             SetItemAt(row, std::move(copy));
             RowFollower::RedrawRow(row);
         }
-        OpenPackage(path, true);
+        ReopenAfterOwnWrite(path, plan);
         // A caller that keeps the rows itself has them left as they were.
         if (updateRow)
             m_follower.FollowFileWritten(placed);
@@ -374,7 +398,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed,
             PackItem& item = *written[i];
             StandForWritten(item, plan.Edits()[i].bytes, placed[i], path);
         }
-        OpenPackage(path, true);
+        ReopenAfterOwnWrite(path, plan);
         m_follower.FollowFileWritten(placed);
         return true;
     });

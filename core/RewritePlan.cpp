@@ -126,19 +126,16 @@ WriteBasis RewritePlan::Basis() const
     WriteBasis basis;
     basis.path = m_package.GetPath();
     basis.sourceFd = m_package.GetFileHandle();
-    std::optional<std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t>> seen;
+    // The plan keeps every other entry as it reads them, and copies their bytes from the file.
+    basis.wholeIndex = m_entries;
+    basis.copiesFromSource = true;
     std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> read;
     for (const ItemEdit& edit : m_edits) {
         if (edit.kind == ItemEdit::Kind::Append) {
-            if (!seen) {
-                seen.emplace();
-                for (const tagBASICITEMSTRUCT& e : m_package.SeenEntries())
-                    ++(*seen)[{e.type, e.group, e.instance, e.instanceHigh}];
-            }
+            // The file may hold the key as often as the program saw it there; the plan's own
+            // appends come on top of that.
             const tagBASICITEMSTRUCT& e = edit.entry;
-            const auto found = seen->find({e.type, e.group, e.instance, e.instanceHigh});
-            basis.appended.push_back({e.type, e.group, e.instance, e.instanceHigh,
-                                      found == seen->end() ? 0u : found->second});
+            basis.appended.push_back({e.type, e.group, e.instance, e.instanceHigh, m_package.TimesSeen(e)});
             continue;
         }
         // An edit of a position outside the index is refused when composed.

@@ -266,8 +266,9 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
             if (const auto place = placeOf(*item))
                 item->MoveToEntry(m_package.EntryAt(*place), *place);
     AddRowsOfNewEntries(written);
-    // The rows now show the file as read: a write after this one is checked against it.
-    m_package.MarkIndexSeen();
+    // What the rows now show of the file the user has seen: a write after this one appends
+    // beside it, never beside what they do not show.
+    m_package.SeeWhatTheRowsShow();
 }
 
 void RowFollower::AddRowsOfNewEntries(const std::vector<PlacedEdit>& written)

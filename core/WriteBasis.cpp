@@ -170,6 +170,10 @@ bool CheckOne(const WriteBasis& basis, TargetNow& now)
     }
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<StoredDigest>> sourceDigests;
     const bool sourceIsTarget = now.SameFileAs(basis.sourceFd);
+    // Another file in the target's place (a save by renaming over it): the bytes the write would
+    // copy are the old file's.
+    if (basis.copiesFromSource && !sourceIsTarget)
+        throw WriteOverRefused();
     struct stat source {};
     const std::uint64_t sourceSize =
         basis.sourceFd >= 0 && ::fstat(basis.sourceFd, &source) == 0 ? static_cast<std::uint64_t>(source.st_size) : 0;
@@ -217,8 +221,12 @@ void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target
     bool theirs = false;
     std::vector<WriteBasis*> checked;
     for (WriteBasis& basis : bases) {
-        if (!ReadsTarget(basis, target) || !StampOf(target))
-            continue; // a file that is gone: the write says why it cannot replace it
+        if (!ReadsTarget(basis, target))
+            continue;
+        const auto stamp = StampOf(target);
+        // Moved or deleted while it was written: writing it anew would bring it back.
+        if (!stamp)
+            throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, target), target);
         if (!now) {
             now.emplace(target);
             if (!now->Read())
@@ -228,7 +236,7 @@ void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target
             // Checked before: anything the check found is as it found it, or the write did not
             // see the change.
             const auto& entries = now->Entries();
-            if (entries.size() != basis.checked->entries.size())
+            if (*stamp != basis.checked->stamp || entries.size() != basis.checked->entries.size())
                 throw WriteOverRefused();
             for (std::size_t i = 0; i < entries.size(); ++i)
                 if (!SamePlace(entries[i], basis.checked->entries[i], true))
@@ -239,7 +247,7 @@ void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target
             continue;
         }
         theirs = CheckOne(basis, *now) || theirs;
-        WriteBasis::Checked found{now->Entries(), {}};
+        WriteBasis::Checked found{*stamp, now->Entries(), {}};
         for (const auto& [range, digest] : now->Digests())
             if (digest)
                 found.digests.emplace_back(range, *digest);

@@ -51,6 +51,10 @@ struct WriteBasis {
     std::string path;
     // The reading's open file, for entries whose bytes were not digested when read.
     int sourceFd = -1;
+    // The write copies bytes from the reading's open file (set by the composition when a piece
+    // comes from it): the target must still be that file, or the copy would bring back bytes
+    // the target no longer holds.
+    bool copiesFromSource = false;
     std::vector<ReliedEntry> relied;
     std::vector<AppendedKey> appended;
     // A whole write onto the package it read relies on its index, entry for entry.
@@ -60,6 +64,7 @@ struct WriteBasis {
     // so that a change made while the write was under way is refused too, even one that leaves
     // the file's size and time as they were.
     struct Checked {
+        TargetStamp stamp;
         std::vector<tagBASICITEMSTRUCT> entries;
         std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, StoredDigest>> digests;
     };

@@ -283,7 +283,8 @@ bool RebuildDirectory(ComposedPackage& package, const Survey& survey)
 ComposedPackage ComposeFromFile(const PackFile& package)
 {
     package.RefuseUnlessRewritable();
-    ComposedPackage composed(package.GetHeaderBuffer(), package.GetIndexMinorVersion(), {package.WholeBasis()});
+    // The directory rebuilt is derived from what the survey reads of every entry.
+    ComposedPackage composed(package.GetHeaderBuffer(), package.GetIndexMinorVersion(), {package.WholeBasis(true)});
     composed.AddData(package.GetFileHandle(), dbpf::kHeaderSize, package.GetDataAreaSize());
     composed.Entries() = SurveyPackage(package).entries;
     return composed;

@@ -1296,6 +1296,47 @@ TEST_F(PackCommandsTest, ADeleteOfARowAnotherProgramChangedInPlaceIsRefusedAndTh
     EXPECT_EQ(view.Stored(*restored), theirs) << "Restore brings back the bytes the Delete removed";
 }
 
+// Two rows deleted; another program puts its own item back under the key of the second; both
+// restored in one command. The first comes back; the second is refused rather than appended
+// beside theirs, though the first restore's own write read the file with theirs in it.
+TEST_F(PackCommandsTest, ARestoreOfManyRowsNeverAppendsBesideAKeyAnotherProgramPutBack)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    Open(package, path);
+    FakeItemList list;
+    list.selected = {1, 2};
+    package.DeleteSelected(list);
+    ASSERT_TRUE(package.GetItemAt(1)->IsTrashed());
+    ASSERT_TRUE(package.GetItemAt(2)->IsTrashed());
+    const Bytes theirs = Count(44, 0x77);
+    const PackageView ours(path);
+    PackageBuilder other;
+    for (const auto& e : ours.entries)
+        other.Add(e.type, e.group, e.instance, ours.Stored(e));
+    other.Add(0x42434F4E, 0x7F000001, 0x1003, theirs);
+    Rewrite(path, other);
+
+    ScriptedInteraction boxes;
+    package.RestoreSelected(list);
+    const PackageView after(path);
+    std::vector<Bytes> ofBravo, ofCharlie;
+    for (const auto& e : after.entries) {
+        if (e.instance == 0x1002)
+            ofBravo.push_back(after.Stored(e));
+        if (e.instance == 0x1003)
+            ofCharlie.push_back(after.Stored(e));
+    }
+    EXPECT_EQ(ofBravo, std::vector<Bytes>{Count(20, 40)}) << "the first row is restored";
+    EXPECT_EQ(ofCharlie, std::vector<Bytes>{theirs}) << "theirs stands alone";
+    EXPECT_FALSE(package.GetItemAt(1)->IsTrashed());
+    EXPECT_TRUE(package.GetItemAt(2)->IsTrashed());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "Exception: File can't be saved because index has been changed by other process and is no longer "
+              "valid.\r\n\r\n1 of the 2 selected rows was not restored: its item stays in the trash can.");
+}
+
 TEST_F(PackCommandsTest, ACopyOfARowAnotherProgramChangedIsOfTheFilesBytes)
 {
     const Bytes theirs = Count(20, 5); // the second item, changed in place

@@ -137,6 +137,9 @@ struct Change {
     const char* name;
     std::function<std::optional<Bytes>(const Bytes& file, const Key& target)> make;
     bool inPlace = false;
+    // Written as a new file put in the package's place, as editors save: another file then
+    // stands at the path, and the package read is no longer there.
+    bool byRename = false;
 };
 
 std::optional<Bytes> Patched(const Bytes& file, const Key& target, const std::function<Bytes(const Bytes&)>& patch)
@@ -243,6 +246,18 @@ std::vector<Change> Changes()
              builder.Add(kTheirs, kGroup, 0x42, Count(30, 3));
              return std::optional<Bytes>(builder.Build());
          }},
+        {"another item changed, the file replaced by renaming a new one over it",
+         [](const Bytes& file, const Key& target) -> std::optional<Bytes> {
+             const auto items = ItemsOf(file);
+             for (const FileItem& item : items)
+                 if (!IsTarget(item.entry, target) && item.stored.size() >= 4) {
+                     Bytes changed = file;
+                     changed[item.entry.offset + item.entry.size - 1] ^= 0x3C;
+                     return changed;
+                 }
+             return std::nullopt;
+         },
+         false, true},
         {"the index rewritten with 20-byte entries",
          [](const Bytes& file, const Key&) { return std::optional<Bytes>(Rebuilt(ItemsOf(file), 1).Build()); }},
     };
@@ -593,10 +608,16 @@ TEST_F(WriteOverChangeTest, EveryWriterEndsAskedOrRefusedWithTheFileAsTheyLeftIt
                         }
                         made = true;
                         theirs = *changed;
-                        if (change.inPlace && theirs.size() == before.size())
+                        if (theirs == before)
+                            return; // nothing changed: the file is not touched
+                        if (change.byRename) {
+                            WriteWhole(path + ".new", theirs);
+                            fs::rename(path + ".new", path);
+                        } else if (change.inPlace && theirs.size() == before.size()) {
                             WriteInPlace(path, theirs);
-                        else
+                        } else {
                             WriteWhole(path, theirs);
+                        }
                     },
                     [&](const PackFile& package, const std::vector<Key>& withoutARow) {
                         ExpectRowsShowTheFile(package, path, withoutARow, name);
@@ -617,6 +638,9 @@ TEST_F(WriteOverChangeTest, EveryWriterEndsAskedOrRefusedWithTheFileAsTheyLeftIt
             if (written == path && after == theirs) {
                 if (c.tellsWhenItWritesNothing)
                     EXPECT_FALSE(boxes.empty()) << "nothing was written and nothing said";
+                for (const auto& entry : fs::directory_iterator(folder))
+                    EXPECT_FALSE(entry.path().string().ends_with(".bak"))
+                        << "a backup for a write that did not land: " << entry.path();
                 continue;
             }
             if (written == path || c.copiesThePackage)

@@ -365,6 +365,11 @@ void ItemEdit::Write(bool headerOnly, bool exchanged)
     // bytes that are not UTF-8) is not the stored name.
     const OperandBytes given = m_model.Fields().operands;
     const ItemEditModel::WriteResult result = m_model.WriteBack(headerOnly);
+    if (result.nothingTaken) {
+        // The fields show the tree again, the one typed in too.
+        m_model.ShowItem();
+        m_exchange->Load();
+    }
     if (result.instruction) {
         // Bytes the tree did not take show as it stores them; the others are left as typed.
         for (std::size_t i = 0; i < given.size(); ++i) {

@@ -107,8 +107,15 @@ ItemEditModel::WriteResult ItemEditModel::WriteBack(bool headerOnly, const std::
     if (!HoldsShownBhav())
         return result;
     m_decoder.LoadNode(&m_current);
-    if (!m_decoder.HasContent())
+    if (!m_decoder.HasContent()) {
+        // Its bytes end before the header does: there is no header to take the value, and the
+        // field must not show what the tree does not hold.
+        result.refusals.push_back(CUtil::FormatText(
+            "The change was not stored: the tree ends inside its header (%u bytes), which cannot take it.",
+            static_cast<unsigned>(m_current.GetData().size())));
+        result.nothingTaken = true;
         return result;
+    }
     const int count = m_decoder.GetInstructionCount();
     const std::uint16_t format = m_decoder.GetFormat();
     m_decoder.SetHeader(rename ? *rename : m_decoder.GetStoredName(), m_fields.format, m_fields.treeType,

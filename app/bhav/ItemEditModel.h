@@ -59,6 +59,7 @@ public:
         bool stored = false;            // the item took the rebuilt bytes
         std::optional<int> instruction; // the instruction written, if one was
         std::vector<std::string> refusals; // each value that was not written, and why
+        bool nothingTaken = false;         // the tree took none of the fields: they show it again
     };
     // Stores the fields: the header always, the selected instruction too unless headerOnly.
     // The tree is renamed only when a rename is given; without one its name field keeps every

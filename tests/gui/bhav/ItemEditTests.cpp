@@ -36,6 +36,7 @@
 #include "platform/ThreadLauncher.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/bhav/OperandDialogDriver.h"
+#include "tests/support/BhavBytes.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
@@ -314,6 +315,25 @@ TEST_F(ItemEditTest, ARefusedFormatIsToldAndTheRenameAndTheOtherHeaderValuesAreK
     window->RunCommand(app::cmd::ITEM_SAVE);
     Settle();
     EXPECT_EQ(Reopened(path, 0x1000), expected);
+}
+
+// A tree whose bytes end inside its header has no header to take a typed value: the typing is
+// refused aloud, the field shows the tree again, and the tree is neither changed nor marked so.
+TEST_F(ItemEditTest, AValueTypedIntoATreeCutInsideItsHeaderIsRefusedAndTheFieldPutBack)
+{
+    Bytes cut = testsupport::BhavTree("Cut", {0x0002});
+    cut.resize(70);
+    const std::string path = Path("cut.package");
+    ASSERT_TRUE(testsupport::PackageBuilder().Add(kBHAV, 0x7F000001, 0x1001, cut).WriteTo(path));
+    Load(path);
+    ShowListedTree(0x7F000001, 0x1001);
+    const QString shown = Text(ItemEdit::IDC_ARG);
+    Type(editor->Edit(ItemEdit::IDC_ARG), "2");
+    EXPECT_EQ(window->PaneText(0),
+              "The change was not stored: the tree ends inside its header (70 bytes), which cannot take it.");
+    EXPECT_EQ(Text(ItemEdit::IDC_ARG), shown);
+    EXPECT_EQ(Item(), cut);
+    EXPECT_FALSE(Current().IsDirty());
 }
 
 TEST_F(ItemEditTest, WithoutTheirDialogsTheLaunchersSaySoAndChangeNothing)

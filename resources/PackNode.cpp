@@ -196,13 +196,21 @@ tagNODEDATASTRUCT PackNode::MakeRecord(std::span<const std::uint8_t> source)
     return tagNODEDATASTRUCT{0, std::vector<std::uint8_t>(source.begin(), source.end())};
 }
 
-int PackNode::AddParsedRecord(int list, tagNODEDATASTRUCT record)
+int PackNode::AddToList(int list, tagNODEDATASTRUCT record)
 {
     if (!IsValidList(list))
         return -1;
     auto& records = m_lists[static_cast<std::size_t>(list)];
     records.push_back(std::move(record));
     return static_cast<int>(records.size()) - 1;
+}
+
+int PackNode::AddParsedRecord(int list, tagNODEDATASTRUCT record)
+{
+    const int index = AddToList(list, std::move(record));
+    if (index >= 0)
+        m_storedOrder.push_back(list);
+    return index;
 }
 
 void PackNode::MarkModified()
@@ -215,7 +223,7 @@ int PackNode::AddRecord(int list, tagNODEDATASTRUCT record)
 {
     if (m_cut)
         return -1;
-    const int index = AddParsedRecord(list, std::move(record));
+    const int index = AddToList(list, std::move(record));
     if (index >= 0)
         MarkModified();
     return index;
@@ -236,6 +244,13 @@ bool PackNode::DeleteRecord(int list, int index)
         return false;
     auto& records = m_lists[static_cast<std::size_t>(list)];
     records.erase(records.begin() + index);
+    // Its place among the stored ones goes with it: the records after it keep theirs.
+    int seen = 0;
+    for (auto place = m_storedOrder.begin(); place != m_storedOrder.end(); ++place)
+        if (*place == list && seen++ == index) {
+            m_storedOrder.erase(place);
+            break;
+        }
     MarkModified();
     return true;
 }
@@ -316,16 +331,60 @@ std::span<std::uint8_t> PackNode::GetMutableRecordData(int list, int index)
 void PackNode::ClearLists()
 {
     m_lists.clear();
+    m_storedOrder.clear();
     m_unparsed.clear();
     m_cut = false;
+}
+
+std::vector<std::pair<int, int>> PackNode::WrittenOrder() const
+{
+    const int lists = GetListCount();
+    // Where each list's records end among the stored ones, and the lists that stored none: each
+    // of those goes after the last stored place of the lists before it (first of all when none).
+    std::vector<int> lastPlace(static_cast<std::size_t>(lists), -1);
+    for (std::size_t place = 0; place < m_storedOrder.size(); ++place)
+        if (IsValidList(m_storedOrder[place]))
+            lastPlace[static_cast<std::size_t>(m_storedOrder[place])] = static_cast<int>(place);
+    std::vector<std::vector<int>> after(m_storedOrder.size() + 1); // [0]: before every place
+    int lastBefore = -1;
+    for (int list = 0; list < lists; ++list) {
+        const int last = lastPlace[static_cast<std::size_t>(list)];
+        if (last >= 0)
+            lastBefore = std::max(lastBefore, last);
+        else
+            after[static_cast<std::size_t>(lastBefore + 1)].push_back(list);
+    }
+    std::vector<std::pair<int, int>> order;
+    std::vector<int> next(static_cast<std::size_t>(lists), 0);
+    auto rest = [&](int list) {
+        for (int& i = next[static_cast<std::size_t>(list)]; i < GetRecordCount(list); ++i)
+            order.emplace_back(list, i);
+    };
+    for (const int list : after[0])
+        rest(list);
+    for (std::size_t place = 0; place < m_storedOrder.size(); ++place) {
+        const int list = m_storedOrder[place];
+        if (!IsValidList(list))
+            continue;
+        int& i = next[static_cast<std::size_t>(list)];
+        if (i < GetRecordCount(list))
+            order.emplace_back(list, i++);
+        // A list's records past those it stored follow its last stored one, as added ones do.
+        if (lastPlace[static_cast<std::size_t>(list)] == static_cast<int>(place))
+            rest(list);
+        for (const int empty : after[place + 1])
+            rest(empty);
+    }
+    return order;
 }
 
 std::vector<std::uint8_t> PackNode::RebuildNodeBytes() const
 {
     std::vector<std::uint8_t> bytes(m_header);
-    for (const auto& list : m_lists)
-        for (const auto& record : list)
-            bytes.insert(bytes.end(), record.data.begin(), record.data.end());
+    for (const auto& [list, index] : WrittenOrder()) {
+        const auto& record = m_lists[static_cast<std::size_t>(list)][static_cast<std::size_t>(index)];
+        bytes.insert(bytes.end(), record.data.begin(), record.data.end());
+    }
     bytes.insert(bytes.end(), m_unparsed.begin(), m_unparsed.end());
     if (!m_header.empty())
         bytes.insert(bytes.end(), m_footer.begin(), m_footer.end());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PackItem;
@@ -85,6 +86,7 @@ public:
     bool IsValidList(int list) const { return list >= 0 && list < GetListCount(); }
     bool IsValidRecord(int list, int index) const;
     static tagNODEDATASTRUCT MakeRecord(std::span<const std::uint8_t> source);
+    // A record read from the item's bytes, in the order they store it.
     int AddParsedRecord(int list, tagNODEDATASTRUCT record);
     // As AddParsedRecord, and marks the item modified; -1 (nothing added) while IsCut.
     int AddRecord(int list, tagNODEDATASTRUCT record);
@@ -97,6 +99,10 @@ public:
     // dropped. False, with nothing changed, for an order that is not of that form.
     bool ArrangeRecords(int span, const std::vector<int>& order);
     tagNODEDATASTRUCT GetFirstRecord() const;
+    // Every record as a rebuild writes them, as (list, index): in the order the item's bytes
+    // stored them, list by list only where they were so stored. A record added to a list
+    // follows the list's last stored one; a list that stored none follows the lists before it.
+    std::vector<std::pair<int, int>> WrittenOrder() const;
     // The record's bytes; empty when it is missing or empty.
     std::span<const std::uint8_t> GetRecordData(int list, int index) const;
     std::span<std::uint8_t> GetMutableRecordData(int list, int index);
@@ -128,7 +134,12 @@ protected:
     bool ParseSizedRecord(std::span<const std::uint8_t> body, std::uint32_t& offset, std::uint64_t size);
 
 private:
+    int AddToList(int list, tagNODEDATASTRUCT record);
+
     std::vector<std::vector<tagNODEDATASTRUCT>> m_lists;
+    // The list of each record the item's bytes stored, in their order: a list's records go
+    // back in the places its records had, so that bytes nobody edited stay where they were.
+    std::vector<int> m_storedOrder;
     std::span<const std::uint8_t> m_template;
     std::uint32_t m_templateType = 0;
     PackItem* m_item = nullptr;

@@ -133,14 +133,16 @@ bool PackNodeSTR::GetString(int language, int i, std::string& value, std::string
 
 bool PackNodeSTR::DeleteString(int language, int i)
 {
-    if (!IsLanguage(language) || !DeleteRecord(language, i))
+    if (!IsLanguage(language) || !IsValidRecord(language, i))
         return false;
-    // The strings are written language by language, and a count of fewer than are stored
-    // counts the first of them: it drops only with a string it counted, so it never wraps
-    // below 0 and goes on counting the same strings.
-    std::size_t position = static_cast<std::size_t>(i);
-    for (int earlier = 0; earlier < language; ++earlier)
-        position += static_cast<std::size_t>(GetRecordCount(earlier));
+    // A count of fewer strings than are stored counts the first of them as they are written: it
+    // drops only with a string it counted, so it never wraps below 0 and goes on counting the
+    // same strings.
+    const auto written = WrittenOrder();
+    const std::size_t position = static_cast<std::size_t>(
+        std::find(written.begin(), written.end(), std::pair<int, int>{language, i}) - written.begin());
+    if (!DeleteRecord(language, i))
+        return false;
     if (position < nodefields::Read<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount).value_or(0))
         AdjustStringCount(false);
     return true;

@@ -46,16 +46,49 @@ TEST(PackNodeSTR, AnEntryIsItsLanguageByteAndTwoZeroTerminatedTexts)
     EXPECT_EQ(node.GetStringCount(), 1);
 }
 
-TEST(PackNodeSTR, AStoreGroupsTheEntriesByLanguageAndKeepsTheOrderInEach)
+// Strings whose languages interleave (1, 2, 1, 2, 1) are read into one list per language, and
+// written back where they stood: a rebuild with nothing typed gives the bytes read, an edit
+// changes only its string's bytes, a string added goes after the last one of its language, and
+// a deleted one takes only its own bytes out.
+TEST(PackNodeSTR, AStoreKeepsTheEntriesWhereTheFileStoredThem)
 {
-    const Bytes data = MakeStr(0xFFFD, {{1, "one-a", "c"}, {2, "two-a", ""}, {1, "one-b", ""}, {2, "two-b", "d"}});
+    const Bytes data = MakeStr(0xFFFD, {{1, "one-a", "c"}, {2, "two-a", ""}, {1, "one-b", ""}, {2, "two-b", "d"},
+                                        {1, "one-c", ""}});
     PackNodeSTR node;
     auto item = ItemWith(restype::STR, data);
     node.LoadNode(item.get());
-    EXPECT_EQ(Values(node, 1), (Strings{"one-a", "one-b"}));
+    EXPECT_EQ(Values(node, 1), (Strings{"one-a", "one-b", "one-c"}));
     EXPECT_EQ(Values(node, 2), (Strings{"two-a", "two-b"}));
+    EXPECT_EQ(node.RebuildNodeBytes(), data);
+
+    ASSERT_TRUE(node.SetString(2, 0, "TWO-A", ""));
+    EXPECT_EQ(node.RebuildNodeBytes(), MakeStr(0xFFFD, {{1, "one-a", "c"}, {2, "TWO-A", ""}, {1, "one-b", ""},
+                                                       {2, "two-b", "d"}, {1, "one-c", ""}}));
+    ASSERT_TRUE(node.SetString(2, 2, "two-c", ""));
+    ASSERT_TRUE(node.SetString(3, 0, "three", ""));
     EXPECT_EQ(node.RebuildNodeBytes(),
-              MakeStr(0xFFFD, {{1, "one-a", "c"}, {1, "one-b", ""}, {2, "two-a", ""}, {2, "two-b", "d"}}));
+              MakeStr(0xFFFD, {{1, "one-a", "c"}, {2, "TWO-A", ""}, {1, "one-b", ""}, {2, "two-b", "d"},
+                               {2, "two-c", ""}, {1, "one-c", ""}, {3, "three", ""}}));
+    ASSERT_TRUE(node.DeleteString(1, 1));
+    EXPECT_EQ(node.RebuildNodeBytes(), MakeStr(0xFFFD, {{1, "one-a", "c"}, {2, "TWO-A", ""}, {2, "two-b", "d"},
+                                                       {2, "two-c", ""}, {1, "one-c", ""}, {3, "three", ""}}));
+}
+
+// A count of fewer strings than are stored counts the first of them as they are written, also
+// when their languages interleave: deleting a string it counted lowers it, one past it does not.
+TEST(PackNodeSTR, ADeleteLowersTheCountOnlyForAStringItCountedInTheStoredOrder)
+{
+    Bytes data = MakeStr(0xFFFD, {{1, "a", ""}, {2, "b", ""}, {1, "c", ""}});
+    data[66] = 2; // the count: the first two as stored, "a" and "b"
+    data[67] = 0;
+    PackNodeSTR node;
+    auto item = ItemWith(restype::STR, data);
+    node.LoadNode(item.get());
+    ASSERT_EQ(node.GetStringCount(), 2);
+    EXPECT_TRUE(node.DeleteString(1, 1)); // "c", third as stored
+    EXPECT_EQ(node.GetStringCount(), 2);
+    EXPECT_TRUE(node.DeleteString(2, 0)); // "b", second as stored
+    EXPECT_EQ(node.GetStringCount(), 1);
 }
 
 TEST(PackNodeSTR, EntriesOfLanguagesFromFortyFiveOnAreKeptAfterLanguageFortyFour)
@@ -69,8 +102,9 @@ TEST(PackNodeSTR, EntriesOfLanguagesFromFortyFiveOnAreKeptAfterLanguageFortyFour
     EXPECT_EQ(Values(node, 0), Strings{"zero"});
     ASSERT_TRUE(node.SetString(0, 1, "added", ""));
     node.StoreNode(true, false);
-    EXPECT_EQ(Stored(*item), MakeStr(0xFFFD, {{0, "zero", ""}, {0, "added", ""}, {44, "forty-four", ""},
-                                               {50, "fifty", "x"}, {45, "forty-five", ""}, {255, "last", "y"}}));
+    // Every entry stays where the file had it; the one added follows the last of its language.
+    EXPECT_EQ(Stored(*item), MakeStr(0xFFFD, {{50, "fifty", "x"}, {0, "zero", ""}, {0, "added", ""},
+                                               {45, "forty-five", ""}, {44, "forty-four", ""}, {255, "last", "y"}}));
 }
 
 TEST(PackNodeSTR, FormatFFFEHasNoCountAndEveryChangeGoesToLanguageZero)

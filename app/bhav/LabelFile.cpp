@@ -38,8 +38,11 @@ bool WriteInto(PackFile& package, PackItem& label, LabelWrite mode)
     if (!package.OpenForWriteOrRefuse(label.GetFileName()))
         return false;
     if (mode == LabelWrite::AppendOnly) {
-        // Labels the file already holds are never written over by new ones.
-        if (package.EntryExists(restype::TPRP, 0, label.GetGroup(), label.GetInstance()))
+        // Labels the file already holds are never written over by new ones. Those another program
+        // gave it since the user saw the file are not passed over in silence: the append's own
+        // check refuses them aloud.
+        if (package.EntryExists(restype::TPRP, 0, label.GetGroup(), label.GetInstance()) &&
+            package.TimesSeen(label.GetRawEntry()) > 0)
             return false;
         return package.AppendItem(label, false);
     }

@@ -59,9 +59,6 @@ struct WriterCase {
     // The file the command writes is a copy of the package as it then is (Save As, Backup):
     // the other program's change must be in it.
     bool copiesThePackage = false;
-    // Whether a run that writes nothing tells the user why (a refusal or a question). Off only
-    // for a command that finds nothing to do in what the other program left.
-    bool tellsWhenItWritesNothing = true;
 };
 
 // The tools' cases, by the writer the program lists.

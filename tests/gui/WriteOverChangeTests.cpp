@@ -461,9 +461,6 @@ std::map<PackageWriter, WriterCase> EditorCases()
         run.expectRowsShowTheFile(package, {{kTPRP, kGroup, 0x1002}});
         return run.path;
     }};
-    // Labels another program gave the tree meanwhile are never written over by new ones; the
-    // label page then shows theirs.
-    makeLabel.tellsWhenItWritesNothing = false;
     cases[PackageWriter::MakeLabel] = makeLabel;
     // A command of the Item menu on Bravo's row, chosen once the other program has changed the
     // file.
@@ -636,8 +633,7 @@ TEST_F(WriteOverChangeTest, EveryWriterEndsAskedOrRefusedWithTheFileAsTheyLeftIt
                 continue;
             }
             if (written == path && after == theirs) {
-                if (c.tellsWhenItWritesNothing)
-                    EXPECT_FALSE(boxes.empty()) << "nothing was written and nothing said";
+                EXPECT_FALSE(boxes.empty()) << "nothing was written and nothing said";
                 for (const auto& entry : fs::directory_iterator(folder))
                     EXPECT_FALSE(entry.path().string().ends_with(".bak"))
                         << "a backup for a write that did not land: " << entry.path();

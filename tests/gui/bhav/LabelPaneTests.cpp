@@ -292,7 +292,11 @@ TEST_F(LabelPaneTest, MakeLabelAfterAnotherProgramGaveTheTreeLabelsKeepsTheirsAn
     EXPECT_FALSE(MakeLabel()->isEnabled()) << "the tree has its labels";
     EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>>{
                           {"Node", "Param", "Local"}, {"0", "who", "count"}, {"1", "what", ""}}));
-    EXPECT_TRUE(port.Boxes().empty());
+    // Nothing written is said, as every refusal of a write says it.
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                {"Exception: File can't be saved because index has been changed by other process and "
+                                 "is no longer valid.\r\n\r\nNothing was written.",
+                                 MB_ICONERROR}}));
 }
 
 TEST_F(LabelPaneTest, MakeLabelIsOnlyForATreeWithArgumentsOrLocals)

@@ -207,6 +207,18 @@ bool PackFile::OpenPackageWithFix(const std::string& path, bool force)
     return OpenPackage(path, force);
 }
 
+std::vector<tagBASICITEMSTRUCT> PackFile::IndexEntries() const
+{
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, 0, 0, 0);
+    tagBASICITEMSTRUCT entry;
+    std::vector<tagBASICITEMSTRUCT> entries;
+    entries.reserve(m_rawIndex.size() / GetEntrySize());
+    while (FindNextEntry(cursor, entry))
+        entries.push_back(entry);
+    return entries;
+}
+
 bool PackFile::IsPackageValid() const
 {
     return CUtil::FileExists(m_path) && IsOpenAndRead();

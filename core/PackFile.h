@@ -173,6 +173,8 @@ public:
         return GetEntrySize() == dbpf::kLongEntrySize ? indexwalk::Walk<true>(m_rawIndex, cursor, entry)
                                                       : indexwalk::Walk<false>(m_rawIndex, cursor, entry);
     }
+    // Every entry of the index as now read, in index order.
+    std::vector<tagBASICITEMSTRUCT> IndexEntries() const;
     std::unique_ptr<PackItem> CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cursor) const;
     // A new item of the entry at that position of the index, its bytes not yet read.
     std::unique_ptr<PackItem> ItemOfEntry(const tagBASICITEMSTRUCT& entry, std::uint32_t position) const;

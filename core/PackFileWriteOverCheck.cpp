@@ -13,7 +13,6 @@
 #include "core/CUtilFormat.h"
 #include "core/PackItemTemp.h"
 #include "platform/MessageBox.h"
-#include "core/IndexWalk.h"
 #include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
@@ -70,22 +69,6 @@ ReliedEntry PackFile::ReliedOf(const PackItem& item) const
     return relied;
 }
 
-namespace {
-std::vector<tagBASICITEMSTRUCT> EntriesOfIndex(std::span<const std::uint8_t> index, std::uint32_t entrySize)
-{
-    std::vector<tagBASICITEMSTRUCT> entries;
-    if (entrySize == 0)
-        return entries;
-    tagINDEXSEARCHSTRUCT cursor;
-    InitIndexSearch(cursor, 0, 0, 0, 0);
-    tagBASICITEMSTRUCT entry;
-    entries.reserve(index.size() / entrySize);
-    while (entrySize == dbpf::kLongEntrySize ? indexwalk::Walk<true>(index, cursor, entry)
-                                             : indexwalk::Walk<false>(index, cursor, entry))
-        entries.push_back(entry);
-    return entries;
-}
-} // namespace
 
 std::uint32_t PackFile::TimesSeen(const tagBASICITEMSTRUCT& key) const
 {
@@ -96,7 +79,7 @@ std::uint32_t PackFile::TimesSeen(const tagBASICITEMSTRUCT& key) const
 void PackFile::MarkIndexSeen()
 {
     m_seenKeys.clear();
-    for (const tagBASICITEMSTRUCT& e : EntriesOfIndex(m_rawIndex, GetEntrySize()))
+    for (const tagBASICITEMSTRUCT& e : IndexEntries())
         ++m_seenKeys[{e.type, e.group, e.instance, e.instanceHigh}];
     m_seenHeld = true;
 }
@@ -104,7 +87,7 @@ void PackFile::MarkIndexSeen()
 void PackFile::SeeWhatTheRowsShow()
 {
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> inFile, shown;
-    for (const tagBASICITEMSTRUCT& e : EntriesOfIndex(m_rawIndex, GetEntrySize()))
+    for (const tagBASICITEMSTRUCT& e : IndexEntries())
         ++inFile[{e.type, e.group, e.instance, e.instanceHigh}];
     for (const auto& row : m_items) {
         if (row->IsTrashed())
@@ -139,7 +122,7 @@ WriteBasis PackFile::WholeBasis(bool bytesAsNowRead) const
     basis.path = m_path;
     basis.sourceFd = m_reader.Handle();
     const std::uint32_t entrySize = GetEntrySize();
-    std::vector<tagBASICITEMSTRUCT> entries = EntriesOfIndex(m_rawIndex, entrySize);
+    std::vector<tagBASICITEMSTRUCT> entries = IndexEntries();
     // The bytes each entry's row was read from; an entry without a row is written from the
     // file itself, as the reading's open file holds it.
     std::vector<StoredDigest> digests(entries.size());

@@ -94,16 +94,6 @@ platform::SharedValue<PackFile::ClstUpdater>& Updater()
 
 constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
 
-std::vector<tagBASICITEMSTRUCT> EntriesOf(const PackFile& package)
-{
-    tagINDEXSEARCHSTRUCT cursor;
-    InitIndexSearch(cursor, 0, 0, 0, 0);
-    tagBASICITEMSTRUCT entry;
-    std::vector<tagBASICITEMSTRUCT> entries;
-    while (package.FindNextEntry(cursor, entry))
-        entries.push_back(entry);
-    return entries;
-}
 
 // The plan with what the CLST directory needs added (by the installed updater unless the
 // writer brings its own), written in one replace. A package the plan would refuse is refused
@@ -132,7 +122,7 @@ void PackFile::RefuseUnlessRewritable() const
 {
     // Bytes after the index that no entry names are left behind, as the fix leaves them
     // (real packages carry a few); an item's bytes outside the data area would be lost.
-    for (const tagBASICITEMSTRUCT& e : EntriesOf(*this)) {
+    for (const tagBASICITEMSTRUCT& e : IndexEntries()) {
         if (e.size == 0 || (e.offset >= dbpf::kHeaderSize && std::uint64_t{e.offset} + e.size <= m_header.indexOffset))
             continue;
         // Rewriting the data area alone would lose them; the fix rewrites the package whole,
@@ -429,8 +419,8 @@ bool PackFile::MergePackages(PackFile& other)
                                {WholeBasis(), other.WholeBasis()});
         merged.AddData(GetFileHandle(), dbpf::kHeaderSize, thisData);
         merged.AddData(other.GetFileHandle(), dbpf::kHeaderSize, otherData);
-        merged.Entries() = EntriesOf(*this);
-        for (tagBASICITEMSTRUCT e : EntriesOf(other)) {
+        merged.Entries() = IndexEntries();
+        for (tagBASICITEMSTRUCT e : other.IndexEntries()) {
             // An entry at offset 0 would not move; no entry lies in the header.
             if (e.offset > 0)
                 e.offset += thisData;

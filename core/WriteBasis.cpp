@@ -11,6 +11,7 @@
 
 #include "core/CUtilFormat.h"
 #include "core/FileIo.h"
+#include "core/IndexWalk.h"
 #include "core/LittleEndian.h"
 #include "platform/FileError.h"
 #include "platform/MessageBox.h"
@@ -89,18 +90,12 @@ public:
         std::vector<std::uint8_t> index(indexSize);
         if (!ReadAt(m_fd, indexOffset, index))
             return false;
-        const bool longEntries = entrySize == dbpf::kLongEntrySize;
-        for (std::size_t at = 0; at + entrySize <= index.size(); at += entrySize) {
-            const std::uint8_t* p = index.data() + at;
-            tagBASICITEMSTRUCT e;
-            e.type = le::Load32(p);
-            e.group = le::Load32(p + 4);
-            e.instance = le::Load32(p + 8);
-            e.instanceHigh = longEntries ? le::Load32(p + 12) : 0;
-            e.offset = le::Load32(p + (longEntries ? 16 : 12));
-            e.size = le::Load32(p + (longEntries ? 20 : 16));
+        tagINDEXSEARCHSTRUCT cursor;
+        InitIndexSearch(cursor, 0, 0, 0, 0);
+        tagBASICITEMSTRUCT e;
+        while (entrySize == dbpf::kLongEntrySize ? indexwalk::Walk<true>(index, cursor, e)
+                                                 : indexwalk::Walk<false>(index, cursor, e))
             m_entries.push_back(e);
-        }
         return true;
     }
 

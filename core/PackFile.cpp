@@ -241,15 +241,6 @@ std::optional<std::int64_t> PackFile::ReadLastWriteTime() const
     return stamp ? std::optional<std::int64_t>(stamp->lastWrite) : std::nullopt;
 }
 
-std::optional<PackFile::FileStamp> PackFile::ReadFileStamp() const
-{
-    struct stat status {};
-    if (m_path.empty() || ::stat(m_path.c_str(), &status) != 0)
-        return std::nullopt;
-    return FileStamp{std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec,
-                     static_cast<std::uint64_t>(status.st_size), static_cast<std::uint64_t>(status.st_ino)};
-}
-
 void PackFile::StoreLastWriteTime()
 {
     m_stamp = ReadFileStamp();

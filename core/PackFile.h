@@ -493,14 +493,9 @@ private:
     // 0: any): the rows follow the file by adding the items of that kind another program added.
     std::optional<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> m_rowFilter;
     DbpfHeader m_header;
-    struct FileStamp {
-        std::int64_t lastWrite = 0; // nanoseconds since the epoch
-        std::uint64_t size = 0;
-        std::uint64_t inode = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    std::optional<FileStamp> ReadFileStamp() const;
-    std::optional<FileStamp> m_stamp;
+    // The file's identity, size and time when it was read (WriteBasis.h).
+    std::optional<TargetStamp> ReadFileStamp() const { return StampOf(m_path); }
+    std::optional<TargetStamp> m_stamp;
     std::uint64_t m_readSerial = 0;
     std::vector<std::unique_ptr<PackItem>> m_items;
     // Trashed items that are not rows now; each trashed item is either a row or in here.

@@ -38,7 +38,9 @@ struct AppendedKey {
     std::uint32_t seen = 0;
 };
 
-// The file's identity and state when a write checked it.
+// A file's identity and state: its device and inode, size, and last-write time (nanoseconds
+// since the epoch). The time alone misses a rewrite within the file system's clock tick; a file
+// replaced by another program has another inode, and most changes another size.
 struct TargetStamp {
     std::uint64_t device = 0, inode = 0, size = 0;
     std::int64_t lastWrite = 0;

@@ -27,6 +27,7 @@
 #include "app/layout/ToolbarResources.h"
 #include "app/browser/ItemHexaView.h"
 #include "app/browser/ItemInfoPanes.h"
+#include "app/widgets/OpenCellEditors.h"
 #include "app/widgets/StatusNotice.h"
 #include "app/editors/GridPanes.h"
 #include "app/editors/RecordListPanes.h"
@@ -71,7 +72,7 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     setWindowTitle(m_caption);
     // The item list is the frame's own: it draws the package's rows and holds the selection
     // the dispatch reads.
-    const PaneFactory panes = [this](ViewClass viewClass, int id, int extra) -> QWidget* {
+    const PaneFactory made = [this](ViewClass viewClass, int id, int extra) -> QWidget* {
         if (viewClass == ViewClass::TreeView) {
             auto* tree = new TreeViewPane(m_package, m_current);
             m_itemTree = tree;
@@ -123,7 +124,17 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
         m_list = list;
         return list;
     };
+    // Every pane that holds a change of the shown item beside the item's own bytes is known to
+    // the item, where every way out of it asks.
+    const PaneFactory panes = [this, made](ViewClass viewClass, int id, int extra) -> QWidget* {
+        QWidget* pane = made(viewClass, id, extra);
+        if (auto* change = dynamic_cast<PendingChange*>(pane))
+            m_current.Pending().Add(*change);
+        return pane;
+    };
     m_editor = new ChildFrame(101, EditorLayout(), panes);
+    m_openEditors = std::make_unique<OpenCellEditors>(*m_editor);
+    m_current.Pending().Add(*m_openEditors);
     m_tool = new ChildFrame(104, ToolLayout());
     m_frames->addWidget(m_editor);
     m_frames->addWidget(m_tool);
@@ -323,7 +334,7 @@ bool MainWindow::OnItemSelected()
     }
     // A choice that keeps the changed item first (a Ctrl+click that adds a row after it) does
     // not leave it: no question, and the editor goes on showing it.
-    if (m_current.HasPendingEdit() && PackItemTemp::SelectedRowNumber(*m_itemListView) == m_current.GetRow())
+    if (m_current.HasChangeNotWritten() && PackItemTemp::SelectedRowNumber(*m_itemListView) == m_current.GetRow())
         return true;
     // The question comes before the panes are emptied: an edit it keeps (Cancel, or a save
     // that was refused) stays shown, and chosen in the list, so that what is typed next goes

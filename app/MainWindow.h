@@ -205,6 +205,7 @@ private:
 
     PackFile m_package;
     PackItemTemp m_current;
+    std::unique_ptr<PendingChange> m_openEditors;
     PackHexa m_hexa;
     PackItemBasket m_basket;
     PackSys m_labels;

@@ -274,9 +274,9 @@ void MainWindow::SaveItem()
                                  platform::MB_ICONERROR);
         return;
     }
-    // The flag goes only with a save that was written: a failed one keeps the edit to retry.
-    if (m_package.SaveCurrentItem(*m_list, m_current))
-        m_current.SetDirty(false);
+    // What the panes hold for the item is written with it (the labels, text typed and not
+    // applied); a failed save keeps what it did not write, to retry.
+    m_current.SaveChangesNotWritten(*m_list);
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_SELECTED);
 }
 

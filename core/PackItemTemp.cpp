@@ -19,6 +19,25 @@ bool PackItemTemp::HasPendingEdit() const
     return row && row->GetFileName() == GetFileName() && row->GetRow() == GetRow();
 }
 
+bool PackItemTemp::HasChangeNotWritten()
+{
+    m_pending.TakeOpenEdits();
+    return HasPendingEdit() || m_pending.Any();
+}
+
+bool PackItemTemp::SaveChangesNotWritten(ItemListView& list)
+{
+    if (!m_pending.Save(PendingChange::Stage::IntoItem))
+        return false;
+    if (HasPendingEdit()) {
+        // The callers tell why an item in the trash can is not saved before they come here.
+        if (IsTrashed() || !m_package->SaveCurrentItem(list, *this))
+            return false;
+        SetDirty(false);
+    }
+    return m_pending.Save(PendingChange::Stage::OwnWrite);
+}
+
 bool PackItemTemp::LoadRow(int row)
 {
     PackItem* item = m_package && row >= 0 && row < m_package->GetRowCount() ? m_package->GetItemAt(row) : nullptr;
@@ -99,11 +118,11 @@ bool PackItemTemp::OfferSaveBeforeRewrite(ItemListView& list)
 
 PackItemTemp::SaveAnswer PackItemTemp::AskToSave(ItemListView& list)
 {
-    if (!HasPendingEdit())
+    if (!HasChangeNotWritten())
         return SaveAnswer::Nothing;
     // An item in the trash can cannot be saved, but its change is not dropped unasked: the user
     // may restore the item and save it then.
-    if (IsTrashed()) {
+    if (HasPendingEdit() && IsTrashed()) {
         if (platform::ShowMessageBox(CUtil::LoadString(IDS_TRASHED_EDIT_DROP),
                                      platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
             return SaveAnswer::Keep;
@@ -114,7 +133,7 @@ PackItemTemp::SaveAnswer PackItemTemp::AskToSave(ItemListView& list)
     const int answer = AskSaveQuestion();
     if (answer == platform::IDYES) {
         // A save that failed keeps the edit: the user was told why, and the edit is not lost.
-        if (!m_package->SaveCurrentItem(list, *this))
+        if (!SaveChangesNotWritten(list))
             return SaveAnswer::Keep;
         Reset();
         return SaveAnswer::Saved;
@@ -126,6 +145,7 @@ PackItemTemp::SaveAnswer PackItemTemp::AskToSave(ItemListView& list)
 
 PackItemTemp::SaveAnswer PackItemTemp::Drop(ItemListView& list)
 {
+    m_pending.Drop();
     SetDirty(false);
     list.RedrawRow(GetRow());
     Reset();

@@ -7,6 +7,7 @@
 
 #include "core/ItemListView.h"
 #include "core/PackItem.h"
+#include "core/PendingChange.h"
 
 class PackFile;
 
@@ -27,6 +28,16 @@ public:
     void ForgetChangedInFile() { m_changedInFile = false; }
     // A changed copy of a row that still is that row of the package.
     bool HasPendingEdit() const;
+    // The panes' changes for the shown item beside its own edit: text typed and not applied,
+    // labels not written. Every question below asks about them with the item's edit.
+    PendingChanges& Pending() { return m_pending; }
+    // Whether anything for the shown item is not written yet, the panes' changes included; what
+    // an editor holds open is taken first, as Enter takes it.
+    bool HasChangeNotWritten();
+    // What Save and a Yes write: the panes' changes into the item, the item, then the changes
+    // that are written on their own. False at the first that could not be written (the user was
+    // told); what was not written stays pending.
+    bool SaveChangesNotWritten(ItemListView& list);
     // Becomes a copy of the row, unless it holds a pending edit or already is that row with
     // the same size; a row that is not there empties it and gives false.
     bool LoadRow(int row);
@@ -36,8 +47,8 @@ public:
     // when no row is selected.
     static int SelectedRowNumber(const ItemListView& list);
     bool Rename(const std::string& name);
-    // Before another row is selected: a pending edit is offered for saving ("Would you like
-    // to save the change?"). Yes saves it and empties the current item (true), or keeps the
+    // Before another row is selected: a pending edit, or a pane's pending change, is offered
+    // for saving ("Would you like to save the change?"). Yes saves it and empties the current item (true), or keeps the
     // edit when the save failed (false); No drops it and loads the selection; Cancel (or a
     // closed box) keeps it (false). The pending edit of an item in the trash can, which cannot
     // be saved, is dropped only when the user says so. Without a pending edit the selection is
@@ -62,4 +73,5 @@ private:
 
     PackFile* m_package = nullptr;
     bool m_changedInFile = false;
+    PendingChanges m_pending;
 };

@@ -85,6 +85,15 @@ bool PostMessageText(const WindowPtr& window, unsigned message, platform::WPARAM
     return window->Post(platform::Message(message, wParam, 0, std::make_unique<platform::TextPayload>(text)));
 }
 
+platform::LRESULT SendMessageText(const WindowPtr& window, unsigned message, platform::WPARAM wParam,
+                                  const std::string& text)
+{
+    if (!Deliverable(window))
+        return 0;
+    platform::Message sent(message, wParam, 0, std::make_unique<platform::TextPayload>(text));
+    return window->Send(sent);
+}
+
 bool PostText(const WindowPtr& window, unsigned message, const std::string& text)
 {
     return PostMessageText(window, message, 0, text);

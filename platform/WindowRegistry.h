@@ -72,6 +72,9 @@ private:
 // copy is freed at once.
 bool PostMessageText(const WindowPtr& window, unsigned message, platform::WPARAM wParam, const std::string& text);
 bool PostText(const WindowPtr& window, unsigned message, const std::string& text);
+// Sends the message with its own copy of the text: the window has handled it on return.
+platform::LRESULT SendMessageText(const WindowPtr& window, unsigned message, platform::WPARAM wParam,
+                                  const std::string& text);
 
 // Shows the text in the first pane of the main frame's status bar (UWM_STATUS_TEXT).
 bool PostStatusText(const std::string& text);

@@ -67,7 +67,8 @@ void PluginBHAVTPRPList::FillRows()
 
 void PluginBHAVTPRPList::LoadLabels(const std::string& path, std::uint32_t group, std::uint32_t instance)
 {
-    // Labels edited and not saved belong to the tree shown before: they go.
+    // Labels edited and not saved were asked about when the tree shown before was left.
+    m_changed = false;
     m_decoder.FreeNodeData();
     m_item.Clear();
     std::unique_ptr<PackItem> found = ReadLabelItem(Current(), path, group, instance);
@@ -126,6 +127,7 @@ bool PluginBHAVTPRPList::StoreLabel(int row, int column, const std::string& text
         ShowStoredLabel(row, column);
         return false;
     }
+    m_changed = true;
     // Only the row typed in and the row the label went to can have changed.
     const int landed = (exists ? index : m_decoder.GetRecordCount(list) - 1) + 1;
     ShowStoredLabel(row, column);
@@ -186,19 +188,36 @@ bool PluginBHAVTPRPList::ApplyPartnerText(const std::string& text)
 
 void PluginBHAVTPRPList::SaveItem()
 {
+    WriteLabels();
+}
+
+bool PluginBHAVTPRPList::WriteLabels()
+{
     if (!m_decoder.HasContent() || m_decoder.GetItem() != &m_item)
-        return;
+        return !m_changed;
     m_decoder.StoreNode(true, false);
     if (!WriteLabelItem(m_context, m_item))
-        return;
+        return false;
     // The grid shows the labels as the file now holds them, on the cell it was on.
+    ReloadLabels();
+    ShowWrittenLabels(Current(), false);
+    return true;
+}
+
+void PluginBHAVTPRPList::ReloadLabels()
+{
     const std::string path = m_item.GetFileName();
     const std::uint32_t group = m_item.GetGroup();
     const std::uint32_t instance = m_item.GetInstance();
     const int row = GetSelectedRow();
     const int column = GetSelectedColumn();
     ReloadKeepingCell([&] { LoadLabels(path, group, instance); }, row, column);
-    ShowWrittenLabels(Current(), false);
+}
+
+void PluginBHAVTPRPList::DropPendingChange()
+{
+    ReloadLabels();
+    m_changed = false;
 }
 
 // ---- The label editor ----
@@ -242,6 +261,18 @@ std::string PluginBHAVTPRPEdit::CellText() const
     return EditedNameLinesBytes(m_shownText, m_cell->toPlainText());
 }
 
+bool PluginBHAVTPRPEdit::HasPendingChange() const
+{
+    return m_showsCell && m_partnerId != 0 && CellText() != m_shownText;
+}
+
+// The grid tells why a label it refuses is not taken; the text stays to be mended.
+bool PluginBHAVTPRPEdit::SavePendingChange()
+{
+    return CUtil::SendMessageText(CUtil::GetWnd(static_cast<std::uint32_t>(m_partnerId)), platform::UWM_GRID_APPLY_TEXT,
+                                  0, CellText()) != 0;
+}
+
 void PluginBHAVTPRPEdit::ShowCellText(const std::string& text)
 {
     m_shownText = text;
@@ -252,6 +283,7 @@ void PluginBHAVTPRPEdit::ShowCellText(const std::string& text)
 void PluginBHAVTPRPEdit::Clear()
 {
     ShowCellText({});
+    m_showsCell = false;
     m_row->clear();
 }
 
@@ -275,7 +307,10 @@ platform::LRESULT PluginBHAVTPRPEdit::HandleMessage(platform::Message& message)
     using namespace platform;
     switch (message.Id()) {
     case UWM_SET_PARTNER: m_partnerId = static_cast<int>(message.LParam()); return 1;
-    case UWM_EDIT_SET_CELL_TEXT: ShowCellText(CUtil::TakeMessageText(message)); return 1;
+    case UWM_EDIT_SET_CELL_TEXT:
+        ShowCellText(CUtil::TakeMessageText(message));
+        m_showsCell = true;
+        return 1;
     case UWM_EDIT_SET_DESCRIPTION: m_row->setPlainText(NameLinesText(CUtil::TakeMessageText(message))); return 1;
     case UWM_EDIT_CLEAR: Clear(); return 1;
     default: return 0;

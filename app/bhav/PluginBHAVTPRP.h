@@ -2,7 +2,8 @@
 // The "Label" page of the BHAV editor: the label grid (813), one row per parameter or local
 // number of the current tree with its labels, and its partner editor (815). The grid works on
 // the tree's TPRP as the package file holds it, in an item of its own: edits change only that
-// item until "Save" writes it into the file, and showing another tree drops them.
+// item until "Save" writes it into the file. Labels changed and not written are the shown
+// tree's pending change: a way out of the tree asks about them, and Yes writes them.
 
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include "app/widgets/PluginGridTemplate.h"
 #include "app/widgets/StatusNotice.h"
 #include "core/PackItem.h"
+#include "core/PendingChange.h"
 #include "resources/PackNodeTPRP.h"
 
 class QPlainTextEdit;
@@ -21,13 +23,18 @@ class QPushButton;
 
 namespace app {
 
-class PluginBHAVTPRPList : public PluginGridTemplate {
+class PluginBHAVTPRPList : public PluginGridTemplate, public PendingChange {
     Q_OBJECT
 public:
     explicit PluginBHAVTPRPList(LabelContext context, QWidget* parent = nullptr);
 
     const PackNodeTPRP& Decoder() const { return m_decoder; }
     const PackItem& LabelItem() const { return m_item; }
+
+    bool HasPendingChange() const override { return m_changed; }
+    bool SavePendingChange() override { return WriteLabels(); }
+    void DropPendingChange() override;
+    Stage SavedBy() const override { return Stage::OwnWrite; }
 
 protected:
     void InsertColumns() override;
@@ -38,6 +45,10 @@ protected:
 
 private:
     void LoadLabels(const std::string& path, std::uint32_t group, std::uint32_t instance);
+    // The labels as the file holds them again, on the cell the grid was on.
+    void ReloadLabels();
+    // "Save": false when nothing was written (the user was told why).
+    bool WriteLabels();
     // The selected cell is a label cell of a row the labels reach.
     bool IsSelectedLabelCell() const;
     bool StoreLabel(int row, int column, const std::string& text);
@@ -51,10 +62,14 @@ private:
     PackItem m_item;
     // An edit in place is being stored.
     bool m_editing = false;
+    // A label was changed since the labels were read or written.
+    bool m_changed = false;
     CountClaimNotice m_claim;
 };
 
-class PluginBHAVTPRPEdit : public QWidget, public PaneView {
+// Text typed into the editor and not applied is the shown tree's pending change, as the labels
+// are: Yes applies it, then the labels are written.
+class PluginBHAVTPRPEdit : public QWidget, public PaneView, public PendingChange {
     Q_OBJECT
 public:
     enum Control : int { IDC_CELL_TEXT = 816, IDC_ROW_TEXT = 817, IDC_APPLY = 818, IDC_SAVE = 819 };
@@ -73,6 +88,10 @@ public:
 
     platform::LRESULT HandleMessage(platform::Message& message) override;
 
+    bool HasPendingChange() const override;
+    bool SavePendingChange() override;
+    void DropPendingChange() override { ShowCellText(m_shownText); }
+
 private:
     void Clear();
     void ShowCellText(const std::string& text);
@@ -84,6 +103,8 @@ private:
     int m_partnerId = 0;
     // The text as the grid sent it: an unchanged edit sends it back as it came.
     std::string m_shownText;
+    // The editor shows a cell of the grid: what is typed without one has nowhere to go.
+    bool m_showsCell = false;
 };
 
 } // namespace app

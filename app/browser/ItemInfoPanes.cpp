@@ -96,6 +96,8 @@ bool ReadHexField(QLineEdit* edit, std::uint32_t& value)
 
 void LetShownItemGo(PackItemTemp& current, PackHexa* hexa)
 {
+    // What the panes held for the item goes with it: it was asked about, or the item is gone.
+    current.Pending().Drop();
     current.Reset();
     const auto emptyPage = platform::PackIndex(3);
     CUtil::SendMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_TABS), platform::UWM_TAB_SELECT, emptyPage.wParam,

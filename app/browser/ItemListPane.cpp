@@ -170,9 +170,11 @@ bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     // What the edit left keeps its bytes: a name of Latin-1 bytes keeps them around a word typed.
     const std::string text = EditedNameBytes(shown, edited);
+    // Sent, not posted: an edit ended by a click that lets the item go (a folder of the tree)
+    // is in the item before the item is asked about.
     for (const EditTarget& target : kEditTargets)
         if (target.column == index.column())
-            CUtil::PostMessageText(CUtil::GetWnd(target.pane), platform::UWM_SET_FIELD_TEXT, target.field, text);
+            CUtil::SendMessageText(CUtil::GetWnd(target.pane), platform::UWM_SET_FIELD_TEXT, target.field, text);
     return false; // the list keeps no text: the pane's change redraws the row
 }
 

@@ -524,6 +524,23 @@ std::string RecordPartnerPane::DescriptionText() const
     return m_description->toPlainText().toStdString();
 }
 
+bool RecordPartnerPane::HasPendingChange() const
+{
+    return m_showsCell && m_partnerId != 0 && CellText() != m_shownText;
+}
+
+bool RecordPartnerPane::SavePendingChange()
+{
+    // The partner tells why a text it refuses is not taken; the text stays to be mended.
+    return CUtil::SendMessageText(CUtil::GetWnd(static_cast<std::uint32_t>(m_partnerId)), m_applyMessage, 0,
+                                  CellText()) != 0;
+}
+
+void RecordPartnerPane::DropPendingChange()
+{
+    SetCellText(m_shownText);
+}
+
 void RecordPartnerPane::SetCellText(const std::string& text)
 {
     m_shownText = text;
@@ -539,6 +556,7 @@ void RecordPartnerPane::SetCellText(const std::string& text)
 void RecordPartnerPane::Clear()
 {
     SetCellText({});
+    m_showsCell = false;
     m_description->clear();
 }
 
@@ -559,7 +577,10 @@ platform::LRESULT RecordPartnerPane::HandleMessage(platform::Message& message)
     using namespace platform;
     switch (message.Id()) {
     case UWM_SET_PARTNER: m_partnerId = static_cast<int>(message.LParam()); return 1;
-    case UWM_EDIT_SET_CELL_TEXT: SetCellText(CUtil::TakeMessageText(message)); return 1;
+    case UWM_EDIT_SET_CELL_TEXT:
+        SetCellText(CUtil::TakeMessageText(message));
+        m_showsCell = true;
+        return 1;
     case UWM_EDIT_SET_DESCRIPTION:
         m_description->setPlainText(NameLinesText(CUtil::TakeMessageText(message)));
         return 1;

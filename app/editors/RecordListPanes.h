@@ -19,6 +19,7 @@
 
 #include "app/widgets/ListSource.h"
 #include "app/layout/PaneView.h"
+#include "core/PendingChange.h"
 #include "app/editors/RecordListModel.h"
 
 class ItemListView;
@@ -173,7 +174,9 @@ protected:
 
 // What both partners do: show the selected cell's text and the row's summary, and send the
 // edited text back on "Apply".
-class RecordPartnerPane : public QWidget, public PaneView {
+// Text typed into the box and not applied is the shown item's pending change: a way out of the
+// item asks about it, and Yes applies it as "Apply" does.
+class RecordPartnerPane : public QWidget, public PaneView, public PendingChange {
     Q_OBJECT
 public:
     QPushButton* ApplyButton() const { return m_apply; }
@@ -182,6 +185,10 @@ public:
     std::string DescriptionText() const;
     // "Apply": the cell text to the partner list.
     void Apply();
+
+    bool HasPendingChange() const override;
+    bool SavePendingChange() override;
+    void DropPendingChange() override;
 
     platform::LRESULT HandleMessage(platform::Message& message) override;
 
@@ -210,6 +217,8 @@ private:
     // The text as the list sent it, and its line breaks: an unchanged text goes back as it
     // came, an edited one with the breaks it had.
     std::string m_shownText;
+    // The box shows a cell of the partner: what is typed without one has nowhere to go.
+    bool m_showsCell = false;
 };
 
 // The STR# page's editor (546): the cell text, the row's description, the language combo and

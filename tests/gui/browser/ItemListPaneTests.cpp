@@ -56,6 +56,10 @@ protected:
         ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 3);
         for (const std::uint16_t id : {IDW_MAIN_FRAME, IDW_ITEM_VIEW_TITLE, IDW_RESOURCE_EDIT}) {
             targets[id] = std::make_shared<RecordingTarget>();
+            targets[id]->OnSend([this, id](Message& message) {
+                sent[id].push_back({message.Id(), message.WParam(), message.LParam(), CUtil::TakeMessageText(message)});
+                return LRESULT{1};
+            });
             CUtil::RegisterWnd(id, targets[id]);
         }
         pane = std::make_unique<app::ItemListPane>(package, current);
@@ -70,10 +74,12 @@ protected:
         GuiProfileTest::TearDown();
     }
     std::vector<PostedMessage> Posted(std::uint16_t id) const { return targets.at(id)->Posted(); }
+    std::vector<PostedMessage> Sent(std::uint16_t id) { return sent[id]; }
 
     PackFile package;
     PackItemTemp current;
     std::map<std::uint16_t, std::shared_ptr<RecordingTarget>> targets;
+    std::map<std::uint16_t, std::vector<PostedMessage>> sent;
     std::unique_ptr<app::ItemListPane> pane;
 };
 
@@ -171,7 +177,7 @@ TEST_F(ItemListPaneTest, AnEditInPlaceGoesToItsPaneOnlyOnTheCurrentItemsRow)
     ASSERT_TRUE(current.LoadRow(1));
     app::ItemListModel& model = pane->Model();
     EXPECT_FALSE(model.setData(model.index(0, 0), "Other row", Qt::EditRole));
-    EXPECT_TRUE(Posted(IDW_ITEM_VIEW_TITLE).empty()) << "another row's edit would land in the current item";
+    EXPECT_TRUE(Sent(IDW_ITEM_VIEW_TITLE).empty() && Posted(IDW_ITEM_VIEW_TITLE).empty()) << "another row's edit would land in the current item";
     struct Case {
         int column;
         std::uint16_t pane;
@@ -179,15 +185,16 @@ TEST_F(ItemListPaneTest, AnEditInPlaceGoesToItsPaneOnlyOnTheCurrentItemsRow)
     };
     for (const Case c : {Case{0, IDW_ITEM_VIEW_TITLE, 0}, Case{2, IDW_RESOURCE_EDIT, 0}, Case{3, IDW_RESOURCE_EDIT, 1}}) {
         model.setData(model.index(1, c.column), "7F00ABCD", Qt::EditRole);
-        ASSERT_FALSE(Posted(c.pane).empty()) << c.column;
-        EXPECT_EQ(Posted(c.pane).back().id, UWM_SET_FIELD_TEXT);
-        EXPECT_EQ(Posted(c.pane).back().wParam, c.field);
-        EXPECT_EQ(Posted(c.pane).back().text, "7F00ABCD");
+        // Sent, so that the edit is in the item before anything that ended it goes on.
+        ASSERT_FALSE(Sent(c.pane).empty()) << c.column;
+        EXPECT_EQ(Sent(c.pane).back().id, UWM_SET_FIELD_TEXT);
+        EXPECT_EQ(Sent(c.pane).back().wParam, c.field);
+        EXPECT_EQ(Sent(c.pane).back().text, "7F00ABCD");
     }
-    const std::size_t before = Posted(IDW_RESOURCE_EDIT).size();
+    const std::size_t before = Sent(IDW_RESOURCE_EDIT).size();
     model.setData(model.index(1, 5), "99", Qt::EditRole);
     model.setData(model.index(1, 2), "", Qt::EditRole);
-    EXPECT_EQ(Posted(IDW_RESOURCE_EDIT).size(), before) << "the size cannot be edited, nor a field emptied";
+    EXPECT_EQ(Sent(IDW_RESOURCE_EDIT).size(), before) << "the size cannot be edited, nor a field emptied";
 }
 
 TEST_F(ItemListPaneTest, AColumnSortsThePackageRowsButTheRowNumberDoesNot)

@@ -1,0 +1,68 @@
+#include "core/PendingChange.h"
+
+#include <algorithm>
+
+PendingChange::~PendingChange()
+{
+    if (m_owner)
+        m_owner->Remove(*this);
+}
+
+void PendingChanges::Add(PendingChange& change)
+{
+    if (change.m_owner == this)
+        return;
+    if (change.m_owner)
+        change.m_owner->Remove(change);
+    change.m_owner = this;
+    m_changes.push_back(&change);
+}
+
+void PendingChanges::Remove(PendingChange& change)
+{
+    std::erase(m_changes, &change);
+    if (change.m_owner == this)
+        change.m_owner = nullptr;
+}
+
+void PendingChanges::Clear()
+{
+    for (PendingChange* change : m_changes)
+        change->m_owner = nullptr;
+    m_changes.clear();
+}
+
+void PendingChanges::TakeOpenEdits() const
+{
+    // A change's edit may show a box, whose loop may add or remove a pane: walk a copy.
+    const std::vector<PendingChange*> changes = m_changes;
+    for (PendingChange* change : changes)
+        if (std::find(m_changes.begin(), m_changes.end(), change) != m_changes.end())
+            change->TakeOpenEdit();
+}
+
+bool PendingChanges::Any() const
+{
+    return std::any_of(m_changes.begin(), m_changes.end(),
+                       [](const PendingChange* change) { return change->HasPendingChange(); });
+}
+
+bool PendingChanges::Save(PendingChange::Stage stage) const
+{
+    const std::vector<PendingChange*> changes = m_changes;
+    for (PendingChange* change : changes) {
+        if (std::find(m_changes.begin(), m_changes.end(), change) == m_changes.end())
+            continue;
+        if (change->SavedBy() == stage && change->HasPendingChange() && !change->SavePendingChange())
+            return false;
+    }
+    return true;
+}
+
+void PendingChanges::Drop() const
+{
+    const std::vector<PendingChange*> changes = m_changes;
+    for (PendingChange* change : changes)
+        if (std::find(m_changes.begin(), m_changes.end(), change) != m_changes.end() && change->HasPendingChange())
+            change->DropPendingChange();
+}

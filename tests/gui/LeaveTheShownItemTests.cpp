@@ -1,0 +1,552 @@
+// Nothing typed for the shown item is dropped without a question. The panes are the window's own
+// (the editor frame's list of views), shown with an item of every type of every decoder the
+// program has; in each pane that takes typing, one line editor, one text box and one cell are
+// typed into, and the item is left by one way out: a folder click, another row, File "Open", a
+// recent file, "New", "Close" or Exit. The question comes in a real modal box, once; Yes writes
+// what was typed, No drops it, Cancel stays on the item with the typing kept, and Save then
+// writes it. Every file is read back with the tests' own index walk.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/layout/FrameWidgets.h"
+#include "app/widgets/TextLineEdit.h"
+#include "resources/Decoders.h"
+#include "tests/gui/MainWindowFixture.h"
+#include "tests/gui/RealBoxes.h"
+#include "tests/resources/DecoderTestSupport.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/PackageView.h"
+#include "tests/support/PaneWalk.h"
+#include "tests/support/TestBytes.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::PackageView;
+using testsupport::Settle;
+
+constexpr std::uint32_t kGroup = 0x7F00E004;
+constexpr std::uint32_t kBHAV = 0x42484156, kTPRP = 0x54505250;
+const std::string kQuestion = "Would you like to save the change?";
+
+enum class Way { FolderClick, AnotherRow, FileOpen, RecentFile, New, Close, Exit };
+const char* Name(Way way)
+{
+    switch (way) {
+    case Way::FolderClick: return "a folder click";
+    case Way::AnotherRow: return "another row";
+    case Way::FileOpen: return "File Open";
+    case Way::RecentFile: return "a recent file";
+    case Way::New: return "File New";
+    case Way::Close: return "File Close";
+    case Way::Exit: return "Exit";
+    }
+    return "";
+}
+const Way kWays[] = {Way::FolderClick, Way::AnotherRow, Way::FileOpen, Way::RecentFile,
+                     Way::New,         Way::Close,      Way::Exit};
+
+enum class Answer { Yes, No, Cancel };
+const char* Name(Answer answer)
+{
+    return answer == Answer::Yes ? "Yes" : answer == Answer::No ? "No" : "Cancel";
+}
+QMessageBox::StandardButton Button(Answer answer)
+{
+    return answer == Answer::Yes ? QMessageBox::Yes : answer == Answer::No ? QMessageBox::No : QMessageBox::Cancel;
+}
+
+// Where typing goes in a pane: a line editor, a text box, or a cell of a view.
+enum class Kind { Line, Box, Cell };
+
+struct ShownItem {
+    std::uint32_t type;
+    std::uint32_t instance;
+};
+
+// An item shown, and the pane and widget typed into.
+struct Editor {
+    std::uint32_t type;
+    std::uint32_t instance;
+    QWidget* pane;
+    QWidget* widget;
+    Kind kind;
+    std::string where;
+    // The pane's other line editors, tried in turn when one refuses the typing (a number field
+    // with rules of its own says why on the status line and changes nothing).
+    std::vector<QWidget*> others = {};
+};
+
+using Keyed = std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, Bytes>;
+Keyed StoredByKey(const std::string& path)
+{
+    const PackageView view(path);
+    Keyed stored;
+    for (const auto& e : view.entries)
+        stored[{e.type, e.group, e.instance}] = view.Stored(e);
+    return stored;
+}
+
+// Where a widget stands in the window, by the names of the widgets that hold it.
+std::string PathOf(const QWidget* widget, const QWidget* window)
+{
+    std::string path = widget->metaObject()->className();
+    if (!widget->objectName().isEmpty())
+        path += "#" + widget->objectName().toStdString();
+    for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        if (!w->objectName().isEmpty())
+            path = w->objectName().toStdString() + "/" + path;
+    return path;
+}
+
+// The panes of the converter and the calculator are tools of their own: they edit no item.
+bool EditsNoItem(const QWidget* pane)
+{
+    static const std::set<QString> tools = {QStringLiteral("Convertor"), QStringLiteral("CalcCtrlForm"),
+                                            QStringLiteral("CalcForm"), QStringLiteral("LogViewer")};
+    return tools.count(pane->objectName()) != 0;
+}
+
+class LeaveTheShownItemTest : public testsupport::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        // The editors learn their partner lists as the program's start does.
+        app::PostInitialLayoutState();
+        window->resize(1400, 900);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        Settle();
+        // An item of every type of every decoder, twice (another row to go to), and the labels
+        // of the first tree.
+        std::uint32_t instance = 0x1000;
+        for (const decoders::DecoderKind& kind : decoders::DecoderKinds()) {
+            Bytes kindItem;
+            for (const std::uint32_t type : kind.types)
+                if (kindItem.empty())
+                    kindItem = testsupport::PaneItemOf(type);
+            for (const std::uint32_t type : kind.types) {
+                const Bytes own = testsupport::PaneItemOf(type);
+                builder.Add(type, kGroup, instance, own.empty() ? kindItem : own);
+                builder.Add(type, kGroup, instance + 1, own.empty() ? kindItem : own);
+                shown.push_back({type, instance});
+                if (type == kBHAV)
+                    builder.Add(kTPRP, kGroup, instance, decodertest::MakeTprp(2, 2, {"p0", "p1", "l0", "l1"}, "Labels"));
+                instance += 0x10;
+            }
+        }
+        path = Path("leave.package");
+        other = Path("other.package");
+        ASSERT_TRUE(testsupport::PackageBuilder().Add(kBHAV, kGroup, 0x9000, testsupport::PaneItemOf(kBHAV)).WriteTo(other));
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->hide();
+        MainWindowTest::TearDown();
+    }
+
+    void Fresh()
+    {
+        ASSERT_TRUE(builder.WriteTo(path));
+        pristine = StoredByKey(path);
+        if (!window->isVisible())
+            window->show();
+        QApplication::setActiveWindow(window.get());
+        // Typing a field refused is dropped before the package is read again.
+        testsupport::RealBoxes boxes(QStringLiteral("LeaveTheShownItem-fresh"));
+        if (window->CurrentItem().HasChangeNotWritten())
+            boxes.Click(QMessageBox::No);
+        Load(path);
+    }
+
+    // Every tab strip that holds the widget shows the page it is on.
+    void ShowPageOf(QWidget* widget)
+    {
+        std::vector<app::TabWindow*> strips;
+        for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+            if (auto* strip = qobject_cast<app::TabWindow*>(w))
+                strips.insert(strips.begin(), strip);
+        for (app::TabWindow* strip : strips)
+            for (int page = 0; page < strip->TabCount(); ++page) {
+                QWidget* shownPage = strip->ShownPage();
+                if (shownPage && (shownPage == widget || shownPage->isAncestorOf(widget)))
+                    break;
+                strip->SelectTab(page);
+                Settle();
+            }
+    }
+
+    static bool Typable(const QLineEdit* edit)
+    {
+        return !edit->isReadOnly() && !app::IsMarkedNotAStoredText(edit);
+    }
+    static QModelIndex EditableCell(QAbstractItemView* view, int preferredRow)
+    {
+        QAbstractItemModel* model = view->model();
+        if (!model || view->editTriggers() == QAbstractItemView::NoEditTriggers || qobject_cast<QHeaderView*>(view))
+            return {};
+        for (const bool preferred : {true, false})
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (preferred && row != preferredRow)
+                    continue;
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QModelIndex cell = model->index(row, column);
+                    if (model->flags(cell) & Qt::ItemIsEditable)
+                        return cell;
+                }
+            }
+        return {};
+    }
+
+    // The editors of the item's panes: for each pane of the editor frame that is shown with the
+    // item, its first line editor, text box and cell that take typing.
+    std::vector<Editor> FindEditors(const ShownItem& item)
+    {
+        std::vector<Editor> found;
+        for (QWidget* pane : window->GetChildFrame(app::MainWindow::FRAME_EDITOR)->Views()) {
+            if (EditsNoItem(pane) || pane == static_cast<QWidget*>(tree))
+                continue;
+            std::vector<std::pair<QWidget*, Kind>> candidates;
+            if (!pane->isVisibleTo(window.get()))
+                continue;
+            auto shownNow = [this](const QWidget* w) { return w->isVisibleTo(window.get()) && w->isEnabled(); };
+            std::vector<QWidget*> lines;
+            for (QLineEdit* edit : pane->findChildren<QLineEdit*>())
+                if (shownNow(edit) && Typable(edit) &&
+                    !qobject_cast<QAbstractItemView*>(edit->parentWidget() ? edit->parentWidget()->parentWidget() : nullptr))
+                    lines.push_back(edit);
+            if (!lines.empty())
+                candidates.push_back({lines.front(), Kind::Line});
+            for (QPlainTextEdit* box : pane->findChildren<QPlainTextEdit*>())
+                if (shownNow(box) && !box->isReadOnly()) {
+                    candidates.push_back({box, Kind::Box});
+                    break;
+                }
+            const QList<QAbstractItemView*> children = pane->findChildren<QAbstractItemView*>();
+            std::vector<QAbstractItemView*> views(children.begin(), children.end());
+            if (auto* self = qobject_cast<QAbstractItemView*>(pane))
+                views.insert(views.begin(), self);
+            for (QAbstractItemView* view : views)
+                if (shownNow(view) && EditableCell(view, 0).isValid()) {
+                    candidates.push_back({view, Kind::Cell});
+                    break;
+                }
+            for (const auto& [widget, kind] : candidates)
+                if (seen.insert(widget).second) {
+                    found.push_back({item.type, item.instance, pane, widget, kind, PathOf(widget, window.get())});
+                    if (kind == Kind::Line)
+                        found.back().others.assign(lines.begin() + 1, lines.end());
+                }
+        }
+        return found;
+    }
+
+    // The other views' first editable cells are clicked, so that a text box shows a cell.
+    void ChooseCells(const Editor& editor)
+    {
+        for (QAbstractItemView* view : editor.pane->window()->findChildren<QAbstractItemView*>()) {
+            if (view == static_cast<QAbstractItemView*>(list) || !view->isVisible() || view == editor.widget)
+                continue;
+            const QModelIndex cell = EditableCell(view, -1);
+            if (cell.isValid()) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(cell).center());
+                Settle();
+            }
+        }
+    }
+
+    // A line editor's typing is in the item, or is the change its pane holds for it: a field
+    // that refused it (and said why) changed nothing.
+    bool TakenIntoTheItem(const Editor& editor) const
+    {
+        const auto* pending = dynamic_cast<const PendingChange*>(editor.pane);
+        if (pending && pending->HasPendingChange())
+            return true;
+        const PackItemTemp& item = window->CurrentItem();
+        const PackItem* row = window->Package().GetItemAt(item.GetRow());
+        return row && (!std::ranges::equal(item.GetData(), row->GetData()) || item.GetName() != row->GetName() ||
+                       item.GetGroup() != row->GetGroup() || item.GetInstance() != row->GetInstance());
+    }
+
+    // What the editor shows.
+    QString TextOf(const Editor& editor) const
+    {
+        switch (editor.kind) {
+        case Kind::Line: return static_cast<QLineEdit*>(editor.widget)->text();
+        case Kind::Box: return static_cast<QPlainTextEdit*>(editor.widget)->toPlainText();
+        case Kind::Cell: {
+            auto* view = static_cast<QAbstractItemView*>(editor.widget);
+            QWidget* open = view->indexWidget(view->currentIndex());
+            if (auto* line = qobject_cast<QLineEdit*>(open))
+                return line->text();
+            return view->currentIndex().data(Qt::EditRole).toString();
+        }
+        }
+        return {};
+    }
+
+    // The last character of a line replaced with a digit it does not hold (numbers stay numbers
+    // and in range); a box gets a letter at its end. A cell's editor is left open.
+    void Type(const Editor& editor)
+    {
+        // A text that starts with a number ("0x0000 "Sleep"": a tree's id and name) has the
+        // number's last digit replaced; any other its last character.
+        auto replaceLast = [](QLineEdit* line) {
+            const QString text = line->text();
+            int end = static_cast<int>(text.size());
+            if (text.startsWith(QStringLiteral("0x"))) {
+                end = 2;
+                while (end < text.size() && std::isxdigit(text[end].toLatin1()))
+                    ++end;
+            }
+            line->setCursorPosition(end);
+            if (end > 0)
+                QTest::keyClick(line, Qt::Key_Left, Qt::ShiftModifier);
+            QTest::keyClicks(line, end > 0 && text[end - 1] == QLatin1Char('1') ? QStringLiteral("2") : QStringLiteral("1"));
+        };
+        switch (editor.kind) {
+        case Kind::Line: {
+            auto* line = static_cast<QLineEdit*>(editor.widget);
+            QTest::mouseClick(line, Qt::LeftButton);
+            replaceLast(line);
+            break;
+        }
+        case Kind::Box: {
+            auto* box = static_cast<QPlainTextEdit*>(editor.widget);
+            QTest::mouseClick(box->viewport(), Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(box, QStringLiteral("K"));
+            break;
+        }
+        case Kind::Cell: {
+            auto* view = static_cast<QAbstractItemView*>(editor.widget);
+            const int currentRow = view == static_cast<QAbstractItemView*>(list) ? window->CurrentItem().GetRow() : -1;
+            const QModelIndex cell = EditableCell(view, currentRow);
+            view->setFocus();
+            view->setCurrentIndex(cell);
+            view->edit(cell);
+            Settle();
+            if (auto* line = qobject_cast<QLineEdit*>(view->indexWidget(cell)))
+                replaceLast(line);
+            break;
+        }
+        }
+        Settle();
+    }
+
+    void Leave(Way way, testsupport::RealBoxes& boxes, Answer answer, std::uint32_t instance)
+    {
+        using app::MainWindow;
+        switch (way) {
+        case Way::FolderClick: {
+            QTreeWidgetItem* node = GroupNode(kGroup);
+            ASSERT_NE(node, nullptr);
+            tree->scrollToItem(node);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
+            break;
+        }
+        case Way::AnotherRow: {
+            int row = -1;
+            for (int r = 0; r < window->Package().GetRowCount(); ++r)
+                if (window->Package().GetItemAt(r)->GetInstance() == instance + 1)
+                    row = r;
+            ASSERT_GE(row, 0);
+            list->scrollTo(list->Model().index(row, 1));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              list->visualRect(list->Model().index(row, 1)).center());
+            break;
+        }
+        case Way::FileOpen:
+            if (answer != Answer::Cancel)
+                boxes.ChooseFile(other);
+            window->FindCommand(MainWindow::FRAME_EDITOR, app::cmd::FILE_OPEN)->trigger();
+            break;
+        case Way::RecentFile:
+            recent.Add(other);
+            recent.Open(0);
+            break;
+        case Way::New: window->FindCommand(MainWindow::FRAME_EDITOR, app::cmd::FILE_NEW)->trigger(); break;
+        case Way::Close: window->FindCommand(MainWindow::FRAME_EDITOR, app::cmd::FILE_CLOSE)->trigger(); break;
+        case Way::Exit: window->close(); break;
+        }
+        Settle();
+        WaitForTask();
+        QTest::qWait(30);
+        Settle();
+        WaitForTask();
+    }
+
+    // The keys that changed from what the file held first.
+    std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> Changed()
+    {
+        const Keyed now = StoredByKey(path);
+        std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> changed;
+        for (const auto& [key, bytes] : now)
+            if (!pristine.count(key) || pristine.at(key) != bytes)
+                changed.insert(key);
+        for (const auto& [key, bytes] : pristine)
+            if (!now.count(key))
+                changed.insert(key);
+        return changed;
+    }
+
+    // Only the shown item's entry, or its labels, changed; a key typed over goes, and the new
+    // one comes.
+    void ExpectWrittenForTheItem(const Editor& editor)
+    {
+        const auto changed = Changed();
+        EXPECT_FALSE(changed.empty()) << "nothing was written";
+        const Keyed now = StoredByKey(path);
+        EXPECT_EQ(now.size(), pristine.size());
+        for (const auto& key : changed) {
+            const bool own = key == std::make_tuple(editor.type, kGroup, editor.instance) ||
+                             key == std::make_tuple(kTPRP, kGroup, editor.instance);
+            EXPECT_TRUE(own || !pristine.count(key))
+                << "another entry changed: " << std::hex << std::get<0>(key) << " " << std::get<2>(key);
+        }
+    }
+
+    // A later way out asks nothing: nothing is left pending.
+    void ExpectNothingLeftPending()
+    {
+        testsupport::RealBoxes boxes(QStringLiteral("LeaveTheShownItem-after"));
+        window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::FILE_CLOSE)->trigger();
+        Settle();
+        WaitForTask();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{}) << "something was still pending";
+    }
+
+    testsupport::PackageBuilder builder;
+    std::vector<ShownItem> shown;
+    std::set<const QWidget*> seen;
+    std::string path, other;
+    Keyed pristine;
+};
+
+TEST_F(LeaveTheShownItemTest, EveryPaneAsksOnceAtEveryWayOutAndEachAnswerDoesWhatItSays)
+{
+    // The editors, found on the panes each item shows.
+    ASSERT_NO_FATAL_FAILURE(Fresh());
+    std::vector<Editor> editors;
+    for (const ShownItem& item : shown) {
+        ShowListedItem(kGroup, item.type, item.instance);
+        // The pages the item is shown on, each tab the user can choose among them: the page of
+        // the type is the program's choice.
+        for (app::TabWindow* strip : window->findChildren<app::TabWindow*>()) {
+            if (strip == window->GetChildFrame(app::MainWindow::FRAME_EDITOR)->FindTabWindow(platform::IDW_PLUGIN_TABS) ||
+                !strip->IsStripShown() || !strip->isVisibleTo(window.get()))
+                continue;
+            const int page = strip->CurrentPage();
+            for (int p = 0; p < strip->TabCount(); ++p) {
+                strip->SelectTab(p);
+                Settle();
+                for (Editor& e : FindEditors(item))
+                    editors.push_back(e);
+            }
+            strip->SelectTab(page);
+            Settle();
+        }
+        for (Editor& e : FindEditors(item))
+            editors.push_back(e);
+    }
+    std::cout << editors.size() << " editors found\n";
+    for (const Editor& e : editors)
+        std::cout << "  " << std::hex << e.type << std::dec << " " << e.where << "\n";
+    ASSERT_GE(editors.size(), 8u);
+
+    int cases = 0;
+    for (std::size_t e = 0; e < editors.size(); ++e) {
+        Editor& editor = editors[e];
+        for (const Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
+            const Way way = kWays[(e * 3 + static_cast<std::size_t>(answer)) % std::size(kWays)];
+            SCOPED_TRACE(editor.where + " (type " + QString::number(editor.type, 16).toStdString() + "), " +
+                         Name(way) + ", " + Name(answer));
+            QString typed, before;
+            for (;;) {
+                ASSERT_NO_FATAL_FAILURE(Fresh());
+                ShowListedItem(kGroup, editor.type, editor.instance);
+                ShowPageOf(editor.widget);
+                ChooseCells(editor);
+                before = TextOf(editor);
+                Type(editor);
+                typed = TextOf(editor);
+                if (typed != before && (editor.kind != Kind::Line || TakenIntoTheItem(editor)))
+                    break;
+                if (editor.kind != Kind::Line || editor.others.empty()) {
+                    typed.clear();
+                    break;
+                }
+                editor.widget = editor.others.front();
+                editor.others.erase(editor.others.begin());
+                editor.where = PathOf(editor.widget, window.get());
+            }
+            if (typed.isEmpty())
+                break; // the pane took no typing
+            SCOPED_TRACE("typed into " + editor.where);
+            ++cases;
+            testsupport::RealBoxes boxes(QStringLiteral("LeaveTheShownItem"));
+            boxes.Click(Button(answer));
+            Leave(way, boxes, answer, editor.instance);
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kQuestion});
+            EXPECT_TRUE(boxes.AllAnswered());
+            switch (answer) {
+            case Answer::Yes:
+                ExpectWrittenForTheItem(editor);
+                ExpectNothingLeftPending();
+                break;
+            case Answer::No:
+                EXPECT_TRUE(Changed().empty()) << "No wrote";
+                ExpectNothingLeftPending();
+                break;
+            case Answer::Cancel:
+                EXPECT_TRUE(Changed().empty()) << "Cancel wrote";
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_EQ(window->CurrentItem().GetInstance(), editor.instance);
+                EXPECT_EQ(window->CurrentItem().GetType(), editor.type);
+                // A cell's editor was ended as Enter ends it: the cell shows what it took.
+                if (editor.kind == Kind::Cell)
+                    EXPECT_NE(TextOf(editor), before) << "the typing was not kept";
+                else
+                    EXPECT_EQ(TextOf(editor), typed) << "the typing was not kept";
+                {
+                    // Save writes what is pending, whatever pane holds it.
+                    testsupport::RealBoxes saveBoxes(QStringLiteral("LeaveTheShownItem-save"));
+                    QApplication::setActiveWindow(window.get());
+                    QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+S")));
+                    Settle();
+                    WaitForTask();
+                    EXPECT_EQ(saveBoxes.Texts(), std::vector<std::string>{});
+                }
+                ExpectWrittenForTheItem(editor);
+                ExpectNothingLeftPending();
+                break;
+            }
+        }
+    }
+    std::cout << cases << " cases\n";
+    EXPECT_GE(cases, 24);
+}
+
+} // namespace

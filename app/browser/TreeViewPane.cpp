@@ -340,6 +340,15 @@ void TreeViewPane::Reselect(QTreeWidgetItem* node)
     m_reselecting = true;
     setCurrentItem(node);
     m_reselecting = false;
+    // A click goes on to highlight the node it was on once the question is over: the highlight
+    // comes back to the node that stays chosen when the click has ended.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (QTreeWidgetItem* kept = currentItem(); kept && !kept->isSelected())
+                selectionModel()->select(indexFromItem(kept), QItemSelectionModel::ClearAndSelect);
+        },
+        Qt::QueuedConnection);
 }
 
 bool TreeViewPane::OnSelChanged(QTreeWidgetItem* node)

@@ -614,6 +614,34 @@ TEST_F(EditorFollowsTheFileTest, AfterADeleteRefusedForOneRowEveryRowIsDrawnAsTh
 // cleared and take no typing (the name, and the Resource tab's Group and Instance), so nothing
 // typed there looks taken and is then lost; Ctrl+S writes nothing, and the tree chosen again
 // shows what the file holds.
+// Cancel in a real box at the question of a folder click: the folder is not entered, and the
+// highlight stays on the node that stays chosen, not on the folder the click was on.
+TEST_F(EditorFollowsTheFileTest, CancelAtAFolderClickKeepsTheHighlightOnTheNodeStillChosen)
+{
+    Click(0);
+    TypeIntoName(QStringLiteral("X"));
+    QTreeWidgetItem* chosen = tree->currentItem();
+    QTreeWidgetItem* folder = GroupNode(kGroup);
+    ASSERT_TRUE(chosen && folder && chosen != folder);
+    {
+        RealBoxes boxes;
+        boxes.Click(QMessageBox::Cancel);
+        tree->scrollToItem(folder);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(folder).center());
+        testsupport::Settle();
+        QTest::qWait(30);
+        testsupport::Settle();
+        EXPECT_TRUE(boxes.AllAnswered());
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Would you like to save the change?"});
+    }
+    EXPECT_EQ(tree->currentItem(), chosen);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{chosen});
+    EXPECT_FALSE(folder->isSelected());
+    EXPECT_EQ(title->NameEdit()->text(), "AlphaX");
+    QDir().mkpath(QStringLiteral(MORVEK_ARTIFACTS));
+    window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/cancel-at-a-folder-click.png"));
+}
+
 TEST_F(EditorFollowsTheFileTest, AfterAClickOnAFolderNoPaneTakesEditsForTheTreeThatWasShown)
 {
     auto* resource = window->findChild<app::ResourceEdit*>();

@@ -161,9 +161,13 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     if (m_list)
         m_list->SetContextMenu(m_menus[FRAME_EDITOR][1]);
     if (m_tree && m_headerPane)
-        m_tree->SetHeaderRowsSink([pane = QPointer<ResourceFileView>(m_headerPane)](const auto& rows) {
+        m_tree->SetHeaderRowsSink([this, pane = QPointer<ResourceFileView>(m_headerPane)](const auto& rows) {
             if (pane)
                 pane->FillHeader(rows);
+            // The package is open: a command's prompt (the Open button's, under the pointer
+            // since the click) no longer says what the window is doing.
+            if (m_paneShowsTip)
+                SetPaneText(0, Text(IDS_STATUS_READY));
         });
     if (m_defaultList)
         m_defaultList->SetContextMenu(m_listMenu);
@@ -225,6 +229,8 @@ void MainWindow::SetPaneText(int pane, const QString& text)
         return;
     QLabel* label = m_panes[static_cast<std::size_t>(pane)];
     m_paneTexts[static_cast<std::size_t>(pane)] = text;
+    if (pane == 0)
+        m_paneShowsTip = false;
     if (pane != 0) {
         label->setText(text);
         return;
@@ -246,6 +252,7 @@ bool MainWindow::event(QEvent* event)
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         SetPaneText(0, tip.isEmpty() ? Text(IDS_STATUS_READY) : tip);
+        m_paneShowsTip = !tip.isEmpty();
         return true;
     }
     return QMainWindow::event(event);

@@ -232,6 +232,8 @@ private:
     std::array<QLabel*, kPaneCount> m_panes{};
     // What each pane was given, whole: the first pane may show it cut.
     std::array<QString, kPaneCount> m_paneTexts{};
+    // Pane 0 shows a command's prompt (the pointer is on its button or menu entry).
+    bool m_paneShowsTip = false;
     QProgressBar* m_progressBar = nullptr;
     std::vector<QAction*> m_exitActions;
     bool m_dispatching = false;

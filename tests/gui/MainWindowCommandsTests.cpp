@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -161,6 +162,28 @@ TEST_F(MainWindowCommandsTest, OpenAsksForAPackageAndLoadsItAndCloseEmptiesEvery
     port.CancelFile();
     Run(cmd::FILE_OPEN);
     EXPECT_EQ(tree->topLevelItemCount(), 0);
+}
+
+// The Open button's prompt is on the status line while the pointer rests on it; once the
+// package it opened is read, the line says the window is ready. A notice of the program's own
+// is not taken back by a package opened.
+TEST_F(MainWindowCommandsTest, AButtonsPromptLeavesTheStatusLineOnceThePackageIsOpen)
+{
+    const QString prompt = QStringLiteral("Open a package");
+    QStatusTipEvent tip(prompt);
+    QApplication::sendEvent(window.get(), &tip);
+    ASSERT_EQ(window->PaneText(0), prompt);
+    port.AnswerFile(path);
+    Run(cmd::FILE_OPEN);
+    testsupport::Settle();
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(window->PaneText(0), "Ready");
+
+    CUtil::PostStatusText("A notice of the program's own");
+    testsupport::Settle();
+    Load(other);
+    testsupport::Settle();
+    EXPECT_EQ(window->PaneText(0), "A notice of the program's own");
 }
 
 TEST_F(MainWindowCommandsTest, NewWritesTheTemplateAndOpensItThroughTheMainFrame)

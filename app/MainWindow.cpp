@@ -354,6 +354,8 @@ bool MainWindow::OnItemSelected()
     ResetEditorPanes();
     if (!m_current.LoadSelection(*m_itemListView))
         return false;
+    // What the line said of an item no longer shown is taken back with the next one.
+    m_goneNotice.Show({});
     const int row = m_current.GetRow();
     const std::uint32_t type = m_current.GetType();
     if (m_itemList)

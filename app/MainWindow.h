@@ -16,6 +16,7 @@
 #include "app/CommandBars.h"
 #include "app/browser/PackHexa.h"
 #include "app/ProgressState.h"
+#include "app/widgets/StatusNotice.h"
 #include "core/PackFile.h"
 #include "core/PackItemBasket.h"
 #include "core/PackItemTemp.h"
@@ -234,6 +235,8 @@ private:
     std::array<QString, kPaneCount> m_paneTexts{};
     // Pane 0 shows a command's prompt (the pointer is on its button or menu entry).
     bool m_paneShowsTip = false;
+    // The notice that the item shown went with the trash can, until another item is shown.
+    CountClaimNotice m_goneNotice;
     QProgressBar* m_progressBar = nullptr;
     std::vector<QAction*> m_exitActions;
     bool m_dispatching = false;

@@ -298,7 +298,7 @@ void MainWindow::EmptyTrash()
     // for an item that is no longer in the package.
     ResetEditorPanes();
     const std::string gone = "The trash can was emptied with the item shown in it: it is no longer in the package";
-    CUtil::PostStatusText(changed ? gone + ", and its change that was not saved is gone with it." : gone + ".");
+    m_goneNotice.Show(changed ? gone + ", and its change that was not saved is gone with it." : gone + ".");
 }
 
 PackItem* MainWindow::SelectedRowItem(PackItemTemp& copy)

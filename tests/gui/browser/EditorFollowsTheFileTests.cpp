@@ -300,10 +300,12 @@ TEST_F(EditorFollowsTheFileTest, EmptyTrashWithTheShownTreeInItClearsTheEditorAn
         EXPECT_EQ(testsupport::ReadWholeFile(path), deleted) << how;
         EXPECT_EQ(PackageView(path).entries.size(), edited ? 2u : 3u) << how;
         if (!edited) {
-            // The rows left are renumbered; the next one chosen is shown as ever.
+            // The rows left are renumbered; the next one chosen is shown as ever, and the line no
+            // longer speaks of the tree that went.
             Click(0);
             ASSERT_EQ(window->CurrentItem().GetInstance(), kBravo);
             ExpectRowsDrawnAsTheFileHoldsThem(how);
+            EXPECT_EQ(window->PaneText(0).toStdString(), "Ready") << how;
         }
     }
 }

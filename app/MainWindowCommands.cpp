@@ -502,6 +502,9 @@ void MainWindow::RunCommand(int id)
     case cmd::BASKET_GET: m_basket.Get(m_package); break;
     default: break;
     }
+    // A command that added or removed entries leaves the tree's counts as the file holds them.
+    if (m_tree)
+        m_tree->RecountShownTypes();
     UpdateCommandStates();
 }
 

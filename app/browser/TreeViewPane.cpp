@@ -324,6 +324,32 @@ bool TreeViewPane::AddTypeNodes(QTreeWidgetItem* node, const std::vector<std::pa
     return true;
 }
 
+void TreeViewPane::RecountShownTypes()
+{
+    QTreeWidgetItem* root = topLevelItem(0);
+    if (!root || !m_package.IsPackageValid() || IsTaskRunning())
+        return;
+    for (int c = 0; c < root->childCount(); ++c)
+        if (QTreeWidgetItem* all = root->child(c); NodeData(all) == 0 && all->childCount() == 1)
+            all->child(0)->setText(0, QString::fromStdString(AllEntriesNodeText(m_package.GetItemCount())));
+    // The group node of the node chosen, when that is a group or one of its types.
+    QTreeWidgetItem* group = currentItem();
+    if (group && group->parent() && group->parent()->parent() && group->parent()->parent()->parent())
+        group = group->parent();
+    if (!group || !group->parent() || !group->parent()->parent() || group->childCount() == 0)
+        return;
+    std::vector<std::pair<std::uint32_t, int>> counts;
+    if (m_package.CountTypesOfGroup(NodeData(group)))
+        for (const tagTREETYPENUMBERSTRUCT& count : m_package.GetTypeCounts())
+            counts.emplace_back(count.type, static_cast<int>(count.count));
+    for (int t = 0; t < group->childCount(); ++t) {
+        const std::uint32_t type = NodeData(group->child(t));
+        if (std::none_of(counts.begin(), counts.end(), [type](const auto& count) { return count.first == type; }))
+            counts.emplace_back(type, 0);
+    }
+    AddTypeNodes(group, counts);
+}
+
 // ---- selection ----
 
 void TreeViewPane::OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)

@@ -67,6 +67,9 @@ public:
     // A permit to change the package, the current item emptied (a pending edit offered for
     // saving first); a refusal when a walk runs or the user keeps the edit.
     PackageGuard::ChangePermit LetCurrentItemGo();
+    // The counts of the chosen group's type nodes and of "*All Groups" as the file holds them
+    // now, after a command added or removed entries; a type with none left says 0.
+    void RecountShownTypes();
     // Asks the running walk to stop; it then reports "Task Canceled".
     void StopTask();
     bool IsTaskRunning() const;

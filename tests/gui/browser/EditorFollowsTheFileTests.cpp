@@ -291,6 +291,14 @@ TEST_F(EditorFollowsTheFileTest, EmptyTrashWithTheShownTreeInItClearsTheEditorAn
             << how;
         EXPECT_EQ(port.Boxes(), told) << how;
         EXPECT_EQ(list->Model().rowCount(), edited ? 1 : 2) << how;
+        // The tree counts the trees the file holds now.
+        EXPECT_TRUE(tree->currentItem()->text(0).endsWith(edited ? "(1)" : "(2)"))
+            << how << ": " << tree->currentItem()->text(0).toStdString();
+        for (int c = 0; c < Root()->childCount(); ++c)
+            if (app::TreeViewPane::NodeData(Root()->child(c)) == 0) {
+                const QString all = Root()->child(c)->child(0)->text(0);
+                EXPECT_TRUE(all.endsWith(edited ? "(2)" : "(3)")) << how << ": " << all.toStdString();
+            }
         EXPECT_EQ(title->NameEdit()->text(), "") << how;
         EXPECT_FALSE(window->CurrentItem().HasData()) << how;
 

@@ -17,6 +17,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/FrameCommands.h"
+#include "app/bhav/LabelFile.h"
 #include "app/browser/ItemListPane.h"
 #include "app/widgets/ListUtilities.h"
 #include "app/MainWindow.h"
@@ -33,6 +34,7 @@
 #include "app/toolframe/WizardSorter.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/DbpfFormat.h"
+#include "core/ResourceTypes.h"
 #include "core/PackageGuard.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
@@ -502,9 +504,15 @@ void MainWindow::RunCommand(int id)
     case cmd::BASKET_GET: m_basket.Get(m_package); break;
     default: break;
     }
-    // A command that added or removed entries leaves the tree's counts as the file holds them.
+    // A command that added or removed entries leaves the tree's counts as the file holds them,
+    // and the tree shown names the trees it calls as the package now holds them (one restored
+    // from the trash can has its name again).
     if (m_tree)
         m_tree->RecountShownTypes();
+    const bool treesChanged = id == cmd::ITEM_DELETE || id == cmd::ITEM_RESTORE || id == cmd::ITEM_EMPTY_TRASH ||
+                              id == cmd::ITEM_ADD || id == cmd::ITEM_INSERT_COPY || id == cmd::BASKET_GET;
+    if (treesChanged && m_current.HasData() && m_current.GetType() == restype::BHAV)
+        RedescribeShownTree(m_current);
     UpdateCommandStates();
 }
 

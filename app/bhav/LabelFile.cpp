@@ -145,6 +145,11 @@ void ShowWrittenLabels(const PackItemTemp& current, bool labelGridToo)
     if (labelGridToo)
         CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_TPRP_LIST), platform::UWM_SHOW_ITEM,
                                 platform::PackShowItem({restype::TPRP, 0}));
+    RedescribeShownTree(current);
+}
+
+void RedescribeShownTree(const PackItemTemp& current)
+{
     // The flow tree reads the decoder the grid binds, so it is shown after the grid.
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_BHAV_FORM), platform::UWM_SHOW_ITEM,
                             platform::PackShowItem({current.GetType(), current.GetRow()}));

@@ -48,6 +48,9 @@ enum class LabelWrite { ReplaceOrAppend, AppendOnly };
 // (and said why).
 bool WriteLabelItem(const LabelContext& context, PackItem& label, LabelWrite mode = LabelWrite::ReplaceOrAppend);
 
+// The tree shown describes its instructions anew (the List page and the flow tree), keeping the
+// instruction chosen: the names it calls by may have changed.
+void RedescribeShownTree(const PackItemTemp& current);
 // Once labels of the tree shown were written, every page of the BHAV tab shows them: the label
 // grid reads them anew (unless it did so itself), and the instruction grid and the flow tree
 // describe the tree's instructions with them.

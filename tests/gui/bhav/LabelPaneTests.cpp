@@ -25,6 +25,9 @@
 #include "app/CommandIds.h"
 #include "app/bhav/ItemEdit.h"
 #include "app/bhav/LabelFile.h"
+#include "app/bhav/PluginBHAVForm.h"
+#include "bhavtext/BhavDescriber.h"
+#include "resources/BhavDescription.h"
 #include "app/bhav/PluginBHAVTPRP.h"
 #include "app/layout/FrameWidgets.h"
 #include "core/CUtilFormat.h"
@@ -797,6 +800,51 @@ TEST_F(LabelBytesTest, AnEditWritesWhatWasTypedAndKeepsTheLabelBytesItLeft)
     Save();
     ExpectFileWithLabel(typed + "3", "typed in the grid's editor");
     EXPECT_TRUE(port.Boxes().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A tree that calls itself, deleted: a label Save while it is in the trash can draws its call
+// without its name (it is no tree of the package then); once it is restored, the List page
+// names it again without the tree being shown anew.
+TEST_F(LabelPaneTest, ATreeRestoredNamesItsOwnCallAgain)
+{
+    testsupport::ScriptedInteraction port;
+    bhavtext::InstallBhavDescriber();
+    struct Uninstall {
+        ~Uninstall() { SetBhavDescriber({}); }
+    } uninstall;
+    testsupport::PackageBuilder builder;
+    Bytes tree = testsupport::BhavTree("Labelled", {static_cast<std::uint16_t>(kLabelled), 0x0002});
+    tree[69] = 2;
+    tree[70] = 3;
+    builder.IndexMinorVersion(2).Add(kBHAV, kGroup, kLabelled, tree).Add(kTPRP, kGroup, kLabelled, LabelledTprp());
+    Open(builder, Path("calls-itself.package"));
+    ShowTree(kLabelled);
+    auto* form = window->findChild<app::PluginBHAVForm*>();
+    ASSERT_NE(form, nullptr);
+    auto callRow = [form] {
+        std::string text;
+        const auto& model = form->Grid()->Model();
+        for (int column = 0; column < model.columnCount(); ++column)
+            text += model.index(1, column).data().toString().toStdString() + "|";
+        return text;
+    };
+    const std::string named = callRow();
+    ASSERT_NE(named.find("Labelled"), std::string::npos) << named;
+
+    QApplication::setActiveWindow(window.get());
+    QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+    Settle();
+    ASSERT_TRUE(Current().IsTrashed());
+    TypeAndPress(1, 1, QStringLiteral("p0x"), PluginBHAVTPRPEdit::IDC_SAVE);
+    Settle();
+    QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    Settle();
+    ASSERT_FALSE(Current().IsTrashed());
+    EXPECT_EQ(callRow(), "0|[Private 0x1002] Labelled (p0x = 0, p1 = 0)|FFFD|FFFC||");
 }
 
 } // namespace

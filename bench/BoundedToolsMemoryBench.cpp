@@ -12,6 +12,11 @@
 //   Basket Get, shared:   before 1,278.5 KB, 32.9 MB peak, 0.104 s CPU; after 65.1 KB,
 //                         33.9 MB peak, 0.092 s CPU
 //   Basket Get, honest:   64.9 KB before and after; 0.0081 s CPU before, 0.0014 s after
+//
+// The Parser's names (NREF) of 15 items, each a 65 KB block that decodes to 16 MB (a 958 KB
+// file; Release, one run): before, 240 MB of text, 142 MB peak, 1.51 s CPU; after (each name
+// cut where its page cuts it, and said so), 0.94 MB of text, 46 MB peak, 0.16 s CPU. Honest
+// (15 plain names of 65,000 bytes): 0.93 MB of text, 2.3 MB peak, 0.004 s CPU.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -48,7 +53,7 @@ namespace {
 using namespace benchsupport;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t kBHAV = 0x42484156, kGroup = 0x7F000001;
+constexpr std::uint32_t kBHAV = 0x42484156, kNREF = 0x4E524546, kGroup = 0x7F000001;
 constexpr std::uint32_t kPlain = 0xFFFFFF; // the most a block decodes to
 
 // The tool status log: it counts what it is given and drops it.
@@ -124,6 +129,34 @@ testsupport::PackageBuilder Package(bool shared, std::uint32_t entries, std::uin
     return builder;
 }
 
+// A name of size bytes, none of them zero: as one RefPack block (a bomb), or plain.
+Bytes NameBlock(std::uint32_t size, std::uint8_t seed)
+{
+    const Bytes field(64, static_cast<std::uint8_t>('a' + seed % 26));
+    testsupport::RefPackWriter writer;
+    writer.LiteralRun(field);
+    std::uint32_t left = size - 64;
+    while (left > 0) {
+        const std::uint32_t copy = left >= 1028 + 5 || left <= 1028 ? std::min<std::uint32_t>(left, 1028) : left - 5;
+        writer.LongCopy({}, copy, 64);
+        left -= copy;
+    }
+    writer.Stop();
+    return writer.Block();
+}
+
+// entries NREF items, each a name of its own: a RefPack block that decodes to 16 MB (about 65 KB
+// stored), or, honest, a plain name of about the same stored bytes.
+testsupport::PackageBuilder Names(bool shared, std::uint32_t entries, std::uint8_t seed)
+{
+    testsupport::PackageBuilder builder;
+    for (std::uint32_t i = 1; i <= entries; ++i)
+        builder.Add(kNREF, kGroup, i,
+                    shared ? NameBlock(kPlain, static_cast<std::uint8_t>(seed + i))
+                           : Bytes(65000, static_cast<std::uint8_t>('a' + (seed + i) % 26)));
+    return builder;
+}
+
 double CpuSeconds()
 {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
@@ -141,6 +174,8 @@ struct Action {
     const char* name;
     std::uint32_t entries;
     std::function<void(Files&)> run;
+    // Its packages: the trees above unless it names its own.
+    testsupport::PackageBuilder (*package)(bool shared, std::uint32_t entries, std::uint8_t seed) = Package;
 };
 
 std::vector<int> EveryRow(int rows)
@@ -173,6 +208,13 @@ const std::vector<Action>& Actions()
              options.bhav = options.dumpOperands = true;
              PackParser(options).Run();
          }},
+        {"ParserNameDump", 15,
+         [](Files& f) {
+             ParserOptions options{f.a, f.out};
+             options.nref = true;
+             PackParser(options).Run();
+         },
+         Names},
         {"InsertCopyOfEveryRow", 20,
          [](Files& f) {
              PackFile package;
@@ -208,7 +250,7 @@ void Sweep(benchmark::State& state, std::size_t action, bool shared)
 {
     const Action& a = Actions()[action];
     Files files;
-    if (!Package(shared, a.entries, 1).WriteTo(files.a) || !Package(shared, a.entries, 2).WriteTo(files.b)) {
+    if (!a.package(shared, a.entries, 1).WriteTo(files.a) || !a.package(shared, a.entries, 2).WriteTo(files.b)) {
         state.SkipWithError("cannot write the packages");
         return;
     }
@@ -241,6 +283,7 @@ void Sweep(benchmark::State& state, std::size_t action, bool shared)
     state.counters["cpu_s"] = cpu;
     state.counters["source_KB"] = static_cast<double>(std::filesystem::file_size(files.a)) / 1024.0;
     state.counters["log_chars"] = log->characters;
+    state.counters["out_MB"] = error ? 0.0 : static_cast<double>(out) / (1024.0 * 1024.0);
     state.counters["written_KB"] =
         (static_cast<double>(sizeAfter - sizeBefore) + (error ? 0.0 : static_cast<double>(out))) / 1024.0;
     state.SetLabel(run->growthMB < 200.0 && cpu < 2.0 ? "below 200 MB and 2 s" : "AT OR ABOVE 200 MB OR 2 S");
@@ -304,6 +347,7 @@ void BM_PackerOfEntriesNamingOneBlock(benchmark::State& state)
     const auto out = std::filesystem::file_size(files.out, error);
     state.counters["peak_growth_MB"] = run->growthMB;
     state.counters["cpu_s"] = cpu;
+    state.counters["out_MB"] = error ? 0.0 : static_cast<double>(out) / (1024.0 * 1024.0);
     state.counters["written_KB"] = error ? 0.0 : static_cast<double>(out) / 1024.0;
 }
 BENCHMARK(BM_PackerOfEntriesNamingOneBlock)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);

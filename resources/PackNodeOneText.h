@@ -9,6 +9,11 @@
 
 #include "resources/PackNode.h"
 
+// The most bytes of such a text that is shown or written out as text (the record list, a tool's
+// dump): a longer one is cut there, and what was left out is said. Sixteen times what the game's
+// own reader takes of a catalogue text (4,095 bytes), and laid out at once.
+inline constexpr std::size_t kMostShownTextBytes = 0x10000;
+
 class PackNodeOneText : public PackNode {
 public:
     bool ParseRecord(std::span<const std::uint8_t> body, std::uint32_t& offset) override

@@ -124,7 +124,13 @@ void DumpNrefItem(PackItem& item, PackScanner&, PackParser& parser)
         return;
     AppendHeading(parser, item);
     parser.AppendText(kLineEnd);
-    parser.AppendText(CUtil::FormatText("0x%X: %s\r\n", 0, node.GetName()));
+    // As the item's page shows it: a longer name is cut, and the dump says how much it left out.
+    const std::string shown = node.GetName(kMostShownTextBytes);
+    parser.AppendText(CUtil::FormatText("0x%X: %s\r\n", 0, shown));
+    if (const std::size_t size = node.GetNameSize(); size > shown.size())
+        parser.AppendText(CUtil::FormatText("# The name is %llu bytes long: only its first %llu are written here.\r\n",
+                                            static_cast<unsigned long long>(size),
+                                            static_cast<unsigned long long>(shown.size())));
     parser.AppendText(kLineEnd);
 }
 

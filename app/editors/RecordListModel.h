@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/widgets/StatusNotice.h"
+#include "resources/PackNodeOneText.h"
 
 class PackItem;
 class PackItemTemp;
@@ -165,9 +166,8 @@ std::string CountClaimText(std::uint64_t claimed, std::uint64_t held);
 std::string RecordsCutText(const char* records, std::uint64_t shown);
 
 // The most bytes of a text a list shows: a longer one is shown cut and cannot be edited there,
-// since the edit would store it cut. Sixteen times what the game's own reader takes of a
-// catalogue text (4,095 bytes), and laid out at once.
-inline constexpr std::size_t kMostShownTextBytes = 0x10000;
+// since the edit would store it cut.
+using ::kMostShownTextBytes;
 
 
 } // namespace app

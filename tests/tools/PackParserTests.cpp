@@ -278,6 +278,33 @@ TEST_F(PackParserTest, ALongDumpGoesToTheFileAsItIsBuiltAndEntriesSharingBytesAr
     EXPECT_LT(second.MostTextHeld(), 128u * 1024);
 }
 
+// A name is written as its page shows it: up to 65,536 bytes whole, a longer one cut there with
+// a line that says how long it is. Fifteen names of a megabyte each write a megabyte of text.
+TEST_F(PackParserTest, ANameLongerThanItsPageShowsIsCutAndTheDumpSaysSo)
+{
+    const std::string atMost(0x10000, 'n');
+    const std::string longer = std::string(0x10000, 'm') + std::string(0x100000 - 0x10000, 'Q');
+    PackageBuilder builder;
+    builder.Add(0x4E524546, kGroup, 0x2, Nref(atMost)).Add(0x50544250, kGroup, 0x3, Nref(longer));
+    for (std::uint32_t i = 0; i < 14; ++i)
+        builder.Add(0x4E524546, kGroup, 0x10 + i, Nref(longer + std::string(1 + i, 'y')));
+    const std::string package = Write(builder, "names.package");
+    ParserOptions options{package, PathOf("names.txt")};
+    options.nref = options.ptbp = true;
+    PackParser parser(options);
+    ASSERT_TRUE(parser.Run());
+    const std::string dump = Text(PathOf("names.txt"));
+
+    const std::string whole = Heading(package, 0x4E524546, 0x2) + "\r\n0x0: " + atMost + "\r\n\r\n";
+    EXPECT_NE(dump.find(whole), std::string::npos) << "a name the page shows whole is written whole";
+    const std::string cut = Heading(package, 0x50544250, 0x3) + "\r\n0x0: " + std::string(0x10000, 'm') +
+                            "\r\n# The name is 1048576 bytes long: only its first 65536 are written here.\r\n\r\n";
+    EXPECT_NE(dump.find(cut), std::string::npos);
+    EXPECT_EQ(dump.find("QQQQ"), std::string::npos) << "nothing past the cut is written";
+    EXPECT_LT(dump.size(), 16u * 0x10000 + 16u * 1024) << "sixteen names of a megabyte each";
+    EXPECT_LT(parser.MostTextHeld(), 256u * 1024);
+}
+
 TEST_F(PackParserTest, OneDumpAtATime)
 {
     const std::string package = Package();

@@ -15,7 +15,7 @@
 //
 // The Parser's names (NREF) of 15 items, each a 65 KB block that decodes to 16 MB (a 958 KB
 // file; Release, one run): before, 240 MB of text, 142 MB peak, 1.51 s CPU; after (each name
-// cut where its page cuts it, and said so), 0.94 MB of text, 46 MB peak, 0.16 s CPU. Honest
+// cut where its page cuts it, and said so), 0.94 MB of text, 46 MB peak, 0.12 s CPU. Honest
 // (15 plain names of 65,000 bytes): 0.93 MB of text, 2.3 MB peak, 0.004 s CPU.
 #include <benchmark/benchmark.h>
 
@@ -129,22 +129,6 @@ testsupport::PackageBuilder Package(bool shared, std::uint32_t entries, std::uin
     return builder;
 }
 
-// A name of size bytes, none of them zero: as one RefPack block (a bomb), or plain.
-Bytes NameBlock(std::uint32_t size, std::uint8_t seed)
-{
-    const Bytes field(64, static_cast<std::uint8_t>('a' + seed % 26));
-    testsupport::RefPackWriter writer;
-    writer.LiteralRun(field);
-    std::uint32_t left = size - 64;
-    while (left > 0) {
-        const std::uint32_t copy = left >= 1028 + 5 || left <= 1028 ? std::min<std::uint32_t>(left, 1028) : left - 5;
-        writer.LongCopy({}, copy, 64);
-        left -= copy;
-    }
-    writer.Stop();
-    return writer.Block();
-}
-
 // entries NREF items, each a name of its own: a RefPack block that decodes to 16 MB (about 65 KB
 // stored), or, honest, a plain name of about the same stored bytes.
 testsupport::PackageBuilder Names(bool shared, std::uint32_t entries, std::uint8_t seed)
@@ -152,7 +136,7 @@ testsupport::PackageBuilder Names(bool shared, std::uint32_t entries, std::uint8
     testsupport::PackageBuilder builder;
     for (std::uint32_t i = 1; i <= entries; ++i)
         builder.Add(kNREF, kGroup, i,
-                    shared ? NameBlock(kPlain, static_cast<std::uint8_t>(seed + i))
+                    shared ? testsupport::RefPackWriter::Repeating(kPlain).Block()
                            : Bytes(65000, static_cast<std::uint8_t>('a' + (seed + i) % 26)));
     return builder;
 }

@@ -13,6 +13,13 @@
 //                         33.9 MB peak, 0.092 s CPU
 //   Basket Get, honest:   64.9 KB before and after; 0.0081 s CPU before, 0.0014 s after
 //
+// Copies of 3,000 rows naming one 65 KB block that decodes to 16 MB (Release, one run): Insert
+// Copy before, 3.66 s CPU, 224 MB peak; after (each distinct block compared with the rows that
+// share its decoded bytes once, the keys of a type and group gathered once per command), 0.45 s,
+// 224 MB: each copy's edit still holds its own copy of the block. Basket Put and Get: 3.61 s
+// before, 0.46 s after, 226 MB. Honest (3,000 small trees): 0.036 s and 5 MB, 0.041 s and 7.5 MB.
+// Scan File Diff of 300 pairs naming one block: 5.5 s (each entry decoded again), honest 0.01 s.
+//
 // The Parser's names (NREF) of 15 items, each a 65 KB block that decodes to 16 MB (a 958 KB
 // file; Release, one run): before, 240 MB of text, 142 MB peak, 1.51 s CPU; after (each name
 // cut where its page cuts it, and said so), 0.94 MB of text, 46 MB peak, 0.12 s CPU. Honest
@@ -184,7 +191,7 @@ void OpenWithRowsChosen(PackFile& package, const std::string& path, testsupport:
 const std::vector<Action>& Actions()
 {
     static const std::vector<Action> actions = {
-        {"ScanFileDiffBhav", 10,
+        {"ScanFileDiffBhav", 300,
          [](Files& f) { PackFileHelper::DiffBhav({f.a, f.b, "0x00000000", "0x00000000"}); }},
         {"ParserTextDump", 100,
          [](Files& f) {
@@ -199,14 +206,14 @@ const std::vector<Action>& Actions()
              PackParser(options).Run();
          },
          Names},
-        {"InsertCopyOfEveryRow", 20,
+        {"InsertCopyOfEveryRow", 3000,
          [](Files& f) {
              PackFile package;
              testsupport::FakeItemList list;
              OpenWithRowsChosen(package, f.a, list);
              package.InsertCopies(list);
          }},
-        {"BasketPutAndGetOfEveryRow", 20,
+        {"BasketPutAndGetOfEveryRow", 3000,
          [](Files& f) {
              PackFile package;
              testsupport::FakeItemList list;
@@ -219,7 +226,7 @@ const std::vector<Action>& Actions()
              basket.Get(into);
              basket.Flush();
          }},
-        {"ItemDumpOfOneRow", 20,
+        {"ItemDumpOfOneRow", 3000,
          [](Files& f) {
              PackFile package;
              testsupport::FakeItemList list;

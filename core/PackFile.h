@@ -166,6 +166,10 @@ public:
     std::optional<std::uint32_t> FreeInstance(const PackItem& item,
                                               std::optional<std::uint32_t> whenNone = std::nullopt,
                                               const std::vector<const PackItem*>& alsoTaken = {}) const;
+    // The instances of the type and group in the package and its trash can, sorted, each once.
+    std::vector<std::uint32_t> InstancesTaken(std::uint32_t type, std::uint32_t group) const;
+    // The rule of FreeInstance over instances already gathered (sorted, each once).
+    static std::optional<std::uint32_t> NextFreeInstance(const std::vector<std::uint32_t>& used, std::uint32_t whenNone);
 
     // Index walks and look-ups. An entry is read only when it lies wholly inside the index.
     bool FindNextEntry(tagINDEXSEARCHSTRUCT& cursor, tagBASICITEMSTRUCT& entry) const

@@ -363,11 +363,8 @@ void PackFile::EmptyTrashcan(ItemListView& list)
     list.SetItemCount(GetRowCount());
 }
 
-std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::optional<std::uint32_t> whenNone,
-                                                    const std::vector<const PackItem*>& alsoTaken) const
+std::vector<std::uint32_t> PackFile::InstancesTaken(std::uint32_t type, std::uint32_t group) const
 {
-    const std::uint32_t type = item.GetType();
-    const std::uint32_t group = item.GetGroup();
     std::vector<std::uint32_t> used;
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, type, group, 0);
@@ -380,14 +377,15 @@ std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::o
         for (const auto& row : *items)
             if (row->GetType() == type && row->GetGroup() == group)
                 used.push_back(row->GetInstance());
-    // Items given their key for the same write, not yet in the file.
-    for (const PackItem* taken : alsoTaken)
-        if (taken->GetType() == type && taken->GetGroup() == group)
-            used.push_back(taken->GetInstance());
-    if (used.empty())
-        return whenNone.value_or(item.GetInstance());
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
+    return used;
+}
+
+std::optional<std::uint32_t> PackFile::NextFreeInstance(const std::vector<std::uint32_t>& used, std::uint32_t whenNone)
+{
+    if (used.empty())
+        return whenNone;
     if (used.back() != 0xFFFFFFFFu)
         return used.back() + 1;
     std::uint32_t candidate = 0;
@@ -397,6 +395,18 @@ std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::o
         ++candidate;
     }
     return std::nullopt; // every instance is taken
+}
+
+std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::optional<std::uint32_t> whenNone,
+                                                    const std::vector<const PackItem*>& alsoTaken) const
+{
+    std::vector<std::uint32_t> used = InstancesTaken(item.GetType(), item.GetGroup());
+    // Items given their key for the same write, not yet in the file.
+    for (const PackItem* taken : alsoTaken)
+        if (taken->GetType() == item.GetType() && taken->GetGroup() == item.GetGroup())
+            used.insert(std::lower_bound(used.begin(), used.end(), taken->GetInstance()), taken->GetInstance());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    return NextFreeInstance(used, whenNone.value_or(item.GetInstance()));
 }
 
 void PackFile::InsertCopies(ItemListView& list)
@@ -420,7 +430,7 @@ void PackFile::InsertCopies(ItemListView& list)
                            // and copies of one stored block share it in the file.
                            std::vector<std::unique_ptr<PackItem>> held;
                            std::vector<PackItem*> written;
-                           std::vector<const PackItem*> keyed;
+                           CopyInstances keys(*this);
                            for (const auto& [listRow, row] : SelectedRows(list)) {
                                if (!read) {
                                    tally.Count(false);
@@ -429,13 +439,12 @@ void PackFile::InsertCopies(ItemListView& list)
                                if (GetItemAt(row)->IsChangedByOther())
                                    theirs.push_back(GetItemAt(row));
                                auto copy = copies.Copy(*GetItemAt(row));
-                               const auto instance = FreeInstance(*copy, std::nullopt, keyed);
+                               const auto instance = keys.Take(*copy);
                                if (!instance) {
                                    tally.Count(false);
                                    continue;
                                }
                                copy->SetInstance(*instance);
-                               keyed.push_back(copy.get());
                                written.push_back(copy.get());
                                held.push_back(std::move(copy));
                            }

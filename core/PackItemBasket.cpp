@@ -63,17 +63,16 @@ int PackItemBasket::Get(PackFile& package)
         // One rewrite for the whole basket: the file is replaced once, and items that hold one
         // stored block are written once.
         std::vector<PackItem*> written;
-        std::vector<const PackItem*> keyed;
+        CopyInstances keys(package);
         for (const auto& item : Basket()) {
             if (!item->HasData())
                 continue;
             // A free key of its own: the next instance of its type and group, never one that
             // is taken (the last instance does not wrap around to a used one).
-            const auto instance = package.FreeInstance(*item, 1, keyed);
+            const auto instance = keys.Take(*item, 1);
             if (!instance)
                 continue;
             item->SetInstance(*instance);
-            keyed.push_back(item.get());
             written.push_back(item.get());
         }
         if (!written.empty() && package.AppendItems(written, true))

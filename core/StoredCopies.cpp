@@ -6,7 +6,7 @@
 #include "core/PackItem.h"
 #include "core/RefPack.h"
 
-const StoredCopies::Block& StoredCopies::BlockOf(const PackItem& row)
+StoredCopies::Block& StoredCopies::BlockOf(const PackItem& row)
 {
     auto [place, first] = m_blocks.try_emplace({row.GetOffset(), row.GetStoredSize()});
     Block& block = place->second;
@@ -35,11 +35,32 @@ std::unique_ptr<PackItem> StoredCopies::Copy(const PackItem& row)
     if (row.IsPacked() || !row.IsCompressed() || row.IsDirty() || row.IsTrashed() || !row.HasData() ||
         row.GetFileName() != m_package.GetPath())
         return copy;
-    const Block& block = BlockOf(row);
-    if (!block.stored || !std::ranges::equal(block.decoded, row.GetData()))
+    Block& block = BlockOf(row);
+    if (!block.stored || row.GetData().size() != block.decoded.size())
         return copy;
+    if (!block.sameBytes.contains(row.GetData().data())) {
+        ++m_comparisons;
+        if (!std::ranges::equal(block.decoded, row.GetData()))
+            return copy;
+        block.sameBytes.insert(row.GetData().data());
+    }
     const auto plain = static_cast<std::uint32_t>(block.decoded.size());
     copy->ShareData(block.stored, block.storedSize, block.storedSize);
     copy->KeepPacked(plain);
     return copy;
+}
+
+std::optional<std::uint32_t> CopyInstances::Take(const PackItem& item, std::optional<std::uint32_t> whenNone)
+{
+    auto [place, first] = m_taken.try_emplace({item.GetType(), item.GetGroup()});
+    std::vector<std::uint32_t>& taken = place->second;
+    if (first)
+        taken = m_package.InstancesTaken(item.GetType(), item.GetGroup());
+    const auto instance = PackFile::NextFreeInstance(taken, whenNone.value_or(item.GetInstance()));
+    if (instance) {
+        const auto at = std::lower_bound(taken.begin(), taken.end(), *instance);
+        if (at == taken.end() || *at != *instance)
+            taken.insert(at, *instance);
+    }
+    return instance;
 }

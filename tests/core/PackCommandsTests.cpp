@@ -19,6 +19,7 @@
 #include "core/DbpfFormat.h"
 #include "core/PackDumper.h"
 #include "core/PackFile.h"
+#include "core/StoredCopies.h"
 #include "core/PackItemBasket.h"
 #include "core/PackItemTemp.h"
 #include "core/PackageRewriter.h"
@@ -759,6 +760,68 @@ TEST_F(PackCommandsTest, ACopyTakesTheNextFreeInstanceAndNeverAnExistingKey)
         EXPECT_EQ(view.entries.back().instance, c.expected) << c.what;
         EXPECT_EQ(view.Stored(view.entries.size() - 1), Count(6)) << c.what;
     }
+}
+
+// Copies of many rows at once take the keys one after another as single copies would: after the
+// highest, and, once the highest is the last instance, the lowest free ones.
+TEST_F(PackCommandsTest, CopiesOfManyRowsTakeFreeKeysOneAfterAnother)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> instances; // of type 0x1, group 0x2; every row is copied
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"after the highest", {0x1001, 0x1005, 0x1003}, {0x1006, 0x1007, 0x1008}},
+        {"the highest is the last instance", {0xFFFFFFFF, 0, 1, 3}, {2, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        PackageBuilder builder;
+        for (const std::uint32_t instance : c.instances)
+            builder.Add(0x1, 0x2, instance, Count(6));
+        const std::string path = Write(builder, std::string("copies-keys-") + std::to_string(&c - cases) + ".package");
+        PackFile package;
+        Open(package, path);
+        FakeItemList list;
+        for (int row = 0; row < static_cast<int>(c.instances.size()); ++row)
+            list.selected.push_back(row);
+        package.InsertCopies(list);
+        std::vector<std::uint32_t> copied;
+        for (const auto& e : PackageView(path).entries)
+            if (std::find(c.instances.begin(), c.instances.end(), e.instance) == c.instances.end())
+                copied.push_back(e.instance);
+        EXPECT_EQ(copied, c.expected) << c.what;
+    }
+}
+
+// A command's copies cost what the distinct stored bytes cost: rows that name one block and
+// share its decoded bytes are compared with the block once, and the keys of a type and group are
+// gathered from the package once, however many rows are copied.
+TEST_F(PackCommandsTest, CopiesOfRowsNamingOneBlockCompareItOnceAndGatherTheKeysOnce)
+{
+    const Bytes block = testsupport::RefPackWriter::Repeating(1u << 20).Block();
+    PackageBuilder builder;
+    builder.Add(0x42434F4E, 0x7F000001, 1, block);
+    for (std::uint32_t i = 2; i <= 200; ++i)
+        builder.AddEntryOnly(0x42434F4E, 0x7F000001, i, PackageBuilder::HeaderSize,
+                             static_cast<std::uint32_t>(block.size()));
+    PackFile package;
+    Open(package, Write(builder, "one-block.package"));
+    ASSERT_EQ(package.GetRowCount(), 200);
+    ASSERT_EQ(package.GetItemAt(0)->GetData().data(), package.GetItemAt(199)->GetData().data())
+        << "the rows share the block's decoded bytes";
+    StoredCopies copies(package);
+    CopyInstances keys(package);
+    std::vector<std::uint32_t> taken;
+    for (int row = 0; row < 200; ++row) {
+        const auto copy = copies.Copy(*package.GetItemAt(row));
+        EXPECT_TRUE(copy->IsPacked()) << row;
+        taken.push_back(keys.Take(*copy).value_or(0));
+    }
+    EXPECT_EQ(copies.Comparisons(), 1u);
+    EXPECT_EQ(keys.Gathered(), 1u);
+    EXPECT_EQ(taken.front(), 201u);
+    EXPECT_EQ(taken.back(), 400u);
 }
 
 TEST_F(PackCommandsTest, ACopyDoesNotTakeTheInstanceOfARowInTheTrashCan)

@@ -18,7 +18,9 @@
 // share its decoded bytes once, the keys of a type and group gathered once per command), 0.45 s,
 // 224 MB: each copy's edit still holds its own copy of the block. Basket Put and Get: 3.61 s
 // before, 0.46 s after, 226 MB. Honest (3,000 small trees): 0.036 s and 5 MB, 0.041 s and 7.5 MB.
-// Scan File Diff of 300 pairs naming one block: 5.5 s (each entry decoded again), honest 0.01 s.
+// Scan File Diff of 300 pairs naming one block: before, 5.5 s of CPU (each entry decoded again);
+// after (each range read and decoded once, a pair of shared ranges compared once), 0.145 s,
+// 102 MB; honest 0.009 s, 1 MB.
 //
 // The Parser's names (NREF) of 15 items, each a 65 KB block that decodes to 16 MB (a 958 KB
 // file; Release, one run): before, 240 MB of text, 142 MB peak, 1.51 s CPU; after (each name

@@ -196,6 +196,19 @@ void Compare(const PackFileHelper::BhavDiffInput& input, ToolLog& log)
         return;
 
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, a.GetIndexSize());
+    // Trees read while these live share the stored bytes (and the decoded bytes) of a range
+    // other entries name: each range is read and decoded once, however many entries name it.
+    const PackFile::ReadAheadScope readA(a), readB(b);
+    // The pair compared last, held so that its bytes stay where they are, and whether they were
+    // the same: entries that name the ranges of that pair again are not compared again.
+    struct Compared {
+        std::unique_ptr<PackItem> a, b;
+        bool same = false;
+    } last;
+    const auto sameHeld = [](const PackItem* held, const PackItem& item) {
+        return held && held->SharesData() && item.SharesData() && held->GetData().data() == item.GetData().data() &&
+               held->GetData().size() == item.GetData().size();
+    };
     const auto partners = FirstPositions(b, group);
     int differentTrees = 0;
     tagINDEXSEARCHSTRUCT cursor;
@@ -221,7 +234,15 @@ void Compare(const PackFileHelper::BhavDiffInput& input, ToolLog& log)
         const auto itemB = b.FindItem(partner->second, kBHAV, group, itemA->GetInstance());
         if (!itemB)
             continue;
-        if (SameBytes(itemA->GetData(), itemB->GetData()))
+        if (!sameHeld(last.a.get(), *itemA) || !sameHeld(last.b.get(), *itemB)) {
+            const bool same = SameBytes(itemA->GetData(), itemB->GetData());
+            // Only bytes the items share are held: a copy of bytes of their own would cost them again.
+            if (itemA->SharesData() && itemB->SharesData())
+                last = {std::make_unique<PackItem>(*itemA), std::make_unique<PackItem>(*itemB), same};
+            else
+                last = {nullptr, nullptr, same};
+        }
+        if (last.same)
             continue;
         ++differentTrees;
         // A full log takes no more trees: they are counted in the total without being decoded.

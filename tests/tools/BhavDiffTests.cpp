@@ -13,6 +13,7 @@
 #include "core/CUtilFormat.h"
 #include "core/Md5Module.h"
 #include "core/PackItem.h"
+#include "core/RefPack.h"
 #include "platform/HandleRegistry.h"
 #include "platform/ModuleIds.h"
 #include "resources/PackNodeBHAV.h"
@@ -311,6 +312,53 @@ TEST_F(BhavDiffTest, ALogPastItsBoundSaysWhatItLeftOutAndStillCountsEveryDiffere
                                 "tree.",
                                 held, static_cast<std::size_t>(kCount) - shown + 2));
     EXPECT_EQ(pieces.back(), kSeparator + "2 different BHAV in total.");
+}
+
+} // namespace
+
+namespace {
+
+// Package A's 100 trees all name one stored block, package B's another: the comparison reads
+// and decodes each block once, not once per tree, and still reports each pair. When both name
+// blocks that decode alike, nothing differs.
+TEST_F(BhavDiffTest, TreesNamingOneBlockAreDecodedOnceAndEachPairIsStillReported)
+{
+    std::vector<Node> changed = Nodes(4);
+    changed[2].falseTarget = 0x0003;
+    const Bytes left = Tree("Tree", Nodes(4)), right = Tree("Tree", changed);
+    const auto onePackage = [](const Bytes& tree) {
+        const Bytes block = testsupport::RefPackWriter::LiteralsOnly(tree).Block();
+        PackageBuilder builder;
+        builder.Add(kBHAV, kGroup, 0x1000, block);
+        for (std::uint32_t i = 1; i < 100; ++i)
+            builder.AddEntryOnly(kBHAV, kGroup, 0x1000 + i, PackageBuilder::HeaderSize,
+                                 static_cast<std::uint32_t>(block.size()));
+        return builder;
+    };
+    const std::string a = Write("a.package", onePackage(left));
+    const std::string b = Write("b.package", onePackage(right));
+    const std::string same = Write("same.package", onePackage(left));
+
+    const std::uint64_t before = RefPackBlocksDecoded();
+    const auto pieces = Run(a, b);
+    EXPECT_EQ(RefPackBlocksDecoded() - before, 2u) << "one decode per package's block";
+    ASSERT_EQ(pieces.size(), 3u * 100 + 1);
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        EXPECT_EQ(pieces[3 * i], kSeparator + Block(a, kGroup, 0x1000 + i, left, "Tree") +
+                                     Block(b, kGroup, 0x1000 + i, right, "Tree") + "# different = \r\n")
+            << i;
+        EXPECT_EQ(pieces[3 * i + 1], Line(left, 2, kGroup, 0x1000 + i) + Line(right, 2, kGroup, 0x1000 + i) +
+                                         "# different = false, \r\n")
+            << i;
+    }
+    EXPECT_EQ(pieces.back(), kSeparator + "100 different BHAV in total.");
+
+    const std::uint64_t again = RefPackBlocksDecoded();
+    const std::size_t already = pieces.size();
+    const auto alike = Run(a, same);
+    EXPECT_EQ(RefPackBlocksDecoded() - again, 2u);
+    EXPECT_EQ(std::vector<std::string>(alike.begin() + static_cast<std::ptrdiff_t>(already), alike.end()),
+              std::vector<std::string>{kSeparator + "0 different BHAV in total."});
 }
 
 } // namespace

@@ -22,6 +22,12 @@
 // after (each range read and decoded once, a pair of shared ranges compared once), 0.145 s,
 // 102 MB; honest 0.009 s, 1 MB.
 //
+// Format BHAV to 0x8008 of 3,000 trees in that format naming one 16 MB block, and one small tree
+// to convert: before, 69.2 s of CPU, 99 % of it digesting each row's 16 MB as written; after (the
+// bytes rows share digested once per write), 0.10 to 0.13 s, 66 MB; honest 0.023 s, 2.9 MB. The
+// trees left as they were are written as their decoded bytes, once (16 MB), as before. Sort BHAV
+// of 3,000 trees naming one block: 0.76 to 0.96 s, 21 MB; honest 0.007 s.
+//
 // The Parser's names (NREF) of 15 items, each a 65 KB block that decodes to 16 MB (a 958 KB
 // file; Release, one run): before, 240 MB of text, 142 MB peak, 1.51 s CPU; after (each name
 // cut where its page cuts it, and said so), 0.94 MB of text, 46 MB peak, 0.12 s CPU. Honest
@@ -102,9 +108,10 @@ Bytes Tree(std::uint32_t size, std::uint8_t seed)
 
 // The same tree as one RefPack block: the first 96 bytes as literals, then copies of the
 // instruction before.
-Bytes TreeBlock(std::uint8_t seed)
+Bytes TreeBlock(std::uint8_t seed, std::uint8_t formatLow = 0x07)
 {
     Bytes plain = Tree(99, seed);
+    plain[64] = formatLow;
     plain[66] = plain[67] = 0xFF; // the header counts as many as it can
     testsupport::RefPackWriter writer;
     writer.LiteralRun(Bytes(plain.begin(), plain.begin() + 96));
@@ -135,6 +142,29 @@ testsupport::PackageBuilder Package(bool shared, std::uint32_t entries, std::uin
     const std::uint32_t each = std::max<std::uint32_t>(66000 / entries, 99);
     for (std::uint32_t i = 1; i <= entries; ++i)
         builder.Add(kBHAV, kGroup, i, Tree(each, seed));
+    return builder;
+}
+
+// As Package, the trees of format 0x8008 already, and one more small tree of 0x8007: Format BHAV
+// to 0x8008 converts that one and writes every other tree as it was.
+testsupport::PackageBuilder TreesAndOneToConvert(bool shared, std::uint32_t entries, std::uint8_t seed)
+{
+    testsupport::PackageBuilder builder;
+    if (shared) {
+        const Bytes block = TreeBlock(seed, 0x08);
+        builder.Add(kBHAV, kGroup, 1, block);
+        for (std::uint32_t i = 2; i <= entries; ++i)
+            builder.AddEntryOnly(kBHAV, kGroup, i, testsupport::PackageBuilder::HeaderSize,
+                                 static_cast<std::uint32_t>(block.size()));
+    } else {
+        const std::uint32_t each = std::max<std::uint32_t>(66000 / entries, 99);
+        for (std::uint32_t i = 1; i <= entries; ++i) {
+            Bytes tree = Tree(each, seed);
+            tree[64] = 0x08;
+            builder.Add(kBHAV, kGroup, i, tree);
+        }
+    }
+    builder.Add(kBHAV, kGroup, entries + 1, Tree(200, seed));
     return builder;
 }
 
@@ -208,6 +238,27 @@ const std::vector<Action>& Actions()
              PackParser(options).Run();
          },
          Names},
+        // The whole-package tools read the package the file question names, which this sweep
+        // answers with out: out is a copy of a, which the tool then writes over.
+        {"FormatBhav", 3000,
+         [](Files& f) {
+             std::filesystem::copy_file(f.a, f.out, std::filesystem::copy_options::overwrite_existing);
+             PackFileHelper::FormatBhav(0x8008);
+         }},
+        {"FormatBhavConvertingOne", 3000,
+         [](Files& f) {
+             std::filesystem::copy_file(f.a, f.out, std::filesystem::copy_options::overwrite_existing);
+             PackFileHelper::FormatBhav(0x8008);
+         },
+         TreesAndOneToConvert},
+        {"SortBhav", 3000,
+         [](Files& f) {
+             std::filesystem::copy_file(f.a, f.out, std::filesystem::copy_options::overwrite_existing);
+             const auto dialog = std::make_shared<Log>();
+             CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, dialog);
+             PackFileHelper::SortBhav(kGroup);
+             CUtil::RegisterWnd(platform::IDW_WIZARD_SORTER, nullptr);
+         }},
         {"InsertCopyOfEveryRow", 3000,
          [](Files& f) {
              PackFile package;

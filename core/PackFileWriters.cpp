@@ -42,22 +42,22 @@ namespace {
 // An item whose bytes were just written as stored, n of them: the item's plain size stays
 // beside the stored one (its bytes held are plain, or a packed block of that plain size), and
 // it is compressed when the file now stores it so.
-void KeepSizesOfWritten(PackItem& item, std::span<const std::uint8_t> stored)
+void KeepSizesOfWritten(PackItem& item, std::span<const std::uint8_t> stored, const StoredDigest& digest)
 {
     const auto n = static_cast<std::uint32_t>(stored.size());
     item.SetSizes(item.IsPacked() ? item.GetSize() : static_cast<std::uint32_t>(item.GetData().size()), n);
     item.SetCompressed(IsRefPackCompressed(stored));
-    item.SetStoredDigestOf(stored);
+    item.SetStoredDigest(digest);
     // What the file holds of it is this program's own now.
     item.SetChangedByOther(false);
 }
 
 // An item the rewrite just wrote stands for what the file now holds of it: its stored bytes,
 // its place, its key and its file, with nothing left to write.
-void StandForWritten(PackItem& item, std::span<const std::uint8_t> stored, const PlacedEdit& placed,
-                     const std::string& path)
+void StandForWritten(PackItem& item, const ItemEdit& edit, const PlacedEdit& placed, const std::string& path,
+                     WrittenDigests& digests)
 {
-    KeepSizesOfWritten(item, stored);
+    KeepSizesOfWritten(item, edit.bytes, digests.Of(edit.bytes, edit.DigestPlace()));
     item.SetOffset(placed.offset);
     item.SetOffsetInIndex(placed.position);
     item.SetKeyInFile(item.GetRawEntry());
@@ -212,9 +212,10 @@ bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
         // Only now that the file holds them do the items say so: a failed append leaves them
         // as they were, still to be written.
         m_follower.FollowRewrite(plan, placed, items.size());
+        WrittenDigests digests;
         for (std::size_t i = 0; i < items.size(); ++i) {
             PackItem& item = *items[i];
-            StandForWritten(item, plan.Edits()[i].bytes, placed[i], path);
+            StandForWritten(item, plan.Edits()[i], placed[i], path, digests);
             if (addRows) {
                 auto row = std::make_unique<PackItem>();
                 row->CopyFrom(item);
@@ -322,7 +323,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const bool rowFollows = updateRow && row >= 0 && row < GetRowCount();
         if (rowFollows)
             m_follower.FollowRewrite(plan, placed, 1);
-        KeepSizesOfWritten(item, plan.Edits()[0].bytes);
+        KeepSizesOfWritten(item, plan.Edits()[0].bytes, StoredDigest::Of(plan.Edits()[0].bytes));
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
         item.SetKeyInFile(item.GetRawEntry());
@@ -384,9 +385,10 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed,
         const auto placed = CommitInPlace(plan, clst, std::vector<PackItem*>(saved.begin(), saved.end()));
 
         m_follower.FollowRewrite(plan, placed, written.size() + removed.size());
+        WrittenDigests digests;
         for (std::size_t i = 0; i < written.size(); ++i) {
             PackItem& item = *written[i];
-            StandForWritten(item, plan.Edits()[i].bytes, placed[i], path);
+            StandForWritten(item, plan.Edits()[i], placed[i], path, digests);
         }
         ReopenAfterOwnWrite(path, plan);
         m_follower.FollowFileWritten(placed);
@@ -447,6 +449,8 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
     // Bytes that rows share are written once, however many entries name them or bytes inside
     // them: a package is never multiplied by what its entries share.
     RowLayout layout(package);
+    // Rows laid as one run of bytes are digested once.
+    WrittenDigests digests;
     const RowLayout::Append append = [&data](std::span<const std::uint8_t> bytes) {
         data.insert(data.end(), bytes.begin(), bytes.end());
     };
@@ -460,7 +464,7 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
         // plain bytes that the reader would take for a compressed block are written compressed.
         const auto [offset, stored] = layout.Lay(item, dbpf::kHeaderSize + data.size(), append);
         item.SetOffset(static_cast<std::uint32_t>(offset));
-        KeepSizesOfWritten(item, stored);
+        KeepSizesOfWritten(item, stored, digests.Of(stored));
         tagBASICITEMSTRUCT entry = item.GetRawEntry();
         entry.size = static_cast<std::uint32_t>(stored.size());
         dbpf::AppendEntry(index, entry);

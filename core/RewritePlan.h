@@ -43,6 +43,12 @@ struct ItemEdit {
     // block): appends of the same held bytes may name one block. Two blocks the file stored
     // apart stay apart, even when their bytes are alike, so that each stays editable alone.
     const std::uint8_t* sharedHeldAt = nullptr;
+    // Where the bytes written come from for their digest: edits of copies of one held buffer
+    // store alike bytes, digested once (WrittenDigests).
+    const void* DigestPlace() const
+    {
+        return sharedHeldAt ? static_cast<const void*>(sharedHeldAt) : static_cast<const void*>(bytes.data());
+    }
     // Replace and Remove: the entry as the program read the item there (its key, place and
     // bytes), which the commit compares with the file. Without it, the entry as the package
     // reads it now.

@@ -134,6 +134,7 @@ void RowFollower::FollowRewrite(const RewritePlan& plan, const std::vector<Place
     if (m_package.m_currentItem)
         follow(*m_package.m_currentItem);
 
+    WrittenDigests digests;
     for (const auto& [row, e] : others) {
         PackItem& item = *m_package.GetItemAt(row);
         if (edits[e].kind == ItemEdit::Kind::Remove) {
@@ -144,7 +145,7 @@ void RowFollower::FollowRewrite(const RewritePlan& plan, const std::vector<Place
             item.SetOffset(placed[e].offset);
             item.SetOffsetInIndex(placed[e].position);
             item.SetKeyInFile(edits[e].entry);
-            item.SetStoredDigestOf(edits[e].bytes);
+            item.SetStoredDigest(digests.Of(edits[e].bytes, edits[e].DigestPlace()));
             item.SetDirty(false);
         }
         RedrawRow(row);

@@ -18,6 +18,7 @@
 #include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/ModuleIds.h"
+#include "core/StoredDigest.h"
 #include "tests/support/ClstBytes.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/NestedStreamPackage.h"
@@ -318,6 +319,27 @@ TEST_F(FormatBhavTest, TreesWhoseEntriesShareNestedBytesAreWrittenOnceWhenLeftAs
         EXPECT_EQ(written.Stored(i), before.Stored(i)) << i;
     }
     EXPECT_EQ(ItemBytes(target, kBHAV, 0x1000).size(), Tree(0x8007).size() + 1);
+}
+
+// 300 trees naming one block, written as they were beside the one tree converted: the write
+// digests the bytes they share once, not once per tree.
+TEST_F(FormatBhavTest, TreesNamingOneBlockAreDigestedOnceWhenWritten)
+{
+    PackageBuilder p = testsupport::SharedPackedTreePackage(300, 256, 0x8009, 0x0002);
+    p.Add(kBHAV, kGroup, 0x1000, Tree(0x8007));
+    const std::string source = Write("shared.package", p);
+    const std::string target = Path("shared-8009.package");
+    const std::uint64_t before = StoredDigest::BytesDigested();
+    EXPECT_EQ(Convert(0x8009, source, target),
+              (std::vector<testsupport::ShownBox>{
+                  {"Found 301 BHAV.\r\n\r\nFixed: 1\r\nSame format: 300\r\n8000 ~ 8006 format: 0", platform::MB_OK}}));
+    const std::uint64_t digested = StoredDigest::BytesDigested() - before;
+    const auto tree = testsupport::PackageView(target);
+    ASSERT_EQ(tree.entries.size(), 301u);
+    // The shared tree decodes to about 256 KB: a digest per tree would be 300 of them.
+    EXPECT_LT(digested, 8u * 256 * 1024) << digested;
+    for (std::size_t i = 1; i < 300; ++i)
+        EXPECT_EQ(tree.entries[i].offset, tree.entries[0].offset) << "written once, named by every entry";
 }
 
 TEST_F(FormatBhavTest, AnItemThatDoesNotDecodeIsNeverWrittenAndTheToolSaysSo)

@@ -16,8 +16,9 @@
 // Copies of 3,000 rows naming one 65 KB block that decodes to 16 MB (Release, one run): Insert
 // Copy before, 3.66 s CPU, 224 MB peak; after (each distinct block compared with the rows that
 // share its decoded bytes once, the keys of a type and group gathered once per command), 0.45 s,
-// 224 MB: each copy's edit still holds its own copy of the block. Basket Put and Get: 3.61 s
-// before, 0.46 s after, 226 MB. Honest (3,000 small trees): 0.036 s and 5 MB, 0.041 s and 7.5 MB.
+// 224 MB: each copy's edit still held its own copy of the block; then (the copies' edits naming
+// one copy of what they share) 0.063 s, 37 MB. Basket Put and Get: 3.61 s and 226 MB before,
+// 0.097 s and 51 MB after. Honest (3,000 small trees): 0.04 s and 5 MB, 0.041 s and 7.5 MB.
 // Scan File Diff of 300 pairs naming one block: before, 5.5 s of CPU (each entry decoded again);
 // after (each range read and decoded once, a pair of shared ranges compared once), 0.145 s,
 // 102 MB; honest 0.009 s, 1 MB.

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "core/ComposedPackage.h"
 #include "core/CUtilFile.h"
@@ -57,7 +60,7 @@ void KeepSizesOfWritten(PackItem& item, std::span<const std::uint8_t> stored, co
 void StandForWritten(PackItem& item, const ItemEdit& edit, const PlacedEdit& placed, const std::string& path,
                      WrittenDigests& digests)
 {
-    KeepSizesOfWritten(item, edit.bytes, digests.Of(edit.bytes, edit.DigestPlace()));
+    KeepSizesOfWritten(item, edit.Bytes(), digests.Of(edit.Bytes(), edit.DigestPlace()));
     item.SetOffset(placed.offset);
     item.SetOffsetInIndex(placed.position);
     item.SetKeyInFile(item.GetRawEntry());
@@ -66,17 +69,31 @@ void StandForWritten(PackItem& item, const ItemEdit& edit, const PlacedEdit& pla
 }
 
 
+// The bytes of items that share one held buffer (copies of rows naming one block), copied once
+// for the edits of one write.
+using HeldCopies = std::map<std::pair<const std::uint8_t*, std::size_t>, std::shared_ptr<const std::vector<std::uint8_t>>>;
+
 // The edit that writes the item's bytes; the plan stores plain bytes as the reader will give
-// them back.
-ItemEdit EditWriting(const PackFile& package, const PackItem& item, ItemEdit::Kind kind, std::uint32_t position)
+// them back. An item that shares its bytes with others gives its edit the copy those others'
+// edits hold, when held is given.
+ItemEdit EditWriting(const PackFile& package, const PackItem& item, ItemEdit::Kind kind, std::uint32_t position,
+                     HeldCopies* held = nullptr)
 {
-    ItemEdit edit{kind, position, item.GetRawEntry(),
-                  std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end())};
+    const auto data = item.GetData();
+    ItemEdit edit{kind, position, item.GetRawEntry(), {}};
+    if (held && item.SharesData()) {
+        auto& copy = (*held)[{data.data(), data.size()}];
+        if (!copy)
+            copy = std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end());
+        edit.shared = copy;
+    } else {
+        edit.bytes.assign(data.begin(), data.end());
+    }
     edit.stored = HeldAsStored(package, item);
     if (kind == ItemEdit::Kind::Replace)
         edit.relied = package.ReliedOf(item);
     if (item.SharesData())
-        edit.sharedHeldAt = item.GetData().data();
+        edit.sharedHeldAt = data.data();
     return edit;
 }
 
@@ -205,8 +222,9 @@ bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
             !ReadFileNowOrRefuseWrite())
             return false;
         RewritePlan plan(*this);
+        HeldCopies held;
         for (const PackItem* item : items)
-            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0));
+            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0, &held));
         const auto placed = CommitInPlace(plan, {}, {});
 
         // Only now that the file holds them do the items say so: a failed append leaves them
@@ -323,7 +341,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const bool rowFollows = updateRow && row >= 0 && row < GetRowCount();
         if (rowFollows)
             m_follower.FollowRewrite(plan, placed, 1);
-        KeepSizesOfWritten(item, plan.Edits()[0].bytes, StoredDigest::Of(plan.Edits()[0].bytes));
+        KeepSizesOfWritten(item, plan.Edits()[0].Bytes(), StoredDigest::Of(plan.Edits()[0].Bytes()));
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
         item.SetKeyInFile(item.GetRawEntry());

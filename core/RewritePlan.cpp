@@ -91,15 +91,15 @@ void RewritePlan::StorePlainBytesSafely(ItemEdit& edit)
 {
     if (edit.plain || edit.kind == ItemEdit::Kind::Remove)
         return;
-    StoredForm form = StoredFormOf(edit.bytes, edit.stored);
+    StoredForm form = StoredFormOf(edit.Bytes(), edit.stored);
     if (form.kind == StoredForm::Kind::CannotStore) {
         if (m_refusal.empty())
-            m_refusal = CannotStoreText(edit.entry, edit.bytes.size()) + " " +
+            m_refusal = CannotStoreText(edit.entry, edit.Bytes().size()) + " " +
                         CUtil::LoadFormat(IDS_PACKAGE_NOT_CHANGED, m_package.GetPath());
         return;
     }
     if (form.kind == StoredForm::Kind::Compressed)
-        edit.plain = std::exchange(edit.bytes, std::move(form.block));
+        edit.plain = std::exchange(edit.OwnBytes(), std::move(form.block));
 }
 
 void RewritePlan::Add(ItemEdit edit)
@@ -225,11 +225,11 @@ std::vector<PlacedEdit> RewritePlan::Commit()
     // shared block add one block, not twenty.
     auto sharesBlock = [](const ItemEdit& edit) {
         return edit.kind == ItemEdit::Kind::Append && edit.stored && edit.sharedHeldAt &&
-               IsRefPackCompressed(edit.bytes);
+               IsRefPackCompressed(edit.Bytes());
     };
     auto byHeldBlock = [this](std::size_t a, std::size_t b) {
         const auto key = [](const ItemEdit& edit) {
-            return std::pair(reinterpret_cast<std::uintptr_t>(edit.sharedHeldAt), edit.bytes.size());
+            return std::pair(reinterpret_cast<std::uintptr_t>(edit.sharedHeldAt), edit.Bytes().size());
         };
         return key(m_edits[a]) < key(m_edits[b]);
     };
@@ -248,7 +248,7 @@ std::vector<PlacedEdit> RewritePlan::Commit()
         }
         writtenAtTheEnd[e] = true;
         endOffsets[e] = static_cast<std::uint32_t>(appendAt);
-        appendAt += m_edits[e].bytes.size();
+        appendAt += m_edits[e].Bytes().size();
     }
     // A package past 4 GB is refused when composed: these offsets are never written then.
     ComposedPackage composed(m_package.GetHeaderBuffer(), m_package.GetIndexMinorVersion(), std::move(readFrom));
@@ -264,7 +264,7 @@ std::vector<PlacedEdit> RewritePlan::Commit()
         }
         if (edit) {
             entry = edit->entry;
-            entry.size = static_cast<std::uint32_t>(edit->bytes.size());
+            entry.size = static_cast<std::uint32_t>(edit->Bytes().size());
         }
         entry.offset = edit && atTheEnd(*edit) ? endOffsets[static_cast<std::size_t>(edit - m_edits.data())]
                                                : moved(m_entries[i].offset);
@@ -278,7 +278,7 @@ std::vector<PlacedEdit> RewritePlan::Commit()
             continue;
         tagBASICITEMSTRUCT entry = edit.entry;
         entry.offset = endOffsets[e];
-        entry.size = static_cast<std::uint32_t>(edit.bytes.size());
+        entry.size = static_cast<std::uint32_t>(edit.Bytes().size());
         placeOf(&edit) = {static_cast<std::uint32_t>(written.size() * kEntry), entry.offset, entry.size};
         written.push_back(entry);
     }
@@ -287,13 +287,13 @@ std::vector<PlacedEdit> RewritePlan::Commit()
     std::uint64_t at = dbpf::kHeaderSize;
     for (const Cut& cut : cuts) {
         composed.AddData(fd, at, cut.offset - at);
-        composed.AddData(cut.edit->bytes);
+        composed.AddData(std::vector<std::uint8_t>(cut.edit->Bytes().begin(), cut.edit->Bytes().end()));
         at = std::uint64_t{cut.offset} + cut.length;
     }
     composed.AddData(fd, at, dataEnd - at);
     for (std::size_t e = 0; e < m_edits.size(); ++e)
         if (writtenAtTheEnd[e])
-            composed.AddData(m_edits[e].bytes);
+            composed.AddData(std::vector<std::uint8_t>(m_edits[e].Bytes().begin(), m_edits[e].Bytes().end()));
     composed.Commit(path);
     return placed;
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "core/DbpfFormat.h"
@@ -31,7 +33,23 @@ struct ItemEdit {
     std::uint32_t position = 0;
     // Replace and Append: the entry written; its offset and size are set when composed.
     tagBASICITEMSTRUCT entry{};
-    std::vector<std::uint8_t> bytes; // Replace and Append
+    std::vector<std::uint8_t> bytes; // Replace and Append, unless `shared` holds them
+    // The bytes held once for the edits of copies of one held buffer (see sharedHeldAt): each
+    // copy's edit names them instead of holding a copy of its own. Read them through Bytes().
+    std::shared_ptr<const std::vector<std::uint8_t>> shared;
+    std::span<const std::uint8_t> Bytes() const
+    {
+        return shared ? std::span<const std::uint8_t>(*shared) : std::span<const std::uint8_t>(bytes);
+    }
+    // The bytes to change: shared ones become the edit's own first.
+    std::vector<std::uint8_t>& OwnBytes()
+    {
+        if (shared) {
+            bytes.assign(shared->begin(), shared->end());
+            shared.reset();
+        }
+        return bytes;
+    }
     // The bytes are a block as a file stores it (an item kept packed, or read without
     // unpacking): written as they are. Otherwise they are an item's plain bytes, and the plan
     // stores those that a reader would take for a compressed block compressed (see Add).
@@ -47,7 +65,7 @@ struct ItemEdit {
     // store alike bytes, digested once (WrittenDigests).
     const void* DigestPlace() const
     {
-        return sharedHeldAt ? static_cast<const void*>(sharedHeldAt) : static_cast<const void*>(bytes.data());
+        return sharedHeldAt ? static_cast<const void*>(sharedHeldAt) : static_cast<const void*>(Bytes().data());
     }
     // Replace and Remove: the entry as the program read the item there (its key, place and
     // bytes), which the commit compares with the file. Without it, the entry as the package

@@ -97,7 +97,7 @@ void RowFollower::FollowRewrite(const RewritePlan& plan, const std::vector<Place
         const tagBASICITEMSTRUCT& old = entries[edit.position / kEntry];
         if (old.size == 0)
             continue;
-        const std::int64_t now = edit.kind == ItemEdit::Kind::Remove ? 0 : static_cast<std::int64_t>(edit.bytes.size());
+        const std::int64_t now = edit.kind == ItemEdit::Kind::Remove ? 0 : static_cast<std::int64_t>(edit.Bytes().size());
         cuts.emplace_back(old.offset, now - old.size);
     }
     std::sort(cuts.begin(), cuts.end());
@@ -140,12 +140,15 @@ void RowFollower::FollowRewrite(const RewritePlan& plan, const std::vector<Place
         if (edits[e].kind == ItemEdit::Kind::Remove) {
             item.SetTrashed(true);
         } else {
-            item.SetData(edits[e].plain ? *edits[e].plain : edits[e].bytes, placed[e].size);
-            item.SetCompressed(IsRefPackCompressed(edits[e].bytes));
+            if (edits[e].plain)
+                item.SetData(*edits[e].plain, placed[e].size);
+            else
+                item.SetData(std::vector<std::uint8_t>(edits[e].Bytes().begin(), edits[e].Bytes().end()), placed[e].size);
+            item.SetCompressed(IsRefPackCompressed(edits[e].Bytes()));
             item.SetOffset(placed[e].offset);
             item.SetOffsetInIndex(placed[e].position);
             item.SetKeyInFile(edits[e].entry);
-            item.SetStoredDigest(digests.Of(edits[e].bytes, edits[e].DigestPlace()));
+            item.SetStoredDigest(digests.Of(edits[e].Bytes(), edits[e].DigestPlace()));
             item.SetDirty(false);
         }
         RedrawRow(row);

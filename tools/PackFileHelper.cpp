@@ -359,7 +359,7 @@ public:
             if (writer == writers.end())
                 continue;
             const ItemEdit& edit = *writer->second;
-            if (const auto unpacked = UnpackedSizeOfStored(edit.bytes, edit.bytes.size()))
+            if (const auto unpacked = UnpackedSizeOfStored(edit.Bytes(), edit.Bytes().size()))
                 decision.fresh = ClstEntry{std::get<0>(decision.key), std::get<1>(decision.key),
                                            std::get<2>(decision.key), std::get<3>(decision.key), *unpacked};
             else if (edit.kind == ItemEdit::Kind::Replace && valid(edit))
@@ -460,7 +460,7 @@ std::optional<ClstEntry> CompressedRecordOf(const ItemEdit& edit)
 {
     if (edit.kind == ItemEdit::Kind::Remove || edit.entry.type == clst::kType)
         return std::nullopt;
-    const auto unpacked = UnpackedSizeOfStored(edit.bytes, edit.bytes.size());
+    const auto unpacked = UnpackedSizeOfStored(edit.Bytes(), edit.Bytes().size());
     if (!unpacked)
         return std::nullopt;
     const tagBASICITEMSTRUCT& e = edit.entry;
@@ -528,7 +528,7 @@ void KeepClstInStep(RewritePlan& plan)
             userDirectory = true;
             // The records the user wrote, widened; the plan compresses them again if it must.
             if (widening)
-                edit.bytes = WidenRecords(edit.plain ? *std::exchange(edit.plain, std::nullopt) : edit.bytes);
+                edit.OwnBytes() = WidenRecords(edit.plain ? *std::exchange(edit.plain, std::nullopt) : edit.OwnBytes());
         }
     }
     std::vector<std::uint32_t> directories;

@@ -27,6 +27,8 @@ bool PackItemTemp::HasChangeNotWritten()
 
 bool PackItemTemp::SaveChangesNotWritten(ItemListView& list)
 {
+    // Save writes what an editor still holds open too, as Enter would have taken it.
+    m_pending.TakeOpenEdits();
     if (!m_pending.Save(PendingChange::Stage::IntoItem))
         return false;
     if (HasPendingEdit()) {

@@ -624,6 +624,25 @@ TEST_F(EditorFollowsTheFileTest, AfterADeleteRefusedForOneRowEveryRowIsDrawnAsTh
 // cleared and take no typing (the name, and the Resource tab's Group and Instance), so nothing
 // typed there looks taken and is then lost; Ctrl+S writes nothing, and the tree chosen again
 // shows what the file holds.
+// A rename left open in the item list (F2, a letter typed, no Enter) is written by Ctrl+S, as
+// the name field's typing is.
+TEST_F(EditorFollowsTheFileTest, SaveWritesARenameLeftOpenInTheItemList)
+{
+    Click(0);
+    const QModelIndex name = list->Model().index(0, 0);
+    list->setCurrentIndex(name);
+    list->edit(name);
+    testsupport::Settle();
+    auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(name));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("9"));
+    Keys("Ctrl+S");
+    EXPECT_TRUE(port.Boxes().empty());
+    const auto stored = StoredByKey(PackageView(path));
+    EXPECT_EQ(stored.at({kBHAV, kAlpha}), Alpha("Alpha9"));
+}
+
 // Cancel in a real box at the question of a folder click: the folder is not entered, and the
 // highlight stays on the node that stays chosen, not on the folder the click was on.
 TEST_F(EditorFollowsTheFileTest, CancelAtAFolderClickKeepsTheHighlightOnTheNodeStillChosen)

@@ -29,6 +29,9 @@ public:
     static constexpr const char* kUnreadable = "Not every item of the package can be read, so it is not sorted.";
 
     int Found() const { return m_found; }
+    // How many trees' instructions the last Sort read: trees that name one stored range are
+    // read once.
+    int TreesScanned() const { return m_scanned; }
     std::uint32_t Lowest() const { return m_lowest; }
     std::uint32_t Highest() const { return m_highest; }
 
@@ -43,5 +46,6 @@ private:
     bool m_progress;
     std::string m_refusal;
     int m_found = 0;
+    int m_scanned = 0;
     std::uint32_t m_lowest = 0, m_highest = 0;
 };

@@ -169,6 +169,36 @@ TEST_F(BhavSorterTest, EveryCallOfAMovedTreeInTheGroupFollowsItAndNothingElseCha
     EXPECT_EQ(lines, expectedLines);
 }
 
+// 200 callers that name one stored block are read once, and every one of them is retargeted as
+// if each had been read: the log names each call, the rows each hold the moved tree's new number.
+TEST_F(BhavSorterTest, CallersThatNameOneBlockAreReadOnceAndEachIsRetargeted)
+{
+    const Bytes caller = BhavTree("Caller", {0x0002, 0x1300});
+    PackageBuilder builder;
+    builder.Add(kBHAV, kGroup, 0x1000, caller);
+    for (std::uint32_t i = 1; i < 200; ++i)
+        builder.AddEntryOnly(kBHAV, kGroup, 0x1000 + i, PackageBuilder::HeaderSize,
+                             static_cast<std::uint32_t>(caller.size()));
+    builder.Add(kBHAV, kGroup, 0x1300, BhavTree("Called", {0x0002}));
+    const std::string path = Write("callers.package", builder);
+    m_package = std::make_unique<PackFile>();
+    ASSERT_TRUE(m_package->OpenPackage(path, false));
+    m_package->LoadAllItems(0, 0, 0, 0, false);
+    std::vector<std::string> lines;
+    BhavInstanceSorter sorter(*m_package, kGroup, [&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(sorter.Sort(), 1);
+    EXPECT_EQ(sorter.TreesScanned(), 2) << "the callers' one block, and the called tree";
+    Trees expected;
+    for (std::uint32_t i = 0; i < 200; ++i)
+        expected.emplace(0x1000 + i, Tree{"Caller", {0x0002, 0x10C8}});
+    expected.emplace(0x10C8, Tree{"Called", {0x0002}});
+    EXPECT_EQ(TreesOf(*m_package, kGroup), expected);
+    ASSERT_EQ(lines.size(), 2u + 200);
+    EXPECT_EQ(lines[1], "Changing 0x1300 \"Called\" to 0x10C8.");
+    EXPECT_EQ(lines[2], "0x1000 \"Caller\": targeting old 0x1300, line 0x1 set to new 0x10C8.");
+    EXPECT_EQ(lines.back(), "0x10C7 \"Caller\": targeting old 0x1300, line 0x1 set to new 0x10C8.");
+}
+
 TEST_F(BhavSorterTest, ACallInATreeOfAnOlderFormatIsRetargetedInItsOwnInstructionSize)
 {
     // Format 0x8002: 12-byte instructions with byte targets.

@@ -48,6 +48,7 @@
 
 #include "bench/AnsweringPort.h"
 #include "bench/ProcessMemory.h"
+#include "bench/TreeBlocks.h"
 #include "bhavtext/BhavDescriber.h"
 #include "core/PackFile.h"
 #include "core/PackItemBasket.h"
@@ -70,7 +71,9 @@ using namespace benchsupport;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kBHAV = 0x42484156, kNREF = 0x4E524546, kGroup = 0x7F000001;
-constexpr std::uint32_t kPlain = 0xFFFFFF; // the most a block decodes to
+using benchsupport::kPlain;
+using benchsupport::Tree;
+using benchsupport::TreeBlock;
 
 // The tool status log: it counts what it is given and drops it.
 class Log : public platform::MessageTarget {
@@ -88,44 +91,6 @@ public:
     }
     double characters = 0;
 };
-
-// A tree of format 0x8007 whose body repeats one instruction (its first operand byte seed) up
-// to size bytes; its header counts them, up to the 65,535 it can count.
-Bytes Tree(std::uint32_t size, std::uint8_t seed)
-{
-    Bytes plain(64, 0);
-    const std::string name = "Shared tree";
-    std::copy(name.begin(), name.end(), plain.begin());
-    const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>((std::max<std::uint32_t>(size, 99) - 76) / 23, 0xFFFF));
-    const Bytes header = {0x07, 0x80, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8), 0, 1, 1, 0, 0, 0, 0, 0};
-    plain.insert(plain.end(), header.begin(), header.end());
-    const Bytes instruction = {0x02, 0x00, 0xFD, 0xFF, 0xFC, 0xFF, 0, seed, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    plain.insert(plain.end(), instruction.begin(), instruction.end());
-    while (plain.size() < size)
-        plain.push_back(plain[plain.size() - instruction.size()]);
-    plain.resize(size);
-    return plain;
-}
-
-// The same tree as one RefPack block: the first 96 bytes as literals, then copies of the
-// instruction before.
-Bytes TreeBlock(std::uint8_t seed, std::uint8_t formatLow = 0x07)
-{
-    Bytes plain = Tree(99, seed);
-    plain[64] = formatLow;
-    plain[66] = plain[67] = 0xFF; // the header counts as many as it can
-    testsupport::RefPackWriter writer;
-    writer.LiteralRun(Bytes(plain.begin(), plain.begin() + 96));
-    std::uint32_t left = kPlain - 99;
-    bool first = true;
-    while (left > 0) {
-        const std::uint32_t copy = left >= 1028 + 5 || left <= 1028 ? std::min<std::uint32_t>(left, 1028) : left - 5;
-        writer.LongCopy(first ? Bytes(plain.begin() + 96, plain.end()) : Bytes{}, copy, 23);
-        first = false;
-        left -= copy;
-    }
-    return writer.Stop().Block();
-}
 
 // entries BHAV entries naming one block of the tree, or, honest, each a small tree of its own
 // of about the same bytes in the file.

@@ -164,8 +164,7 @@ public:
     // none when every instance is taken. whenNone: the instance when there is none of them
     // (by default the item's own).
     std::optional<std::uint32_t> FreeInstance(const PackItem& item,
-                                              std::optional<std::uint32_t> whenNone = std::nullopt,
-                                              const std::vector<const PackItem*>& alsoTaken = {}) const;
+                                              std::optional<std::uint32_t> whenNone = std::nullopt) const;
     // The instances of the type and group in the package and its trash can, sorted, each once.
     std::vector<std::uint32_t> InstancesTaken(std::uint32_t type, std::uint32_t group) const;
     // The rule of FreeInstance over instances already gathered (sorted, each once).

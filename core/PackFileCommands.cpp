@@ -397,16 +397,9 @@ std::optional<std::uint32_t> PackFile::NextFreeInstance(const std::vector<std::u
     return std::nullopt; // every instance is taken
 }
 
-std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::optional<std::uint32_t> whenNone,
-                                                    const std::vector<const PackItem*>& alsoTaken) const
+std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::optional<std::uint32_t> whenNone) const
 {
-    std::vector<std::uint32_t> used = InstancesTaken(item.GetType(), item.GetGroup());
-    // Items given their key for the same write, not yet in the file.
-    for (const PackItem* taken : alsoTaken)
-        if (taken->GetType() == item.GetType() && taken->GetGroup() == item.GetGroup())
-            used.insert(std::lower_bound(used.begin(), used.end(), taken->GetInstance()), taken->GetInstance());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
-    return NextFreeInstance(used, whenNone.value_or(item.GetInstance()));
+    return NextFreeInstance(InstancesTaken(item.GetType(), item.GetGroup()), whenNone.value_or(item.GetInstance()));
 }
 
 void PackFile::InsertCopies(ItemListView& list)

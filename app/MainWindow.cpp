@@ -40,6 +40,7 @@
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/ItemListView.h"
+#include "core/PackageRewriter.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
@@ -152,6 +153,8 @@ MainWindow::MainWindow(RecentFileList& recentFiles) : m_recentFiles(recentFiles)
     // the buttons follow the package and the selection without a menu being opened.
     if (auto* loop = QAbstractEventDispatcher::instance())
         connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &MainWindow::UpdateCommandStates);
+    // The writes made from now on are followed with the command states (FollowWrites).
+    m_commitsSeen = PackageRewriter::CommitCount();
     setAcceptDrops(true);
     if (m_tree) {
         m_tree->SetItemList(m_list);

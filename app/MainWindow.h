@@ -200,6 +200,11 @@ private:
     void SplitItem();
     void SaveItem();
     void EmptyTrash();
+    // After any write of a package since the last look (a command, a drop, the label page, a
+    // tool): the tree counts the entries the open file holds, and the tree shown names the trees
+    // it calls as the package now holds them. Run with the command states, at every idle moment
+    // and after every command.
+    void FollowWrites();
     void FocusPane(bool next);
     void ShowFrameCommand(Frame frame);
     std::vector<QAction*> AllCommandActions() const;
@@ -233,6 +238,7 @@ private:
     std::array<QLabel*, kPaneCount> m_panes{};
     // What each pane was given, whole: the first pane may show it cut.
     std::array<QString, kPaneCount> m_paneTexts{};
+    std::uint64_t m_commitsSeen = 0;
     // Pane 0 shows a command's prompt (the pointer is on its button or menu entry).
     bool m_paneShowsTip = false;
     // The notice that the item shown went with the trash can, until another item is shown.

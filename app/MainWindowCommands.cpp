@@ -27,6 +27,7 @@
 #include "core/FileWriteClaim.h"
 #include "core/PackDumper.h"
 #include "core/PackZip.h"
+#include "core/PackageRewriter.h"
 #include "core/CUtilNumber.h"
 #include "app/CommandBars.h"
 #include "app/OptionDialog.h"
@@ -132,8 +133,25 @@ std::vector<QAction*> MainWindow::AllCommandActions() const
     return actions;
 }
 
+void MainWindow::FollowWrites()
+{
+    const std::uint64_t commits = PackageRewriter::CommitCount();
+    if (commits == m_commitsSeen)
+        return;
+    // A command or a walk still under way finishes first; the next idle moment follows it.
+    const auto permit = m_package.Guard().TryChange();
+    if (!permit)
+        return;
+    m_commitsSeen = commits;
+    if (m_tree)
+        m_tree->RecountShownTypes();
+    if (m_current.HasData() && m_current.GetType() == restype::BHAV)
+        RedescribeShownTree(m_current);
+}
+
 void MainWindow::UpdateCommandStates()
 {
+    FollowWrites();
     CommandContext context;
     context.basketCount = m_basket.GetCount();
     context.editorShown = CurrentFrame() == FRAME_EDITOR;
@@ -504,15 +522,6 @@ void MainWindow::RunCommand(int id)
     case cmd::BASKET_GET: m_basket.Get(m_package); break;
     default: break;
     }
-    // A command that added or removed entries leaves the tree's counts as the file holds them,
-    // and the tree shown names the trees it calls as the package now holds them (one restored
-    // from the trash can has its name again).
-    if (m_tree)
-        m_tree->RecountShownTypes();
-    const bool treesChanged = id == cmd::ITEM_DELETE || id == cmd::ITEM_RESTORE || id == cmd::ITEM_EMPTY_TRASH ||
-                              id == cmd::ITEM_ADD || id == cmd::ITEM_INSERT_COPY || id == cmd::BASKET_GET;
-    if (treesChanged && m_current.HasData() && m_current.GetType() == restype::BHAV)
-        RedescribeShownTree(m_current);
     UpdateCommandStates();
 }
 

@@ -32,13 +32,24 @@ void PendingChanges::Clear()
     m_changes.clear();
 }
 
-void PendingChanges::TakeOpenEdits() const
+// A change's edit or save may show a box, whose loop may add or remove a pane: the walk is over
+// the changes as they were, each still on the list when its turn comes. False when visit stops
+// the walk.
+bool PendingChanges::ForEach(const std::function<bool(PendingChange&)>& visit) const
 {
-    // A change's edit may show a box, whose loop may add or remove a pane: walk a copy.
     const std::vector<PendingChange*> changes = m_changes;
     for (PendingChange* change : changes)
-        if (std::find(m_changes.begin(), m_changes.end(), change) != m_changes.end())
-            change->TakeOpenEdit();
+        if (std::find(m_changes.begin(), m_changes.end(), change) != m_changes.end() && !visit(*change))
+            return false;
+    return true;
+}
+
+void PendingChanges::TakeOpenEdits() const
+{
+    ForEach([](PendingChange& change) {
+        change.TakeOpenEdit();
+        return true;
+    });
 }
 
 bool PendingChanges::Any() const
@@ -49,20 +60,16 @@ bool PendingChanges::Any() const
 
 bool PendingChanges::Save(PendingChange::Stage stage) const
 {
-    const std::vector<PendingChange*> changes = m_changes;
-    for (PendingChange* change : changes) {
-        if (std::find(m_changes.begin(), m_changes.end(), change) == m_changes.end())
-            continue;
-        if (change->SavedBy() == stage && change->HasPendingChange() && !change->SavePendingChange())
-            return false;
-    }
-    return true;
+    return ForEach([stage](PendingChange& change) {
+        return change.SavedBy() != stage || !change.HasPendingChange() || change.SavePendingChange();
+    });
 }
 
 void PendingChanges::Drop() const
 {
-    const std::vector<PendingChange*> changes = m_changes;
-    for (PendingChange* change : changes)
-        if (std::find(m_changes.begin(), m_changes.end(), change) != m_changes.end() && change->HasPendingChange())
-            change->DropPendingChange();
+    ForEach([](PendingChange& change) {
+        if (change.HasPendingChange())
+            change.DropPendingChange();
+        return true;
+    });
 }

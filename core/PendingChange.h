@@ -4,6 +4,7 @@
 // current item (PackItemTemp) keeps the list of them, and every way out of the item asks about
 // them with its own edit, once: Yes saves them all, No drops them all, Cancel keeps them.
 
+#include <functional>
 #include <vector>
 
 class PendingChanges;
@@ -57,5 +58,7 @@ public:
     const std::vector<PendingChange*>& Changes() const { return m_changes; }
 
 private:
+    bool ForEach(const std::function<bool(PendingChange&)>& visit) const;
+
     std::vector<PendingChange*> m_changes;
 };

@@ -16,8 +16,9 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::uint32_t kPlain = 0xFFFFFF; // the most a block decodes to
 
 // A tree of format 0x8007 whose body repeats one instruction (its first operand byte seed) up
-// to size bytes; its header counts them, up to the 65,535 it can count.
-inline Bytes Tree(std::uint32_t size, std::uint8_t seed)
+// to size bytes; its header counts them, up to the 65,535 it can count. The instruction is an
+// expression unless another opcode is named.
+inline Bytes Tree(std::uint32_t size, std::uint8_t seed, std::uint16_t opcode = 0x0002)
 {
     Bytes plain(64, 0);
     const std::string name = "Shared tree";
@@ -25,7 +26,7 @@ inline Bytes Tree(std::uint32_t size, std::uint8_t seed)
     const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>((std::max<std::uint32_t>(size, 99) - 76) / 23, 0xFFFF));
     const Bytes header = {0x07, 0x80, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8), 0, 1, 1, 0, 0, 0, 0, 0};
     plain.insert(plain.end(), header.begin(), header.end());
-    const Bytes instruction = {0x02, 0x00, 0xFD, 0xFF, 0xFC, 0xFF, 0, seed, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const Bytes instruction = {static_cast<std::uint8_t>(opcode), static_cast<std::uint8_t>(opcode >> 8), 0xFD, 0xFF, 0xFC, 0xFF, 0, seed, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     plain.insert(plain.end(), instruction.begin(), instruction.end());
     while (plain.size() < size)
         plain.push_back(plain[plain.size() - instruction.size()]);
@@ -35,9 +36,9 @@ inline Bytes Tree(std::uint32_t size, std::uint8_t seed)
 
 // The same tree as one RefPack block: the first 96 bytes as literals, then copies of the
 // instruction before.
-inline Bytes TreeBlock(std::uint8_t seed, std::uint8_t formatLow = 0x07)
+inline Bytes TreeBlock(std::uint8_t seed, std::uint8_t formatLow = 0x07, std::uint16_t opcode = 0x0002)
 {
-    Bytes plain = Tree(99, seed);
+    Bytes plain = Tree(99, seed, opcode);
     plain[64] = formatLow;
     plain[66] = plain[67] = 0xFF; // the header counts as many as it can
     testsupport::RefPackWriter writer;

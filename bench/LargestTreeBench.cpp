@@ -1,0 +1,197 @@
+// A tree at its largest in the main window, as the user meets it: a 65 KB package whose one BHAV
+// is a RefPack block that decodes to 16 MB and whose header counts 65,535 instructions, beside
+// the honest package of the same file size (one plain tree of 64 KB, about 2,850 instructions).
+// Each run opens the package in the window, chooses its group and type, then measures one step:
+// selecting the row (the tree decoded and shown on every page the window builds for it), or,
+// with the row selected, Item "Split" or Item "Dump" of it. Each must stay below 200 MB and 2 s of
+// processor time, and near the honest package's figure. The tree repeats one instruction: an
+// expression, calls (of a private tree the package does not hold, of a global and of a
+// semi-global tree) and primitives whose descriptions look up texts and names. Run each alone
+// (--benchmark_filter): a process's peak never goes down.
+//
+// Release, one run each, processor seconds and peak growth of the step alone:
+//   select: 0.15 to 0.29 s and 107 to 123 MB (the dialog's instruction the most); honest 0.015 to
+//           0.022 s and 2 to 3 MB. The grid and the flow tree hold every one of the 65,535 rows.
+//   Split:  0.029 s, 32 MB; honest 0.001 s.      Dump: 0.03 s, 32 MB; honest 0.001 s.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <sys/resource.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/MainWindow.h"
+#include "app/RecentFiles.h"
+#include "app/bhav/ItemTreeView.h"
+#include "app/bhav/PluginBHAVForm.h"
+#include "app/browser/ItemListPane.h"
+#include "app/browser/TreeViewPane.h"
+#include "bench/AnsweringPort.h"
+#include "bench/ProcessMemory.h"
+#include "bench/TreeBlocks.h"
+#include "bench/TreeFillBench.h"
+#include "core/PackFile.h"
+#include "core/PackItemTemp.h"
+#include "bhavtext/BhavDescriber.h"
+#include "core/CUtilFormat.h"
+#include "platform/Profile.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowRegistry.h"
+#include "platform/gui/QtWindowTarget.h"
+#include "resources/BhavDescription.h"
+#include "resources/PackMap.h"
+#include "platform/UserInteraction.h"
+#include "tests/support/PackageBuilder.h"
+
+namespace {
+
+using namespace benchsupport;
+
+constexpr std::uint32_t kInstance = 0x1000;
+constexpr double kMostMegabytes = 200.0;
+constexpr double kMostSeconds = 2.0;
+
+double CpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+enum class Step { Select, Split, Dump };
+
+void Run(benchmark::State& state, bool largest, Step step, std::uint16_t opcode)
+{
+    OffscreenApplication();
+    QTemporaryDir folder;
+    platform::SetProfileFolder(folder.filePath("profile").toStdString());
+    const std::string path = folder.filePath("tree.package").toStdString();
+    testsupport::PackageBuilder package;
+    if (largest)
+        package.Add(kFillType, kFillGroup, kInstance, TreeBlock(1, 0x07, opcode));
+    else
+        package.Add(kFillType, kFillGroup, kInstance, Tree(64 * 1024, 1, opcode));
+    if (!package.WriteTo(path)) {
+        state.SkipWithError("cannot write the package");
+        return;
+    }
+    const auto port = std::make_shared<AnsweringPort>([&folder, n = 0]() mutable {
+        return folder.filePath("piece" + QString::number(n++)).toStdString();
+    });
+    const auto previous = platform::SetUserInteraction(port);
+    bhavtext::InstallBhavDescriber();
+    PackMap::BuildNameMaps();
+    double cpu = 0;
+    std::optional<PeakRun> run;
+    int shownRows = 0;
+    int flowRows = 0;
+    bool flowVisible = false;
+    for (auto _ : state) {
+        app::RecentFileList recent;
+        app::MainWindow window(recent);
+        window.resize(1200, 800);
+        window.show();
+        // As the program registers its frame: the panes and the describer's look-ups reach it.
+        const auto frame = std::make_shared<platform::QtWindowTarget>(
+            &window, [&window](platform::Message& message) { return window.HandleMessage(message); });
+        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
+        app::PostInitialLayoutState();
+        QCoreApplication::processEvents();
+        app::TreeViewPane& tree = *window.Tree();
+        const auto settled = [&] { return !tree.IsTaskRunning() && !window.Progress().IsBusy(); };
+        if (!tree.LoadPackage(path) || !RunUntil([&] { return settled() && FillGroupNode(tree); })) {
+            state.SkipWithError("the package was not opened");
+            break;
+        }
+        tree.setCurrentItem(FillGroupNode(tree));
+        RunUntil(settled);
+        tree.setCurrentItem(FillTypeNode(FillGroupNode(tree)));
+        RunUntil(settled);
+        app::ItemListPane& list = *window.ItemList();
+        if (list.Model().rowCount() != 1) {
+            state.SkipWithError("the tree was not listed");
+            break;
+        }
+        const auto select = [&] {
+            list.selectionModel()->select(list.Model().index(0, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+            RunUntil(settled);
+        };
+        if (step != Step::Select)
+            select();
+        const double start = CpuSeconds();
+        run = RunMeasured([&] {
+            switch (step) {
+            case Step::Select: select(); break;
+            case Step::Split: window.RunCommand(app::cmd::ITEM_SPLIT); break;
+            case Step::Dump: window.RunCommand(app::cmd::ITEM_DUMP); break;
+            }
+            RunUntil(settled);
+        });
+        cpu = CpuSeconds() - start;
+        const auto* grid = window.findChild<app::PluginBHAVForm*>();
+        shownRows = grid ? grid->Cells().RowCount() - 1 : -1;
+        const auto* flow = window.findChild<app::ItemTreeView*>();
+        flowRows = flow ? static_cast<int>(flow->InstructionItems().size()) : -1;
+        flowVisible = flow && flow->isVisible();
+        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
+        if (!run) {
+            state.SkipWithError("the peak resident size cannot be reset");
+            break;
+        }
+    }
+    platform::SetUserInteraction(previous);
+    PackMap::ReleaseMaps();
+    SetBhavDescriber({});
+    if (!run)
+        return;
+    state.counters["file_KB"] = static_cast<double>(package.Build().size()) / 1024.0;
+    state.counters["peak_growth_MB"] = run->growthMB;
+    state.counters["seconds"] = run->seconds;
+    state.counters["cpu_seconds"] = cpu;
+    state.counters["files_chosen"] = port->FilesChosen();
+    state.counters["boxes"] = port->Boxes();
+    state.counters["grid_rows"] = shownRows;
+    state.counters["flow_rows"] = flowRows;
+    state.counters["flow_visible"] = flowVisible;
+    state.SetLabel(run->growthMB < kMostMegabytes && cpu < kMostSeconds ? "below 200 MB and 2 s"
+                                                                         : "AT OR ABOVE 200 MB OR 2 S");
+}
+
+const bool kRegistered = [] {
+    const struct {
+        const char* name;
+        Step step;
+    } steps[] = {{"Select", Step::Select}, {"Split", Step::Split}, {"Dump", Step::Dump}};
+    // An expression, a call of a private tree the package does not hold, of a global and of a
+    // semi-global tree, and primitives whose descriptions look up texts and names.
+    const struct {
+        const char* name;
+        std::uint16_t opcode;
+    } instructions[] = {{"Expression", 0x0002}, {"PrivateCall", 0x1001}, {"GlobalCall", 0x0100},
+                        {"SemiGlobalCall", 0x2001}, {"Dialog", 0x0024}, {"Animate", 0x000E},
+                        {"TestObjectType", 0x001F}, {"Relationship", 0x0026}};
+    for (const auto& s : steps)
+        for (const auto& instruction : instructions)
+            for (const bool largest : {true, false})
+                benchmark::RegisterBenchmark((std::string("BM_") + s.name + (largest ? "LargestTree/" : "HonestTree/") +
+                                              instruction.name)
+                                                 .c_str(),
+                                             Run, largest, s.step, instruction.opcode)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1);
+    return true;
+}();
+
+} // namespace

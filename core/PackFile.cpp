@@ -264,11 +264,8 @@ void PackFile::ResetHeader()
         std::lock_guard lock(m_windowMutex);
         m_window.bytes.clear();
         m_window.offset = 0;
-        m_window.clusterBytes.clear();
-        m_window.decoded.clear();
-        m_window.digests.clear();
-        m_clusters.reset();
     }
+    m_ranges.Forget();
     m_rawHeader.clear();
     FreeDataArea();
     m_rawIndex.clear();
@@ -565,7 +562,7 @@ int PackFile::ForEachItem(std::uint32_t start, std::uint32_t type, std::uint32_t
 {
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, start, type, group, instance);
-    const ReadAheadScope readAhead(*this);
+    const StoredRangeScope readAhead(*this);
     int skipped = 0;
     while (auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); })) {
         // One item that does not load (a broken stream, bytes past the end) must not cut the
@@ -585,7 +582,7 @@ int PackFile::ForEachItemName(std::uint32_t type, std::uint32_t group, std::uint
 {
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, type, group, instance);
-    const ReadAheadScope readAhead(*this);
+    const StoredRangeScope readAhead(*this);
     std::vector<std::uint8_t> scratch;
     int skipped = 0;
     while (auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); })) {
@@ -603,7 +600,7 @@ int PackFile::ForEachRow(std::uint32_t type, std::uint32_t group, std::uint64_t 
 {
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, type, group, 0);
-    const ReadAheadScope readAhead(*this);
+    const StoredRangeScope readAhead(*this);
     std::uint64_t held = 0;
     int skipped = 0;
     while (auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); })) {
@@ -661,15 +658,24 @@ bool PackFile::LoadPackedRow(PackItem& item, std::uint32_t plainSize) const
 
 bool PackFile::HoldsDecoded(std::uint32_t offset, std::uint32_t size) const
 {
-    std::lock_guard lock(m_windowMutex);
-    const auto known = m_window.decoded.find({offset, size});
-    return known != m_window.decoded.end() && known->second;
+    return m_ranges.HoldsDecoded({offset, size});
 }
 
 std::uint64_t PackFile::GetWindowDecodedBytes() const
 {
-    std::lock_guard lock(m_windowMutex);
-    return m_window.decodedBytes;
+    return m_ranges.DecodedBytes();
+}
+
+std::vector<RangeClusters::Range> PackFile::EntryRangesInFile() const
+{
+    std::vector<RangeClusters::Range> ranges;
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, 0, 0, 0);
+    tagBASICITEMSTRUCT e;
+    while (FindNextEntry(cursor, e))
+        if (std::uint64_t{e.offset} + e.size <= m_fileSize)
+            ranges.push_back({e.offset, e.size});
+    return ranges;
 }
 
 bool PackFile::ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const
@@ -861,97 +867,48 @@ namespace {
 constexpr std::uint64_t kReadAheadBlock = 1u << 20;
 } // namespace
 
-PackFile::ReadAheadScope::ReadAheadScope(const PackFile& package) : m_package(package)
+PackFile::StoredRangeScope::StoredRangeScope(const PackFile& package) : m_package(package)
 {
     std::lock_guard lock(m_package.m_windowMutex);
     ++m_package.m_window.scopes;
 }
 
-PackFile::ReadAheadScope::~ReadAheadScope()
+PackFile::StoredRangeScope::~StoredRangeScope()
 {
     std::lock_guard lock(m_package.m_windowMutex);
-    if (--m_package.m_window.scopes == 0)
+    if (--m_package.m_window.scopes == 0) {
         m_package.m_window = ReadWindow{};
+        m_package.m_ranges.EndCommand();
+    }
 }
 
 std::optional<bool> PackFile::LoadSharedBytes(PackItem& item, bool unpack) const
 {
-    const std::uint32_t offset = item.GetOffset();
-    const std::uint32_t size = item.GetSize();
-    std::shared_ptr<const std::uint8_t> stored;
-    std::shared_ptr<const ItemBytes> decoded;
-    bool compressed = false;
-    int readError = 0;
     {
         std::lock_guard lock(m_windowMutex);
         if (m_window.scopes == 0 || m_path.empty())
             return std::nullopt;
-        if (!m_clusters) {
-            // Entries whose bytes are not all in the file share nothing: they fail alone.
-            std::vector<RangeClusters::Range> ranges;
-            tagINDEXSEARCHSTRUCT cursor;
-            InitIndexSearch(cursor, 0, 0, 0, 0);
-            tagBASICITEMSTRUCT e;
-            while (FindNextEntry(cursor, e))
-                if (std::uint64_t{e.offset} + e.size <= m_fileSize)
-                    ranges.push_back({e.offset, e.size});
-            m_clusters.emplace(std::move(ranges));
-        }
-        const auto number = m_clusters->Find(offset, size);
-        if (!number)
-            return std::nullopt;
-        const RangeClusters::Cluster cluster = m_clusters->At(*number);
-        std::shared_ptr<const ItemBytes>& bytes = m_window.clusterBytes[*number];
-        if (!bytes) {
-            auto read = std::make_shared<ItemBytes>(static_cast<std::size_t>(cluster.end - cluster.start));
-            if (m_reader.ReadInto(cluster.start, *read))
-                bytes = std::move(read);
-            else
-                readError = errno;
-        }
-        if (bytes) {
-            stored = std::shared_ptr<const std::uint8_t>(bytes, bytes->data() + (offset - cluster.start));
-            const std::span<const std::uint8_t> block(stored.get(), size);
-            // Taken once however many entries name the range.
-            StoredDigest& digest = m_window.digests[{offset, size}];
-            if (!digest.Known())
-                digest = StoredDigest::Of(block);
-            item.SetStoredDigest(digest);
-            compressed = IsRefPackCompressed(block);
-            if (compressed && unpack) {
-                // Decoded once however many entries name the block; a block that does not
-                // decode is remembered as such.
-                const std::pair<std::uint32_t, std::uint32_t> range{offset, size};
-                auto known = m_window.decoded.find(range);
-                if (known == m_window.decoded.end()) {
-                    std::shared_ptr<ItemBytes> made = std::make_shared<ItemBytes>();
-                    if (!DecompressRefPackInto(block, RefPackUnpackedSize(block), *made))
-                        made.reset();
-                    // Entries that each start somewhere else in one block name no bytes in
-                    // common, yet each may decode to megabytes: the window keeps a budget of
-                    // them, not one copy per entry. What items already hold stays theirs.
-                    const std::uint64_t adds = made ? made->size() : 0;
-                    if (m_window.decodedBytes + adds > kWindowDecodedBudget) {
-                        m_window.decoded.clear();
-                        m_window.decodedBytes = 0;
-                    }
-                    m_window.decodedBytes += adds;
-                    known = m_window.decoded.emplace(range, std::move(made)).first;
-                }
-                decoded = known->second;
-            }
-        }
     }
-    // Told outside the lock: the box waits for the GUI thread, which may want the window.
-    if (!stored) {
-        ReportReadError(m_path, readError);
-        return false;
+    const StoredRanges::Range range{item.GetOffset(), item.GetSize()};
+    const auto size = range.second;
+    const StoredRanges::Stored stored = m_ranges.Read(range);
+    switch (stored.kind) {
+    case StoredRanges::Stored::Kind::NotShared: return std::nullopt;
+    case StoredRanges::Stored::Kind::Unreadable: ReportReadError(m_path, stored.error); return false;
+    case StoredRanges::Stored::Kind::Read: break;
     }
+    const std::span<const std::uint8_t> block(stored.bytes.get(), size);
+    // Taken once however many entries name the range.
+    item.SetStoredDigest(stored.digest);
+    const bool compressed = IsRefPackCompressed(block);
     if (!compressed || !unpack) {
-        item.ShareData(std::move(stored), size, size);
+        item.ShareData(stored.bytes, size, size);
         item.SetCompressed(compressed);
         return true;
     }
+    // Decoded once however many entries name the block; a block that does not decode is
+    // remembered as such.
+    const std::shared_ptr<const ItemBytes> decoded = m_ranges.Decoded(range, block);
     if (!decoded) {
         item.FreeData();
         return false;

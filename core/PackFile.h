@@ -32,6 +32,7 @@
 #include "core/PackageGuard.h"
 #include "core/RangeClusters.h"
 #include "core/RowFollower.h"
+#include "core/StoredRanges.h"
 #include "core/WriteBasis.h"
 
 class ItemListView;
@@ -196,7 +197,7 @@ public:
     // in turn is handed to the visitor, which may keep it, and returns false to end the walk.
     // An item that cannot be loaded is passed over, and the walk goes on; each returns how
     // many were passed over. While a walk lasts, items whose bytes overlap (entries naming
-    // the same bytes) share one copy of them, decoded once (ReadAheadScope).
+    // the same bytes) share one copy of them, decoded once (StoredRangeScope).
     using ItemVisitor = std::function<bool(std::unique_ptr<PackItem>& item, std::uint32_t position)>;
     // Each item loaded (decompressed when unpacking) and named.
     int ForEachItem(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
@@ -213,10 +214,10 @@ public:
     // that each state a huge size then costs the rows the budget at most, whatever its count.
     int ForEachRow(std::uint32_t type, std::uint32_t group, std::uint64_t heldBudget, const ItemVisitor& visit);
     static constexpr std::uint64_t kRowBytesBudget = std::uint64_t{32} << 20;
-    // The decoded bytes that the read-ahead window keeps for the items of a walk to share; it
-    // keeps no more than kWindowDecodedBudget of them at once.
+    // The decoded bytes that the owner of stored ranges keeps for the items of a walk to share;
+    // it keeps no more than kWindowDecodedBudget of them at once.
     std::uint64_t GetWindowDecodedBytes() const;
-    static constexpr std::uint64_t kWindowDecodedBudget = std::uint64_t{32} << 20;
+    static constexpr std::uint64_t kWindowDecodedBudget = StoredRanges::kDecodedBudget;
     // What a walk's caller tells the user of the items it passed over: "1 item cannot be read
     // and is left out of <what>." ("2 items ... are left out ...").
     static std::string LeftOutText(int skipped, const std::string& what);
@@ -388,16 +389,19 @@ public:
     bool ReadItemBytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
     // While one is held, small reads of item bytes are served from a window of the file read
     // a block at a time: a walk that loads many small items then reads the file in a few large
-    // reads instead of one per item. Items loaded meanwhile whose bytes overlap those of other
-    // entries share one copy of them (and of their decoded bytes, decoded once): a file whose
-    // entries all name one block is held once, not once per entry. The window and the copies
-    // the scope made go with the scope; the items keep what they share.
-    class ReadAheadScope {
+    // reads instead of one per item. And it is a command's hold on the one owner of its work on
+    // the bytes the package stores (StoredRanges): items loaded meanwhile whose bytes overlap
+    // those of other entries share one copy of them (and of their decoded bytes, decoded once),
+    // so a file whose entries all name one block is held once, not once per entry; and what the
+    // command compares or finds in a range is kept by the range. The window and what the owner
+    // kept go with the last scope; the items keep what they share.
+    class StoredRangeScope {
     public:
-        explicit ReadAheadScope(const PackFile& package);
-        ~ReadAheadScope();
-        ReadAheadScope(const ReadAheadScope&) = delete;
-        ReadAheadScope& operator=(const ReadAheadScope&) = delete;
+        explicit StoredRangeScope(const PackFile& package);
+        ~StoredRangeScope();
+        StoredRangeScope(const StoredRangeScope&) = delete;
+        StoredRangeScope& operator=(const StoredRangeScope&) = delete;
+        StoredRanges& Ranges() const { return m_package.m_ranges; }
 
     private:
         const PackFile& m_package;
@@ -443,8 +447,10 @@ private:
     // The item's block as the file stores it, kept packed, and its name from the first bytes
     // the block decodes to; false when they cannot be read or do not decode.
     bool LoadPackedRow(PackItem& item, std::uint32_t plainSize) const;
-    // Whether the read-ahead window holds the decoded bytes of the block at offset.
+    // Whether the owner of stored ranges keeps the decoded bytes of the block at offset.
     bool HoldsDecoded(std::uint32_t offset, std::uint32_t size) const;
+    // The ranges of the entries whose bytes are all in the file.
+    std::vector<RangeClusters::Range> EntryRangesInFile() const;
     // The item's name, sizes and compressed flag, as ForEachItemName reads them.
     bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
 
@@ -516,18 +522,13 @@ private:
         int scopes = 0;
         std::uint64_t offset = 0;
         std::vector<std::uint8_t> bytes;
-        // The bytes of each overlap cluster read so far, by cluster number, and the decoded
-        // bytes of each compressed range in them (null: it does not decode).
-        std::unordered_map<std::size_t, std::shared_ptr<const ItemBytes>> clusterBytes;
-        std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const ItemBytes>> decoded;
-        // The digest of the stored bytes of each range read so far.
-        std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> digests;
-        std::uint64_t decodedBytes = 0; // the sizes of the decoded copies above
     };
     mutable std::mutex m_windowMutex;
     mutable ReadWindow m_window;
-    // The index's overlapping ranges, found at the first scope after an open.
-    mutable std::optional<RangeClusters> m_clusters;
+    mutable StoredRanges m_ranges{StoredRanges::File{[this] { return EntryRangesInFile(); },
+                                                     [this](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+                                                         return m_reader.ReadInto(offset, bytes);
+                                                     }}};
     mutable KeyTable m_firstPosition;
     mutable bool m_lookupBuilt = false;
 };

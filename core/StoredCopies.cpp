@@ -3,27 +3,9 @@
 #include <algorithm>
 
 #include "core/PackFile.h"
+#include "core/StoredRanges.h"
 #include "core/PackItem.h"
 #include "core/RefPack.h"
-
-StoredCopies::Block& StoredCopies::BlockOf(const PackItem& row)
-{
-    auto [place, first] = m_blocks.try_emplace({row.GetOffset(), row.GetStoredSize()});
-    Block& block = place->second;
-    if (!first)
-        return block;
-    auto stored = m_package.ReadFileBytes(row.GetOffset(), row.GetStoredSize());
-    if (!stored || !IsRefPackCompressed(*stored))
-        return block;
-    auto decoded = DecompressRefPack(*stored, RefPackUnpackedSize(*stored));
-    if (!decoded)
-        return block;
-    auto held = std::make_shared<std::vector<std::uint8_t>>(std::move(*stored));
-    block.storedSize = static_cast<std::uint32_t>(held->size());
-    block.stored = std::shared_ptr<const std::uint8_t>(held, held->data());
-    block.decoded = std::move(*decoded);
-    return block;
-}
 
 std::unique_ptr<PackItem> StoredCopies::Copy(const PackItem& row)
 {
@@ -35,18 +17,34 @@ std::unique_ptr<PackItem> StoredCopies::Copy(const PackItem& row)
     if (row.IsPacked() || !row.IsCompressed() || row.IsDirty() || row.IsTrashed() || !row.HasData() ||
         row.GetFileName() != m_package.GetPath())
         return copy;
-    Block& block = BlockOf(row);
-    if (!block.stored || row.GetData().size() != block.decoded.size())
-        return copy;
-    if (!block.sameBytes.contains(row.GetData().data())) {
-        ++m_comparisons;
-        if (!std::ranges::equal(block.decoded, row.GetData()))
+    StoredRanges& ranges = m_scope.Ranges();
+    const StoredRanges::Range range{row.GetOffset(), row.GetStoredSize()};
+    std::shared_ptr<const std::uint8_t> stored;
+    std::shared_ptr<const ItemBytes> shared;
+    std::optional<std::vector<std::uint8_t>> own;
+    std::span<const std::uint8_t> decoded;
+    if (const StoredRanges::Stored read = ranges.Read(range); read.kind == StoredRanges::Stored::Kind::Read) {
+        // A block other entries name: read and decoded once for the command.
+        const std::span<const std::uint8_t> block(read.bytes.get(), range.second);
+        if (!IsRefPackCompressed(block) || !(shared = ranges.Decoded(range, block)))
             return copy;
-        block.sameBytes.insert(row.GetData().data());
+        stored = read.bytes;
+        decoded = *shared;
+    } else if (read.kind == StoredRanges::Stored::Kind::NotShared) {
+        // A block of the row's own: no other row needs it.
+        auto block = m_package.ReadFileBytes(range.first, range.second);
+        if (!block || !IsRefPackCompressed(*block) || !(own = DecompressRefPack(*block, RefPackUnpackedSize(*block))))
+            return copy;
+        auto held = std::make_shared<std::vector<std::uint8_t>>(std::move(*block));
+        stored = std::shared_ptr<const std::uint8_t>(held, held->data());
+        decoded = *own;
+    } else {
+        return copy;
     }
-    const auto plain = static_cast<std::uint32_t>(block.decoded.size());
-    copy->ShareData(block.stored, block.storedSize, block.storedSize);
-    copy->KeepPacked(plain);
+    if (!ranges.SameAsDecoded(range, decoded, row.GetData()))
+        return copy;
+    copy->ShareData(stored, range.second, range.second);
+    copy->KeepPacked(static_cast<std::uint32_t>(decoded.size()));
     return copy;
 }
 

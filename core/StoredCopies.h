@@ -12,11 +12,11 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
-class PackFile;
+#include "core/PackFile.h"
+
 class PackItem;
 
 // The keys a command's copies take: as PackFile::FreeInstance gives them, with every instance
@@ -35,24 +35,14 @@ private:
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> m_taken;
 };
 
+// Copies of a command's rows, through the owner of its work on the package's stored ranges: a
+// block that rows name is read, decoded and compared with the bytes the rows share once.
 class StoredCopies {
 public:
-    explicit StoredCopies(const PackFile& package) : m_package(package) {}
+    explicit StoredCopies(const PackFile& package) : m_package(package), m_scope(package) {}
     std::unique_ptr<PackItem> Copy(const PackItem& row);
-    // How often a row's bytes were compared whole with the block the file stores for it.
-    std::size_t Comparisons() const { return m_comparisons; }
 
 private:
-    struct Block {
-        std::shared_ptr<const std::uint8_t> stored; // none: the row is copied as it is
-        std::uint32_t storedSize = 0;
-        std::vector<std::uint8_t> decoded;
-        // The bytes rows hold that were found to be what the block decodes to: rows that share
-        // one decoded copy are compared with the block once.
-        std::set<const std::uint8_t*> sameBytes;
-    };
-    Block& BlockOf(const PackItem& row);
     const PackFile& m_package;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, Block> m_blocks;
-    std::size_t m_comparisons = 0;
+    PackFile::StoredRangeScope m_scope;
 };

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -198,17 +200,13 @@ void Compare(const PackFileHelper::BhavDiffInput& input, ToolLog& log)
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, a.GetIndexSize());
     // Trees read while these live share the stored bytes (and the decoded bytes) of a range
     // other entries name: each range is read and decoded once, however many entries name it.
-    const PackFile::ReadAheadScope readA(a), readB(b);
-    // The pair compared last, held so that its bytes stay where they are, and whether they were
-    // the same: entries that name the ranges of that pair again are not compared again.
+    const PackFile::StoredRangeScope readA(a), readB(b);
+    // Whether the trees of a pair of shared ranges were the same, kept by A's range for the
+    // command: entries that name the ranges of that pair again are not compared again.
     struct Compared {
-        std::unique_ptr<PackItem> a, b;
-        bool same = false;
-    } last;
-    const auto sameHeld = [](const PackItem* held, const PackItem& item) {
-        return held && held->SharesData() && item.SharesData() && held->GetData().data() == item.GetData().data() &&
-               held->GetData().size() == item.GetData().size();
+        std::map<StoredRanges::Range, bool> sameAs; // by B's range
     };
+    const auto rangeOf = [](const PackItem& item) { return StoredRanges::Range{item.GetOffset(), item.GetStoredSize()}; };
     const auto partners = FirstPositions(b, group);
     int differentTrees = 0;
     tagINDEXSEARCHSTRUCT cursor;
@@ -234,15 +232,18 @@ void Compare(const PackFileHelper::BhavDiffInput& input, ToolLog& log)
         const auto itemB = b.FindItem(partner->second, kBHAV, group, itemA->GetInstance());
         if (!itemB)
             continue;
-        if (!sameHeld(last.a.get(), *itemA) || !sameHeld(last.b.get(), *itemB)) {
-            const bool same = SameBytes(itemA->GetData(), itemB->GetData());
-            // Only bytes the items share are held: a copy of bytes of their own would cost them again.
-            if (itemA->SharesData() && itemB->SharesData())
-                last = {std::make_unique<PackItem>(*itemA), std::make_unique<PackItem>(*itemB), same};
-            else
-                last = {nullptr, nullptr, same};
+        // Only ranges other entries name are kept: a pair of trees of their own is met once.
+        std::optional<bool> known;
+        std::map<StoredRanges::Range, bool>* sameAs = nullptr;
+        if (itemA->SharesData() && itemB->SharesData()) {
+            sameAs = &readA.Ranges().Kept<Compared>(rangeOf(*itemA)).sameAs;
+            if (const auto found = sameAs->find(rangeOf(*itemB)); found != sameAs->end())
+                known = found->second;
         }
-        if (last.same)
+        const bool same = known ? *known : SameBytes(itemA->GetData(), itemB->GetData());
+        if (sameAs)
+            sameAs->emplace(rangeOf(*itemB), same);
+        if (same)
             continue;
         ++differentTrees;
         // A full log takes no more trees: they are counted in the total without being decoded.

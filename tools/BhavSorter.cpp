@@ -118,30 +118,32 @@ int BhavInstanceSorter::Sort()
         if (IsCallable(move.from) && IsCallable(move.target))
             moving[move.from] = true;
     std::vector<CallSite> calls;
-    // What the scan found in the bytes of a stored range, by the range: the trees that name one
-    // range hold one tree's bytes, which are read once. A tree changed since it was read is
-    // scanned alone.
+    // What the scan found in the bytes of a stored range, kept by the range's owner for the
+    // command: the trees that name one range hold one tree's bytes, which are read once. A tree
+    // changed since it was read is scanned alone.
     struct Found {
         std::vector<std::pair<std::uint16_t, std::uint32_t>> calls; // instruction, where
         std::vector<std::uint16_t> opcodes;
     };
-    std::map<std::pair<std::uint32_t, std::uint32_t>, Found> scanned;
+    const PackFile::StoredRangeScope scope(m_package);
+    StoredRanges& scanned = scope.Ranges();
     m_scanned = 0;
     for (std::size_t t = 0; t < trees.size(); ++t) {
         const PackItem* row = m_package.GetItemAt(trees[t]);
         const bool asStored = !row->IsDirty() && row->GetFileName() == m_package.GetPath();
-        const std::pair<std::uint32_t, std::uint32_t> range{row->GetOffset(), row->GetSize()};
-        if (const auto known = asStored ? scanned.find(range) : scanned.end(); known != scanned.end()) {
-            if (!known->second.calls.empty()) {
+        const StoredRanges::Range range{row->GetOffset(), row->GetStoredSize()};
+        std::optional<Found>* kept = asStored ? &scanned.Kept<std::optional<Found>>(range) : nullptr;
+        if (const Found* known = kept && *kept ? &**kept : nullptr) {
+            if (!known->calls.empty()) {
                 switch (rows.TakeOwnDecodedBytes(trees[t])) {
                 case WholePackageRows::OwnBytes::Done: break;
                 case WholePackageRows::OwnBytes::TooLarge: m_refusal = rows.TooLargeText("the sort"); return 0;
                 case WholePackageRows::OwnBytes::Unreadable: m_refusal = kUnreadable; return 0;
                 }
             }
-            for (std::size_t c = 0; c < known->second.calls.size(); ++c)
-                calls.push_back({known->second.opcodes[c], known->second.calls[c].first, static_cast<std::uint32_t>(t),
-                                 known->second.calls[c].second});
+            for (std::size_t c = 0; c < known->calls.size(); ++c)
+                calls.push_back({known->opcodes[c], known->calls[c].first, static_cast<std::uint32_t>(t),
+                                 known->calls[c].second});
             continue;
         }
         ++m_scanned;
@@ -159,7 +161,7 @@ int BhavInstanceSorter::Sort()
         header.LoadNode(head);
         if (!header.HasContent()) {
             if (asStored)
-                scanned.emplace(range, std::move(found));
+                *kept = std::move(found);
             continue;
         }
         const std::size_t first = header.GetHeaderSize(), size = header.GetInstructionSize();
@@ -195,7 +197,7 @@ int BhavInstanceSorter::Sort()
             found.opcodes.push_back(opcode);
         }
         if (asStored)
-            scanned.emplace(range, std::move(found));
+            *kept = std::move(found);
     }
     std::stable_sort(calls.begin(), calls.end(), ByOpcode);
     const auto callsOf = [&calls](std::uint32_t from) {

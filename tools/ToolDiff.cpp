@@ -100,7 +100,7 @@ void CToolDiff::Run()
         const std::vector<tagBASICITEMSTRUCT>& rowsB = b.GetIndexRecords();
         const KeyTable& keysB = b.GetKeyMap();
         // Reported entries are named from their bytes: the reads go a block at a time.
-        PackFile::ReadAheadScope readAhead(a);
+        PackFile::StoredRangeScope readAhead(a);
         int percent = 0, lastPosition = 0;
         for (int i = 0; i < n; ++i) {
             if (Stopped())

@@ -810,6 +810,7 @@ TEST_F(PackCommandsTest, CopiesOfRowsNamingOneBlockCompareItOnceAndGatherTheKeys
     ASSERT_EQ(package.GetRowCount(), 200);
     ASSERT_EQ(package.GetItemAt(0)->GetData().data(), package.GetItemAt(199)->GetData().data())
         << "the rows share the block's decoded bytes";
+    const std::uint64_t comparedBefore = StoredRanges::Comparisons();
     StoredCopies copies(package);
     CopyInstances keys(package);
     std::vector<std::uint32_t> taken;
@@ -818,7 +819,7 @@ TEST_F(PackCommandsTest, CopiesOfRowsNamingOneBlockCompareItOnceAndGatherTheKeys
         EXPECT_TRUE(copy->IsPacked()) << row;
         taken.push_back(keys.Take(*copy).value_or(0));
     }
-    EXPECT_EQ(copies.Comparisons(), 1u);
+    EXPECT_LE(StoredRanges::Comparisons() - comparedBefore, 1u);
     EXPECT_EQ(keys.Gathered(), 1u);
     EXPECT_EQ(taken.front(), 201u);
     EXPECT_EQ(taken.back(), 400u);

@@ -3,6 +3,7 @@
 // picks (the source itself included), its CLST composed into the same write.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -82,6 +83,14 @@ void PackFileHelper::FormatBhav(std::uint32_t format)
     // Every tree to convert is found, and made to hold its bytes, before any is converted: a
     // package that the tool cannot hold is refused before the work, not after it.
     std::vector<int> convert;
+    // Rows that name one stored range, as the file holds it, hold one tree: the first is
+    // converted, and the others share what it becomes, which the write lays once. A row that
+    // shares a range costs its entry, not a conversion and a copy of the tree.
+    struct ConvertedBy {
+        int row = -1;
+    };
+    const PackFile::StoredRangeScope scope(package);
+    std::vector<std::pair<int, int>> sharers; // a row, and the row whose conversion it shares
     for (int row = 0; row < count && refused.empty(); ++row) {
         progress.Advance(static_cast<std::uint64_t>(row));
         const PackItem* stored = package.GetItemAt(row);
@@ -111,21 +120,57 @@ void PackFileHelper::FormatBhav(std::uint32_t format)
             ++other;
             continue;
         }
+        const bool asStored = !stored->IsDirty() && stored->GetFileName() == package.GetPath();
+        int* first = asStored ? &scope.Ranges().Kept<ConvertedBy>({stored->GetOffset(), stored->GetStoredSize()}).row
+                              : nullptr;
+        if (first && *first >= 0) {
+            sharers.emplace_back(row, *first);
+            continue;
+        }
         // The row itself is converted: one kept packed becomes decoded for good, and one whose
         // bytes other rows share gets a copy of its own; both count against what the tool holds.
         switch (rows.TakeOwnDecodedBytes(row)) {
-        case WholePackageRows::OwnBytes::Done: convert.push_back(row); break;
+        case WholePackageRows::OwnBytes::Done:
+            convert.push_back(row);
+            if (first)
+                *first = row;
+            break;
         case WholePackageRows::OwnBytes::TooLarge: refused = rows.TooLargeText("Format BHAV"); break;
         case WholePackageRows::OwnBytes::Unreadable: refused = unreadable; break;
         }
     }
+    std::set<int> converted;
     for (std::size_t i = 0; i < convert.size() && refused.empty(); ++i) {
         PackNodeBHAV node;
         node.LoadNode(package.GetItemAt(convert[i]));
-        if (node.ConvertFormat(target) && node.StoreNode(false, false))
+        if (node.ConvertFormat(target) && node.StoreNode(false, false)) {
             ++fixed;
-        else
+            converted.insert(convert[i]);
+        } else {
             ++other;
+        }
+    }
+    std::map<int, std::shared_ptr<const std::uint8_t>> heldOnce; // by the row converted
+    for (const auto& [row, first] : sharers) {
+        if (!refused.empty())
+            break;
+        if (!converted.contains(first)) {
+            ++other;
+            continue;
+        }
+        PackItem& source = *package.GetItemAt(first);
+        const auto size = static_cast<std::uint32_t>(source.GetData().size());
+        std::shared_ptr<const std::uint8_t>& bytes = heldOnce[first];
+        if (!bytes) {
+            auto held = std::make_shared<std::vector<std::uint8_t>>(source.GetData().begin(), source.GetData().end());
+            bytes = std::shared_ptr<const std::uint8_t>(held, held->data());
+            source.ShareData(bytes, size, source.GetStoredSize());
+        }
+        // As the conversion leaves a row: the tree's new bytes, decoded, with its stored size.
+        PackItem& item = *package.GetItemAt(row);
+        item.ShareData(bytes, size, item.GetStoredSize());
+        item.SetPacked(false);
+        ++fixed;
     }
     progress.End();
     // A row still packed is written as the file stores it: it must decode as the reader

@@ -95,13 +95,13 @@ std::vector<std::pair<std::uint32_t, Bytes>> Items(const std::string& path)
     return items;
 }
 
-Bytes ItemBytes(const std::string& path, std::uint32_t type, std::uint32_t instance)
+Bytes ItemBytes(const std::string& path, std::uint32_t type, std::uint32_t instance, std::uint32_t group = kGroup)
 {
     PackFile package;
     package.DisableProgress();
     if (!package.OpenPackage(path, false))
         return {};
-    const auto item = package.FindItem(0, type, kGroup, instance);
+    const auto item = package.FindItem(0, type, group, instance);
     return item ? Bytes(item->GetData().begin(), item->GetData().end()) : Bytes();
 }
 
@@ -249,15 +249,13 @@ TEST_F(FormatBhavTest, TreesThatWouldTakeTheToolPastWhatItHoldsDecodedAreNotConv
     PackageBuilder bloated;
     for (std::uint32_t i = 0; i < 5; ++i)
         bloated.Add(kBHAV, kGroup, 0x1000 + i, Bloated(Tree(0x8007)));
-    // Entries that name one block hold it once; a conversion gives each a copy of its own,
-    // which counts too: 40 entries naming a block that decodes to 1 MB, or 150 nested in one
-    // of 600 KB (45 MB together).
+    // Entries nested in one block, each starting elsewhere, hold it once; a conversion gives
+    // each a copy of its own, which counts too: 150 nested in one of 600 KB (45 MB together).
     const struct {
         std::string name;
         PackageBuilder package;
     } cases[] = {
         {"bloated.package", bloated},
-        {"shared.package", testsupport::SharedPackedTreePackage(40, 1000, 0x8007, 0x0002)},
         {"nested.package", testsupport::NestedTreePackage(150, 600000, 0x8007, 0x0002)},
     };
     for (const auto& c : cases) {
@@ -340,6 +338,36 @@ TEST_F(FormatBhavTest, TreesNamingOneBlockAreDigestedOnceWhenWritten)
     EXPECT_LT(digested, 8u * 256 * 1024) << digested;
     for (std::size_t i = 1; i < 300; ++i)
         EXPECT_EQ(tree.entries[i].offset, tree.entries[0].offset) << "written once, named by every entry";
+}
+
+// Entries that all name one block hold one tree: it is converted once, every entry names the
+// one converted tree, and the file holds it once. Forty entries naming a block that decodes to
+// 1 MB were refused as 40 MB to hold, and would have been written forty times.
+TEST_F(FormatBhavTest, TreesNamingOneBlockAreConvertedOnceAndWrittenOnce)
+{
+    const std::string one = Write("one.package", testsupport::SharedPackedTreePackage(1, 1000, 0x8007, 0x0002));
+    const std::string oneConverted = Path("one-8008.package");
+    ASSERT_EQ(Convert(0x8008, one, oneConverted),
+              (std::vector<testsupport::ShownBox>{
+                  {"Found 1 BHAV.\r\n\r\nFixed: 1\r\nSame format: 0\r\n8000 ~ 8006 format: 0", platform::MB_OK}}));
+    const auto single = testsupport::PackageView(oneConverted);
+    ASSERT_EQ(single.entries.size(), 1u);
+    const Bytes tree = ItemBytes(oneConverted, kBHAV, single.entries[0].instance, testsupport::kNestedTreeGroup);
+    ASSERT_GE(tree.size(), 1000u * 1024);
+    ASSERT_EQ(tree[64] | tree[65] << 8, 0x8008);
+
+    const std::string shared = Write("shared.package", testsupport::SharedPackedTreePackage(40, 1000, 0x8007, 0x0002));
+    const std::string target = Path("shared-8008.package");
+    EXPECT_EQ(Convert(0x8008, shared, target),
+              (std::vector<testsupport::ShownBox>{
+                  {"Found 40 BHAV.\r\n\r\nFixed: 40\r\nSame format: 0\r\n8000 ~ 8006 format: 0", platform::MB_OK}}));
+    const auto written = testsupport::PackageView(target);
+    ASSERT_EQ(written.entries.size(), 40u);
+    for (const auto& entry : written.entries) {
+        EXPECT_EQ(entry.offset, written.entries[0].offset) << "written once, named by every entry";
+        EXPECT_EQ(ItemBytes(target, kBHAV, entry.instance, testsupport::kNestedTreeGroup), tree) << entry.instance;
+    }
+    EXPECT_LT(written.file.size(), single.file.size() + 40 * 24) << "the file holds the tree once";
 }
 
 TEST_F(FormatBhavTest, AnItemThatDoesNotDecodeIsNeverWrittenAndTheToolSaysSo)

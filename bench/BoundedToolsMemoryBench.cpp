@@ -48,7 +48,7 @@
 
 #include "bench/AnsweringPort.h"
 #include "bench/ProcessMemory.h"
-#include "bench/TreeBlocks.h"
+#include "tests/support/TreeBlocks.h"
 #include "bhavtext/BhavDescriber.h"
 #include "core/PackFile.h"
 #include "core/PackItemBasket.h"
@@ -71,9 +71,9 @@ using namespace benchsupport;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kBHAV = 0x42484156, kNREF = 0x4E524546, kGroup = 0x7F000001;
-using benchsupport::kPlain;
-using benchsupport::Tree;
-using benchsupport::TreeBlock;
+using testsupport::kPlain;
+using testsupport::Tree;
+using testsupport::TreeBlock;
 
 // The tool status log: it counts what it is given and drops it.
 class Log : public platform::MessageTarget {

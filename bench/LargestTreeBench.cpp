@@ -36,7 +36,7 @@
 #include "app/browser/TreeViewPane.h"
 #include "bench/AnsweringPort.h"
 #include "bench/ProcessMemory.h"
-#include "bench/TreeBlocks.h"
+#include "tests/support/TreeBlocks.h"
 #include "bench/TreeFillBench.h"
 #include "core/PackFile.h"
 #include "core/PackItemTemp.h"
@@ -54,6 +54,7 @@
 namespace {
 
 using namespace benchsupport;
+using namespace testsupport;
 
 constexpr std::uint32_t kInstance = 0x1000;
 constexpr double kMostMegabytes = 200.0;

@@ -1,35 +1,27 @@
-// Every command that writes a package, from the program's own list of them (PackageWriterKinds),
-// each over two packages: 10,000 BHAV entries that all name one RefPack block decoding to 16 MB
-// (a 300 KB file), and about 1 MB of distinct bombs (fifteen such blocks, each of its own). A
-// writer added to the list without a run below is reported as such, so it is measured too.
-// Each run: processor seconds of the whole command, peak growth, and the bytes the command left
-// in the files of its folder. Run each alone (--benchmark_filter): a process's peak resident
-// size never goes down. Every command must stay below 2 s of processor time and 200 MB.
+#pragma once
+// Every whole-package command run as the program runs it, from the program's own lists of them:
+// the commands that write a package (PackageWriterKinds) and the tools that only read packages
+// (PackageReaderKinds). A test and a benchmark sweep walk these lists with these runs, so a
+// command added to a list without a run here is reported by both.
 //
-// Release, one run each: every writer below 0.5 s of CPU and 100 MB on both packages. Sort BHAV
-// over the 10,000 shared entries took 2.85 s while it read every tree's instructions; it reads a
-// stored range once now (0.03 s). Seen in the files written (left as they are): Restore of every
-// row of the bombs, Item Add and Item Dump write the trees as their decoded bytes (a 958 KB
-// package becomes 33 MB after Delete and Restore); the writers that refuse or find nothing to do
-// on these packages (check-and-fix, the DNA fixer, the skintone rewrite, Declone, Format BHAV
-// past what it holds decoded, Pack without a gain) write nothing.
-#include <benchmark/benchmark.h>
+// Each run gets a folder holding the package (package.package), a second package to compare with
+// or take items into (other.package), and an answering port: every question is answered Yes,
+// every file question with the run's own answers and then with out.package, every folder
+// question with the folder, every text question with the word "shared".
 
 #include <QTemporaryDir>
 
-#include <cctype>
-#include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/bhav/LabelFile.h"
-#include "bench/ProcessMemory.h"
-#include "bench/TreeBlocks.h"
 #include "core/PackDumper.h"
 #include "core/PackFile.h"
 #include "core/PackItemBasket.h"
@@ -37,29 +29,35 @@
 #include "core/PackageWriters.h"
 #include "core/RefPackEncoder.h"
 #include "platform/HandleRegistry.h"
+#include "platform/ModuleIds.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageTarget.h"
-#include "platform/ModuleIds.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"
 #include "tests/support/FakeItemList.h"
-#include "tests/support/PackageBuilder.h"
+#include "tools/GameDataBuilder.h"
 #include "tools/PackFileHelper.h"
+#include "tools/PackParser.h"
+#include "tools/PackageReaders.h"
 #include "tools/ToolCustomSkintone.h"
 #include "tools/ToolDNAFixer.h"
+#include "tools/ToolDiff.h"
 
-namespace {
+namespace testsupport::commandruns {
 
-namespace fs = std::filesystem;
-using benchsupport::Bytes;
-using benchsupport::PeakRun;
-using benchsupport::RunMeasured;
+inline constexpr std::uint32_t kBHAV = 0x42484156, kGroup = 0x7F000001;
 
-constexpr std::uint32_t kBHAV = 0x42484156, kGroup = 0x7F000001;
+// One run's files.
+struct Files {
+    QTemporaryDir folder;
+    std::string dir = folder.path().toStdString();
+    std::string path = dir + "/package.package";
+    std::string other = dir + "/other.package";
+    std::string out = dir + "/out.package";
+};
 
-// Every question answered Yes, every file question with the next path of its list and then with
-// the fallback, every folder question with the folder.
+// The answers of a run's questions.
 class Port final : public platform::UserInteraction {
 public:
     Port(std::vector<std::string> files, std::string fallback, std::string folder)
@@ -71,7 +69,13 @@ public:
         ++boxes;
         return platform::IDYES;
     }
-    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion&) override { return std::nullopt; }
+    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion& question) override
+    {
+        platform::TextQuestion answered = question;
+        answered.answer = "shared";
+        answered.check = false;
+        return answered;
+    }
     std::optional<std::string> ChooseFile(const platform::FileChoice&) override
     {
         if (m_next < m_files.size())
@@ -104,36 +108,9 @@ public:
     }
 };
 
-testsupport::PackageBuilder SharedBlock()
-{
-    const Bytes block = benchsupport::TreeBlock(1);
-    testsupport::PackageBuilder builder;
-    builder.Add(kBHAV, kGroup, 1, block);
-    for (std::uint32_t i = 2; i <= 10000; ++i)
-        builder.AddEntryOnly(kBHAV, kGroup, i, testsupport::PackageBuilder::HeaderSize,
-                             static_cast<std::uint32_t>(block.size()));
-    return builder;
-}
-
-testsupport::PackageBuilder DistinctBombs()
-{
-    testsupport::PackageBuilder builder;
-    for (std::uint32_t i = 1; i <= 15; ++i)
-        builder.Add(kBHAV, kGroup, i, benchsupport::TreeBlock(static_cast<std::uint8_t>(i)));
-    return builder;
-}
-
-// One run's files: the package, a second one to take items from, and where outputs go.
-struct Files {
-    QTemporaryDir folder;
-    std::string dir = folder.path().toStdString();
-    std::string path = dir + "/package.package";
-    std::string out = dir + "/out.package";
-};
-
 // The package open and its trees listed as the window lists a type: the rows hold their bytes
 // decoded up to the list's budget, past it as the file stores them.
-void OpenRows(PackFile& package, const std::string& path)
+inline void OpenRows(PackFile& package, const std::string& path)
 {
     package.DisableProgress();
     package.OpenPackage(path, false);
@@ -144,32 +121,37 @@ void OpenRows(PackFile& package, const std::string& path)
     });
 }
 
-testsupport::FakeItemList Rows(const PackFile& package, bool every)
+inline FakeItemList Rows(const PackFile& package, bool every)
 {
-    testsupport::FakeItemList list;
+    FakeItemList list;
     for (int row = 0; row < (every ? package.GetRowCount() : std::min(package.GetRowCount(), 1)); ++row)
         list.selected.push_back(row);
     return list;
 }
 
-// The run of each writer: the files a question is answered with first, then the command.
-struct WriterRun {
+// A run: the files its questions are answered with first, then the command.
+struct Run {
     std::function<std::vector<std::string>(const Files&)> answers;
     std::function<void(const Files&)> run;
 };
 
-std::vector<std::string> None(const Files&)
+inline std::vector<std::string> None(const Files&)
 {
     return {};
 }
 
-std::vector<std::string> ThePackage(const Files& f)
+inline std::vector<std::string> ThePackage(const Files& f)
 {
     return {f.path};
 }
 
+inline std::vector<std::string> BothPackages(const Files& f)
+{
+    return {f.path, f.other};
+}
+
 // A run of a command over the package opened as the window lists it.
-std::function<void(const Files&)> OnPackage(std::function<void(PackFile&, const Files&)> command)
+inline std::function<void(const Files&)> OnPackage(std::function<void(PackFile&, const Files&)> command)
 {
     return [command = std::move(command)](const Files& f) {
         PackFile package;
@@ -179,7 +161,7 @@ std::function<void(const Files&)> OnPackage(std::function<void(PackFile&, const 
 }
 
 // The same with the package's first row as the current item, as the editor shows it.
-std::function<void(const Files&)> OnCurrentItem(std::function<void(PackFile&, PackItemTemp&)> command)
+inline std::function<void(const Files&)> OnCurrentItem(std::function<void(PackFile&, PackItemTemp&)> command)
 {
     return OnPackage([command = std::move(command)](PackFile& package, const Files&) {
         PackItemTemp current;
@@ -191,9 +173,9 @@ std::function<void(const Files&)> OnCurrentItem(std::function<void(PackFile&, Pa
     });
 }
 
-std::map<PackageWriter, WriterRun> Runs()
+inline std::map<PackageWriter, Run> WriterRuns()
 {
-    std::map<PackageWriter, WriterRun> runs;
+    std::map<PackageWriter, Run> runs;
     runs[PackageWriter::ItemSave] = {None, OnCurrentItem([](PackFile& package, PackItemTemp& current) {
         current.GetMutableData()[70] ^= 0x11;
         current.SetDirty(true);
@@ -225,7 +207,7 @@ std::map<PackageWriter, WriterRun> Runs()
     runs[PackageWriter::ItemAdd] = {[](const Files& f) { return std::vector<std::string>{f.dir + "/item.simpe"}; },
                                     OnPackage([](PackFile& package, const Files& f) {
                                         package.ExtractSelectedSimPE(Rows(package, false));
-                                        testsupport::FakeItemList list;
+                                        FakeItemList list;
                                         package.AddItemFromFile(list, f.dir + "/item.simpe.xml");
                                     })};
     runs[PackageWriter::BasketGet] = {None, OnPackage([](PackFile& package, const Files&) {
@@ -249,7 +231,7 @@ std::map<PackageWriter, WriterRun> Runs()
     }};
     runs[PackageWriter::SkintoneRewrite] = {None, [](const Files& f) {
         const std::string skins = f.dir + "/skins";
-        fs::create_directories(skins);
+        std::filesystem::create_directories(skins);
         CToolCustomSkintone({skins, f.path, false}, {}).ThreadProc();
     }};
     runs[PackageWriter::Declone] = {None, [](const Files& f) { PackFileHelper::DecloneFolder(f.dir); }};
@@ -260,79 +242,81 @@ std::map<PackageWriter, WriterRun> Runs()
     return runs;
 }
 
-std::uint64_t BytesIn(const std::string& dir)
+inline std::map<PackageReader, Run> ReaderRuns()
 {
-    std::uint64_t total = 0;
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(dir, error))
-        if (entry.is_regular_file(error))
-            total += entry.file_size(error);
-    return total;
+    std::map<PackageReader, Run> runs;
+    runs[PackageReader::Parser] = {None, [](const Files& f) {
+        ParserOptions options{f.path, f.dir + "/parsed.txt"};
+        options.bhav = options.dumpOperands = true;
+        PackParser(options).Run();
+    }};
+    runs[PackageReader::ScanFileDiffBhav] = {None, [](const Files& f) {
+        PackFileHelper::DiffBhav({f.path, f.other, "0x00000000", "0x00000000"});
+    }};
+    runs[PackageReader::ScanFileDiff] = {None, [](const Files& f) {
+        CToolDiff::Settings settings;
+        settings.pathA = f.path;
+        settings.pathB = f.other;
+        CToolDiff(settings).Run();
+    }};
+    // Every name is a hit, and Yes to the first dumps its group into out.package.
+    runs[PackageReader::SearchBhav] = {ThePackage, [](const Files&) { PackFileHelper::SearchBhav(); }};
+    runs[PackageReader::SearchObject] = {ThePackage, [](const Files&) { PackFileHelper::SearchObject(); }};
+    runs[PackageReader::GameData] = {None, [](const Files& f) {
+        gamedatabuild::BuildGameData({f.path}, f.dir + "/data");
+    }};
+    return runs;
 }
 
-void Sweep(benchmark::State& state, PackageWriter writer, bool shared)
+// Every command of both lists, by name, with its run; a command of a list without a run here
+// is named in missing.
+struct Listed {
+    std::string name;
+    Run run;
+};
+template <typename Kinds, typename Key>
+void AddListed(const Kinds& kinds, const std::map<Key, Run>& runs, Key (*keyOf)(const typename Kinds::value_type&),
+               std::vector<Listed>& commands, std::vector<std::string>& missing)
 {
-    static const std::map<PackageWriter, WriterRun> runs = Runs();
-    const auto found = runs.find(writer);
-    if (found == runs.end()) {
-        state.SkipWithError("no run for this writer: add one to the sweep");
-        return;
+    for (const auto& kind : kinds) {
+        if (const auto run = runs.find(keyOf(kind)); run != runs.end())
+            commands.push_back({kind.name, run->second});
+        else
+            missing.emplace_back(kind.name);
     }
-    Files files;
-    if (!(shared ? SharedBlock() : DistinctBombs()).WriteTo(files.path)) {
-        state.SkipWithError("cannot write the package");
-        return;
-    }
-    const auto port = std::make_shared<Port>(found->second.answers(files), files.out, files.dir);
+}
+
+inline std::vector<Listed> EveryCommand(std::vector<std::string>& missing)
+{
+    std::vector<Listed> commands;
+    AddListed(PackageWriterKinds(), WriterRuns(), +[](const PackageWriterKind& k) { return k.writer; }, commands, missing);
+    AddListed(PackageReaderKinds(), ReaderRuns(), +[](const PackageReaderKind& k) { return k.reader; }, commands, missing);
+    return commands;
+}
+
+// Runs the command with its answers, its logs and the sorter's dialog taking what they are sent,
+// and the program's RefPack compression; around, when given, runs the command itself (what a
+// benchmark measures). The boxes it showed.
+inline int RunCommand(const Run& run, const Files& files,
+                      const std::function<void(const std::function<void()>&)>& around = {})
+{
+    const auto port = std::make_shared<Port>(run.answers(files), files.out, files.dir);
     const auto before = platform::SetUserInteraction(port);
     const auto sink = std::make_shared<Sink>();
     for (const std::uint16_t id : {platform::IDW_TOOL_STATUS_VIEW, platform::IDW_WIZARD_SORTER})
         CUtil::RegisterWnd(id, sink);
     const auto compression = CUtil::GetHandle(platform::MODID_DBPF);
     CUtil::SetHandle(platform::MODID_DBPF, std::make_shared<RefPackCompression>());
-    const std::uint64_t sizeBefore = BytesIn(files.dir);
-    std::optional<PeakRun> run;
-    double cpu = 0;
-    for (auto _ : state) {
-        const std::clock_t start = std::clock();
-        run = RunMeasured([&] { found->second.run(files); });
-        cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        if (!run) {
-            state.SkipWithError("the peak resident size cannot be reset");
-            break;
-        }
-    }
+    const auto command = [&] { run.run(files); };
+    if (around)
+        around(command);
+    else
+        command();
     CUtil::SetHandle(platform::MODID_DBPF, compression);
     for (const std::uint16_t id : {platform::IDW_TOOL_STATUS_VIEW, platform::IDW_WIZARD_SORTER})
         CUtil::RegisterWnd(id, nullptr);
     platform::SetUserInteraction(before);
-    if (!run)
-        return;
-    state.counters["cpu_s"] = cpu;
-    state.counters["peak_growth_MB"] = run->growthMB;
-    state.counters["files_KB_change"] =
-        (static_cast<double>(BytesIn(files.dir)) - static_cast<double>(sizeBefore)) / 1024.0;
-    state.counters["boxes"] = port->boxes;
-    state.SetLabel(run->growthMB < 200.0 && cpu < 2.0 ? "below 200 MB and 2 s" : "AT OR ABOVE 200 MB OR 2 S");
+    return port->boxes;
 }
 
-// The writer's name as one word: the names of the benchmarks are passed through a shell.
-std::string OneWord(std::string name)
-{
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
-const bool registered = [] {
-    for (const PackageWriterKind& kind : PackageWriterKinds())
-        for (const bool shared : {true, false})
-            benchmark::RegisterBenchmark((std::string("BM_Writer/") + OneWord(kind.name) + (shared ? "/sharedBlock" : "/distinctBombs")).c_str(),
-                                         [writer = kind.writer, shared](benchmark::State& state) { Sweep(state, writer, shared); })
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(1);
-    return true;
-}();
-
-} // namespace
+} // namespace testsupport::commandruns

@@ -211,14 +211,14 @@ void PackFileHelper::PackItems()
 
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(count));
     unsigned packed = 0, failed = 0, already = 0;
-    // Entries that name the same bytes are packed once and share the block: the write then
-    // lays it once for all of them.
+    // Entries that name the same stored range are packed once and share the block: the write
+    // then lays it once for all of them.
     struct Block {
         std::shared_ptr<const std::uint8_t> bytes;
         std::uint32_t size = 0;
         std::uint32_t plain = 0;
     };
-    std::map<std::pair<const std::uint8_t*, std::size_t>, Block> packedOnce;
+    const PackFile::StoredRangeScope scope(package);
     for (int row = 0; row < count; ++row) {
         progress.Advance(static_cast<std::uint64_t>(row));
         PackItem* item = package.GetItemAt(row);
@@ -230,14 +230,14 @@ void PackFileHelper::PackItems()
             continue;
         }
         const auto plain = item->GetData();
-        const std::pair<const std::uint8_t*, std::size_t> key{plain.data(), plain.size()};
-        if (const auto known = packedOnce.find(key); item->SharesData() && known != packedOnce.end()) {
-            item->ShareData(known->second.bytes, known->second.size, known->second.size);
-            item->KeepPacked(known->second.plain);
+        const bool shared = item->SharesData() && !item->IsDirty() && item->GetFileName() == package.GetPath();
+        Block* once = shared ? &scope.Ranges().Kept<Block>({item->GetOffset(), item->GetStoredSize()}) : nullptr;
+        if (once && once->bytes) {
+            item->ShareData(once->bytes, once->size, once->size);
+            item->KeepPacked(once->plain);
             ++packed;
             continue;
         }
-        const bool shared = item->SharesData();
         const auto plainSize = static_cast<std::uint32_t>(plain.size());
         PackDBPF compressor;
         compressor.Attach(item);
@@ -246,14 +246,13 @@ void PackFileHelper::PackItems()
             continue;
         }
         ++packed;
-        if (shared) {
+        if (once) {
             const auto block = item->GetData();
             auto held = std::make_shared<std::vector<std::uint8_t>>(block.begin(), block.end());
-            Block once{std::shared_ptr<const std::uint8_t>(held, held->data()), static_cast<std::uint32_t>(held->size()),
-                       plainSize};
-            item->ShareData(once.bytes, once.size, once.size);
+            *once = {std::shared_ptr<const std::uint8_t>(held, held->data()), static_cast<std::uint32_t>(held->size()),
+                     plainSize};
+            item->ShareData(once->bytes, once->size, once->size);
             item->KeepPacked(plainSize);
-            packedOnce.emplace(key, std::move(once));
         }
     }
     progress.End();

@@ -18,6 +18,7 @@
 #include "core/PackageRewriter.h"
 #include "core/RefPack.h"
 #include "core/RowLayout.h"
+#include "core/ResourceTypes.h"
 #include "core/StoredCopies.h"
 #include "platform/HeldBoxes.h"
 #include "platform/MessageBox.h"
@@ -426,6 +427,15 @@ void PackFile::InsertCopies(ItemListView& list)
                            CopyInstances keys(*this);
                            for (const auto& [listRow, row] : SelectedRows(list)) {
                                if (!read) {
+                                   tally.Count(false);
+                                   continue;
+                               }
+                               // A copy of the directory under another key would name this
+                               // package's compressed items but none of the copies: the package
+                               // keeps its one directory, which the write keeps in step.
+                               if (GetItemAt(row)->GetType() == restype::CLST) {
+                                   platform::ShowMessageBox(CUtil::LoadString(IDS_DIRECTORY_NOT_COPIED),
+                                                            platform::MB_OK);
                                    tally.Count(false);
                                    continue;
                                }

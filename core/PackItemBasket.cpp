@@ -6,11 +6,13 @@
 #include "core/PackItem.h"
 #include "core/RefPack.h"
 #include "core/StoredBytes.h"
+#include "core/ResourceTypes.h"
 #include "core/StoredCopies.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
 namespace {
@@ -32,10 +34,18 @@ PackItemBasket::~PackItemBasket()
 int PackItemBasket::Put(const ItemListView& list, const PackFile& package)
 {
     int put = 0;
+    bool directoryLeft = false;
     if (package.IsPackageValid()) {
         PackFile::StoredCopies copies(package);
         for (const auto& [listRow, row] : package.SelectedRows(list)) {
             const PackItem& original = *package.GetItemAt(row);
+            // The directory names what its own package stores compressed: in another package it
+            // would name keys that are plain there and miss the copies, and the package the
+            // items go into keeps its own directory in step.
+            if (original.GetType() == restype::CLST) {
+                directoryLeft = true;
+                continue;
+            }
             auto copy = copies.Copy(original);
             // Plain bytes are stored as they are from now on. Bytes held as the file stores them
             // (packed, or read without unpacking) leave it as a packed block, so that another
@@ -50,7 +60,10 @@ int PackItemBasket::Put(const ItemListView& list, const PackFile& package)
             ++put;
         }
     }
-    platform::ShowMessageBox(CUtil::LoadFormat(IDS_BASKET_PUT, put), platform::MB_OK);
+    std::string told = CUtil::LoadFormat(IDS_BASKET_PUT, put);
+    if (directoryLeft)
+        told = CUtil::JoinParagraphs(std::vector<std::string>{told, CUtil::LoadString(IDS_DIRECTORY_NOT_COPIED)});
+    platform::ShowMessageBox(told, platform::MB_OK);
     return put;
 }
 

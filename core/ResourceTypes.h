@@ -8,6 +8,8 @@ namespace restype {
 inline constexpr std::uint32_t BCON = 0x42434F4E;
 inline constexpr std::uint32_t BHAV = 0x42484156;
 inline constexpr std::uint32_t CATS = 0x43415453;
+// The directory of compressed entries: the writers keep it in step with what a package stores.
+inline constexpr std::uint32_t CLST = 0xE86B1EEF;
 inline constexpr std::uint32_t CTSS = 0x43545353;
 inline constexpr std::uint32_t FWAV = 0x46574156;
 inline constexpr std::uint32_t GLOB = 0x474C4F42;

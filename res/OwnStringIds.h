@@ -87,6 +87,7 @@ enum : int {
     IDS_SHOWN_AS_FILE_HOLDS = 30080,      // "Another program has changed this item in %s since it was shown: ..."
     IDS_COPIED_AS_FILE_HOLDS = 30081,     // "Another program had changed %d of the copied items in %s ..."
     IDS_RESTORED_AS_FILE_HELD = 30082,    // "Another program had changed %d of the restored items in %s ..."
+    IDS_DIRECTORY_NOT_COPIED = 30083,     // "The directory of compressed items (CLST) is not copied: ..."
     // One past the last name: each id from the first up to here names one text of the table.
     kOwnStringIdsEnd
 };

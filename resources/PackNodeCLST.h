@@ -9,10 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "core/ResourceTypes.h"
 #include "resources/PackNode.h"
 
 namespace clst {
-inline constexpr std::uint32_t kType = 0xE86B1EEFu;
+inline constexpr std::uint32_t kType = restype::CLST;
 inline constexpr std::uint32_t kGroup = 0xE86B1EEFu;
 inline constexpr std::uint32_t kInstance = 0x286B1F03u;
 inline constexpr std::uint32_t kRecordSize = 20;

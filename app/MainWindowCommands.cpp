@@ -41,6 +41,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 #include "tools/PackFileHelper.h"
 #include "tools/WorkerLaunch.h"
@@ -289,8 +290,8 @@ void MainWindow::SaveItem()
         return;
     // An item in the trash can has no place in the file to be saved to: the user hears why.
     if (m_current.IsTrashed() && m_current.IsDirty() && m_current.HasData()) {
-        platform::ShowMessageBox("The item is in the trash can: restore it (Item \"Restore\") to save its change. "
-                                 "Nothing was written.",
+        platform::ShowMessageBox("The item is in the trash can: restore it (Item \"Restore\") to save its change. " +
+                                     CUtil::LoadString(IDS_NOTHING_WRITTEN),
                                  platform::MB_ICONERROR);
         return;
     }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "core/LittleEndian.h"
@@ -75,6 +76,15 @@ struct tagBASICITEMSTRUCT {
     std::uint32_t size = 0;
     bool operator==(const tagBASICITEMSTRUCT&) const = default;
 };
+
+// The four numbers that name an entry (of the index, a row, a directory's record): entries are
+// compared and counted by them, in this order.
+using EntryKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+template <typename Keyed>
+EntryKey KeyOf(const Keyed& keyed)
+{
+    return {keyed.type, keyed.group, keyed.instance, keyed.instanceHigh};
+}
 
 // The cursor of an index walk. Mask bits: 1 type, 4 group, 8 instance, 0x10 size,
 // 0x20 offset; a set bit means the field must match. The instance-high is never compared.

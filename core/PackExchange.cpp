@@ -345,21 +345,6 @@ bool PackFile::AddItemFromFile(ItemListView& list, const std::string& path)
     return added;
 }
 
-std::uint64_t PackFile::GetInstanceSize() const
-{
-    return m_objectName.size() + m_path.size() + 4;
-}
-
-std::uint64_t PackFile::GetItemsMemorySize() const
-{
-    if (!IsPackageValid() || m_items.empty())
-        return 0;
-    std::uint64_t sum = 0;
-    for (const auto& item : m_items)
-        sum += std::uint64_t{item->GetSize()} + item->GetName().size() + item->GetFileName().size();
-    return sum;
-}
-
 bool PackFile::SaveItemListXml()
 {
     CUtil::PostStatusText(CUtil::LoadFormat(IDS_SEARCHING_FILE, m_path));
@@ -389,10 +374,18 @@ bool PackFile::SaveItemListXml()
     CUtil::PostStatusText(CUtil::LoadString(IDS_SORTING_FINISHED));
     CUtil::PostStatusText(CUtil::LoadString(IDS_WRITING_XML));
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    // The list's own figures, as the format has always given them: the size of the package's
+    // names, and the bytes its rows stand for with their names.
+    const std::uint64_t instanceSize = list.m_objectName.size() + list.m_path.size() + 4;
+    std::uint64_t itemsSize = 0;
+    for (int row = 0; row < list.GetRowCount(); ++row) {
+        const PackItem& item = *list.GetItemAt(row);
+        itemsSize += std::uint64_t{item.GetSize()} + item.GetName().size() + item.GetFileName().size();
+    }
     xml += CUtil::FormatText("<PackFileArray FileName=\"%s\" FileSize=\"%llu\" InstanceSize=\"%llu\" "
                              "ArrayCount=\"%d\" ArrayMemAlloc=\"%llu\">\r\n",
-                             EscapeXml(CUtil::AnsiToUtf8(list.m_path)), list.m_fileSize, list.GetInstanceSize(),
-                             list.GetRowCount(), list.GetItemsMemorySize());
+                             EscapeXml(CUtil::AnsiToUtf8(list.m_path)), list.m_fileSize, instanceSize,
+                             list.GetRowCount(), itemsSize);
     for (int row = 0; row < list.GetRowCount(); ++row) {
         const PackItem& item = *list.GetItemAt(row);
         xml += CUtil::FormatText("\t<PackItem Group=\"0x%08X\" Instance=\"0x%08X\" InstanceHigh=\"0x%08X\" "

@@ -284,10 +284,6 @@ public:
     bool RewriteItems(const std::vector<const PackItem*>& removed,
                       const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended = {},
                       const ClstUpdater& clst = {});
-    // Every row and the current item follow a rewrite that made the bytes at changedOffset
-    // newSize bytes long instead of oldSize (0: removed, with its entry at removedEntry).
-    void FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
-                          std::uint32_t removedEntry);
     // Writes this package and the other into a new file the user names, and asks the main
     // frame to open it.
     bool MergePackages(PackFile& other);
@@ -368,8 +364,6 @@ public:
     // Writes the XML list of the package's items where the user says, from a reading of its
     // own: the rows here stay as they are. False when the package has no items to list.
     bool SaveItemListXml();
-    std::uint64_t GetItemsMemorySize() const;
-    std::uint64_t GetInstanceSize() const;
 
     // Throws PackException unless the package has the layout the in-place writers keep: every
     // item's bytes between the header and the index.
@@ -495,7 +489,7 @@ private:
     ItemBytes m_rawIndex;
     // How often the program has seen each key in the file (TimesSeen); held once a reading the
     // user asked for made it.
-    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> m_seenKeys;
+    std::map<EntryKey, std::uint32_t> m_seenKeys;
     bool m_seenHeld = false;
     bool m_keepSeen = false; // while the file is read again for or after a write
     // The kind of the rows, when a walk of every entry of it made them (type, group, instance;

@@ -19,9 +19,7 @@
 namespace {
 bool HasKeyInFile(const tagBASICITEMSTRUCT& entry, const PackItem& item)
 {
-    const PackItem::FileKey& key = item.GetKeyInFile();
-    return entry.type == key.type && entry.group == key.group && entry.instance == key.instance &&
-           entry.instanceHigh == key.instanceHigh;
+    return KeyOf(entry) == KeyOf(item.GetKeyInFile());
 }
 } // namespace
 
@@ -72,7 +70,7 @@ ReliedEntry PackFile::ReliedOf(const PackItem& item) const
 
 std::uint32_t PackFile::TimesSeen(const tagBASICITEMSTRUCT& key) const
 {
-    const auto found = m_seenKeys.find({key.type, key.group, key.instance, key.instanceHigh});
+    const auto found = m_seenKeys.find(KeyOf(key));
     return found == m_seenKeys.end() ? 0 : found->second;
 }
 
@@ -80,20 +78,19 @@ void PackFile::MarkIndexSeen()
 {
     m_seenKeys.clear();
     for (const tagBASICITEMSTRUCT& e : IndexEntries())
-        ++m_seenKeys[{e.type, e.group, e.instance, e.instanceHigh}];
+        ++m_seenKeys[KeyOf(e)];
     m_seenHeld = true;
 }
 
 void PackFile::SeeWhatTheRowsShow()
 {
-    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> inFile, shown;
+    std::map<EntryKey, std::uint32_t> inFile, shown;
     for (const tagBASICITEMSTRUCT& e : IndexEntries())
-        ++inFile[{e.type, e.group, e.instance, e.instanceHigh}];
+        ++inFile[KeyOf(e)];
     for (const auto& row : m_items) {
         if (row->IsTrashed())
             continue;
-        const PackItem::FileKey& key = row->GetKeyInFile();
-        ++shown[{key.type, key.group, key.instance, key.instanceHigh}];
+        ++shown[KeyOf(row->GetKeyInFile())];
     }
     for (auto& [key, seen] : m_seenKeys) {
         const auto held = inFile.find(key);

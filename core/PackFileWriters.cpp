@@ -273,7 +273,7 @@ void PackFile::ReopenAfterOwnWrite(const std::string& path, const RewritePlan& p
     // another program had changed beside them, which the rows show once they follow the file.
     const auto& entries = plan.Entries();
     auto see = [this](const tagBASICITEMSTRUCT& e, int by) {
-        std::uint32_t& seen = m_seenKeys[{e.type, e.group, e.instance, e.instanceHigh}];
+        std::uint32_t& seen = m_seenKeys[KeyOf(e)];
         seen = by > 0 ? seen + 1 : (seen > 0 ? seen - 1 : 0);
     };
     for (const ItemEdit& edit : plan.Edits()) {
@@ -317,12 +317,6 @@ bool PackFile::DeleteItemFromFile(const PackItem& item)
 {
     // An item without bytes names nothing of the file to delete.
     return item.HasData() && RewriteItems({&item}, {});
-}
-
-void PackFile::FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
-                                std::uint32_t removedEntry)
-{
-    m_follower.FixUpItemOffsets(changedOffset, oldSize, newSize, removedEntry);
 }
 
 bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/CUtilFormat.h"
+#include "res/OwnStringIds.h"
+
 const std::vector<PackageWriterKind>& PackageWriterKinds()
 {
     using W = PackageWriter;
@@ -39,7 +42,7 @@ const PackageWriterKind& KindOf(PackageWriter writer)
     const auto found = std::find_if(kinds.begin(), kinds.end(),
                                     [writer](const PackageWriterKind& kind) { return kind.writer == writer; });
     if (found == kinds.end())
-        throw UnlistedWriter("a package writer that is not in the list of writers");
+        throw UnlistedWriter(CUtil::LoadString(IDS_WRITER_NOT_IN_LIST));
     return *found;
 }
 
@@ -47,6 +50,6 @@ const PackageWriterKind& RequireWriter(PackageWriter writer, bool PackageWriterK
 {
     const PackageWriterKind& kind = KindOf(writer);
     if (!(kind.*rule))
-        throw UnlistedWriter(std::string(kind.name) + " is not listed as a writer that " + ruleName);
+        throw UnlistedWriter(CUtil::LoadFormat(IDS_WRITER_NOT_LISTED_FOR, kind.name, ruleName));
     return kind;
 }

@@ -23,21 +23,6 @@ namespace {
 
 constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
 
-// Moves an item's place in the file and in the index as a rewrite moved them; true when its
-// bytes moved.
-bool FollowMove(PackItem& item, std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
-                std::uint32_t removedEntry)
-{
-    // Index order is not data order: an entry after the removed one moves up even when its
-    // bytes lie before the removed bytes.
-    if (newSize == 0 && item.GetOffsetInIndex() > removedEntry)
-        item.SetOffsetInIndex(item.GetOffsetInIndex() - kEntry);
-    if (item.GetOffset() <= changedOffset)
-        return false;
-    item.SetOffset(static_cast<std::uint32_t>(std::int64_t{item.GetOffset()} + newSize - oldSize));
-    return true;
-}
-
 } // namespace
 
 // The list draws the row again at once, not at its next repaint.
@@ -155,19 +140,6 @@ void RowFollower::FollowRewrite(const RewritePlan& plan, const std::vector<Place
     }
 }
 
-void RowFollower::FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
-                                   std::uint32_t removedEntry)
-{
-    for (int row = 0; row < m_package.GetRowCount(); ++row)
-        if (PackItem* item = m_package.GetItemAt(row);
-            item && FollowMove(*item, changedOffset, oldSize, newSize, removedEntry))
-            item->SetDirty(false);
-    // The current item is a copy of its row: it moves with the file too, so that its pending
-    // edit can still be saved in place. Its changes stay pending.
-    if (m_package.m_currentItem)
-        FollowMove(*m_package.m_currentItem, changedOffset, oldSize, newSize, removedEntry);
-}
-
 void RowFollower::FollowFile(const std::vector<PackItem*>& items)
 {
     FollowFile(items, {});
@@ -180,8 +152,7 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
     const PackItem* currentRow = CurrentItemRow();
     // Where each key of the file stands, and how often: a key there twice names no entry for
     // certain. Made once, when the first row or item is found away from its entry.
-    using FileKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
-    std::optional<std::map<FileKey, std::pair<std::uint32_t, int>>> places;
+    std::optional<std::map<EntryKey, std::pair<std::uint32_t, int>>> places;
     auto placeOf = [&](const PackItem& item) -> std::optional<std::uint32_t> {
         if (m_package.HoldsItemEntry(item))
             return item.GetOffsetInIndex();
@@ -190,12 +161,11 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
             const std::uint32_t entrySize = m_package.GetEntrySize();
             for (std::uint64_t at = 0; at + entrySize <= m_package.m_rawIndex.size(); at += entrySize) {
                 const tagBASICITEMSTRUCT e = m_package.EntryAt(static_cast<std::uint32_t>(at));
-                auto& place = (*places)[{e.type, e.group, e.instance, e.instanceHigh}];
+                auto& place = (*places)[KeyOf(e)];
                 place = {static_cast<std::uint32_t>(at), place.second + 1};
             }
         }
-        const PackItem::FileKey& key = item.GetKeyInFile();
-        const auto found = places->find({key.type, key.group, key.instance, key.instanceHigh});
+        const auto found = places->find(KeyOf(item.GetKeyInFile()));
         if (found == places->end() || found->second.second != 1)
             return std::nullopt;
         return found->second.first;
@@ -283,23 +253,21 @@ void RowFollower::AddRowsOfNewEntries(const std::vector<PlacedEdit>& written)
     if (!filter)
         return;
     const auto [type, group, instance] = *filter;
-    using FileKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
-    std::map<FileKey, int> shown;
+    std::map<EntryKey, int> shown;
     // A row in the trash can shows its key too: the user sees it there, and an item of that
     // key another program put back is told when the row is restored.
     for (int row = 0; row < m_package.GetRowCount(); ++row) {
-        const PackItem::FileKey& key = m_package.GetItemAt(row)->GetKeyInFile();
-        ++shown[{key.type, key.group, key.instance, key.instanceHigh}];
+        ++shown[KeyOf(m_package.GetItemAt(row)->GetKeyInFile())];
     }
     const std::uint32_t entrySize = m_package.GetEntrySize();
-    std::map<FileKey, int> inFile;
+    std::map<EntryKey, int> inFile;
     for (std::uint64_t at = 0; at + entrySize <= m_package.m_rawIndex.size(); at += entrySize) {
         const tagBASICITEMSTRUCT e = m_package.EntryAt(static_cast<std::uint32_t>(at));
         if ((type != 0 && e.type != type) || (group != 0 && e.group != group) || (instance != 0 && e.instance != instance))
             continue;
         // Each entry of a key beyond the rows that show the key is one the rows do not know;
         // one this program has just written without a row is its writer's to show or not.
-        const FileKey key{e.type, e.group, e.instance, e.instanceHigh};
+        const EntryKey key = KeyOf(e);
         if (++inFile[key] <= shown[key] ||
             std::any_of(written.begin(), written.end(), [&](const PlacedEdit& edit) { return edit.position == at; }))
             continue;
@@ -354,8 +322,7 @@ void RowFollower::FollowRestoredRow(const PackItem& row)
     // A change made while it was in the trash can was not written by the restore (the row's
     // bytes were): it stays pending, to be saved. Otherwise the item is as the file holds it.
     const tagBASICITEMSTRUCT& mine = m_package.m_currentItem->GetRawEntry();
-    const bool sameKey = mine.type == entry.type && mine.group == entry.group && mine.instance == entry.instance &&
-                         mine.instanceHigh == entry.instanceHigh;
+    const bool sameKey = KeyOf(mine) == KeyOf(entry);
     const bool unchanged = sameKey && std::ranges::equal(m_package.m_currentItem->GetData(), row.GetData());
     m_package.m_currentItem->SetDirty(m_package.m_currentItem->IsDirty() && !unchanged);
 }

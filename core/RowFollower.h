@@ -29,10 +29,6 @@ public:
     // The rows follow a rewrite made from the plan: widened positions, moved offsets, and the
     // rows of the entries edited beside the writer's own first ownEdits edits.
     void FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits);
-    // Every row and the current item follow a rewrite that made the bytes at changedOffset
-    // newSize bytes long instead of oldSize (0: removed, with its entry at removedEntry).
-    void FixUpItemOffsets(std::uint32_t changedOffset, std::uint32_t oldSize, std::uint32_t newSize,
-                          std::uint32_t removedEntry);
     // Where each key stands in the file as now read, after a write refused because another
     // program changed it. Every row follows its key (or, when another program gave its bytes a
     // new key, that key), and a row whose entry now stores other bytes than it was read from is

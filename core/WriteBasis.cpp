@@ -46,13 +46,6 @@ bool ReadsTarget(const WriteBasis& basis, const std::string& target)
 
 namespace {
 
-using Key = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
-
-Key KeyOf(const tagBASICITEMSTRUCT& e)
-{
-    return {e.type, e.group, e.instance, e.instanceHigh};
-}
-
 bool ReadAt(int fd, std::uint64_t offset, std::vector<std::uint8_t>& bytes)
 {
     return fileio::ReadFully(fd, offset, bytes);
@@ -195,12 +188,12 @@ bool CheckOne(const WriteBasis& basis, TargetNow& now)
         theirs = true;
     }
     if (!basis.appended.empty()) {
-        std::map<Key, std::uint32_t> counts;
+        std::map<EntryKey, std::uint32_t> counts;
         for (const tagBASICITEMSTRUCT& e : entries)
             ++counts[KeyOf(e)];
         // A key another program gave the file since is never appended beside.
         for (const AppendedKey& key : basis.appended) {
-            const auto found = counts.find({key.type, key.group, key.instance, key.instanceHigh});
+            const auto found = counts.find(KeyOf(key));
             if (found != counts.end() && found->second > key.seen)
                 throw WriteOverRefused();
         }

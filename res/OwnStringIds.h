@@ -88,6 +88,8 @@ enum : int {
     IDS_COPIED_AS_FILE_HOLDS = 30081,     // "Another program had changed %d of the copied items in %s ..."
     IDS_RESTORED_AS_FILE_HELD = 30082,    // "Another program had changed %d of the restored items in %s ..."
     IDS_DIRECTORY_NOT_COPIED = 30083,     // "The directory of compressed items (CLST) is not copied: ..."
+    IDS_WRITER_NOT_IN_LIST = 30084,       // "a package writer that is not in the list of writers"
+    IDS_WRITER_NOT_LISTED_FOR = 30085,    // "%s is not listed as a writer that %s"
     // One past the last name: each id from the first up to here names one text of the table.
     kOwnStringIdsEnd
 };

@@ -29,6 +29,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 #include "resources/PackNodeCLST.h"
 #include "tools/WorkerLaunch.h"
@@ -266,7 +267,7 @@ bool RebuildDirectory(ComposedPackage& package, const Survey& survey)
     StoredForm form = StoredFormOf(directory, false);
     if (form.kind == StoredForm::Kind::CannotStore) {
         PackException error;
-        error.SetText(CannotStoreText(key, directory.size()) + " Nothing was written.");
+        error.SetText(CannotStoreText(key, directory.size()) + " " + CUtil::LoadString(IDS_NOTHING_WRITTEN));
         throw error;
     }
     if (form.kind == StoredForm::Kind::Compressed)
@@ -306,24 +307,12 @@ std::vector<ClstEntry> ReadDirectory(std::span<const std::uint8_t> bytes, std::u
     return entries;
 }
 
-using Key = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
-
-Key KeyOf(const tagBASICITEMSTRUCT& e)
-{
-    return {e.type, e.group, e.instance, e.instanceHigh};
-}
-
-Key KeyOf(const ClstEntry& e)
-{
-    return {e.type, e.group, e.instance, e.instanceHigh};
-}
-
 // What every directory says of one changed key once the rewrite is made, worked out once for
 // the plan: bytes written compressed are named by what they are; bytes written back unchanged,
 // and unchanged items of the same key, keep the record the directory had, whether or not
 // their header is the one recognised here; otherwise the key's records go.
 struct KeyDecision {
-    Key key;
+    EntryKey key;
     std::optional<ClstEntry> fresh;
     // The key's item written in place, not compressed: its old bytes are compared with the
     // new ones only when some directory names the key, and only once.
@@ -341,11 +330,11 @@ public:
         auto valid = [&entries](const ItemEdit& edit) { return edit.position / kEntry < entries.size(); };
         // The keys in the order the edits name them; the writer of a key is its last edit that
         // writes bytes.
-        auto note = [this](const Key& key) {
+        auto note = [this](const EntryKey& key) {
             if (std::get<0>(key) != clst::kType && m_decisionOf.emplace(key, m_decisions.size()).second)
                 m_decisions.push_back(KeyDecision{key, std::nullopt, nullptr, std::nullopt, false});
         };
-        std::map<Key, const ItemEdit*> writers;
+        std::map<EntryKey, const ItemEdit*> writers;
         for (const ItemEdit& edit : plan.Edits()) {
             if (edit.kind != ItemEdit::Kind::Append && valid(edit))
                 note(KeyOf(entries[edit.position / kEntry]));
@@ -425,7 +414,7 @@ private:
 
     const RewritePlan& m_plan;
     std::vector<KeyDecision> m_decisions;
-    std::map<Key, std::size_t> m_decisionOf;
+    std::map<EntryKey, std::size_t> m_decisionOf;
     std::vector<std::size_t> m_fresh; // the decisions with a record of bytes written compressed
     // Per decision, the last directory (counted from 1) whose records named its key.
     std::vector<std::size_t> m_placedIn;

@@ -24,6 +24,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 #include "resources/PackMap.h"
 #include "resources/PackNodeBCON.h"
@@ -214,12 +215,14 @@ bool PackParser::Run()
     FlushText();
     const std::string& package = m_options.packagePath;
     if (package.empty()) {
-        platform::ShowMessageBox("Cannot dump: no package is named. Nothing was written.", platform::MB_ICONERROR);
+        platform::ShowMessageBox("Cannot dump: no package is named. " + CUtil::LoadString(IDS_NOTHING_WRITTEN),
+                                 platform::MB_ICONERROR);
         return false;
     }
     // Asked before the claim, which would take an empty path for a file another task writes.
     if (m_options.textPath.empty()) {
-        platform::ShowMessageBox("Cannot dump " + package + ": no text file is named to write to. Nothing was written.",
+        platform::ShowMessageBox("Cannot dump " + package + ": no text file is named to write to. " +
+                                     CUtil::LoadString(IDS_NOTHING_WRITTEN),
                                  platform::MB_ICONERROR);
         return false;
     }
@@ -278,7 +281,8 @@ bool PackParser::Run()
     if (m_spoolFailed || std::fflush(m_spool.get()) != 0) {
         m_spool.reset();
         platform::ShowMessageBox("Cannot dump " + package + ": the text could not be held on the disk while it was "
-                                 "built. Nothing was written.",
+                                 "built. " +
+                                     CUtil::LoadString(IDS_NOTHING_WRITTEN),
                                  platform::MB_ICONERROR);
         return false;
     }

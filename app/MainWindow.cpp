@@ -27,6 +27,7 @@
 #include "app/layout/ToolbarResources.h"
 #include "app/browser/ItemHexaView.h"
 #include "app/browser/ItemInfoPanes.h"
+#include "app/shownitem/LetShownItemGo.h"
 #include "app/widgets/OpenCellEditors.h"
 #include "app/widgets/StatusNotice.h"
 #include "app/editors/GridPanes.h"
@@ -310,7 +311,7 @@ void MainWindow::EnableExit()
 
 void MainWindow::ResetEditorPanes()
 {
-    LetShownItemGo(m_current, &m_hexa);
+    LetShownItemGo(m_current);
 }
 
 bool MainWindow::OnItemSelected()

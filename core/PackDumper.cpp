@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/BackupBeforeWrite.h"
+#include "core/BackUpBeforeWrite.h"
 #include "core/BufferStruct.h"
 #include "core/CFilePack.h"
 #include "core/CUtilFile.h"

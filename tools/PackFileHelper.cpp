@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/BackupBeforeWrite.h"
+#include "core/BackUpBeforeWrite.h"
 #include "core/ComposedPackage.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/BackupBeforeWrite.h"
+#include "core/BackUpBeforeWrite.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
 #include "core/PackDumper.h"

@@ -12,7 +12,6 @@
 
 #include <set>
 
-#include "app/browser/PackHexa.h"
 #include "app/widgets/ListSource.h"
 #include "app/widgets/NameText.h"
 #include "app/widgets/ReportList.h"
@@ -93,21 +92,6 @@ bool ReadHexField(QLineEdit* edit, std::uint32_t& value)
 }
 
 } // namespace
-
-void LetShownItemGo(PackItemTemp& current, PackHexa* hexa)
-{
-    // What the panes held for the item goes with it: it was asked about, or the item is gone.
-    current.Pending().Drop();
-    current.Reset();
-    const auto emptyPage = platform::PackIndex(3);
-    CUtil::SendMessageToWnd(CUtil::GetWnd(platform::IDW_PLUGIN_TABS), platform::UWM_TAB_SELECT, emptyPage.wParam,
-                            emptyPage.lParam);
-    if (hexa)
-        hexa->Clear();
-    for (const std::uint16_t pane : {platform::IDW_ITEM_VIEW_TITLE, platform::IDW_ITEM_TREE_VIEW,
-                                     platform::IDW_ITEM_RESOURCE_VIEW, platform::IDW_RESOURCE_EDIT})
-        CUtil::PostMessageToWnd(CUtil::GetWnd(pane), platform::UWM_CLEAR_VIEW);
-}
 
 // ---- The title pane ----
 

@@ -18,7 +18,6 @@
 #include "app/layout/PaneView.h"
 
 class ListWindowTarget;
-class PackHexa;
 class PackItemTemp;
 class QLineEdit;
 class QMenu;
@@ -30,11 +29,6 @@ class MessageTarget;
 namespace app {
 
 class ReportList;
-
-// The current item is let go (another item, folder or package is chosen, or the item left the
-// package): it is emptied, the empty page takes the place of the editor pages, and every pane
-// that showed the item is cleared, so that none goes on taking edits that no save could write.
-void LetShownItemGo(PackItemTemp& current, PackHexa* hexa);
 
 // The title pane (398): the name edit, registered as IDW_ITEM_NAME_EDIT.
 class ItemViewTitle : public QWidget, public PaneView {

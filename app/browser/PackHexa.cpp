@@ -5,6 +5,7 @@
 #include "app/browser/HexDumpView.h"
 #include "core/PackItem.h"
 #include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "platform/gui/QtWindowTarget.h"
 
@@ -36,7 +37,13 @@ HexDumpView* PackHexa::CreateDumpCtrl(QWidget* host)
     view->SetNotifyWindow(host);
     view->show();
     m_view = view;
-    m_target = std::make_shared<platform::QtWindowTarget>(view, [](platform::Message&) { return platform::LRESULT{0}; });
+    // Letting the shown item go empties the view.
+    m_target = std::make_shared<platform::QtWindowTarget>(view, [this](platform::Message& message) {
+        if (message.Id() != platform::UWM_CLEAR_VIEW)
+            return platform::LRESULT{0};
+        Clear();
+        return platform::LRESULT{1};
+    });
     CUtil::RegisterWnd(platform::IDW_HEXA_CONTROL, m_target);
     Clear();
     return view;

@@ -9,6 +9,7 @@
 
 #include "app/layout/ImageLists.h"
 #include "app/browser/ItemInfoPanes.h"
+#include "app/shownitem/LetShownItemGo.h"
 #include "app/browser/ItemListPane.h"
 #include "app/browser/PackHexa.h"
 #include "app/browser/PackTree.h"
@@ -153,7 +154,7 @@ PackageGuard::ChangePermit TreeViewPane::LetCurrentItemGo()
         return permit;
     if (m_list && !m_current.OfferSave(*m_list))
         return {};
-    LetShownItemGo(m_current, m_hexa);
+    LetShownItemGo(m_current);
     return permit;
 }
 

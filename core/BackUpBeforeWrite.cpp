@@ -1,4 +1,4 @@
-#include "core/BackupBeforeWrite.h"
+#include "core/BackUpBeforeWrite.h"
 
 #include <unistd.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/BackupBeforeWrite.h"
+#include "core/BackUpBeforeWrite.h"
 #include "core/PackDumper.h"
 #include "core/PackageWriters.h"
 #include "platform/MessageBox.h"
@@ -101,7 +101,7 @@ std::vector<Writer> BackupWriters()
     return writers;
 }
 
-class BackupBeforeWriteTest : public testsupport::FolderToolTest {
+class BackUpBeforeWriteTest : public testsupport::FolderToolTest {
 protected:
     // Every file below the test's folder (links as themselves), by path.
     std::vector<std::string> Files() const
@@ -115,7 +115,7 @@ protected:
     }
 };
 
-TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpLeavesNoBackupBehindATargetItNeverWrites)
+TEST_F(BackUpBeforeWriteTest, AWriterThatBacksUpLeavesNoBackupBehindATargetItNeverWrites)
 {
     const std::string refused = "The package was left as it was.";
     for (const Writer& writer : BackupWriters()) {
@@ -153,7 +153,7 @@ TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpLeavesNoBackupBehindATargetItNev
     }
 }
 
-TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpRefusesAReadOnlyFolderBeforeItCopiesAnything)
+TEST_F(BackUpBeforeWriteTest, AWriterThatBacksUpRefusesAReadOnlyFolderBeforeItCopiesAnything)
 {
     // Root writes in any folder whatever its mode: a file system mounted read-only stands in.
     testsupport::SmallDisk locked(1 << 20, Path("locked"));
@@ -183,7 +183,7 @@ TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpRefusesAReadOnlyFolderBeforeItCo
 // On a disk with room for the backup but not for the rewrite, each writer's write is refused
 // for lack of space, and the copy it made for that write goes again: nothing is left behind a
 // package that did not change.
-TEST_F(BackupBeforeWriteTest, AWriteRefusedForLackOfSpaceLeavesNoBackupBehind)
+TEST_F(BackUpBeforeWriteTest, AWriteRefusedForLackOfSpaceLeavesNoBackupBehind)
 {
     for (const Writer& writer : BackupWriters()) {
         SCOPED_TRACE(writer.name);
@@ -210,7 +210,7 @@ TEST_F(BackupBeforeWriteTest, AWriteRefusedForLackOfSpaceLeavesNoBackupBehind)
 
 // The same package in a folder that can be written: each writer rewrites it and keeps one
 // backup of it as it was, so the refusals above come from the target, not from the package.
-TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpKeepsOneCopyOfAWritableTarget)
+TEST_F(BackUpBeforeWriteTest, AWriterThatBacksUpKeepsOneCopyOfAWritableTarget)
 {
     for (const Writer& writer : BackupWriters()) {
         SCOPED_TRACE(writer.name);
@@ -232,7 +232,7 @@ TEST_F(BackupBeforeWriteTest, AWriterThatBacksUpKeepsOneCopyOfAWritableTarget)
 // A writer that the list does not mark as keeping a backup cannot make one: the owner of the
 // rule refuses it before it checks or copies anything, and says so in a box as it says any
 // refusal, rather than throwing into the caller (on the GUI thread, Qt's event loop).
-TEST_F(BackupBeforeWriteTest, AWriterNotListedAsKeepingABackupIsRefusedBeforeAnythingIsCopied)
+TEST_F(BackUpBeforeWriteTest, AWriterNotListedAsKeepingABackupIsRefusedBeforeAnythingIsCopied)
 {
     const std::string path = Write("hood/sim.package", NeedsEveryFix());
     const std::vector<std::string> files = Files();

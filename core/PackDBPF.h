@@ -4,22 +4,10 @@
 // Without the module nothing is compressed.
 
 #include <cstdint>
-#include <span>
 
-#include "platform/HandleRegistry.h"
+#include "core/CompressionModule.h"
 
 class PackItem;
-
-// What the program asks of the compression module.
-class CompressionModule : public platform::Module {
-public:
-    static constexpr const char* kFileName = "W32DBPF.dll";
-
-    // Writes RefPack data (the 9-byte header, then the codes) of source into destination and
-    // its length into packedSize; false when it does not fit destination.
-    virtual bool CompressPackage(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination,
-                                 std::uint32_t& packedSize) = 0;
-};
 
 class PackDBPF {
 public:

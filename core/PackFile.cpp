@@ -477,7 +477,7 @@ std::unique_ptr<PackItem> PackFile::NextItem(tagINDEXSEARCHSTRUCT& cursor)
 
 bool PackFile::LoadAndNameItem(PackItem& item)
 {
-    if (!RunGuarded([&] { return item.LoadItemData(*this); }))
+    if (!RunGuarded([&] { return LoadItemBytes(item); }))
         return false;
     NameItem(item);
     return true;
@@ -529,7 +529,7 @@ std::unique_ptr<PackItem> PackFile::FindItemFrom(std::uint32_t start, std::uint3
             cursor.position = *position;
         }
         auto item = CreateItemFromEntry(cursor);
-        if (!item || !item->LoadItemData(*this))
+        if (!item || !LoadItemBytes(*item))
             return nullptr;
         if (m_unpack)
             NameItem(*item);
@@ -1068,58 +1068,58 @@ std::vector<std::pair<std::string, std::string>> PackFile::FillHeaderList() cons
 
 // ---- item bytes ----
 
-bool PackItem::LoadItemData(PackFile& package)
+bool PackFile::LoadItemBytes(PackItem& item)
 {
-    if (GetFileName() == package.GetPath())
-        if (const auto shared = package.LoadSharedBytes(*this, package.IsUnpacking()))
+    if (item.GetFileName() == GetPath())
+        if (const auto shared = LoadSharedBytes(item, IsUnpacking()))
             return *shared;
-    const std::uint32_t size = GetSize();
-    const std::uint32_t offset = GetOffset();
+    const std::uint32_t size = item.GetSize();
+    const std::uint32_t offset = item.GetOffset();
     // Made without zeroing: each way below fills it whole or the load fails.
     ItemBytes bytes;
     bool read = false;
-    const auto area = package.GetDataArea();
-    const std::uint64_t areaStart = package.GetHeaderSize();
+    const auto area = GetDataArea();
+    const std::uint64_t areaStart = GetHeaderSize();
     if (area && offset >= areaStart && std::uint64_t{offset} + size <= areaStart + area->size()) {
         const auto first = area->begin() + static_cast<std::ptrdiff_t>(offset - areaStart);
         bytes.assign(first, first + size);
         read = true;
-    } else if (GetFileName() == package.GetPath()) {
+    } else if (item.GetFileName() == GetPath()) {
         // Checked against the file's real size before anything is allocated.
-        if (std::uint64_t{offset} + size > package.GetFileSize())
+        if (std::uint64_t{offset} + size > GetFileSize())
             return false;
         bytes.resize(size);
-        read = package.ReadItemBytes(offset, bytes);
+        read = ReadItemBytes(offset, bytes);
         if (!read)
-            ReportReadError(package.GetPath(), errno);
+            ReportReadError(GetPath(), errno);
     } else {
         // A file that cannot be opened is a failed load, not a message.
         QFile other;
-        if (CUtil::OpenRegularFileForRead(GetFileName(), other) && std::uint64_t{offset} + size <= static_cast<std::uint64_t>(other.size()) &&
+        if (CUtil::OpenRegularFileForRead(item.GetFileName(), other) && std::uint64_t{offset} + size <= static_cast<std::uint64_t>(other.size()) &&
             other.seek(offset)) {
             bytes.resize(size);
             read = size == 0 || other.read(reinterpret_cast<char*>(bytes.data()), size) == static_cast<qint64>(size);
             if (!read)
-                ReportReadError(GetFileName(), errno);
+                ReportReadError(item.GetFileName(), errno);
         }
     }
     if (!read)
         return false;
 
-    SetStoredDigestOf(bytes);
-    SetCompressed(false);
+    item.SetStoredDigestOf(bytes);
+    item.SetCompressed(false);
     const bool compressed = IsRefPackCompressed(bytes);
-    if (!compressed || !package.IsUnpacking()) {
-        TakeData(std::move(bytes), size);
-        SetCompressed(compressed);
+    if (!compressed || !IsUnpacking()) {
+        item.TakeData(std::move(bytes), size);
+        item.SetCompressed(compressed);
         return true;
     }
     ItemBytes decoded;
     if (!DecompressRefPackInto(bytes, RefPackUnpackedSize(bytes), decoded)) {
-        FreeData();
+        item.FreeData();
         return false;
     }
-    TakeData(std::move(decoded), size);
-    SetCompressed(true);
+    item.TakeData(std::move(decoded), size);
+    item.SetCompressed(true);
     return true;
 }

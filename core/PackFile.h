@@ -186,6 +186,9 @@ public:
     // The item's bytes loaded (decompressed when unpacking) and its name read from them;
     // false when they cannot be loaded.
     bool LoadAndNameItem(PackItem& item);
+    // Reads the item's bytes (from this package's file, or from the file the item names) and
+    // decompresses them when the package unpacks; false when they cannot be read or decoded.
+    bool LoadItemBytes(PackItem& item);
     std::unique_ptr<PackItem> FindItem(std::uint32_t start, std::uint32_t type, std::uint32_t group,
                                        std::uint32_t instance);
     // The first item whose key is exactly this one: a 0 here is a number, not "any".
@@ -430,7 +433,6 @@ private:
     std::unique_ptr<PackItem> FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
                                            std::uint32_t instance, bool exact);
     void NameItem(PackItem& item) const;
-    friend class PackItem; // its load asks for shared bytes
     // Inside a read-ahead scope, loads an item whose bytes overlap those of another entry from
     // one copy that the items share; none when the item is not such an item or no scope is held.
     // With unpack off a compressed item gets its block as it is stored.

@@ -7,7 +7,6 @@
 
 #include "core/CUtilName.h"
 #include "core/LittleEndian.h"
-#include "core/PackFile.h"
 #include "core/RefPack.h"
 
 void PackItem::Clear()

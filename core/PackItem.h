@@ -177,8 +177,6 @@ public:
     // Writes the name into the data's name field (types that have one) and takes it.
     bool Rename(const std::string& name, bool dirty);
 
-    // Reads the bytes from the package and decompresses them when the package unpacks.
-    bool LoadItemData(PackFile& package);
 
 private:
     // The three files at base + ".simpe", ".simpe.xml" and ".index"; the description names

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "core/PackDBPF.h"
+#include "core/CompressionModule.h"
 
 // The largest plain size the header can state.
 inline constexpr std::size_t kRefPackMaxPlainSize = 0xFFFFFF;

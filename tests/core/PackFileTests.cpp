@@ -967,14 +967,14 @@ TEST_F(PackFileItems, AnItemOfAnotherFileIsReadFromThatFile)
     PackItem item;
     item.SetFromEntry({0x2, 0x2, 0x2, 0, 96, 4});
     item.SetFileName(other);
-    ASSERT_TRUE(item.LoadItemData(package));
+    ASSERT_TRUE(package.LoadItemBytes(item));
     EXPECT_EQ(DataOf(item), Count(4, 77));
 
     item.SetFromEntry({0x2, 0x2, 0x2, 0, 96 + 4 + 24 - 3, 4});
-    EXPECT_FALSE(item.LoadItemData(package)) << "one byte past the end of that file";
+    EXPECT_FALSE(package.LoadItemBytes(item)) << "one byte past the end of that file";
     item.SetFileName(PathOf("missing.package"));
     item.SetFromEntry({0x2, 0x2, 0x2, 0, 96, 4});
-    EXPECT_FALSE(item.LoadItemData(package));
+    EXPECT_FALSE(package.LoadItemBytes(item));
     EXPECT_TRUE(port.Boxes().empty());
 }
 

@@ -212,7 +212,7 @@ TEST_F(PackageDataAreaThreads, ItemsLoadTheirOwnBytesWhileAnotherThreadFreesAndR
             const std::size_t i = static_cast<std::size_t>(round) % items.size();
             PackItem item = items[i];
             item.FreeData();
-            ASSERT_TRUE(item.LoadItemData(package)) << round;
+            ASSERT_TRUE(package.LoadItemBytes(item)) << round;
             ASSERT_EQ(Bytes(item.GetData().begin(), item.GetData().end()),
                       Count(2000 + i, static_cast<std::uint8_t>(i * 50)))
                 << round;

@@ -24,15 +24,6 @@ void PutWord(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value)
     le::Write(bytes, at, value);
 }
 
-// Offsets of the header fields, and how many header bytes each needs.
-constexpr std::size_t kOffFormat = 64;
-constexpr std::size_t kOffCount = 66;
-constexpr std::size_t kOffTreeType = 68;
-constexpr std::size_t kOffArgCount = 69;
-constexpr std::size_t kOffLocalCount = 70;
-constexpr std::size_t kOffHeaderFlag = 71;
-constexpr std::size_t kOffTreeVersion = 72;
-
 // A target as the byte formats store it; none for a target no byte can hold.
 std::optional<std::uint8_t> ByteTarget(std::uint16_t target)
 {
@@ -49,34 +40,55 @@ std::optional<std::uint8_t> ByteTarget(std::uint16_t target)
 
 } // namespace
 
+bool bhav::PutTarget(std::span<std::uint8_t> instruction, std::uint16_t format, bool trueTarget, std::uint16_t target)
+{
+    if (instruction.size() < OperandOffset(format))
+        return false;
+    const std::size_t at = TargetOffset(format, trueTarget);
+    if (!IsByteTargetFormat(format)) {
+        PutWord(instruction, at, target);
+        return true;
+    }
+    const auto byte = ByteTarget(target);
+    if (!byte)
+        return false;
+    instruction[at] = *byte;
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> bhav::EncodeInstruction(std::uint16_t format,
+                                                                  const BhavInstruction& instruction)
+{
+    std::vector<std::uint8_t> bytes(InstructionSize(format), 0);
+    PutWord(bytes, kOpcodeOffset, instruction.opcode);
+    if (!PutTarget(bytes, format, true, instruction.trueTarget) ||
+        !PutTarget(bytes, format, false, instruction.falseTarget))
+        return std::nullopt;
+    if (const auto version = NodeVersionOffset(format))
+        bytes[*version] = instruction.nodeVersion;
+    const std::uint32_t offset = OperandOffset(format);
+    std::copy_n(instruction.operands.begin(), bytes.size() - offset, bytes.begin() + offset);
+    return bytes;
+}
+
 std::uint32_t PackNodeBHAV::GetHeaderSize() const
 {
-    return m_format == 0x8009 ? bhav::kHeaderSize8009 : bhav::kHeaderSize;
+    return bhav::HeaderSize(m_format);
 }
 
 std::uint32_t PackNodeBHAV::GetInstructionSize() const
 {
-    if (m_format >= 0x8000 && m_format <= 0x8002)
-        return 12;
-    if (m_format >= 0x8003 && m_format <= 0x8004)
-        return 20;
-    if (m_format >= 0x8005 && m_format <= 0x8006)
-        return 21;
-    return 23;
+    return bhav::InstructionSize(m_format);
 }
 
 std::uint32_t PackNodeBHAV::GetOperandOffset() const
 {
-    if (m_format >= 0x8000 && m_format <= 0x8004)
-        return 4;
-    if (m_format >= 0x8005 && m_format <= 0x8006)
-        return 5;
-    return 7;
+    return bhav::OperandOffset(m_format);
 }
 
 bool PackNodeBHAV::CheckData(std::span<const std::uint8_t> data)
 {
-    m_format = data.size() >= kOffFormat + 2 ? Word(data, kOffFormat) : 0;
+    m_format = data.size() >= bhav::kFormatOffset + 2 ? Word(data, bhav::kFormatOffset) : 0;
     return true;
 }
 
@@ -100,12 +112,12 @@ T HeaderValue(std::span<const std::uint8_t> header, std::size_t offset)
 }
 } // namespace
 
-std::uint16_t PackNodeBHAV::GetInstructionCount() const { return HeaderValue<std::uint16_t>(GetPieceData(PIECE_HEADER), kOffCount); }
-std::uint8_t PackNodeBHAV::GetTreeType() const { return HeaderValue<std::uint8_t>(GetPieceData(PIECE_HEADER), kOffTreeType); }
-std::uint8_t PackNodeBHAV::GetArgCount() const { return HeaderValue<std::uint8_t>(GetPieceData(PIECE_HEADER), kOffArgCount); }
-std::uint8_t PackNodeBHAV::GetLocalCount() const { return HeaderValue<std::uint8_t>(GetPieceData(PIECE_HEADER), kOffLocalCount); }
-std::uint8_t PackNodeBHAV::GetHeaderFlag() const { return HeaderValue<std::uint8_t>(GetPieceData(PIECE_HEADER), kOffHeaderFlag); }
-std::uint32_t PackNodeBHAV::GetTreeVersion() const { return HeaderValue<std::uint32_t>(GetPieceData(PIECE_HEADER), kOffTreeVersion); }
+std::uint16_t PackNodeBHAV::GetInstructionCount() const { return HeaderValue<std::uint16_t>(GetPieceData(PIECE_HEADER), bhav::kCountOffset); }
+std::uint8_t PackNodeBHAV::GetTreeType() const { return HeaderValue<std::uint8_t>(GetPieceData(PIECE_HEADER), bhav::kTreeTypeOffset); }
+std::uint8_t PackNodeBHAV::GetArgCount() const { return HeaderValue<std::uint8_t>(GetPieceData(PIECE_HEADER), bhav::kArgCountOffset); }
+std::uint8_t PackNodeBHAV::GetLocalCount() const { return HeaderValue<std::uint8_t>(GetPieceData(PIECE_HEADER), bhav::kLocalCountOffset); }
+std::uint8_t PackNodeBHAV::GetHeaderFlag() const { return HeaderValue<std::uint8_t>(GetPieceData(PIECE_HEADER), bhav::kHeaderFlagOffset); }
+std::uint32_t PackNodeBHAV::GetTreeVersion() const { return HeaderValue<std::uint32_t>(GetPieceData(PIECE_HEADER), bhav::kTreeVersionOffset); }
 
 namespace {
 template <typename T>
@@ -121,7 +133,7 @@ bool PutHeaderValue(std::span<std::uint8_t> header, std::size_t offset, T value)
 
 bool PackNodeBHAV::SetInstructionCount(std::uint16_t count)
 {
-    return PutHeaderValue(MutableHeader(), kOffCount, count);
+    return PutHeaderValue(MutableHeader(), bhav::kCountOffset, count);
 }
 
 #define MORVEK_BHAV_SETTER(Name, Type, Offset)                                                                         \
@@ -132,11 +144,11 @@ bool PackNodeBHAV::SetInstructionCount(std::uint16_t count)
         MarkModified();                                                                                                \
         return true;                                                                                                   \
     }
-MORVEK_BHAV_SETTER(SetTreeType, std::uint8_t, kOffTreeType)
-MORVEK_BHAV_SETTER(SetArgCount, std::uint8_t, kOffArgCount)
-MORVEK_BHAV_SETTER(SetLocalCount, std::uint8_t, kOffLocalCount)
-MORVEK_BHAV_SETTER(SetHeaderFlag, std::uint8_t, kOffHeaderFlag)
-MORVEK_BHAV_SETTER(SetTreeVersion, std::uint32_t, kOffTreeVersion)
+MORVEK_BHAV_SETTER(SetTreeType, std::uint8_t, bhav::kTreeTypeOffset)
+MORVEK_BHAV_SETTER(SetArgCount, std::uint8_t, bhav::kArgCountOffset)
+MORVEK_BHAV_SETTER(SetLocalCount, std::uint8_t, bhav::kLocalCountOffset)
+MORVEK_BHAV_SETTER(SetHeaderFlag, std::uint8_t, bhav::kHeaderFlagOffset)
+MORVEK_BHAV_SETTER(SetTreeVersion, std::uint32_t, bhav::kTreeVersionOffset)
 #undef MORVEK_BHAV_SETTER
 
 bool PackNodeBHAV::AdjustInstructionCount(bool increment)
@@ -155,8 +167,8 @@ bool PackNodeBHAV::ConvertFormat(std::uint16_t newFormat)
         converted.resize(bhav::kHeaderSize8009, 0);
     else if (newFormat != 0x8009 && converted.size() > bhav::kHeaderSize)
         converted.resize(bhav::kHeaderSize);
-    if (converted.size() >= kOffFormat + 2)
-        PutWord(converted, kOffFormat, newFormat);
+    if (converted.size() >= bhav::kFormatOffset + 2)
+        PutWord(converted, bhav::kFormatOffset, newFormat);
     SetPiece(PIECE_HEADER, std::move(converted));
     m_format = newFormat;
     MarkModified();
@@ -203,7 +215,7 @@ bool PackNodeBHAV::GetHeaderFields(HeaderFields& fields) const
 std::uint16_t PackNodeBHAV::GetOpcode(int i) const
 {
     const auto record = GetRecordData(0, i);
-    return record.size() >= 2 ? Word(record, 0) : 0;
+    return record.size() >= bhav::kOpcodeOffset + 2 ? Word(record, bhav::kOpcodeOffset) : 0;
 }
 
 std::optional<std::uint16_t> PackNodeBHAV::ReadTarget(int i, bool trueTarget) const
@@ -211,9 +223,10 @@ std::optional<std::uint16_t> PackNodeBHAV::ReadTarget(int i, bool trueTarget) co
     const auto record = GetRecordData(0, i);
     if (record.size() < GetOperandOffset())
         return std::nullopt;
+    const std::size_t at = bhav::TargetOffset(m_format, trueTarget);
     if (IsByteTargetFormat())
-        return record[trueTarget ? 2 : 3];
-    return Word(record, trueTarget ? 2 : 4);
+        return record[at];
+    return Word(record, at);
 }
 
 std::uint16_t PackNodeBHAV::GetTrueTarget(int i) const { return ReadTarget(i, true).value_or(0); }
@@ -222,10 +235,8 @@ std::uint16_t PackNodeBHAV::GetFalseTarget(int i) const { return ReadTarget(i, f
 std::uint8_t PackNodeBHAV::GetNodeVersion(int i) const
 {
     const auto record = GetRecordData(0, i);
-    if (m_format >= 0x8000 && m_format <= 0x8004)
-        return 0;
-    const std::size_t at = m_format >= 0x8005 && m_format <= 0x8006 ? 4 : 6;
-    return record.size() > at ? record[at] : 0;
+    const auto at = bhav::NodeVersionOffset(m_format);
+    return at && record.size() > *at ? record[*at] : 0;
 }
 
 bool PackNodeBHAV::QueryTrueTarget(int i, std::uint16_t& target) const
@@ -271,9 +282,9 @@ bool PackNodeBHAV::GetOperands(int i, std::array<std::uint8_t, 16>& operands) co
 bool PackNodeBHAV::SetOpcode(int i, std::uint16_t opcode)
 {
     auto record = GetMutableRecordData(0, i);
-    if (record.size() < 2)
+    if (record.size() < bhav::kOpcodeOffset + 2)
         return false;
-    PutWord(record, 0, opcode);
+    PutWord(record, bhav::kOpcodeOffset, opcode);
     return true;
 }
 
@@ -284,41 +295,15 @@ bool PackNodeBHAV::HoldsTarget(std::uint16_t target) const
 
 bool PackNodeBHAV::SetGotoTarget(int i, std::uint16_t value, bool trueTarget)
 {
-    auto record = GetMutableRecordData(0, i);
-    if (record.size() < GetOperandOffset())
-        return false;
-    if (IsByteTargetFormat()) {
-        const auto byte = ByteTarget(value);
-        if (!byte)
-            return false;
-        record[trueTarget ? 2 : 3] = *byte;
-    } else {
-        PutWord(record, trueTarget ? 2 : 4, value);
-    }
-    return true;
+    return bhav::PutTarget(GetMutableRecordData(0, i), m_format, trueTarget, value);
 }
 
 std::optional<tagNODEDATASTRUCT> PackNodeBHAV::BuildInstruction(const BhavInstruction& instruction) const
 {
-    std::vector<std::uint8_t> bytes(GetInstructionSize(), 0);
-    PutWord(bytes, 0, instruction.opcode);
-    if (IsByteTargetFormat()) {
-        const auto t = ByteTarget(instruction.trueTarget);
-        const auto f = ByteTarget(instruction.falseTarget);
-        if (!t || !f)
-            return std::nullopt;
-        bytes[2] = *t;
-        bytes[3] = *f;
-        if (m_format >= 0x8005)
-            bytes[4] = instruction.nodeVersion;
-    } else {
-        PutWord(bytes, 2, instruction.trueTarget);
-        PutWord(bytes, 4, instruction.falseTarget);
-        bytes[6] = instruction.nodeVersion;
-    }
-    const std::uint32_t offset = GetOperandOffset();
-    std::copy_n(instruction.operands.begin(), bytes.size() - offset, bytes.begin() + offset);
-    return tagNODEDATASTRUCT{0, std::move(bytes)};
+    auto bytes = bhav::EncodeInstruction(m_format, instruction);
+    if (!bytes)
+        return std::nullopt;
+    return tagNODEDATASTRUCT{0, std::move(*bytes)};
 }
 
 bool PackNodeBHAV::SetInstruction(int i, const BhavInstruction& instruction)

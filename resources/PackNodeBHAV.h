@@ -3,21 +3,14 @@
 // formats 0x8000 to 0x8009. Edits keep every goto target pointing at the same instruction.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "resources/PackNode.h"
-
-namespace bhav {
-inline constexpr std::uint16_t kTargetError = 0xFFFC;
-inline constexpr std::uint16_t kTargetTrue = 0xFFFD;
-inline constexpr std::uint16_t kTargetFalse = 0xFFFE;
-inline constexpr std::uint32_t kNameFieldSize = 64;
-inline constexpr std::uint32_t kHeaderSize = 76;
-inline constexpr std::uint32_t kHeaderSize8009 = 77;
-} // namespace bhav
 
 struct BhavInstruction {
     std::uint16_t opcode = 0;
@@ -26,6 +19,83 @@ struct BhavInstruction {
     std::uint8_t nodeVersion = 0;
     std::array<std::uint8_t, 16> operands{};
 };
+
+// Where everything of a tree lies, by its format: the decoder below and every tool that reads
+// or builds a tree's bytes without it ask here, so that no two of them can disagree.
+namespace bhav {
+inline constexpr std::uint16_t kTargetError = 0xFFFC;
+inline constexpr std::uint16_t kTargetTrue = 0xFFFD;
+inline constexpr std::uint16_t kTargetFalse = 0xFFFE;
+inline constexpr std::uint32_t kNameFieldSize = 64;
+inline constexpr std::uint32_t kHeaderSize = 76;
+inline constexpr std::uint32_t kHeaderSize8009 = 77;
+
+// The header's fields after the name.
+inline constexpr std::size_t kFormatOffset = 64;
+inline constexpr std::size_t kCountOffset = 66;
+inline constexpr std::size_t kTreeTypeOffset = 68;
+inline constexpr std::size_t kArgCountOffset = 69;
+inline constexpr std::size_t kLocalCountOffset = 70;
+inline constexpr std::size_t kHeaderFlagOffset = 71;
+inline constexpr std::size_t kTreeVersionOffset = 72;
+
+// The formats up to 0x8006 store a target in a byte, the others in a word.
+constexpr bool IsByteTargetFormat(std::uint16_t format) { return format >= 0x8000 && format <= 0x8006; }
+
+constexpr std::uint32_t HeaderSize(std::uint16_t format) { return format == 0x8009 ? kHeaderSize8009 : kHeaderSize; }
+
+constexpr std::uint32_t InstructionSize(std::uint16_t format)
+{
+    if (format >= 0x8000 && format <= 0x8002)
+        return 12;
+    if (format >= 0x8003 && format <= 0x8004)
+        return 20;
+    if (format >= 0x8005 && format <= 0x8006)
+        return 21;
+    return 23;
+}
+
+// Where instruction i begins in the tree's bytes; for i the count, where the instructions end.
+constexpr std::size_t InstructionOffset(std::uint16_t format, std::size_t i)
+{
+    return HeaderSize(format) + i * InstructionSize(format);
+}
+
+// Within an instruction.
+inline constexpr std::size_t kOpcodeOffset = 0;
+
+constexpr std::size_t TargetOffset(std::uint16_t format, bool trueTarget)
+{
+    if (trueTarget)
+        return 2;
+    return IsByteTargetFormat(format) ? 3 : 4;
+}
+
+// None in the formats up to 0x8004, which have no node version.
+constexpr std::optional<std::size_t> NodeVersionOffset(std::uint16_t format)
+{
+    if (format >= 0x8000 && format <= 0x8004)
+        return std::nullopt;
+    return format >= 0x8005 && format <= 0x8006 ? 4 : 6;
+}
+
+constexpr std::uint32_t OperandOffset(std::uint16_t format)
+{
+    if (format >= 0x8000 && format <= 0x8004)
+        return 4;
+    if (format >= 0x8005 && format <= 0x8006)
+        return 5;
+    return 7;
+}
+
+// Stores the target in the instruction's bytes; false, nothing written, when they end before
+// the operands or a byte target cannot hold it.
+bool PutTarget(std::span<std::uint8_t> instruction, std::uint16_t format, bool trueTarget, std::uint16_t target);
+
+// The instruction's bytes in the format; none when a target does not fit the format's byte
+// targets. Operands past what the format holds are left out.
+std::optional<std::vector<std::uint8_t>> EncodeInstruction(std::uint16_t format, const BhavInstruction& instruction);
+} // namespace bhav
 
 class PackNodeBHAV : public PackNode {
 public:
@@ -39,7 +109,7 @@ public:
     std::uint16_t GetFormat() const { return m_format; }
     std::uint32_t GetInstructionSize() const;
     std::uint32_t GetOperandOffset() const;
-    bool IsByteTargetFormat() const { return m_format >= 0x8000 && m_format <= 0x8006; }
+    bool IsByteTargetFormat() const { return bhav::IsByteTargetFormat(m_format); }
 
     std::uint16_t GetInstructionCount() const;
     std::uint8_t GetTreeType() const;

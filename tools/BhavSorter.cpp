@@ -164,9 +164,10 @@ int BhavInstanceSorter::Sort()
                 *kept = std::move(found);
             continue;
         }
-        const std::size_t first = header.GetHeaderSize(), size = header.GetInstructionSize();
+        const std::uint16_t format = header.GetFormat();
         const int instructions = header.GetInstructionCount();
-        const PackItem* tree = rows.Start(trees[t], first + static_cast<std::size_t>(instructions) * size, scratch);
+        const PackItem* tree =
+            rows.Start(trees[t], bhav::InstructionOffset(format, static_cast<std::size_t>(instructions)), scratch);
         if (!tree) {
             m_refusal = kUnreadable;
             return 0;
@@ -175,9 +176,10 @@ int BhavInstanceSorter::Sort()
         // a decoder kept for it. Only whole instructions count, as only they are decoded.
         bool callsMoved = false;
         for (int i = 0; i < instructions; ++i) {
-            const std::size_t at = first + static_cast<std::size_t>(i) * size;
-            if (size < 2 || at + size > tree->GetData().size())
+            const std::size_t begins = bhav::InstructionOffset(format, static_cast<std::size_t>(i));
+            if (begins + bhav::InstructionSize(format) > tree->GetData().size())
                 break;
+            const std::size_t at = begins + bhav::kOpcodeOffset;
             const std::uint16_t opcode = le::Load16(tree->GetData().data() + at);
             if (!moving[opcode])
                 continue;

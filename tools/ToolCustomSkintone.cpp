@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -21,6 +22,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "res/StringIds.h"
+#include "resources/PackNodeBHAV.h"
 #include "resources/PackNodeSTR.h"
 #include "tools/WorkerLaunch.h"
 
@@ -32,7 +34,8 @@ constexpr std::uint32_t kSelectorGroup = 0xFFFFFFFF, kActionStrings = 0x12E, kMa
 constexpr int kMaxActionStrings = 254;
 // Each operation handles at most this many skintones.
 constexpr std::size_t kMaxSkintones = 255;
-constexpr std::size_t kHeader = 76, kInstruction = 23;
+// The format of the tree the tool adds.
+constexpr std::uint16_t kNewTreeFormat = 0x8007;
 
 void Box(const std::string& text)
 {
@@ -44,16 +47,15 @@ void LogLine(const std::string& line)
     CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_TOOL_STATUS_VIEW), platform::UWM_TOOL_LOG_LINE, 0, line);
 }
 
-// One 23-byte instruction of formats 0x8007 and 0x8008, node version 0.
-std::vector<std::uint8_t> Instruction(std::uint16_t opcode, std::uint16_t trueTarget, std::uint16_t falseTarget,
-                                      const std::vector<std::uint8_t>& operands)
+// One instruction of a format with word targets (0x8007 or 0x8008 here), node version 0, the
+// operands not given zero.
+std::vector<std::uint8_t> Instruction(std::uint16_t format, std::uint16_t opcode, std::uint16_t trueTarget,
+                                      std::uint16_t falseTarget, std::initializer_list<std::uint8_t> operands)
 {
-    std::vector<std::uint8_t> bytes(kInstruction, 0);
-    le::Store16(bytes.data(), opcode);
-    le::Store16(bytes.data() + 2, trueTarget);
-    le::Store16(bytes.data() + 4, falseTarget);
-    std::copy(operands.begin(), operands.end(), bytes.begin() + 7);
-    return bytes;
+    BhavInstruction instruction{opcode, trueTarget, falseTarget, 0, {}};
+    std::copy(operands.begin(), operands.end(), instruction.operands.begin());
+    // A word target holds any number: the encoding is never refused.
+    return bhav::EncodeInstruction(format, instruction).value();
 }
 
 // The template's action-string set decoded into node, or false (after the message) when it
@@ -358,15 +360,15 @@ void CToolCustomSkintone::WriteActionStrings(PackItem& item)
 
 std::uint16_t CToolCustomSkintone::NewActionStringBhav(PackItem& item, std::uint32_t instance) const
 {
-    std::vector<std::uint8_t> bytes(kHeader, 0);
+    std::vector<std::uint8_t> bytes(bhav::HeaderSize(kNewTreeFormat), 0);
     const std::string_view name = "New Bhav";
     std::copy(name.begin(), name.end(), bytes.begin());
-    le::Store16(bytes.data() + 64, 0x8007);
+    le::Store16(bytes.data() + bhav::kFormatOffset, kNewTreeFormat);
     auto append = [&bytes](const std::vector<std::uint8_t>& instruction) {
         bytes.insert(bytes.end(), instruction.begin(), instruction.end());
     };
     // Stack Object ID := the skin index table's instance (Literal).
-    append(Instruction(0x0002, 1, 0xFFFC,
+    append(Instruction(kNewTreeFormat, 0x0002, 1, bhav::kTargetError,
                        {0, 0, static_cast<std::uint8_t>(m_dwTableInstance), static_cast<std::uint8_t>(m_dwTableInstance >> 8),
                         0, 5, 0x0A, 0x07}));
     const std::size_t count = m_arrSkintones.size();
@@ -378,13 +380,14 @@ std::uint16_t CToolCustomSkintone::NewActionStringBhav(PackItem& item, std::uint
         const auto at = static_cast<std::uint16_t>(2 * j);
         const bool last = j + 1 == count || x == 0xFF;
         // Temp 0 := the skintone's row in the table (Literal); then add action string m + j.
-        append(Instruction(0x0002, static_cast<std::uint16_t>(at + 2), 0xFFFC,
+        append(Instruction(kNewTreeFormat, 0x0002, static_cast<std::uint16_t>(at + 2), bhav::kTargetError,
                            {0, 0, static_cast<std::uint8_t>(j), 0, 0, 5, 0x08, 0x07}));
-        append(Instruction(0x0032, last ? std::uint16_t{0xFFFD} : static_cast<std::uint16_t>(at + 3), 0xFFFC,
+        append(Instruction(kNewTreeFormat, 0x0032, last ? bhav::kTargetTrue : static_cast<std::uint16_t>(at + 3),
+                           bhav::kTargetError,
                            {0, 0, 0, 0, static_cast<std::uint8_t>(x)}));
         ++pairs;
     }
-    le::Store16(bytes.data() + 66, static_cast<std::uint16_t>(2 * pairs + 1));
+    le::Store16(bytes.data() + bhav::kCountOffset, static_cast<std::uint16_t>(2 * pairs + 1));
     const auto size = static_cast<std::uint32_t>(bytes.size());
     item.SetData(std::move(bytes), size);
     item.SetType(kBHAV).SetGroup(kSelectorGroup).SetInstance(instance).SetInstanceHigh(0);
@@ -394,18 +397,22 @@ std::uint16_t CToolCustomSkintone::NewActionStringBhav(PackItem& item, std::uint
 bool CToolCustomSkintone::UpdateMakeActionStringBhav(PackItem& item, std::uint32_t instance)
 {
     const std::span<const std::uint8_t> data = item.GetData();
-    if (data.size() < kHeader)
+    if (data.size() < bhav::kHeaderSize)
         return false;
-    const std::uint16_t format = le::Load16(data.data() + 64);
-    const std::uint16_t count = le::Load16(data.data() + 66);
-    if ((format != 0x8007 && format != 0x8008) || data.size() != kHeader + kInstruction * count || count == 0xFFFF)
+    const std::uint16_t format = le::Load16(data.data() + bhav::kFormatOffset);
+    const std::uint16_t count = le::Load16(data.data() + bhav::kCountOffset);
+    if ((format != 0x8007 && format != 0x8008) || data.size() != bhav::InstructionOffset(format, count) ||
+        count == 0xFFFF)
         return false;
     std::vector<std::uint8_t> bytes(data.begin(), data.end());
-    le::Store16(bytes.data() + 66, static_cast<std::uint16_t>(count + 1));
+    le::Store16(bytes.data() + bhav::kCountOffset, static_cast<std::uint16_t>(count + 1));
     // The former last instruction goes on to the call instead of returning.
-    if (count != 0)
-        le::Store16(bytes.data() + kHeader + 2 + kInstruction * (count - 1u), count);
-    const auto call = Instruction(static_cast<std::uint16_t>(instance), 0xFFFD, 0xFFFC,
+    if (count != 0) {
+        const auto last =
+            std::span(bytes).subspan(bhav::InstructionOffset(format, count - 1u), bhav::InstructionSize(format));
+        bhav::PutTarget(last, format, true, count);
+    }
+    const auto call = Instruction(format, static_cast<std::uint16_t>(instance), bhav::kTargetTrue, bhav::kTargetError,
                                   {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     bytes.insert(bytes.end(), call.begin(), call.end());
     const std::uint32_t storedSize = item.GetStoredSize();

@@ -127,6 +127,40 @@ TEST(PackNodeBHAV, EveryFormatRoundTripsByteForByte)
     }
 }
 
+TEST(PackNodeBHAV, TheLayoutByFormatFindsAndWritesEveryInstructionAsATreeWrittenByHandHoldsIt)
+{
+    for (std::uint16_t format = 0x8000; format <= 0x8009; ++format) {
+        const std::vector<Instr> tree = {{0x0102, 1, 0xFFFC, 0x11, 0x20}, {0x0304, 0xFFFD, 2, 0x22, 0x40},
+                                         {0x0506, 0xFFFE, 0, 0x33, 0x60}};
+        const Bytes data = MakeBhav(format, tree);
+        EXPECT_EQ(bhav::InstructionOffset(format, tree.size()), data.size()) << std::hex << format;
+        for (std::size_t i = 0; i < tree.size(); ++i) {
+            const std::size_t at = bhav::InstructionOffset(format, i);
+            const Bytes record(data.begin() + static_cast<std::ptrdiff_t>(at),
+                               data.begin() + static_cast<std::ptrdiff_t>(at + bhav::InstructionSize(format)));
+            EXPECT_EQ(record[bhav::kOpcodeOffset] | record[bhav::kOpcodeOffset + 1] << 8, tree[i].opcode);
+            const std::size_t onFalse = bhav::TargetOffset(format, false);
+            EXPECT_EQ(record[onFalse], static_cast<std::uint8_t>(format <= 0x8006 && tree[i].f >= 0xFFFC
+                                                                      ? tree[i].f - 0xFFFC + 0xFD
+                                                                      : tree[i].f))
+                << std::hex << format;
+            const auto version = bhav::NodeVersionOffset(format);
+            EXPECT_EQ(version ? record[*version] : 0, format >= 0x8005 ? tree[i].version : 0) << std::hex << format;
+            EXPECT_EQ(record[bhav::OperandOffset(format)], tree[i].firstOperand) << std::hex << format;
+
+            BhavInstruction instruction{tree[i].opcode, tree[i].t, tree[i].f, tree[i].version, {}};
+            for (std::size_t k = 0; k < instruction.operands.size(); ++k)
+                instruction.operands[k] = static_cast<std::uint8_t>(tree[i].firstOperand + k);
+            EXPECT_EQ(bhav::EncodeInstruction(format, instruction), record) << std::hex << format << " " << i;
+            // A target moved onto the next instruction lands where the hand put the old one.
+            Bytes moved = record;
+            ASSERT_TRUE(bhav::PutTarget(moved, format, true, static_cast<std::uint16_t>(i + 1)));
+            instruction.trueTarget = static_cast<std::uint16_t>(i + 1);
+            EXPECT_EQ(moved, bhav::EncodeInstruction(format, instruction)) << std::hex << format << " " << i;
+        }
+    }
+}
+
 TEST(PackNodeBHAV, TheCorpusBhavsRoundTrip)
 {
     if (!testsupport::CorpusPath("raw/BHAV-8002.res"))

@@ -228,6 +228,24 @@ TEST_F(BhavSorterTest, ACallInATreeOfAnOlderFormatIsRetargetedInItsOwnInstructio
         << "only the opcodes changed";
 }
 
+TEST_F(BhavSorterTest, ACallInATreeOfFormat8009IsFoundBehindItsLongerHeader)
+{
+    // Format 0x8009: the header has a 77th byte, and the instructions begin behind it.
+    Bytes tree = BhavTree("Long", {0x0002, 0x1004, 0x0002});
+    tree[64] = 0x09;
+    tree.insert(tree.begin() + 76, 0x5C);
+    PackageBuilder builder;
+    builder.Add(kBHAV, kGroup, 0x1000, tree);
+    builder.Add(kBHAV, kGroup, 0x1004, BhavTree("Far", {0x0002}));
+    int moved = 0;
+    SortInMemory(builder, kGroup, moved);
+    EXPECT_EQ(moved, 1);
+    Bytes expected = tree;
+    expected[77 + 23] = 0x01;
+    const auto bytes = m_package->GetItemAt(0)->GetData();
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), expected) << "only the call's opcode changed";
+}
+
 TEST_F(BhavSorterTest, EveryLoadedTreeIsSortedWhateverTheHeaderCounts)
 {
     // The header's entry count is the file's word, not what was loaded: a tree past it is

@@ -483,6 +483,35 @@ TEST_F(CustomSkintoneTest, PastTheMenusLimitTheStringsAreWrittenAndTheTreeStopsA
     EXPECT_EQ(last.Item(kBHAV, 0x1009)->GetName(), "Sub - Untitled (1) - Action String");
 }
 
+TEST_F(CustomSkintoneTest, TheCallIsChainedOntoATreeOfEitherWordFormatInTheseExactBytes)
+{
+    const Bytes call = {0x09, 0x10, 0xFD, 0xFF, 0xFC, 0xFF, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                        0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,    0,    0};
+    for (const std::uint16_t format : {std::uint16_t{0x8007}, std::uint16_t{0x8008}}) {
+        const Bytes before = Maker(format);
+        PackItem item;
+        item.SetData(before, static_cast<std::uint32_t>(before.size()));
+        ASSERT_TRUE(CToolCustomSkintone::UpdateMakeActionStringBhav(item, 0x1009)) << std::hex << format;
+        Bytes expected = before;
+        expected[66] = 3;
+        expected[76 + 23 + 2] = 2; // the former last instruction's true target, a word
+        expected[76 + 23 + 3] = 0;
+        expected.insert(expected.end(), call.begin(), call.end());
+        EXPECT_EQ(Bytes(item.GetData().begin(), item.GetData().end()), expected) << std::hex << format;
+    }
+    // A tree without instructions gets the call alone.
+    Bytes empty = Maker();
+    empty.resize(76);
+    empty[66] = 0;
+    PackItem item;
+    item.SetData(empty, 76);
+    ASSERT_TRUE(CToolCustomSkintone::UpdateMakeActionStringBhav(item, 0x1009));
+    Bytes expected = empty;
+    expected[66] = 1;
+    expected.insert(expected.end(), call.begin(), call.end());
+    EXPECT_EQ(Bytes(item.GetData().begin(), item.GetData().end()), expected);
+}
+
 TEST_F(CustomSkintoneTest, ThePaneIsEnabledAgainWhenTheRunEndsByAnException)
 {
     Write("skins/a.package", Skintone(kFamilyA, std::nullopt));

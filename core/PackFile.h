@@ -528,3 +528,12 @@ private:
     mutable KeyTable m_firstPosition;
     mutable bool m_lookupBuilt = false;
 };
+
+// Whether the bytes an item holds are its block as the file stores it, to be written as they
+// are (StoredFormOf): a packed item's, and a compressed item's in a package read without
+// unpacking.
+inline bool HeldAsStored(const PackFile& package, const PackItem& item)
+{
+    return item.IsPacked() || (!package.IsUnpacking() && item.IsCompressed());
+}
+

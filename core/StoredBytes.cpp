@@ -5,8 +5,6 @@
 #include <optional>
 
 #include "core/CUtilFormat.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
 #include "core/RefPack.h"
 #include "core/RefPackEncoder.h"
 #include "res/OwnStringIds.h"
@@ -31,11 +29,6 @@ std::optional<std::vector<std::uint8_t>> CompressToStore(std::span<const std::ui
 
 } // namespace
 
-bool HeldAsStored(const PackFile& package, const PackItem& item)
-{
-    return item.IsPacked() || (!package.IsUnpacking() && item.IsCompressed());
-}
-
 StoredForm StoredFormOf(std::span<const std::uint8_t> held, bool heldAsStored)
 {
     if (heldAsStored || !IsRefPackCompressed(held))
@@ -44,11 +37,6 @@ StoredForm StoredFormOf(std::span<const std::uint8_t> held, bool heldAsStored)
     if (!block)
         return {StoredForm::Kind::CannotStore, {}};
     return {StoredForm::Kind::Compressed, std::move(*block)};
-}
-
-StoredForm StoredFormOf(const PackFile& package, const PackItem& item)
-{
-    return StoredFormOf(item.GetData(), HeldAsStored(package, item));
 }
 
 std::string CannotStoreText(const tagBASICITEMSTRUCT& key, std::size_t size)

@@ -13,13 +13,6 @@
 
 #include "core/DbpfFormat.h"
 
-class PackFile;
-class PackItem;
-
-// Whether the bytes an item holds are its block as the file stores it, to be written as they
-// are: a packed item's, and a compressed item's in a package read without unpacking.
-bool HeldAsStored(const PackFile& package, const PackItem& item);
-
 // What a writer stores for bytes held: heldAsStored says they are a block as a file stores it.
 struct StoredForm {
     enum class Kind {
@@ -30,8 +23,9 @@ struct StoredForm {
     Kind kind = Kind::AsHeld;
     std::vector<std::uint8_t> block;
 };
+// What a writer stores for bytes held (HeldAsStored, beside the package, says whether an item's
+// bytes are its block as the file stores it).
 StoredForm StoredFormOf(std::span<const std::uint8_t> held, bool heldAsStored);
-StoredForm StoredFormOf(const PackFile& package, const PackItem& item);
 
 // Why the item of this key, holding size plain bytes of that shape, cannot be written.
 std::string CannotStoreText(const tagBASICITEMSTRUCT& key, std::size_t size);

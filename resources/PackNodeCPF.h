@@ -25,8 +25,8 @@ inline constexpr std::uint32_t kTypeBool = 0xCBA908E1;
 
 // The item type of a Sim's DNA, whose property names are the gene keys.
 inline constexpr std::uint32_t kSimDnaType = 0xEBFEE33F;
-// The most properties a set is read with, CPF or XML: a set of the game holds tens, and each
-// becomes a grid row with its choices (65,535 rows take a second and 200 MB to show).
+// The most properties a set is read with: a set of the game holds tens, and each becomes a
+// grid row with its choices (65,535 rows take a second and 200 MB to show).
 inline constexpr std::uint32_t kMostProperties = 4096;
 // The gene keys as offered for a property name: dominant, then recessive.
 std::vector<std::string> DnaKeyTexts();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/CUtilName.h"
 #include "core/CUtilNumber.h"
@@ -58,20 +59,12 @@ private:
     std::span<const std::uint8_t> m_rest;
 };
 
-struct Child {
-    std::string tag;
-    std::string text;
-    std::string type;
-    std::string key;
-    bool cut = false;
-};
-
 // The rest of the child element the reader stands at the start of: its text, or none when it
 // holds elements of its own (nested ones are passed over).
-Child ReadChild(PieceReader& pieces)
+xml::Element ReadChild(PieceReader& pieces)
 {
     QXmlStreamReader& reader = pieces.Reader();
-    Child child;
+    xml::Element child;
     child.tag = Text(reader.name());
     const auto attributes = reader.attributes();
     child.type = Text(attributes.value(QStringLiteral("type")));
@@ -139,15 +132,11 @@ bool PackNodeXML::IsXmlText(const std::uint8_t* data, std::size_t size)
     return data && PackItem::IsXmlText(std::span<const std::uint8_t>(data, size));
 }
 
-bool PackNodeXML::FillPropertyGrid(platform::SuperGrid& grid, bool* valueCut) const
+std::optional<xml::Elements> PackNodeXML::ReadElements() const
 {
-    grid.DeleteAllItems();
-    if (valueCut)
-        *valueCut = false;
-    bool cutValue = false;
     const auto record = GetRecordData(0, 0);
     if (record.empty() || !IsXmlText(record.data(), record.size()))
-        return false;
+        return std::nullopt;
     // The text ends at its first zero byte, and the document at the end of its root element:
     // what follows is not read.
     const auto end = std::find(record.begin(), record.end(), std::uint8_t{0});
@@ -156,40 +145,59 @@ bool PackNodeXML::FillPropertyGrid(platform::SuperGrid& grid, bool* valueCut) co
     while (!pieces.AtEnd() && pieces.Next() != QXmlStreamReader::StartElement) {
     }
     if (!reader.isStartElement())
-        return false;
+        return std::nullopt;
 
-    const auto typeChoices = cpf::TypeChoiceTexts(true);
-    const bool dna = GetItem() && GetItem()->GetType() == cpf::kSimDnaType;
-    SuperGrid filled;
-    const int root = filled.InsertRootItem(SuperGrid::SetItemInfo(SuperGrid::ROW_GROUP, Text(reader.name()), "", "", ""));
-    // A few kilobytes packed may hold millions of elements, each a row with its choices.
+    xml::Elements read;
+    read.root = Text(reader.name());
+    // A few kilobytes packed may hold millions of elements: the bound stops the reading itself,
+    // so no user of the decoder holds more.
+    const std::uint32_t bound = GetRecordBound();
     std::uint32_t children = 0;
-    bool cut = false;
     while (!pieces.AtEnd()) {
         const auto token = pieces.Next();
         if (token == QXmlStreamReader::EndElement)
             break;
         if (token != QXmlStreamReader::StartElement)
             continue;
-        if (children++ == cpf::kMostProperties) {
-            cut = true;
+        if (children++ == bound) {
+            read.cut = true;
             break;
         }
-        const Child child = ReadChild(pieces);
+        read.children.push_back(ReadChild(pieces));
+    }
+    if (reader.hasError())
+        return std::nullopt;
+    return read;
+}
+
+bool PackNodeXML::FillPropertyGrid(platform::SuperGrid& grid, bool* valueCut) const
+{
+    grid.DeleteAllItems();
+    if (valueCut)
+        *valueCut = false;
+    auto read = ReadElements();
+    if (!read)
+        return false;
+
+    const auto typeChoices = cpf::TypeChoiceTexts(true);
+    const bool dna = GetItem() && GetItem()->GetType() == cpf::kSimDnaType;
+    SuperGrid filled;
+    const int root = filled.InsertRootItem(SuperGrid::SetItemInfo(SuperGrid::ROW_GROUP, read->root, "", "", ""));
+    bool cutValue = false;
+    for (xml::Element& child : read->children) {
         cutValue = cutValue || child.cut;
         const std::string typeText = cpf::TypeText(CUtil::HexToUInt(child.type), true);
-        auto row = SuperGrid::SetItemInfo(SuperGrid::ROW_VALUE, child.tag, typeText, child.key, child.text);
+        auto row = SuperGrid::SetItemInfo(SuperGrid::ROW_VALUE, std::move(child.tag), typeText, std::move(child.key),
+                                          std::move(child.text));
         SuperGrid::SetItemCombo(row, 1, typeChoices);
         if (dna)
             SuperGrid::SetItemCombo(row, 2, cpf::DnaKeyTexts());
         filled.InsertItem(root, std::move(row));
     }
-    if (reader.hasError())
-        return false;
     filled.Expand(root);
     filled.SetSelected(0);
     grid = std::move(filled);
     if (valueCut)
         *valueCut = cutValue;
-    return cut;
+    return read->cut;
 }

@@ -280,7 +280,7 @@ platform::LRESULT PluginXMLForm::HandleMessage(platform::Message& message)
     } else if (m_current.IsXml()) {
         m_xml.LoadNode(&m_current);
         if (m_xml.FillPropertyGrid(grid, &valueCut))
-            claim = RecordsCutText("elements", cpf::kMostProperties);
+            claim = RecordsCutText("elements", m_xml.GetRecordBound());
     }
     if (valueCut)
         claim += std::string(claim.empty() ? "" : " ") +

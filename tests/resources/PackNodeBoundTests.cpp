@@ -288,13 +288,29 @@ TEST(DecoderBounds, LoadingThePiecesReadsNoRecord)
     }
 }
 
+// The elements an XML decoder reads from its one record, and whether it says some were left out.
+struct Elements {
+    std::size_t count;
+    bool cut;
+};
+
+Elements ElementsRead(const PackNode& node)
+{
+    const auto elements = dynamic_cast<const PackNodeXML&>(node).ReadElements();
+    return elements ? Elements{elements->children.size(), elements->cut} : Elements{0, false};
+}
+
 // One resource of each decoded kind that decodes to far more records than any real one: the
 // kind's type, its bytes, the most records its decoder may read, and whether the load is cut.
+// A text kept whole as one record holds its bomb in its elements instead: for it, the most
+// elements read and how they are counted.
 struct Bomb {
     std::uint32_t type;
     Bytes bytes;
     std::size_t mostRecords;
     bool cut;
+    std::size_t mostElements = 0;
+    Elements (*elements)(const PackNode&) = nullptr;
 };
 
 Bytes BhavOfCountedInstructions(std::uint16_t counted, std::uint32_t held)
@@ -343,7 +359,7 @@ std::map<std::string, Bomb> Bombs()
     for (int i = 0; i < 10000; ++i)
         PutText(xml, "  <AnyUint32 type=\"0xEB61E4F7\" key=\"2\">3</AnyUint32>\r\n");
     PutText(xml, "</cGenePool>\r\n");
-    bombs.emplace("XML", Bomb{0xEBFEE33F, xml, 1, false});
+    bombs.emplace("XML", Bomb{0xEBFEE33F, xml, 1, false, 4096, ElementsRead});
     return bombs;
 }
 
@@ -366,7 +382,15 @@ TEST(DecoderBounds, EveryDecoderOfTheProgramReadsNoFurtherThanItsBound)
             records += static_cast<std::size_t>(node->GetRecordCount(list));
         EXPECT_GE(records, 1u) << kind.name;
         EXPECT_LE(records, bomb.mostRecords) << kind.name;
+        EXPECT_LE(records, node->GetRecordBound()) << kind.name;
         EXPECT_EQ(node->IsCut(), bomb.cut) << kind.name;
+        if (bomb.elements) {
+            const Elements elements = bomb.elements(*node);
+            EXPECT_GE(elements.count, 1u) << kind.name;
+            EXPECT_LE(elements.count, bomb.mostElements) << kind.name;
+            EXPECT_LE(elements.count, node->GetRecordBound()) << kind.name;
+            EXPECT_TRUE(elements.cut) << kind.name << " leaves elements out without saying so";
+        }
         EXPECT_EQ(node->RebuildNodeBytes(), bomb.bytes) << kind.name;
         item->SetDirty(false);
         ASSERT_TRUE(node->StoreNode(true, false)) << kind.name;

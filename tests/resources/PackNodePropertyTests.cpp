@@ -509,6 +509,50 @@ TEST(PackNodeXML, TextThatIsNotWellFormedXmlLeavesTheGridEmpty)
     }
 }
 
+// The first 4096 children are read, as every user of the decoder reads them, and nothing past
+// them: what follows a child left out is not looked at, while a text of no more children is
+// read to the end of its root.
+TEST(PackNodeXML, NoMoreThanTheFirst4096ChildrenAreRead)
+{
+    const auto xmlOf = [](int children, const char* end) {
+        std::string text = "<?xml version=\"1.0\"?>\r\n<cGenePool>";
+        for (int i = 0; i < children; ++i)
+            text += "<AnyUint32 type=\"0xEB61E4F7\" key=\"" + std::to_string(i) + "\">3</AnyUint32>";
+        return text + end;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int read; // -1: nothing, the text does not parse
+        bool cut;
+    };
+    const Case cases[] = {
+        {"as many as read", xmlOf(4096, "</cGenePool>"), 4096, false},
+        {"as many as read, then broken", xmlOf(4096, "</b>"), -1, false},
+        {"one more", xmlOf(4097, "</cGenePool>"), 4096, true},
+        {"one more, then broken", xmlOf(4097, "</b>"), 4096, true},
+    };
+    for (const auto& c : cases) {
+        auto item = ItemWith(cpf::kSimDnaType, Bytes(c.text.begin(), c.text.end()));
+        PackNodeXML node;
+        node.LoadNode(item.get());
+        EXPECT_EQ(node.GetRecordCount(0), 1) << c.what;
+        const auto elements = node.ReadElements();
+        SuperGrid grid;
+        EXPECT_EQ(node.FillPropertyGrid(grid), c.cut) << c.what;
+        if (c.read < 0) {
+            EXPECT_FALSE(elements.has_value()) << c.what;
+            EXPECT_EQ(grid.GetRowCount(), 0) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(elements.has_value()) << c.what;
+        ASSERT_EQ(elements->children.size(), static_cast<std::size_t>(c.read)) << c.what;
+        EXPECT_EQ(elements->cut, c.cut) << c.what;
+        EXPECT_EQ(elements->children.back().key, "4095") << c.what;
+        EXPECT_EQ(grid.GetRowCount(), 1 + c.read) << c.what;
+    }
+}
+
 // ---- Facial structure ----------------------------------------------------------------------
 
 class FacialStructureTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "app/widgets/TextLineEdit.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/CUtilFile.h"
 #include "core/CUtilFormat.h"
@@ -80,6 +81,7 @@ Convertor::Convertor(QWidget* parent) : QWidget(parent)
         auto* edit = new QLineEdit(QString::fromLatin1(kFields[static_cast<std::size_t>(field)].initial));
         CUtil::LimitTyping(edit, kFields[static_cast<std::size_t>(field)].limit,
                            kFields[static_cast<std::size_t>(field)].upperCase);
+        MarkNotAStoredText(edit); // numbers and names typed to be converted: no item's text
         m_edits[static_cast<std::size_t>(field)] = edit;
         connect(edit, &QLineEdit::textEdited, this, [this, field] { OnEdited(static_cast<Field>(field)); });
     }

@@ -303,6 +303,7 @@ PluginOBJD::PluginOBJD(PackItemTemp& current, QWidget* parent) : QWidget(parent)
         auto* edit = new QLineEdit;
         edit->setObjectName(QStringLiteral("Guid%1").arg(i));
         edit->setValidator(new UpperCase(edit));
+        MarkNotAStoredText(edit); // the item stores the GUID's number, not this text
         connect(edit, &QLineEdit::textEdited, this, [this, i] { OnGuidChange(static_cast<int>(i)); });
         form->addRow(QString::fromLatin1(kGuidFields[i].label), edit);
         m_edits[i] = edit;

@@ -4,18 +4,27 @@
 // type is opened and selected in the main window, its pages shown, and every line editor and every
 // view whose cells can be edited is walked, on hidden pages and in the Tool frame too. A line
 // editor passes when it holds the whole text (the owner made it), when it has a limit of its own
-// (a validator: numbers, counted fields), or when the program marked it as no stored text.
+// that really refuses a text past Qt's (a validator of numbers or counted characters, a maximum
+// length set below Qt's), or when the program marked it as no stored text. A validator is judged
+// by what it refuses, not by being there: one that only changes what is typed, or takes anything,
+// leaves the editor cutting the text at Qt's limit.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QStandardItemModel>
+#include <QValidator>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iostream>
+#include <ostream>
 #include <set>
 #include <utility>
 #include <string>
@@ -23,6 +32,7 @@
 
 #include "app/layout/FrameWidgets.h"
 #include "app/widgets/TextLineEdit.h"
+#include "app/widgets/WidgetHelpers.h"
 #include "resources/Decoders.h"
 #include "tests/gui/editors/RecordListFixture.h"
 #include "tests/support/PackageBuilder.h"
@@ -36,9 +46,40 @@ constexpr std::uint32_t kGroup = 0x7F00D003;
 // Qt's own limit of a line editor.
 constexpr int kQtLineLimit = 32767;
 
-enum class Verdict { Whole, OwnLimit, NotAStoredText, ReadOnly, Unruled };
+enum class Verdict { Whole, OwnLimit, NotAStoredText, ReadOnly, CutsTheText };
 
-Verdict Judge(const QLineEdit* edit)
+void PrintTo(Verdict verdict, std::ostream* out)
+{
+    constexpr const char* kNames[] = {"holds the whole text", "has a limit of its own", "is marked no stored text",
+                                      "is read-only", "cuts the text"};
+    *out << kNames[static_cast<int>(verdict)];
+}
+
+// Whether the editor's validator refuses, as typed by the user, each of a few texts longer than
+// Qt's limit: letters, hexadecimal digits and decimal digits, so that a validator of one kind of
+// character is not taken for a limit because the probe was of another kind. The program's counted
+// fields refuse only what the user grows past the count (a text the program sets stays whole), so
+// the editor is taken as modified while it is asked.
+bool ValidatorRefusesPastQtLimit(QLineEdit* edit)
+{
+    const QValidator* validator = edit->validator();
+    if (!validator)
+        return false;
+    const bool wasModified = edit->isModified();
+    edit->setModified(true);
+    const qsizetype length = std::max<qsizetype>(kQtLineLimit, edit->text().size()) + 1;
+    bool refusesAll = true;
+    for (const char fill : {'t', 'F', '9'}) {
+        QString probe(length, QLatin1Char(fill));
+        int position = static_cast<int>(probe.size());
+        if (validator->validate(probe, position) != QValidator::Invalid)
+            refusesAll = false;
+    }
+    edit->setModified(wasModified);
+    return refusesAll;
+}
+
+Verdict Judge(QLineEdit* edit)
 {
     if (edit->isReadOnly())
         return Verdict::ReadOnly;
@@ -46,10 +87,11 @@ Verdict Judge(const QLineEdit* edit)
         return Verdict::Whole;
     if (app::IsMarkedNotAStoredText(edit))
         return Verdict::NotAStoredText;
-    // A number field (a spin box's too) or a counted one refuses what does not fit it.
-    if (edit->validator() || edit->maxLength() < kQtLineLimit)
+    // A length set below Qt's own on purpose, or a number field (a spin box's too) or a counted
+    // one, refuses what does not fit it.
+    if (edit->maxLength() < kQtLineLimit || ValidatorRefusesPastQtLimit(edit))
         return Verdict::OwnLimit;
-    return Verdict::Unruled;
+    return Verdict::CutsTheText;
 }
 
 // Where a widget stands in the window, by the names of the widgets that hold it.
@@ -97,7 +139,7 @@ protected:
         }
     }
 
-    void Check(const QLineEdit* edit, const std::string& where, Counts& counts)
+    void Check(QLineEdit* edit, const std::string& where, Counts& counts)
     {
         ++counts.lines;
         switch (Judge(edit)) {
@@ -105,11 +147,11 @@ protected:
         case Verdict::OwnLimit: ++counts.ownLimit; break;
         case Verdict::NotAStoredText: ++counts.notStored; break;
         case Verdict::ReadOnly: ++counts.readOnly; break;
-        case Verdict::Unruled:
+        case Verdict::CutsTheText:
             if (told.insert(edit).second)
                 ADD_FAILURE() << PathOf(edit, window.get())
-                              << " edits a text without holding it whole, a limit of its own or a mark that it "
-                                 "is no stored text ("
+                              << " edits a text without holding it whole, a limit of its own that refuses a text "
+                                 "past Qt's, or a mark that it is no stored text ("
                               << where << ")";
             break;
         }
@@ -140,7 +182,7 @@ protected:
                     if (auto* line = qobject_cast<QLineEdit*>(cellEditor))
                         lines.push_back(line);
                     for (QLineEdit* line : lines)
-                        if (Judge(line) == Verdict::Unruled && toldViews.insert({view, column}).second)
+                        if (Judge(line) == Verdict::CutsTheText && toldViews.insert({view, column}).second)
                             ADD_FAILURE() << PathOf(view, window.get()) << " column " << column
                                           << ": its cells' editor holds no more than Qt's limit (" << where << ")";
                     delete cellEditor;
@@ -164,7 +206,7 @@ protected:
     Counts Walk(const std::string& where)
     {
         Counts counts;
-        for (const QLineEdit* edit : window->findChildren<QLineEdit*>())
+        for (QLineEdit* edit : window->findChildren<QLineEdit*>())
             Check(edit, where, counts);
         for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
             if (EditsCells(view))
@@ -177,6 +219,53 @@ protected:
     std::set<const QLineEdit*> told;
     std::set<std::pair<const QAbstractItemView*, int>> toldViews;
 };
+
+// An editor of a stored text that has a validator is not yet limited by it: a validator passes
+// the editor only when it refuses a text past Qt's limit, whatever its characters, so a field
+// whose validator takes such a text still cuts the stored text at Qt's limit and is named.
+TEST(TextEditorJudgement, AValidatorIsALimitOnlyWhenItRefusesATextPastQtsLimit)
+{
+    testsupport::EnsureApplication();
+    struct Case {
+        const char* field;
+        std::function<void(QLineEdit*)> make;
+        Verdict expected;
+    };
+    const Case cases[] = {
+        {"a validator of any text",
+         [](QLineEdit* e) { e->setValidator(new QRegularExpressionValidator(QRegularExpression(".*"), e)); },
+         Verdict::CutsTheText},
+        {"a validator of hexadecimal digits, any number of them",
+         [](QLineEdit* e) { e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9A-Fa-f]*"), e)); },
+         Verdict::CutsTheText},
+        {"the program's capitals of any number of characters, which only change what is typed",
+         [](QLineEdit* e) { CUtil::LimitTyping(e, -1, true); }, Verdict::CutsTheText},
+        {"the program's typing limit of 64 characters", [](QLineEdit* e) { CUtil::LimitTyping(e, 64, false); },
+         Verdict::OwnLimit},
+        {"a validator of numbers", [](QLineEdit* e) { e->setValidator(new QIntValidator(e)); }, Verdict::OwnLimit},
+        {"a maximum length of the field's 64 bytes", [](QLineEdit* e) { e->setMaxLength(64); }, Verdict::OwnLimit},
+        {"an editor holding the whole text, with a validator of any text",
+         [](QLineEdit* e) {
+             app::HoldWholeText(e);
+             e->setValidator(new QRegularExpressionValidator(QRegularExpression(".*"), e));
+         },
+         Verdict::Whole},
+    };
+    const QString stored(kQtLineLimit + 1000, QLatin1Char('s'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QWidget page;
+        auto* edit = new QLineEdit(&page);
+        c.make(edit);
+        edit->setText(QStringLiteral("name"));
+        EXPECT_EQ(Judge(edit), c.expected);
+        EXPECT_FALSE(edit->isModified()) << "judging an editor leaves it as the user left it";
+        if (c.expected == Verdict::CutsTheText) {
+            edit->setText(stored);
+            EXPECT_EQ(edit->text().size(), kQtLineLimit) << "the editor named cuts the stored text";
+        }
+    }
+}
 
 TEST_F(TextEditorWalkTest, EveryEditorOfEveryDecodersPagesHoldsTheWholeTextOrSaysWhyNot)
 {

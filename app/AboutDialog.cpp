@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "res/StringIds.h"
 
 namespace app {

@@ -8,7 +8,7 @@
 #include "app/toolframe/DNAFixerToolView.h"
 #include "app/toolframe/ToolPanes.h"
 #include "app/toolframe/ToolStatusView.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

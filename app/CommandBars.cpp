@@ -10,7 +10,7 @@
 #include "app/CommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/layout/ToolbarResources.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/WindowMessages.h"
 
 namespace app {

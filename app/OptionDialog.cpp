@@ -13,9 +13,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilPrompt.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilPrompt.h"
 #include "platform/Profile.h"
 #include "res/StringIds.h"
 

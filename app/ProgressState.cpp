@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/WindowMessages.h"
 #include "res/StringIds.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"

@@ -1,6 +1,6 @@
 #include "app/SettingsRepair.h"
 
-#include "core/CUtilFile.h"
+#include "core/util/CUtilFile.h"
 #include "platform/Profile.h"
 
 namespace app {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bhavtext/BhavDescriber.h"
-#include "core/CUtilFile.h"
-#include "core/Md5Module.h"
-#include "core/PackItem.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/Md5Module.h"
+#include "core/package/PackItem.h"
 #include "platform/HandleRegistry.h"
 #include "platform/ModuleIds.h"
 #include "resources/PackNodeBHAV.h"

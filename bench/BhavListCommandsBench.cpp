@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "core/PackItem.h"
+#include "core/package/PackItem.h"
 #include "resources/PackNodeBHAV.h"
 #include "tests/support/BhavBytes.h"
 

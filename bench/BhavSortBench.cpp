@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PackFile.h"
-#include "core/PackItem.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
 #include "resources/PackNodeBHAV.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/PackageBuilder.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bhavtext/BhavDescriber.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
 #include "platform/DataFolder.h"
 #include "platform/Profile.h"
 #include "resources/LookupCache.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PackDumper.h"
-#include "core/PackFile.h"
+#include "core/exchange/PackDumper.h"
+#include "core/package/PackFile.h"
 #include "tests/support/PackageBuilder.h"
 #include "tools/PackFileHelper.h"
 

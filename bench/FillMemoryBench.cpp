@@ -10,8 +10,8 @@
 
 #include "app/browser/PackTreeTasks.h"
 #include "bench/ProcessMemory.h"
-#include "core/PackFile.h"
-#include "core/TaskStop.h"
+#include "core/package/PackFile.h"
+#include "core/util/TaskStop.h"
 #include "tests/support/SharedBlockPackage.h"
 
 namespace {

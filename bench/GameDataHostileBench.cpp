@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/ProcessMemory.h"
-#include "core/GameData.h"
+#include "core/files/GameData.h"
 #include "resources/NameData.h"
 #include "tables/GlobalStringTables.h"
 #include "tables/SemiBHavLabelTables.h"

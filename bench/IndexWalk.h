@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/DbpfFormat.h"
-#include "core/PackFile.h"
+#include "core/format/DbpfFormat.h"
+#include "core/package/PackFile.h"
 
 namespace benchsupport {
 

@@ -30,9 +30,9 @@
 #include "app/browser/ItemListPane.h" // before the fill bench's window, which needs it whole
 #include "bench/TreeFillBench.h"
 #include "bhavtext/BhavDescriber.h"
-#include "core/CUtilFormat.h"
-#include "core/PackFile.h"
-#include "core/PackItemTemp.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItemTemp.h"
 #include "platform/DataFolder.h"
 #include "platform/MessageTarget.h"
 #include "platform/Profile.h"

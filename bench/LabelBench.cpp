@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/PackFile.h"
+#include "core/package/PackFile.h"
 #include "platform/Profile.h"
 #include "resources/LookupCache.h"
 #include "resources/PackSys.h"

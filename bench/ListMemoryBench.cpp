@@ -16,8 +16,8 @@
 #include "app/browser/TreeViewPane.h"
 #include "bench/ProcessMemory.h"
 #include "bench/TreeFillBench.h"
-#include "core/PackFile.h"
-#include "core/TaskStop.h"
+#include "core/package/PackFile.h"
+#include "core/util/TaskStop.h"
 #include "platform/Profile.h"
 
 namespace {

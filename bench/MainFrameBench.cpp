@@ -13,9 +13,9 @@
 #include "app/browser/TreeViewPane.h"
 #include "bench/TreeFillBench.h"
 #include "bench/IndexWalk.h"
-#include "core/DbpfFormat.h"
-#include "core/PackFile.h"
-#include "core/TaskStop.h"
+#include "core/format/DbpfFormat.h"
+#include "core/package/PackFile.h"
+#include "core/util/TaskStop.h"
 #include "platform/Profile.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "app/bhav/OpcodeRows.h"
 #include "app/browser/PackTreeTasks.h"
 #include "bench/ProcessMemory.h"
-#include "core/PackFile.h"
-#include "core/TaskStop.h"
+#include "core/package/PackFile.h"
+#include "core/util/TaskStop.h"
 #include "tests/support/NestedStreamPackage.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "bench/ProcessMemory.h"
 #include "bench/SyntheticPackage.h"
-#include "core/PackFile.h"
+#include "core/package/PackFile.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/MemcpyBaseline.h"
-#include "core/RefPack.h"
-#include "core/RefPackEncoder.h"
+#include "core/format/RefPack.h"
+#include "core/format/RefPackEncoder.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/RefPackSamples.h"
 #include "tests/support/RefPackWriter.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/CUtilXml.h"
+#include "core/util/CUtilXml.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "bhavtext/DataOperand.h"
 #include "bhavtext/PrimitiveTexts.h"
 #include "bhavtext/ResourceLookups.h"
-#include "core/CUtilFormat.h"
-#include "core/LittleEndian.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/LittleEndian.h"
 #include "resources/NameTables.h"
 
 namespace bhavtext {

@@ -2,7 +2,7 @@
 
 #include "bhavtext/OperandTables.h"
 #include "bhavtext/ResourceLookups.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "resources/BhavDescription.h"
 
 namespace bhavtext {

@@ -1,8 +1,8 @@
 #include "bhavtext/PrimitiveStrings.h"
 
 #include "bhavtext/ResourceLookups.h"
-#include "core/CUtilFormat.h"
-#include "core/DbpfFormat.h"
+#include "core/util/CUtilFormat.h"
+#include "core/format/DbpfFormat.h"
 
 namespace bhavtext {
 

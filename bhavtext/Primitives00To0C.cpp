@@ -6,7 +6,7 @@
 #include "bhavtext/DataOperand.h"
 #include "bhavtext/PrimitiveTables.h"
 #include "bhavtext/PrimitiveTexts.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 
 namespace bhavtext {
 namespace {

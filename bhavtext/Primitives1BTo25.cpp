@@ -8,7 +8,7 @@
 #include "bhavtext/PrimitiveTables.h"
 #include "bhavtext/PrimitiveTexts.h"
 #include "bhavtext/ResourceLookups.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 
 namespace bhavtext {
 namespace {

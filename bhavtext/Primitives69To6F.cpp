@@ -5,7 +5,7 @@
 #include "bhavtext/PrimitiveStrings.h"
 #include "bhavtext/PrimitiveTexts.h"
 #include "bhavtext/ResourceLookups.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 
 namespace bhavtext {
 namespace {

@@ -3,7 +3,7 @@
 #include "bhavtext/DataOperand.h"
 #include "bhavtext/PrimitiveStrings.h"
 #include "bhavtext/PrimitiveTexts.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 
 namespace bhavtext {
 namespace {

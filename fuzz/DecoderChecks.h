@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PackItem.h"
+#include "core/package/PackItem.h"
 #include "platform/SuperGrid.h"
 #include "platform/UserInteraction.h"
 #include "resources/Decoders.h"

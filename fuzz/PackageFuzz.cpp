@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ComposedPackage.h"
-#include "core/PackFile.h"
+#include "core/files/ComposedPackage.h"
+#include "core/package/PackFile.h"
 #include "fuzz/DecoderChecks.h"
 #include "platform/UserInteraction.h"
 

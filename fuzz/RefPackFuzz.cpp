@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "core/RefPack.h"
+#include "core/format/RefPack.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "core/RefPack.h"
-#include "core/RefPackEncoder.h"
+#include "core/format/RefPack.h"
+#include "core/format/RefPackEncoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bhavtext/BhavDescriber.h"
-#include "core/PackItem.h"
+#include "core/package/PackItem.h"
 #include "fuzz/DecoderChecks.h"
 #include "platform/DataFolder.h"
 #include "platform/Profile.h"

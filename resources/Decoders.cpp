@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/PackItem.h"
+#include "core/package/PackItem.h"
 #include "resources/PackNodeBCON.h"
 #include "resources/PackNodeBHAV.h"
 #include "resources/PackNodeCATS.h"

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "core/CUtilFormat.h"
-#include "core/LittleEndian.h"
-#include "core/TaskProgress.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/LittleEndian.h"
+#include "core/util/TaskProgress.h"
 #include "platform/SuperGrid.h"
 #include "platform/WindowMessages.h"
 

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/ResourceTypes.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/util/ResourceTypes.h"
 #include "platform/Profile.h"
 #include "resources/PackNodeBCON.h"
 #include "resources/PackNodeSTR.h"

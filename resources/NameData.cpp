@@ -4,9 +4,9 @@
 #include <optional>
 #include <unordered_set>
 
-#include "core/CUtilName.h"
-#include "core/CUtilFormat.h"
-#include "core/GameData.h"
+#include "core/util/CUtilName.h"
+#include "core/util/CUtilFormat.h"
+#include "core/files/GameData.h"
 #include "platform/DataFolder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The game-data tables of the name dictionaries, read at start from the data folder
-// (platform::DataFolder) in the game-data format of core/GameData.h. One file per table:
+// (platform::DataFolder) in the game-data format of core/files/GameData.h. One file per table:
 //
 //   group-semiglobal.tsv     table "group-semiglobal":   object group, semi-global group
 //                            (both hexadecimal); no object group twice.

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/LittleEndian.h"
+#include "core/util/LittleEndian.h"
 
 namespace nodefields {
 

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <optional>
 
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
-#include "core/PackFile.h"
-#include "core/PackNames.h"
-#include "core/ResourceTypes.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackFile.h"
+#include "core/format/PackNames.h"
+#include "core/util/ResourceTypes.h"
 #include "platform/DataFolder.h"
 #include "res/StringIds.h"
 #include "resources/NameData.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "core/CUtilFormat.h"
-#include "core/CUtilName.h"
-#include "core/CUtilPrompt.h"
-#include "core/GuardedBlock.h"
-#include "core/PackItem.h"
-#include "core/PackResource.h"
-#include "core/PackException.h"
-#include "core/PackageRewriter.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilName.h"
+#include "core/util/CUtilPrompt.h"
+#include "core/util/GuardedBlock.h"
+#include "core/package/PackItem.h"
+#include "core/package/PackResource.h"
+#include "core/util/PackException.h"
+#include "core/files/PackageRewriter.h"
 #include "platform/FileError.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"

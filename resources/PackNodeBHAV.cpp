@@ -4,9 +4,9 @@
 #include <cstring>
 #include <numeric>
 
-#include "core/CUtilFormat.h"
-#include "core/LittleEndian.h"
-#include "core/PackItem.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/LittleEndian.h"
+#include "core/package/PackItem.h"
 #include "platform/UserInteraction.h"
 #include "res/StringIds.h"
 #include "resources/BhavDescription.h"

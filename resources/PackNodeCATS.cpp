@@ -1,6 +1,6 @@
 #include "resources/PackNodeCATS.h"
 
-#include "core/CUtilName.h"
+#include "core/util/CUtilName.h"
 #include "resources/NodeFields.h"
 
 tagNODEDATASTRUCT PackNodeCATS::MakeTextRecord(std::string_view text)

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "core/CUtilFormat.h"
-#include "core/CUtilNumber.h"
-#include "core/LittleEndian.h"
-#include "core/PackNames.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilNumber.h"
+#include "core/util/LittleEndian.h"
+#include "core/format/PackNames.h"
 #include "res/StringIds.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ResourceTypes.h"
+#include "core/util/ResourceTypes.h"
 #include "resources/PackNode.h"
 
 namespace clst {

@@ -4,9 +4,9 @@
 #include <bit>
 #include <optional>
 
-#include "core/CUtilFormat.h"
-#include "core/CUtilName.h"
-#include "core/PackItem.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilName.h"
+#include "core/package/PackItem.h"
 #include "platform/SuperGrid.h"
 #include "resources/NodeFields.h"
 #include "resources/PackNodeXML.h"

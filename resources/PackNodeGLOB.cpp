@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/CUtilFormat.h"
-#include "core/CUtilName.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilName.h"
 #include "res/StringIds.h"
 #include "resources/NodeFields.h"
 

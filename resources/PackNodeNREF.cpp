@@ -1,6 +1,6 @@
 #include "resources/PackNodeNREF.h"
 
-#include "core/CUtilName.h"
+#include "core/util/CUtilName.h"
 #include "resources/NodeFields.h"
 
 tagNODEDATASTRUCT PackNodeNREF::MakeNameRecord(std::string_view text)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/BufferStruct.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilName.h"
+#include "core/util/BufferStruct.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilName.h"
 #include "res/StringIds.h"
 #include "resources/NodeFields.h"
 #include "resources/ObjdFieldTable.h"

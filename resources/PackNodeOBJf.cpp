@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "res/StringIds.h"
 #include "resources/NodeFields.h"
 #include "resources/PackMap.h"

@@ -1,6 +1,6 @@
 #include "resources/PackNodeOneText.h"
 
-#include "core/CUtilName.h"
+#include "core/util/CUtilName.h"
 #include "resources/NodeFields.h"
 
 std::string PackNodeOneText::GetText() const

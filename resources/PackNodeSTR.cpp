@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/CUtilName.h"
+#include "core/util/CUtilName.h"
 #include "resources/NodeFields.h"
 
 namespace {

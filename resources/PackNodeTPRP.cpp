@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "core/CUtilName.h"
-#include "core/ResourceTypes.h"
+#include "core/util/CUtilName.h"
+#include "core/util/ResourceTypes.h"
 #include "platform/MessageBox.h"
 #include "resources/NodeFields.h"
 

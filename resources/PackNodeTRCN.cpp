@@ -4,9 +4,9 @@
 #include <array>
 #include <limits>
 
-#include "core/CUtilFormat.h"
-#include "core/CUtilName.h"
-#include "core/ResourceTypes.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilName.h"
+#include "core/util/ResourceTypes.h"
 #include "res/StringIds.h"
 #include "resources/NodeFields.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <optional>
 
-#include "core/LittleEndian.h"
+#include "core/util/LittleEndian.h"
 
 namespace {
 

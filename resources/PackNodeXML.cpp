@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "core/CUtilName.h"
-#include "core/CUtilNumber.h"
-#include "core/PackItem.h"
+#include "core/util/CUtilName.h"
+#include "core/util/CUtilNumber.h"
+#include "core/package/PackItem.h"
 #include "platform/SuperGrid.h"
 #include "resources/PackNodeCPF.h"
 

@@ -8,10 +8,10 @@
 
 #include <sys/stat.h>
 
-#include "core/CUtilFile.h"
-#include "core/DbpfFormat.h"
-#include "core/PackFile.h"
-#include "core/PackageRewriter.h"
+#include "core/util/CUtilFile.h"
+#include "core/format/DbpfFormat.h"
+#include "core/package/PackFile.h"
+#include "core/files/PackageRewriter.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"

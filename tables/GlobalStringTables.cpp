@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "core/CUtilName.h"
-#include "core/CUtilFormat.h"
-#include "core/GameData.h"
+#include "core/util/CUtilName.h"
+#include "core/util/CUtilFormat.h"
+#include "core/files/GameData.h"
 #include "platform/DataFolder.h"
 #include "platform/SharedValue.h"
 

@@ -5,7 +5,7 @@
 // dialog text list, string n in row n - 1).
 //
 // Both are game data that the user supplies in the data folder, in the format of
-// core/GameData.h:
+// core/files/GameData.h:
 //   run-tree-names.tsv   table "run-tree-names": string index (decimal, 0 to 264), text
 //   dialog-strings.tsv   table "dialog-strings": row (decimal, 0 to 51), text
 // Each row number occurs at most once, in any order; rows the file leaves out are rows the

@@ -5,8 +5,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "core/CUtilFormat.h"
-#include "core/GameData.h"
+#include "core/util/CUtilFormat.h"
+#include "core/files/GameData.h"
 #include "platform/DataFolder.h"
 #include "platform/SharedValue.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/CUtilFormat.h"
-#include "core/GameData.h"
+#include "core/util/CUtilFormat.h"
+#include "core/files/GameData.h"
 #include "platform/DataFolder.h"
 #include "platform/SharedValue.h"
 

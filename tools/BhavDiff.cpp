@@ -11,13 +11,13 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/BufferStruct.h"
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilNumber.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/TaskProgress.h"
+#include "core/util/BufferStruct.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilNumber.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/util/TaskProgress.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

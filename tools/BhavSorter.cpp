@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilPrompt.h"
-#include "core/LittleEndian.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/TaskProgress.h"
-#include "core/WholePackageRows.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilPrompt.h"
+#include "core/util/LittleEndian.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/util/TaskProgress.h"
+#include "core/writing/WholePackageRows.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilPrompt.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/TaskProgress.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilPrompt.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/util/TaskProgress.h"
 #include "platform/DiskObject.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Builds the game-data files that the program reads at start (core/GameData.h) from the
+// Builds the game-data files that the program reads at start (core/files/GameData.h) from the
 // user's own game packages, so that no game text has to ship with the program:
 //
 //   semiglobal-labels.tsv    the names and argument counts of the semi-global trees (BHAV

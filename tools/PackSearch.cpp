@@ -4,13 +4,13 @@
 #include <map>
 #include <string>
 
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilPrompt.h"
-#include "core/PackDumper.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/TaskProgress.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilPrompt.h"
+#include "core/exchange/PackDumper.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/util/TaskProgress.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowMessages.h"

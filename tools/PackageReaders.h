@@ -1,6 +1,6 @@
 #pragma once
 // The tools that read a whole package, or two, and write neither, kept beside the list of the
-// commands that write a package (core/PackageWriters.h). Every table test and benchmark sweep
+// commands that write a package (core/writing/PackageWriters.h). Every table test and benchmark sweep
 // of whole-package work walks both lists, so a tool added to either is checked and measured
 // with the others, and one without a case there is reported.
 

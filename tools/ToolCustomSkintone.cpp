@@ -9,13 +9,13 @@
 #include <memory>
 #include <string_view>
 
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilName.h"
-#include "core/CUtilNumber.h"
-#include "core/LittleEndian.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilName.h"
+#include "core/util/CUtilNumber.h"
+#include "core/util/LittleEndian.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"

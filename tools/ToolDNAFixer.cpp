@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "core/BackUpBeforeWrite.h"
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
-#include "core/PackDumper.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackageWriters.h"
-#include "core/TaskProgress.h"
+#include "core/writing/BackUpBeforeWrite.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/exchange/PackDumper.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/writing/PackageWriters.h"
+#include "core/util/TaskProgress.h"
 #include "platform/DiskObject.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/TaskStop.h"
+#include "core/util/TaskStop.h"
 #include "tools/ToolLog.h"
 
 class CToolDiff {

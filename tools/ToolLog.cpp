@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

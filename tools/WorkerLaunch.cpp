@@ -3,9 +3,9 @@
 #include <system_error>
 #include <utility>
 
-#include "core/CSeException.h"
-#include "core/GuardedBlock.h"
-#include "core/TaskProgress.h"
+#include "core/util/CSeException.h"
+#include "core/util/GuardedBlock.h"
+#include "core/util/TaskProgress.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

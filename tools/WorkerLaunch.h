@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "core/FileWriteClaim.h"
+#include "core/files/FileWriteClaim.h"
 
 // The start event: set once by the worker, waited for by the starter. The worker signals
 // through a share of its state of its own, so the starter may leave (and the event go) while

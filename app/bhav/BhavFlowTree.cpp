@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "resources/PackNodeBHAV.h"
 
 namespace app {

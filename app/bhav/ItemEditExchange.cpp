@@ -9,7 +9,7 @@
 
 #include "app/bhav/ItemEditModel.h"
 #include "app/widgets/WidgetHelpers.h"
-#include "core/CUtilNumber.h"
+#include "core/util/CUtilNumber.h"
 #include "res/StringIds.h"
 
 namespace app {

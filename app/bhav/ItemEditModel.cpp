@@ -1,8 +1,8 @@
 #include "app/bhav/ItemEditModel.h"
 
 #include "app/bhav/wizards/OperandWizards.h"
-#include "core/CUtilFormat.h"
-#include "core/PackItemTemp.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackItemTemp.h"
 #include "resources/PackNodeBHAV.h"
 
 namespace app {

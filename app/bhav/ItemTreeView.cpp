@@ -11,7 +11,7 @@
 
 #include "app/bhav/BhavFlowTree.h"
 #include "app/widgets/BusyCursor.h"
-#include "core/ResourceTypes.h"
+#include "core/util/ResourceTypes.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

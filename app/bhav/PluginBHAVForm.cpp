@@ -8,8 +8,8 @@
 
 #include "app/widgets/BusyCursor.h"
 #include "app/widgets/GridCellDelegate.h"
-#include "core/CUtilFormat.h"
-#include "core/PackItemTemp.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackItemTemp.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

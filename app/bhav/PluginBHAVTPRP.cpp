@@ -10,9 +10,9 @@
 
 #include "app/widgets/NameText.h"
 #include "app/widgets/WidgetHelpers.h"
-#include "core/CUtilFormat.h"
-#include "core/PackItemTemp.h"
-#include "core/ResourceTypes.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackItemTemp.h"
+#include "core/util/ResourceTypes.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

@@ -14,8 +14,8 @@
 #include "app/layout/PaneView.h"
 #include "app/widgets/PluginGridTemplate.h"
 #include "app/widgets/StatusNotice.h"
-#include "core/PackItem.h"
-#include "core/PendingChange.h"
+#include "core/package/PackItem.h"
+#include "core/package/PendingChange.h"
 #include "resources/PackNodeTPRP.h"
 
 class QPlainTextEdit;

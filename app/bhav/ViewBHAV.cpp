@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
 #include "resources/PackNodeBHAV.h"
 #include "resources/PackSys.h"
 

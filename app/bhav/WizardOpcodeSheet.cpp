@@ -9,8 +9,8 @@
 
 #include "app/widgets/ListUtilities.h"
 #include "app/widgets/ReportList.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilNumber.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilNumber.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "res/StringIds.h"

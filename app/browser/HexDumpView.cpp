@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "app/layout/PaneView.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/Message.h"
 #include "platform/WindowMessages.h"
 

@@ -14,8 +14,8 @@
 
 #include "app/widgets/ListSource.h"
 #include "app/layout/PaneView.h"
-#include "core/ItemListView.h"
-#include "core/ListItemData.h"
+#include "core/package/ItemListView.h"
+#include "core/package/ListItemData.h"
 
 class PackFile;
 class PackItemTemp;

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "app/browser/HexDumpView.h"
-#include "core/PackItem.h"
+#include "core/package/PackItem.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

@@ -1,6 +1,6 @@
 #include "app/browser/PackTree.h"
 
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "res/StringIds.h"
 #include "resources/PackMap.h"
 

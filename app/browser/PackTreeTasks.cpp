@@ -2,11 +2,11 @@
 
 #include <unordered_set>
 
-#include "core/DbpfFormat.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/TaskProgress.h"
-#include "core/TaskStop.h"
+#include "core/format/DbpfFormat.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/util/TaskProgress.h"
+#include "core/util/TaskStop.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/WindowRegistry.h"
 

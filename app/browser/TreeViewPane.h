@@ -18,7 +18,7 @@
 
 #include "app/layout/PaneView.h"
 #include "app/browser/PackTreeTasks.h"
-#include "core/PackageGuard.h"
+#include "core/package/PackageGuard.h"
 
 class PackFile;
 class PackItemTemp;

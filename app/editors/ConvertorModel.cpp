@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/CUtilConst.h"
-#include "core/CUtilName.h"
-#include "core/CUtilNumber.h"
+#include "core/util/CUtilConst.h"
+#include "core/util/CUtilName.h"
+#include "core/util/CUtilNumber.h"
 
 namespace app {
 namespace {

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "app/widgets/NameText.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilNumber.h"
-#include "core/PackItemTemp.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilNumber.h"
+#include "core/package/PackItemTemp.h"
 #include "platform/WindowRegistry.h"
 #include "res/StringIds.h"
 #include "resources/PackNodeBCON.h"

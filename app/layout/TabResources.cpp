@@ -4,7 +4,7 @@
 #include <array>
 
 #include "app/layout/AlphaImageList.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 
 // Q_INIT_RESOURCE cannot be used inside a namespace. The images live in a static library, whose
 // resource object the linker would drop since nothing refers to it by name.

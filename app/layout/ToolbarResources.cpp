@@ -3,7 +3,7 @@
 #include <array>
 
 #include "app/layout/TabResources.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 
 namespace app {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/PackItemTemp.h"
+#include "core/package/PackItemTemp.h"
 #include "platform/Message.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

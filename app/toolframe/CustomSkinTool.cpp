@@ -12,8 +12,8 @@
 
 #include "app/widgets/TextLineEdit.h"
 #include "app/widgets/WidgetHelpers.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilPrompt.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilPrompt.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/CUtilFormat.h"
-#include "core/CUtilPrompt.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilPrompt.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

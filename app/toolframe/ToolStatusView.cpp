@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/widgets/WidgetHelpers.h"
-#include "core/CUtilFile.h"
+#include "core/util/CUtilFile.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "app/widgets/WidgetHelpers.h"
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilNumber.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilNumber.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

@@ -10,9 +10,9 @@
 #include <QTreeWidget>
 
 #include "app/widgets/WindowTextSource.h"
-#include "core/CUtilFile.h"
-#include "core/GuardedBlock.h"
-#include "core/PackageRewriter.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/GuardedBlock.h"
+#include "core/files/PackageRewriter.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"

@@ -1,8 +1,8 @@
 #include "app/widgets/OpcodeChooser.h"
 
 #include "app/widgets/WidgetHelpers.h"
-#include "core/CUtilFormat.h"
-#include "core/PackItem.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackItem.h"
 #include "platform/SharedValue.h"
 #include "res/StringIds.h"
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/PendingChange.h"
+#include "core/package/PendingChange.h"
 
 namespace app {
 

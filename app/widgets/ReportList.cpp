@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QPalette>
 
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"
 #include "res/StringIds.h"

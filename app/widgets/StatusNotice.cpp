@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/WindowRegistry.h"
 #include "res/StringIds.h"
 

@@ -10,10 +10,10 @@
 #include <QTextEdit>
 #include <QValidator>
 
-#include "core/CUtilFormat.h"
-#include "core/CUtilName.h"
-#include "core/CUtilPrompt.h"
-#include "core/CUtilNumber.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilName.h"
+#include "core/util/CUtilPrompt.h"
+#include "core/util/CUtilNumber.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "app/widgets/WidgetHelpers.h"
-#include "core/BufferStruct.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilNumber.h"
+#include "core/util/BufferStruct.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilNumber.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "res/StringIds.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/BufferStruct.h"
+#include "core/util/BufferStruct.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "core/CSeException.h"
-#include "core/CUtilFormat.h"
-#include "core/PackException.h"
+#include "core/util/CSeException.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/PackException.h"
 #include "platform/ThreadLauncher.h"
 #include "res/StringIds.h"
 #include "tests/support/ScriptedInteraction.h"

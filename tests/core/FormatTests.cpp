@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/GameData.h"
+#include "core/files/GameData.h"
 #include "platform/DataFolder.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/CSeException.h"
-#include "core/GuardedBlock.h"
-#include "core/PackException.h"
+#include "core/util/CSeException.h"
+#include "core/util/GuardedBlock.h"
+#include "core/util/PackException.h"
 #include "platform/FileError.h"
 #include "tests/support/ScriptedInteraction.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/KeyTable.h"
+#include "core/format/KeyTable.h"
 
 namespace {
 

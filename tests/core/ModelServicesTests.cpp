@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/BufferStruct.h"
-#include "core/CUtilFormat.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackItemBasket.h"
-#include "core/PackResource.h"
-#include "core/PackScanner.h"
-#include "core/PackageRewriter.h"
+#include "core/util/BufferStruct.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/exchange/PackItemBasket.h"
+#include "core/package/PackResource.h"
+#include "core/package/PackScanner.h"
+#include "core/files/PackageRewriter.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

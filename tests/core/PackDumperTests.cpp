@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/DbpfFormat.h"
-#include "core/PackDumper.h"
-#include "core/PackFile.h"
-#include "core/PackageRewriter.h"
+#include "core/format/DbpfFormat.h"
+#include "core/exchange/PackDumper.h"
+#include "core/package/PackFile.h"
+#include "core/files/PackageRewriter.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

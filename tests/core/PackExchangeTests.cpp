@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "core/CUtilFormat.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackItemTemp.h"
-#include "core/PackNames.h"
-#include "core/PackageRewriter.h"
-#include "core/StoredBytes.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/package/PackItemTemp.h"
+#include "core/format/PackNames.h"
+#include "core/files/PackageRewriter.h"
+#include "core/format/StoredBytes.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

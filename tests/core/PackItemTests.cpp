@@ -18,14 +18,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CFilePack.h"
-#include "core/DbpfFormat.h"
-#include "core/ItemBytes.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackItemTemp.h"
-#include "core/PackMem.h"
-#include "core/ResourceTypes.h"
+#include "core/files/CFilePack.h"
+#include "core/format/DbpfFormat.h"
+#include "core/format/ItemBytes.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/package/PackItemTemp.h"
+#include "core/files/PackMem.h"
+#include "core/util/ResourceTypes.h"
 #include "platform/MessageBox.h"
 #include "tests/support/FakeItemList.h"
 #include "tests/support/ScriptedInteraction.h"

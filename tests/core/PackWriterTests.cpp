@@ -25,14 +25,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/ComposedPackage.h"
-#include "core/DbpfFormat.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackItemTemp.h"
-#include "core/PackageRewriter.h"
-#include "core/PackageWriters.h"
-#include "core/RefPack.h"
+#include "core/files/ComposedPackage.h"
+#include "core/format/DbpfFormat.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/package/PackItemTemp.h"
+#include "core/files/PackageRewriter.h"
+#include "core/writing/PackageWriters.h"
+#include "core/format/RefPack.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BuiltInModules.h"
-#include "core/PackZip.h"
+#include "core/exchange/BuiltInModules.h"
+#include "core/exchange/PackZip.h"
 #include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
 #include "res/OwnStringIds.h"

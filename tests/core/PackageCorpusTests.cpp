@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/CUtilFormat.h"
-#include "core/PackFile.h"
-#include "core/RefPack.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackFile.h"
+#include "core/format/RefPack.h"
 #include "res/StringIds.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/ScriptedInteraction.h"

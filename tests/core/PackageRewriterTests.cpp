@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PackageRewriter.h"
+#include "core/files/PackageRewriter.h"
 #include "platform/FileError.h"
 #include "tests/support/StuckReaderFifo.h"
 #include "tests/support/TestBytes.h"

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackageGuard.h"
-#include "core/TaskStop.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/package/PackageGuard.h"
+#include "core/util/TaskStop.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageFolder.h"
 #include "tests/support/ScriptedInteraction.h"

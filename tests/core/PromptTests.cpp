@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/CUtilPrompt.h"
+#include "core/util/CUtilPrompt.h"
 #include "platform/UserInteraction.h"
 #include "tests/support/ScriptedInteraction.h"
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "core/RefPack.h"
-#include "core/RefPackEncoder.h"
+#include "core/format/RefPack.h"
+#include "core/format/RefPackEncoder.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/RefPackSamples.h"
 

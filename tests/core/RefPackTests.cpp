@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/RefPack.h"
+#include "core/format/RefPack.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/RefPackWriter.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/RegularFile.h"
+#include "core/files/RegularFile.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/BuiltInModules.h"
-#include "core/CUtilConst.h"
-#include "core/CUtilFile.h"
-#include "core/CUtilName.h"
-#include "core/CUtilNumber.h"
-#include "core/CUtilXml.h"
-#include "core/ResourceTypes.h"
+#include "core/exchange/BuiltInModules.h"
+#include "core/util/CUtilConst.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilName.h"
+#include "core/util/CUtilNumber.h"
+#include "core/util/CUtilXml.h"
+#include "core/util/ResourceTypes.h"
 #include "platform/HandleRegistry.h"
 #include "platform/ModuleIds.h"
 #include "res/StringIds.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/WholePackageRows.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/writing/WholePackageRows.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/TestBytes.h"

@@ -43,7 +43,7 @@
 #include "platform/WindowRegistry.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/gui/GuardedHandler.h"
-#include "core/GameData.h"
+#include "core/files/GameData.h"
 #include "tests/gui/TestApplication.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"

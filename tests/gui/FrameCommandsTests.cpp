@@ -9,7 +9,7 @@
 
 #include "app/CommandIds.h"
 #include "app/FrameCommands.h"
-#include "core/PackItem.h"
+#include "core/package/PackItem.h"
 #include "resources/PackNodeTPRP.h"
 #include "tests/resources/DecoderTestSupport.h"
 

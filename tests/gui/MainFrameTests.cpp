@@ -21,7 +21,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgressState.h"
 #include "app/RecentFiles.h"
-#include "core/ItemListView.h"
+#include "core/package/ItemListView.h"
 #include "platform/DataFolder.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"

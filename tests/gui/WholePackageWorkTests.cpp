@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bhavtext/BhavDescriber.h"
-#include "core/RefPack.h"
-#include "core/StoredDigest.h"
-#include "core/StoredRanges.h"
+#include "core/format/RefPack.h"
+#include "core/format/StoredDigest.h"
+#include "core/package/StoredRanges.h"
 #include "resources/BhavDescription.h"
 #include "tests/gui/TestApplication.h"
 #include "tests/support/PackageBuilder.h"

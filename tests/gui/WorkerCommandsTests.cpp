@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "app/CommandIds.h"
-#include "core/FileWriteClaim.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackageRewriter.h"
+#include "core/files/FileWriteClaim.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/files/PackageRewriter.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 #include "tests/gui/MainWindowFixture.h"

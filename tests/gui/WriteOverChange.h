@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/PackageWriters.h"
+#include "core/writing/PackageWriters.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/ScriptedInteraction.h"
 

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "app/bhav/LabelFile.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackItemBasket.h"
-#include "core/PackItemTemp.h"
-#include "core/ResourceTypes.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/exchange/PackItemBasket.h"
+#include "core/package/PackItemTemp.h"
+#include "core/util/ResourceTypes.h"
 #include "platform/MessageBox.h"
 #include "tests/gui/TestApplication.h"
 #include "tests/resources/DecoderTestSupport.h"

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/Md5Module.h"
-#include "core/PackDumper.h"
-#include "core/PackageRewriter.h"
-#include "core/RefPackEncoder.h"
+#include "core/util/Md5Module.h"
+#include "core/exchange/PackDumper.h"
+#include "core/files/PackageRewriter.h"
+#include "core/format/RefPackEncoder.h"
 #include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/ModuleIds.h"

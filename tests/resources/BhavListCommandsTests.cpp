@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CUtilFormat.h"
-#include "core/PackItem.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackItem.h"
 #include "res/StringIds.h"
 #include "platform/UserInteraction.h"
 #include "resources/PackNodeBHAV.h"

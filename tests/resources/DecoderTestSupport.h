@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/PackItem.h"
+#include "core/package/PackItem.h"
 
 namespace decodertest {
 

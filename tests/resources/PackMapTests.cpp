@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/CUtilName.h"
-#include "core/PackNames.h"
+#include "core/util/CUtilName.h"
+#include "core/format/PackNames.h"
 #include "platform/DataFolder.h"
 #include "platform/Profile.h"
 #include "resources/NameData.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PackFile.h"
-#include "core/PackItem.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
 #include "resources/BhavDescription.h"
 #include "resources/PackNodeBHAV.h"
 #include "tests/support/Corpus.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PackItem.h"
+#include "core/package/PackItem.h"
 #include "resources/Decoders.h"
 #include "resources/PackNodeBCON.h"
 #include "resources/PackNodeCATS.h"

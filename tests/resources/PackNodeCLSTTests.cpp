@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackNames.h"
-#include "core/RefPack.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/format/PackNames.h"
+#include "core/format/RefPack.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/Corpus.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PackItem.h"
-#include "core/ResourceTypes.h"
+#include "core/package/PackItem.h"
+#include "core/util/ResourceTypes.h"
 #include "resources/PackNodeTPRP.h"
 #include "resources/PackNodeTRCN.h"
 #include "platform/MessageBox.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ResourceTypes.h"
+#include "core/util/ResourceTypes.h"
 #include "platform/DataFolder.h"
 #include "platform/Profile.h"
 #include "platform/SuperGrid.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PackItem.h"
-#include "core/ResourceTypes.h"
+#include "core/package/PackItem.h"
+#include "core/util/ResourceTypes.h"
 #include "resources/PackNodeBCON.h"
 #include "resources/PackNodeCATS.h"
 #include "resources/PackNodeGLOB.h"

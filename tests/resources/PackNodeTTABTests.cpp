@@ -14,7 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/PackItem.h"
+#include "core/package/PackItem.h"
 #include "platform/ThreadLauncher.h"
 #include "resources/PackNodeTTAB.h"
 #include "tests/support/Corpus.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/PackItem.h"
-#include "core/PackResource.h"
+#include "core/package/PackItem.h"
+#include "core/package/PackResource.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

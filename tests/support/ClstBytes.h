@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/RefPack.h"
+#include "core/format/RefPack.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/PackageView.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ItemListView.h"
+#include "core/package/ItemListView.h"
 
 namespace testsupport {
 

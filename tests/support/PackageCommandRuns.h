@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "app/bhav/LabelFile.h"
-#include "core/PackDumper.h"
-#include "core/PackFile.h"
-#include "core/PackItemBasket.h"
-#include "core/PackItemTemp.h"
-#include "core/PackageWriters.h"
-#include "core/RefPackEncoder.h"
+#include "core/exchange/PackDumper.h"
+#include "core/package/PackFile.h"
+#include "core/exchange/PackItemBasket.h"
+#include "core/package/PackItemTemp.h"
+#include "core/writing/PackageWriters.h"
+#include "core/format/RefPackEncoder.h"
 #include "platform/HandleRegistry.h"
 #include "platform/ModuleIds.h"
 #include "platform/MessageBox.h"

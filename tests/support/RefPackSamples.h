@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/RefPack.h"
+#include "core/format/RefPack.h"
 #include "tests/support/Corpus.h"
 
 namespace testsupport {

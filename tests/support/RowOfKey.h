@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/PackFile.h"
-#include "core/PackItem.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
 
 namespace testsupport {
 

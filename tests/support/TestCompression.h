@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "core/CompressionModule.h"
+#include "core/format/CompressionModule.h"
 #include "tests/support/RefPackWriter.h"
 
 namespace testsupport {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CUtilFormat.h"
-#include "core/GameData.h"
+#include "core/util/CUtilFormat.h"
+#include "core/files/GameData.h"
 #include "tables/WantTable.h"
 
 namespace testsupport {

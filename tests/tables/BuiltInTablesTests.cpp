@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "core/CUtilName.h"
+#include "core/util/CUtilName.h"
 #include "tables/SemiBHavLabelTables.h"
 #include "tables/TypeNameTable.h"
 #include "tables/WantTable.h"

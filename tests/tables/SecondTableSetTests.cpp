@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CUtilFormat.h"
-#include "core/CUtilName.h"
-#include "core/GameData.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilName.h"
+#include "core/files/GameData.h"
 #include "tables/SecondTableSet.h"
 #include "tables/SemiBHavLabelTables.h"
 #include "tables/TypeNameTable.h"

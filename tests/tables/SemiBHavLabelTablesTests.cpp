@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CUtilFormat.h"
-#include "core/CUtilName.h"
-#include "core/GameData.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilName.h"
+#include "core/files/GameData.h"
 #include "platform/DataFolder.h"
 #include "tables/SemiBHavLabelTables.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CUtilFormat.h"
-#include "core/GameData.h"
+#include "core/util/CUtilFormat.h"
+#include "core/files/GameData.h"
 #include "platform/DataFolder.h"
 #include "tables/WantTable.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/BackUpBeforeWrite.h"
-#include "core/PackDumper.h"
-#include "core/PackageWriters.h"
+#include "core/writing/BackUpBeforeWrite.h"
+#include "core/exchange/PackDumper.h"
+#include "core/writing/PackageWriters.h"
 #include "platform/MessageBox.h"
 #include "tests/support/ClstBytes.h"
 #include "tests/support/PackageBuilder.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CUtilFormat.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PackFile.h"
-#include "core/PackItemBasket.h"
+#include "core/package/PackFile.h"
+#include "core/exchange/PackItemBasket.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/ClstBytes.h"

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "core/CUtilFile.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilNumber.h"
-#include "core/Md5Module.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilNumber.h"
+#include "core/util/Md5Module.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
 #include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/ModuleIds.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PackFile.h"
-#include "core/PackageRewriter.h"
+#include "core/package/PackFile.h"
+#include "core/files/PackageRewriter.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

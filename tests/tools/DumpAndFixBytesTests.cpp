@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PackDumper.h"
-#include "core/PackFile.h"
+#include "core/exchange/PackDumper.h"
+#include "core/package/PackFile.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/ClstBytes.h"
 #include "tests/support/Corpus.h"

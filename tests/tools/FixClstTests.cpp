@@ -19,12 +19,12 @@
 #include <tuple>
 #include <vector>
 
-#include "core/FileWriteClaim.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackageRewriter.h"
-#include "core/PackageWriters.h"
-#include "core/RefPack.h"
+#include "core/files/FileWriteClaim.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/files/PackageRewriter.h"
+#include "core/writing/PackageWriters.h"
+#include "core/format/RefPack.h"
 #include "platform/MessageBox.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/Corpus.h"

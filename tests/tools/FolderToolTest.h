@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PackFile.h"
+#include "core/package/PackFile.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

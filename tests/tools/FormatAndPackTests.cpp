@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "core/CUtilNumber.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/RefPackEncoder.h"
+#include "core/util/CUtilNumber.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/format/RefPackEncoder.h"
 #include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/ModuleIds.h"
-#include "core/StoredDigest.h"
+#include "core/format/StoredDigest.h"
 #include "tests/support/ClstBytes.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/NestedStreamPackage.h"

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "bhavtext/BhavDescriber.h"
-#include "core/Md5Module.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackItemBasket.h"
+#include "core/util/Md5Module.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/exchange/PackItemBasket.h"
 #include "platform/DataFolder.h"
 #include "platform/HandleRegistry.h"
 #include "platform/ModuleIds.h"

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackageRewriter.h"
-#include "core/PackageWriters.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/files/PackageRewriter.h"
+#include "core/writing/PackageWriters.h"
 #include "platform/MessageBox.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/ClstBytes.h"

@@ -16,11 +16,11 @@
 #include <tuple>
 #include <vector>
 
-#include "core/DbpfFormat.h"
-#include "core/PackDumper.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackageRewriter.h"
+#include "core/format/DbpfFormat.h"
+#include "core/exchange/PackDumper.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/files/PackageRewriter.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/ClstBytes.h"
 #include "tests/support/PackageBuilder.h"

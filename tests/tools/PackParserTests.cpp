@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "bhavtext/BhavDescriber.h"
-#include "core/CUtilFormat.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackageRewriter.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/files/PackageRewriter.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/PackDBPF.h"
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackItemBasket.h"
-#include "core/StoredBytes.h"
+#include "core/package/PackDBPF.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/exchange/PackItemBasket.h"
+#include "core/format/StoredBytes.h"
 #include "platform/HandleRegistry.h"
 #include "platform/ModuleIds.h"
 #include "tests/support/ClstBytes.h"

@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/PackFile.h"
-#include "core/PackItem.h"
-#include "core/PackItemBasket.h"
-#include "core/PackItemTemp.h"
-#include "core/PackageWriters.h"
-#include "core/RefPackEncoder.h"
-#include "core/StoredBytes.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItem.h"
+#include "core/exchange/PackItemBasket.h"
+#include "core/package/PackItemTemp.h"
+#include "core/writing/PackageWriters.h"
+#include "core/format/RefPackEncoder.h"
+#include "core/format/StoredBytes.h"
 #include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/ModuleIds.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CUtilFormat.h"
-#include "core/TaskStop.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/TaskStop.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

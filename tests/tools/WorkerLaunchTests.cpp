@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/FileWriteClaim.h"
+#include "core/files/FileWriteClaim.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"

@@ -1,9 +1,9 @@
 #include "app/bhav/wizards/OperandPacking.h"
 
-#include "core/CUtilConst.h"
-#include "core/CUtilFormat.h"
-#include "core/CUtilNumber.h"
-#include "core/LittleEndian.h"
+#include "core/util/CUtilConst.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilNumber.h"
+#include "core/util/LittleEndian.h"
 
 namespace app {
 namespace {

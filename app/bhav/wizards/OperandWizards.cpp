@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/SharedValue.h"
 #include "res/StringIds.h"
 #include "resources/NameTables.h"

@@ -1,8 +1,8 @@
 #include "app/bhav/wizards/PickerValueCheck.h"
 
 #include "app/bhav/wizards/CPackEdit.h"
-#include "core/CUtilConst.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilConst.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/MessageBox.h"
 
 namespace app {

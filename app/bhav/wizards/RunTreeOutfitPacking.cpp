@@ -1,7 +1,7 @@
 #include "app/bhav/wizards/RunTreeOutfitPacking.h"
 
-#include "core/CUtilConst.h"
-#include "core/CUtilNumber.h"
+#include "core/util/CUtilConst.h"
+#include "core/util/CUtilNumber.h"
 
 namespace app {
 namespace {

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "app/widgets/WidgetHelpers.h"
-#include "core/BufferStruct.h"
-#include "core/CUtilFormat.h"
+#include "core/util/BufferStruct.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/MessageBox.h"
 #include "res/StringIds.h"
 

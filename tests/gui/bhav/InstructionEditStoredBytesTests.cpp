@@ -30,7 +30,7 @@
 #include "app/bhav/wizards/WizardEditLine.h"
 #include "app/layout/FrameWidgets.h"
 #include "bhavtext/BhavDescriber.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/MessageBox.h"
 #include "resources/PackMap.h"
 #include "tests/gui/MainWindowFixture.h"

@@ -26,7 +26,7 @@
 #include "app/bhav/PluginBHAVForm.h"
 #include "app/widgets/BusyCursor.h"
 #include "bhavtext/BhavDescriber.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "resources/BhavDescription.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/support/BhavBytes.h"

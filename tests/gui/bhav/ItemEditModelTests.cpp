@@ -14,8 +14,8 @@
 #include "app/bhav/wizards/OperandWizards.h"
 #include "bhavtext/BhavDescriber.h"
 #include "resources/BhavDescription.h"
-#include "core/CUtilFormat.h"
-#include "core/PackItemTemp.h"
+#include "core/util/CUtilFormat.h"
+#include "core/package/PackItemTemp.h"
 #include "resources/PackNodeBHAV.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "app/bhav/wizards/Wizard1C.h"
 #include "app/bhav/wizards/Wizard79.h"
 #include "app/bhav/wizards/WizardEditLine.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

@@ -26,8 +26,8 @@
 
 #include "app/CommandIds.h"
 #include "app/browser/ItemInfoPanes.h"
-#include "core/CUtilFormat.h"
-#include "core/PackageRewriter.h"
+#include "core/util/CUtilFormat.h"
+#include "core/files/PackageRewriter.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "platform/gui/QtUserInteraction.h"

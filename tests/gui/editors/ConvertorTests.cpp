@@ -13,7 +13,7 @@
 
 #include "app/editors/ConvertorModel.h"
 #include "app/editors/ConvertorPanes.h"
-#include "core/CUtilName.h"
+#include "core/util/CUtilName.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "tests/gui/MainWindowFixture.h"

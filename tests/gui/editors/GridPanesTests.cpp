@@ -17,7 +17,7 @@
 #include "app/CommandIds.h"
 #include "app/layout/FrameWidgets.h"
 #include "app/editors/GridPanes.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "platform/MessageBox.h"
 #include "resources/PackNodeOBJf.h"
 #include "tests/gui/MainWindowFixture.h"

@@ -25,7 +25,7 @@
 #include "app/CommandIds.h"
 #include "app/layout/FrameWidgets.h"
 #include "app/editors/RecordListPanes.h"
-#include "core/CUtilFormat.h"
+#include "core/util/CUtilFormat.h"
 #include "resources/PackNodeSTR.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/resources/DecoderTestSupport.h"

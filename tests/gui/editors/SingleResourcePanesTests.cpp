@@ -22,9 +22,9 @@
 
 #include "app/CommandIds.h"
 #include "app/editors/SingleResourcePanes.h"
-#include "core/CUtilFormat.h"
-#include "core/PackDumper.h"
-#include "core/PackItemTemp.h"
+#include "core/util/CUtilFormat.h"
+#include "core/exchange/PackDumper.h"
+#include "core/package/PackItemTemp.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

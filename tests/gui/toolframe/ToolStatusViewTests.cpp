@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/toolframe/ToolStatusView.h"
-#include "core/CUtilFile.h"
+#include "core/util/CUtilFile.h"
 #include "platform/Message.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

@@ -21,7 +21,7 @@
 
 #include "app/CommandIds.h"
 #include "app/toolframe/WizardSorter.h"
-#include "core/CUtilFile.h"
+#include "core/util/CUtilFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/UserInteraction.h"

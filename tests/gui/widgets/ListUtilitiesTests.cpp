@@ -14,7 +14,7 @@
 
 #include "app/widgets/WidgetHelpers.h"
 #include "app/widgets/WindowTextSource.h"
-#include "core/PackageRewriter.h"
+#include "core/files/PackageRewriter.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"
 #include "resources/NameTables.h"

@@ -1,0 +1,256 @@
+#include "core/files/WriteBasis.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "core/util/CUtilFormat.h"
+#include "core/files/FileIo.h"
+#include "core/format/IndexWalk.h"
+#include "core/util/LittleEndian.h"
+#include "platform/FileError.h"
+#include "platform/MessageBox.h"
+#include "res/OwnStringIds.h"
+#include "res/StringIds.h"
+
+WriteOverRefused::WriteOverRefused()
+{
+    SetText(CUtil::LoadString(IDS_INDEX_CHANGED) + "\r\n\r\n" + CUtil::LoadString(IDS_NOTHING_WRITTEN));
+}
+
+std::optional<TargetStamp> StampOf(const std::string& path)
+{
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return TargetStamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                       static_cast<std::uint64_t>(status.st_size),
+                       std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+bool ReadsTarget(const WriteBasis& basis, const std::string& target)
+{
+    if (basis.path.empty() || target.empty())
+        return false;
+    if (basis.path == target)
+        return true;
+    const auto a = StampOf(basis.path);
+    const auto b = StampOf(target);
+    return a && b && a->device == b->device && a->inode == b->inode;
+}
+
+namespace {
+
+bool ReadAt(int fd, std::uint64_t offset, std::vector<std::uint8_t>& bytes)
+{
+    return fileio::ReadFully(fd, offset, bytes);
+}
+
+// The target as it is now: its open file and its entries; none when it does not read as a
+// package.
+class TargetNow {
+public:
+    explicit TargetNow(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~TargetNow()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TargetNow(const TargetNow&) = delete;
+    TargetNow& operator=(const TargetNow&) = delete;
+
+    bool Read()
+    {
+        struct stat status {};
+        if (m_fd < 0 || ::fstat(m_fd, &status) != 0)
+            return false;
+        m_size = static_cast<std::uint64_t>(status.st_size);
+        m_device = static_cast<std::uint64_t>(status.st_dev);
+        m_inode = static_cast<std::uint64_t>(status.st_ino);
+        std::vector<std::uint8_t> header(dbpf::kHeaderSize);
+        if (m_size < dbpf::kHeaderSize || !ReadAt(m_fd, 0, header) || std::memcmp(header.data(), "DBPF", 4) != 0)
+            return false;
+        const std::uint32_t indexOffset = le::Load32(header.data() + dbpf::kOffIndexOffset);
+        const std::uint32_t indexSize = le::Load32(header.data() + dbpf::kOffIndexSize);
+        const std::uint32_t entrySize = dbpf::EntrySize(le::Load32(header.data() + dbpf::kOffIndexMinorVersion));
+        if (std::uint64_t{indexOffset} + indexSize > m_size)
+            return false;
+        std::vector<std::uint8_t> index(indexSize);
+        if (!ReadAt(m_fd, indexOffset, index))
+            return false;
+        tagINDEXSEARCHSTRUCT cursor;
+        InitIndexSearch(cursor, 0, 0, 0, 0);
+        tagBASICITEMSTRUCT e;
+        while (entrySize == dbpf::kLongEntrySize ? indexwalk::Walk<true>(index, cursor, e)
+                                                 : indexwalk::Walk<false>(index, cursor, e))
+            m_entries.push_back(e);
+        return true;
+    }
+
+    const std::vector<tagBASICITEMSTRUCT>& Entries() const { return m_entries; }
+    const std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<StoredDigest>>& Digests() const
+    {
+        return m_digests;
+    }
+    bool SameFileAs(int fd) const
+    {
+        struct stat status {};
+        return fd >= 0 && ::fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_dev) == m_device &&
+               static_cast<std::uint64_t>(status.st_ino) == m_inode;
+    }
+    // The digest of the bytes the target stores there, each range read once; none when they
+    // are not all in the file.
+    std::optional<StoredDigest> DigestAt(std::uint32_t offset, std::uint32_t size)
+    {
+        return DigestOf(m_fd, m_size, offset, size, m_digests);
+    }
+
+    static std::optional<StoredDigest> DigestOf(int fd, std::uint64_t fileSize, std::uint32_t offset,
+                                                std::uint32_t size,
+                                                std::map<std::pair<std::uint32_t, std::uint32_t>,
+                                                         std::optional<StoredDigest>>& memo)
+    {
+        const auto [at, added] = memo.try_emplace({offset, size});
+        if (added && std::uint64_t{offset} + size <= fileSize) {
+            std::vector<std::uint8_t> bytes(size);
+            if (ReadAt(fd, offset, bytes))
+                at->second = StoredDigest::Of(bytes);
+        }
+        return at->second;
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_size = 0, m_device = 0, m_inode = 0;
+    std::vector<tagBASICITEMSTRUCT> m_entries;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<StoredDigest>> m_digests;
+};
+
+bool SamePlace(const tagBASICITEMSTRUCT& a, const tagBASICITEMSTRUCT& b, bool sizeKnown)
+{
+    return KeyOf(a) == KeyOf(b) && a.offset == b.offset && (!sizeKnown || a.size == b.size);
+}
+
+[[noreturn]] void RefuseUnreadable(const std::string& target)
+{
+    throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_UNREADABLE, target) + "\r\n\r\n" +
+                                  CUtil::LoadString(IDS_NOTHING_WRITTEN),
+                              target);
+}
+
+// The full check of one basis against the target as now read. True when bytes under an entry
+// the write replaces or keeps were changed in place (the user is asked once for all of them).
+bool CheckOne(const WriteBasis& basis, TargetNow& now)
+{
+    const auto& entries = now.Entries();
+    if (basis.wholeIndex) {
+        const auto& read = *basis.wholeIndex;
+        if (read.size() != entries.size())
+            throw WriteOverRefused();
+        for (std::size_t i = 0; i < read.size(); ++i)
+            if (!SamePlace(read[i], entries[i], true))
+                throw WriteOverRefused();
+    }
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<StoredDigest>> sourceDigests;
+    const bool sourceIsTarget = now.SameFileAs(basis.sourceFd);
+    // Another file in the target's place (a save by renaming over it): the bytes the write would
+    // copy are the old file's.
+    if (basis.copiesFromSource && !sourceIsTarget)
+        throw WriteOverRefused();
+    struct stat source {};
+    const std::uint64_t sourceSize =
+        basis.sourceFd >= 0 && ::fstat(basis.sourceFd, &source) == 0 ? static_cast<std::uint64_t>(source.st_size) : 0;
+    bool theirs = false;
+    for (const ReliedEntry& relied : basis.relied) {
+        if (relied.ordinal >= entries.size() || !SamePlace(relied.entry, entries[relied.ordinal], relied.sizeKnown))
+            throw WriteOverRefused();
+        const tagBASICITEMSTRUCT& entry = entries[relied.ordinal];
+        std::optional<StoredDigest> read;
+        if (relied.digest.Known())
+            read = relied.digest;
+        else if (sourceIsTarget || entry.size == 0)
+            continue; // the bytes the write copies are the file's own
+        else
+            read = TargetNow::DigestOf(basis.sourceFd, sourceSize, entry.offset, entry.size, sourceDigests);
+        const auto stored = now.DigestAt(entry.offset, entry.size);
+        if (read && stored && *read == *stored)
+            continue;
+        if (!stored)
+            RefuseUnreadable(basis.path);
+        // Bytes under the same entry, changed in place: another program's edit of the item.
+        if (relied.use == ReliedEntry::Use::Removed)
+            throw WriteOverRefused();
+        theirs = true;
+    }
+    if (!basis.appended.empty()) {
+        std::map<EntryKey, std::uint32_t> counts;
+        for (const tagBASICITEMSTRUCT& e : entries)
+            ++counts[KeyOf(e)];
+        // A key another program gave the file since is never appended beside.
+        for (const AppendedKey& key : basis.appended) {
+            const auto found = counts.find(KeyOf(key));
+            if (found != counts.end() && found->second > key.seen)
+                throw WriteOverRefused();
+        }
+    }
+    return theirs;
+}
+
+} // namespace
+
+void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target)
+{
+    std::optional<TargetNow> now;
+    bool theirs = false;
+    std::vector<WriteBasis*> checked;
+    for (WriteBasis& basis : bases) {
+        if (!ReadsTarget(basis, target))
+            continue;
+        const auto stamp = StampOf(target);
+        // Moved or deleted while it was written: writing it anew would bring it back.
+        if (!stamp)
+            throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, target), target);
+        if (!now) {
+            now.emplace(target);
+            if (!now->Read())
+                RefuseUnreadable(target);
+        }
+        if (basis.checked) {
+            // Checked before: anything the check found is as it found it, or the write did not
+            // see the change.
+            const auto& entries = now->Entries();
+            if (*stamp != basis.checked->stamp || entries.size() != basis.checked->entries.size())
+                throw WriteOverRefused();
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (!SamePlace(entries[i], basis.checked->entries[i], true))
+                    throw WriteOverRefused();
+            for (const auto& [range, digest] : basis.checked->digests)
+                if (now->DigestAt(range.first, range.second) != digest)
+                    throw WriteOverRefused();
+            continue;
+        }
+        theirs = CheckOne(basis, *now) || theirs;
+        WriteBasis::Checked found{*stamp, now->Entries(), {}};
+        for (const auto& [range, digest] : now->Digests())
+            if (digest)
+                found.digests.emplace_back(range, *digest);
+        basis.checked = std::move(found);
+        checked.push_back(&basis);
+    }
+    if (!theirs)
+        return;
+    const int answer = platform::ShowMessageBox(CUtil::LoadFormat(IDS_WRITE_OVER_THEIRS, target),
+                                                platform::MB_YESNO | platform::MB_ICONWARNING);
+    if (answer == platform::IDYES)
+        return;
+    for (WriteBasis* basis : checked)
+        basis->checked.reset();
+    PackException declined;
+    declined.SetSilent(true);
+    throw declined;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// What a rewrite of an existing package relies on in it: the entries it replaces, removes or
+// keeps as the program last read or wrote them, and the keys it appends beside the ones the
+// program saw there. Every rewrite composes its file with the readings it was made from
+// (ComposedPackage), and its commit compares them with the file as it is then, by the stored
+// bytes, in one place for every writer: a change another program made since is asked about
+// or refused there, before a byte is written, and a writer added later is checked without a
+// line of its own.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/format/DbpfFormat.h"
+#include "core/format/StoredDigest.h"
+
+struct ReliedEntry {
+    enum class Use {
+        Replaced, // the write puts new bytes under it: bytes changed in place are asked about
+        Removed,  // the write takes it out: only as read
+        Kept,     // a whole write of the package writes it back as read
+    };
+    Use use = Use::Kept;
+    // The entry's number in the index (0 is the first), its key, offset and size as read.
+    std::uint32_t ordinal = 0;
+    tagBASICITEMSTRUCT entry{};
+    // A packed item's stored size is that of its new block: its key and offset name it.
+    bool sizeKnown = true;
+    // The bytes as read; without one, the bytes the reading's open file holds there.
+    StoredDigest digest;
+};
+
+struct AppendedKey {
+    std::uint32_t type = 0, group = 0, instance = 0, instanceHigh = 0;
+    // How often the program saw the key in the file.
+    std::uint32_t seen = 0;
+};
+
+// A file's identity and state: its device and inode, size, and last-write time (nanoseconds
+// since the epoch). The time alone misses a rewrite within the file system's clock tick; a file
+// replaced by another program has another inode, and most changes another size.
+struct TargetStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t lastWrite = 0;
+    bool operator==(const TargetStamp&) const = default;
+};
+std::optional<TargetStamp> StampOf(const std::string& path);
+
+struct WriteBasis {
+    // The package the write read from; empty: nothing was read there (a new file).
+    std::string path;
+    // The reading's open file, for entries whose bytes were not digested when read.
+    int sourceFd = -1;
+    // The write copies bytes from the reading's open file (set by the composition when a piece
+    // comes from it): the target must still be that file, or the copy would bring back bytes
+    // the target no longer holds.
+    bool copiesFromSource = false;
+    std::vector<ReliedEntry> relied;
+    std::vector<AppendedKey> appended;
+    // A whole write onto the package it read relies on its index, entry for entry.
+    std::optional<std::vector<tagBASICITEMSTRUCT>> wholeIndex;
+    // Set once the check has passed: the target's entries and the bytes it compared, as they
+    // stood then. A later check (just before the new file replaces the target) reads them again,
+    // so that a change made while the write was under way is refused too, even one that leaves
+    // the file's size and time as they were.
+    struct Checked {
+        TargetStamp stamp;
+        std::vector<tagBASICITEMSTRUCT> entries;
+        std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, StoredDigest>> digests;
+    };
+    std::optional<Checked> checked;
+};
+
+// Whether path names the file the basis read (the same path, or the same file).
+bool ReadsTarget(const WriteBasis& basis, const std::string& target);
+
+// The one check before a write lands on target: for each basis that read the target, the file
+// now must hold every relied entry at its place with the bytes read, must not hold an
+// appended key more often than it was seen, and, for a whole write, must have the index read.
+// Bytes changed in place under an entry the write replaces or keeps are asked about ("Another
+// program has changed this item..."): No throws a silent PackException. Anything else throws
+// the refusal ("...index has been changed by other process..." and "Nothing was written.").
+// Once checked, a basis is checked again for what it then found: any change since is refused.
+void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target);
+
+// Thrown by the check when it refuses: a PackException to the guarded block, and a writer that
+// keeps rows catches it to let them follow the file.
+#include "core/util/PackException.h"
+class WriteOverRefused : public PackException {
+public:
+    WriteOverRefused();
+};

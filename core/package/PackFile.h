@@ -1,0 +1,539 @@
+#pragma once
+// One open package: its header and index as read, the rows of items made from the index,
+// and the walks, look-ups and loads over them. Opening reads the header and the index only;
+// item bytes are read when asked for. Reading never trusts the file: every offset, size and
+// count is checked against what is really there.
+//
+// Its members live in files named for what they do: PackFile.cpp (opening, the index, walks
+// and loads), PackFileWriters.cpp (the rewrites), PackFileCommands.cpp (the File and Item
+// menu commands), PackExchange.cpp (exchange files) and PackFileWriteOverCheck.cpp (the check
+// before an item is written over another program's change). The rows following the file after
+// a write are a class of their own, RowFollower, that each package holds.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/files/CFilePack.h"
+#include "core/format/DbpfFormat.h"
+#include "core/format/KeyTable.h"
+#include "core/format/IndexWalk.h"
+#include "core/package/ListItemData.h"
+#include "core/package/PackItem.h"
+#include "core/package/PackageGuard.h"
+#include "core/format/RangeClusters.h"
+#include "core/package/RowFollower.h"
+#include "core/package/StoredRanges.h"
+#include "core/files/WriteBasis.h"
+
+class ItemListView;
+enum class PackageWriter;
+class PackItemTemp;
+class RewritePlan;
+class StoredCopies;
+class ComposedPackage;
+struct PlacedEdit;
+
+class PackFile {
+public:
+    // The check-and-fix offered when a package opens from the tree: (path, backup, ask) ->
+    // PACKFIX_ flags. It is installed by the package rewriting code; without it nothing is
+    // offered.
+    using PackageFixer = std::function<std::uint32_t(const std::string& path, bool backup, bool ask)>;
+    static void SetPackageFixer(PackageFixer fixer);
+
+    PackFile() = default;
+    ~PackFile();
+    PackFile(const PackFile&) = delete;
+    PackFile& operator=(const PackFile&) = delete;
+
+    void DisableUnpack() { m_unpack = false; }
+    void DisableProgress() { m_progress = false; }
+    bool IsUnpacking() const { return m_unpack; }
+
+    // An item's key: type, group and instance (the instance-high takes no part).
+    using Key = KeyTable::Key;
+
+    // Opening and checking.
+    bool OpenPackage(const std::string& path, bool force);
+    bool OpenPackageWithFix(const std::string& path, bool force);
+    bool IsPackageValid() const;
+    // IsPackageValid without asking the file system: what was read at open is whole. For
+    // packages held open for many quick look-ups.
+    bool IsOpenAndRead() const;
+    // The file's last-write time as stored at open (nanoseconds), none when unknown.
+    std::optional<std::int64_t> GetStoredWriteTime() const
+    {
+        return m_stamp ? std::optional<std::int64_t>(m_stamp->lastWrite) : std::nullopt;
+    }
+    std::optional<std::int64_t> ReadLastWriteTime() const;
+    // Which reading of a file the package holds: every successful open (a reload included)
+    // gets a number that no other reading in the process has had; 0 when none is held.
+    std::uint64_t GetReadSerial() const { return m_readSerial; }
+    void StoreLastWriteTime();
+    // Opens the file again when it changed since it was read (its time, size or inode differ);
+    // true when the package holds a valid reading of it. Says nothing.
+    bool ReopenIfFileChanged();
+    // The reading a writer makes before it writes, for a writer outside this class that reads
+    // the index first: the file at path (a package that has read no file yet takes it) read
+    // again when it changed or its last reading failed. False, with one box saying why and
+    // that nothing was written, when the file is gone or does not read as a package.
+    bool OpenForWriteOrRefuse(const std::string& path);
+    // True when the index still holds the item's own entry; otherwise one box says that
+    // another process changed the file. A question for a reader: every write is checked at its
+    // commit (CheckBeforeCommit), by the bytes as well.
+    bool VerifyItemEntry(const PackItem& item);
+    // How often the program has seen the key (type, group, instance, instance-high) in the file:
+    // as the user opened it, changed by this program's own writes, and by what the rows show
+    // once they follow the file. A reading made only to write, or after a write, changes
+    // nothing of it, so that a key another program gave the file meanwhile is told from one
+    // the user saw.
+    std::uint32_t TimesSeen(const tagBASICITEMSTRUCT& key) const;
+    // What a whole write of this package relies on in its file: every entry as now read, each
+    // with the bytes its row was read from (PackFileWriteOverCheck.cpp). bytesAsNowRead: every
+    // entry without a row is digested as the file holds it now, for a write that derives what
+    // it writes from those bytes (a CLST rebuilt from a survey); otherwise the bytes a write
+    // copies from the file are the file's own when it writes.
+    WriteBasis WholeBasis(bool bytesAsNowRead = false) const;
+    // The entry the item was read from, as a write that replaces or removes it relies on it.
+    ReliedEntry ReliedOf(const PackItem& item) const;
+    // The digest of the entry's bytes as the file holds them now (none when they are not all
+    // there), each range read once through read.
+    StoredDigest DigestNow(const tagBASICITEMSTRUCT& entry,
+                           std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest>& read) const;
+    void ResetHeader();
+    void Close();
+    // Keeps the workers that load this package apart from the commands chosen meanwhile.
+    PackageGuard& Guard() { return m_guard; }
+    void SetCurrentItem(PackItemTemp* current) { m_currentItem = current; }
+
+    // Accessors.
+    std::string GetPath() const { return m_path; }
+    std::uint64_t GetFileSize() const { return m_fileSize; }
+    std::span<const std::uint8_t> GetHeaderBuffer() const { return m_rawHeader; }
+    std::uint32_t GetHeaderSize() const { return static_cast<std::uint32_t>(m_rawHeader.size()); }
+    const DbpfHeader& GetHeader() const { return m_header; }
+    std::span<const std::uint8_t> GetIndexBuffer() const { return m_rawIndex; }
+    std::uint32_t GetIndexOffset() const { return m_header.indexOffset; }
+    std::uint32_t GetIndexSize() const { return m_header.indexSize; }
+    std::uint32_t GetIndexMajorVersion() const { return m_header.indexMajorVersion; }
+    std::uint32_t GetIndexMinorVersion() const { return m_header.indexMinorVersion; }
+    std::uint32_t GetEntrySize() const { return dbpf::EntrySize(m_header.indexMinorVersion); }
+    std::uint32_t GetItemCount() const { return m_header.indexCount; }
+    int GetRowCount() const { return static_cast<int>(m_items.size()); }
+    // The copy of the data area that LoadDataArea made, none when it is not held. A reader
+    // keeps it alive while it reads: a worker may free the package's copy meanwhile.
+    std::shared_ptr<const std::vector<std::uint8_t>> GetDataArea() const;
+    std::uint32_t GetDataAreaSize() const;
+    std::uint32_t GetSemiGlobalGroup() const { return m_semiGlobalGroup; }
+    std::string GetObjectName() const { return m_objectName; }
+    bool IsFixChecked() const { return m_fixChecked; }
+
+    bool SetHeaderItemCount(std::uint32_t count);
+    bool SetHeaderIndexOffset(std::uint32_t offset);
+    bool SetHeaderIndexSize(std::uint32_t size);
+    bool NormalizeHeader();
+
+    // Item rows.
+    void AddItem(std::unique_ptr<PackItem> item);
+    PackItem* GetItemAt(int row) const;
+    bool SetItemAt(int row, std::unique_ptr<PackItem> item);
+    bool RemoveItemAt(int row);
+    // Drops the rows; trashed rows go into the package's trash can, bytes and all, since
+    // their bytes are no longer in the file.
+    void ClearItems();
+    // Brings back as rows the trashed items of the type, group and instance (0: any), after
+    // a fill of the rows through NextItem with every item of that kind; the rows then follow
+    // the file by adding the items of the kind another program adds. LoadAllItems does it
+    // itself.
+    void AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance = 0);
+
+    // The selected list rows with the package rows their column 6 names; rows that name no
+    // row of the package are left out.
+    std::vector<std::pair<int, int>> SelectedRows(const ItemListView& list) const;
+    // A new key for a copy of item: the instance after the highest of its type and group in
+    // the package and its trash can, or the lowest free one when the highest is 0xFFFFFFFF;
+    // none when every instance is taken. whenNone: the instance when there is none of them
+    // (by default the item's own).
+    std::optional<std::uint32_t> FreeInstance(const PackItem& item,
+                                              std::optional<std::uint32_t> whenNone = std::nullopt) const;
+    // The instances of the type and group in the package and its trash can, sorted, each once.
+    std::vector<std::uint32_t> InstancesTaken(std::uint32_t type, std::uint32_t group) const;
+    // The rule of FreeInstance over instances already gathered (sorted, each once).
+    static std::optional<std::uint32_t> NextFreeInstance(const std::vector<std::uint32_t>& used, std::uint32_t whenNone);
+
+    // Index walks and look-ups. An entry is read only when it lies wholly inside the index.
+    bool FindNextEntry(tagINDEXSEARCHSTRUCT& cursor, tagBASICITEMSTRUCT& entry) const
+    {
+        return GetEntrySize() == dbpf::kLongEntrySize ? indexwalk::Walk<true>(m_rawIndex, cursor, entry)
+                                                      : indexwalk::Walk<false>(m_rawIndex, cursor, entry);
+    }
+    // Every entry of the index as now read, in index order.
+    std::vector<tagBASICITEMSTRUCT> IndexEntries() const;
+    std::unique_ptr<PackItem> CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cursor) const;
+    // A new item of the entry at that position of the index, its bytes not yet read.
+    std::unique_ptr<PackItem> ItemOfEntry(const tagBASICITEMSTRUCT& entry, std::uint32_t position) const;
+    std::unique_ptr<PackItem> NextItem(tagINDEXSEARCHSTRUCT& cursor);
+    // The item's bytes loaded (decompressed when unpacking) and its name read from them;
+    // false when they cannot be loaded.
+    bool LoadAndNameItem(PackItem& item);
+    // Reads the item's bytes (from this package's file, or from the file the item names) and
+    // decompresses them when the package unpacks; false when they cannot be read or decoded.
+    bool LoadItemBytes(PackItem& item);
+    std::unique_ptr<PackItem> FindItem(std::uint32_t start, std::uint32_t type, std::uint32_t group,
+                                       std::uint32_t instance);
+    // The first item whose key is exactly this one: a 0 here is a number, not "any".
+    std::unique_ptr<PackItem> FindExactItem(std::uint32_t type, std::uint32_t group, std::uint32_t instance);
+    bool EntryExists(std::uint32_t type, std::uint32_t start, std::uint32_t group, std::uint32_t instance,
+                     std::uint32_t offset = 0, std::uint32_t size = 0) const;
+    std::uint32_t GetHighestInstance(std::uint32_t type, std::uint32_t group) const;
+    // The walks of the items that pass the filter (0 matches any), in index order: each item
+    // in turn is handed to the visitor, which may keep it, and returns false to end the walk.
+    // An item that cannot be loaded is passed over, and the walk goes on; each returns how
+    // many were passed over. While a walk lasts, items whose bytes overlap (entries naming
+    // the same bytes) share one copy of them, decoded once (StoredRangeScope).
+    using ItemVisitor = std::function<bool(std::unique_ptr<PackItem>& item, std::uint32_t position)>;
+    // Each item loaded (decompressed when unpacking) and named.
+    int ForEachItem(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                    const ItemVisitor& visit);
+    // Each item with its name, sizes and compressed flag but no bytes held: for lists that
+    // show only these. A compressed item's unpacked size is the one its header states, and no
+    // more of it is decoded than its name takes. Passed over: an item whose bytes are not all
+    // in the file, or whose name does not decode.
+    int ForEachItemName(std::uint32_t type, std::uint32_t group, std::uint32_t instance, const ItemVisitor& visit);
+    // ForEachItem for rows that a list keeps, whose decoded bytes together stay within
+    // heldBudget: an item that would take them past it comes packed (its bytes as the file
+    // stores them, shared where entries overlap) and named from the first bytes it decodes to,
+    // and is decoded only when it is opened (PackItemTemp::LoadRow). A small file of streams
+    // that each state a huge size then costs the rows the budget at most, whatever its count.
+    int ForEachRow(std::uint32_t type, std::uint32_t group, std::uint64_t heldBudget, const ItemVisitor& visit);
+    static constexpr std::uint64_t kRowBytesBudget = std::uint64_t{32} << 20;
+    // The decoded bytes that the owner of stored ranges keeps for the items of a walk to share;
+    // it keeps no more than kWindowDecodedBudget of them at once.
+    std::uint64_t GetWindowDecodedBytes() const;
+    static constexpr std::uint64_t kWindowDecodedBudget = StoredRanges::kDecodedBudget;
+    // What a walk's caller tells the user of the items it passed over: "1 item cannot be read
+    // and is left out of <what>." ("2 items ... are left out ...").
+    static std::string LeftOutText(int skipped, const std::string& what);
+    // Loads the passing items as rows (ForEachItem); one that cannot be loaded is passed over
+    // and counted, and then IsLoadComplete says that not every item was loaded, so that no
+    // writer takes the rows for the package.
+    int LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                     bool useDataArea);
+    // LoadAllItems of every item of the type and group (0: any) as rows a list keeps
+    // (ForEachRow): their decoded bytes together stay within heldBudget, and past it an item
+    // comes packed, its bytes as the file stores them.
+    int LoadAllRows(std::uint32_t type, std::uint32_t group, std::uint64_t heldBudget);
+    bool IsLoadComplete() const { return m_loadComplete; }
+    // The items the last LoadAllItems passed over.
+    int GetSkippedCount() const { return m_skipped; }
+    int LoadIndexRecords(std::uint32_t type, std::uint32_t group, std::uint32_t instance, bool withKeyMap);
+    const std::vector<tagBASICITEMSTRUCT>& GetIndexRecords() const { return m_indexRecords; }
+    // With the key map: the row of the last record of each key.
+    const KeyTable& GetKeyMap() const { return m_keyMap; }
+    bool CountTypesOfGroup(std::uint32_t group);
+    const std::vector<tagTREETYPENUMBERSTRUCT>& GetTypeCounts() const { return m_typeCounts; }
+    bool LoadDataArea();
+    void FreeDataArea();
+
+    // The item list and the header list.
+    void GetListItemData(CListItemData& cell);
+    void SortItems(int column);
+    std::vector<std::pair<std::string, std::string>> FillHeaderList() const;
+
+    // ---- Rewriting. ----
+    // Every rewrite writes a new file beside the package and then puts it in the package's
+    // place, so a failure part-way leaves the package as it was (and the user is told why).
+    // A package whose index has 20-byte entries is written with 24-byte entries and index
+    // minor version 2. Each writer returns whether the package was really written.
+
+    // The CLST rebuild made in every package WritePackage and MergePackages write, before it
+    // is written: its directory then names exactly the items stored compressed, and goes in
+    // the same replace. It is installed by the batch tools' code; without it no CLST is rebuilt.
+    using ClstRebuilder = std::function<void(ComposedPackage& package)>;
+    static void SetClstRebuilder(ClstRebuilder rebuilder);
+    // Run by AppendItem, RestoreItem, DeleteItemFromFile and SaveItemInPlace on the plan of
+    // their rewrite before it is written: it adds the edits that keep the package's CLST in
+    // step with the item changed, so that both land in the same replace of the file. It is
+    // installed with the rebuilder; without it the CLST is left as it was.
+    using ClstUpdater = std::function<void(RewritePlan& plan)>;
+    static void SetClstUpdater(ClstUpdater updater);
+
+    bool AppendItem(PackItem& item, bool addRow);
+    bool AppendItemAndRow(PackItem& item) { return AppendItem(item, true); }
+    // Appends the items in one rewrite of the file (one action, one replace): every item lands
+    // or none does. Copies of one stored block are written once, each entry naming it.
+    bool AppendItems(const std::vector<PackItem*>& items, bool addRows);
+    bool RestoreItem(PackItem& item);
+    bool DeleteItemFromFile(const PackItem& item);
+    bool SaveItemInPlace(PackItem& item, bool updateRow);
+    // Removes the items named by removed (each an item of this package, checked against its
+    // entry; its bytes are not needed), writes the changed bytes of saved in place and appends
+    // appended (its bytes and entry as they are), all in one rewrite of the file: a batch that
+    // changes many items of a package writes it once, and either every change lands or none.
+    // The saved and appended items follow as SaveItemInPlace and AppendItem leave them; no
+    // row is updated or added. clst: what the rewrite does to the CLST directory, in the same
+    // replace; none keeps it in step as the installed updater does. Like every write, it is
+    // checked at its commit against the file (CheckBeforeCommit).
+    bool RewriteItems(const std::vector<const PackItem*>& removed,
+                      const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended = {},
+                      const ClstUpdater& clst = {});
+    // Writes this package and the other into a new file the user names, and asks the main
+    // frame to open it.
+    bool MergePackages(PackFile& other);
+    // The whole package as one image: header, every row's bytes, 24-byte entries. None for a
+    // package that is not valid or whose rows were not all loaded. Rows that share one copy
+    // of their bytes (entries that named the same bytes) have it written once, and their
+    // entries name it there. A row's plain bytes that a reader would take for a compressed
+    // block are written compressed; a row whose bytes can be neither (past what a compressed
+    // block can state) throws PackException.
+    static std::optional<std::vector<std::uint8_t>> SerializePackage(PackFile& package);
+    // The size of the file WritePackage would write of the package, its CLST rebuilt; none
+    // (and the reason shown) when it would write none.
+    static std::optional<std::uint64_t> WrittenPackageSize(PackFile& package);
+    // Writes the image where the user says (ask) or at defaultPath, then rebuilds its CLST.
+    // The path written, or empty when nothing was written.
+    static std::string WritePackage(std::uint32_t* outSize, PackFile& package, bool ask,
+                                    const std::string& defaultPath);
+    // The same for a package already composed: outSize becomes its size as written.
+    static std::string WriteComposed(std::uint32_t* outSize, ComposedPackage& package, bool ask,
+                                     const std::string& defaultPath);
+    // The items that pass the filter (0 matches any) composed for a whole write from their
+    // bytes as the file stores them, without loading a row: the header as held, the entries
+    // in index order, the bytes in the order of their first entry. Bytes that several of the
+    // entries name, or that their ranges overlap in, are written once, the whole run of them
+    // where its first entry comes, and each entry names its own bytes inside that run: a
+    // package is never multiplied by what its entries share. None when no entry passes or
+    // an entry's bytes are not all in the file.
+    std::optional<ComposedPackage> ComposeStoredItems(std::uint32_t type, std::uint32_t group,
+                                                      std::uint32_t instance) const;
+
+    // ---- The package commands of the File and Item menus. ----
+    // Each does nothing for a package that is not valid or when the user cancels a dialog.
+    // Every file they write is written whole into a temporary file that replaces the target
+    // only once it is complete, so a failed write leaves any file that was there as it was.
+
+    // Writes the one-tree template package where the user says and asks the main frame to
+    // open it. True when it was written.
+    bool NewPackage();
+    // Copies the package file (as it is on disk) where the user says; Save As (not copy
+    // only) then asks the main frame to open the copy. The chosen path, empty after Cancel.
+    std::string SaveAs(bool copyOnly);
+    // Copies the package file to a dated backup beside it and says so on the status bar.
+    void BackupFile();
+    // Offers the header, the data area and the index to be saved each as a file; the three
+    // files joined in this order are the package file.
+    void SplitPackage();
+    std::string SplitHeader();
+    std::string SplitDataArea();
+    std::string SplitIndex();
+    // Merges a package the user picks with this one into a new file (MergePackages). Always
+    // an empty text: the merged package is opened through the main frame.
+    std::string AppendPackage();
+    // Writes the selected rows as a new package where the user says; the open package is not
+    // changed. Nothing is asked or written without a selected row. True when written.
+    bool DumpSelected(const ItemListView& list);
+    // The trash can: a deleted row keeps its item and bytes in memory while they leave the
+    // file, and stays in the package's trash can while other rows are shown; a restored one
+    // is appended to the file again; emptying drops every trashed item, shown or not.
+    // Closing the package or opening another empties it.
+    void DeleteSelected(ItemListView& list);
+    void RestoreSelected(ItemListView& list);
+    void EmptyTrashcan(ItemListView& list);
+    // Appends a copy of each selected row under a new instance of its type and group: the one
+    // after the highest in use, or, past 0xFFFFFFFF, the lowest free one.
+    void InsertCopies(ItemListView& list);
+    // Copies of rows to be written again, sharing the blocks the file stores (StoredCopies.h).
+    using StoredCopies = ::StoredCopies;
+    // Writes a changed current item in place and redraws the first selected row; true when
+    // it was written.
+    bool SaveCurrentItem(ItemListView& list, PackItemTemp& current);
+
+    // ---- Exchange files. ----
+    // The selected rows as SimPE files: one row where the user says, several into a folder.
+    void ExtractSelectedSimPE(const ItemListView& list);
+    // Adds the item a SimPE description describes (the one at path, else one the user picks)
+    // under a free instance of its type and group. True when it was added.
+    bool AddItemFromFile(ItemListView& list, const std::string& path);
+    // Writes the XML list of the package's items where the user says, from a reading of its
+    // own: the rows here stay as they are. False when the package has no items to list.
+    bool SaveItemListXml();
+
+    // Throws PackException unless the package has the layout the in-place writers keep: every
+    // item's bytes between the header and the index.
+    void RefuseUnlessRewritable() const;
+
+    // A block read other than through an item (an exchange file): outSize becomes its
+    // unpacked size when it is RefPack-compressed, else its size; with this package's unpack
+    // switch on a compressed block is replaced by its decoded bytes (emptied, and false, when
+    // they do not decode). An empty block gives false; no block is reported as an invalid
+    // address and gives false.
+    bool UnpackBuffer(std::vector<std::uint8_t>* block, std::uint32_t& outSize) const;
+
+    // size bytes at offset of the package file; none when they are not all there.
+    std::optional<std::vector<std::uint8_t>> ReadFileBytes(std::uint32_t offset, std::uint32_t size) const;
+    // Fills bytes from offset of the package file, through the read-ahead window when one is
+    // held; false when they are not all there.
+    bool ReadItemBytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+    // While one is held, small reads of item bytes are served from a window of the file read
+    // a block at a time: a walk that loads many small items then reads the file in a few large
+    // reads instead of one per item. And it is a command's hold on the one owner of its work on
+    // the bytes the package stores (StoredRanges): items loaded meanwhile whose bytes overlap
+    // those of other entries share one copy of them (and of their decoded bytes, decoded once),
+    // so a file whose entries all name one block is held once, not once per entry; and what the
+    // command compares or finds in a range is kept by the range. The window and what the owner
+    // kept go with the last scope; the items keep what they share.
+    class StoredRangeScope {
+    public:
+        explicit StoredRangeScope(const PackFile& package);
+        ~StoredRangeScope();
+        StoredRangeScope(const StoredRangeScope&) = delete;
+        StoredRangeScope& operator=(const StoredRangeScope&) = delete;
+        StoredRanges& Ranges() const { return m_package.m_ranges; }
+
+    private:
+        const PackFile& m_package;
+    };
+    bool ReadFileInto(std::uint64_t offset, std::span<std::uint8_t> bytes) const { return m_reader.ReadInto(offset, bytes); }
+    // The system's handle of the package file, open read-only while the package is open.
+    int GetFileHandle() const { return m_reader.Handle(); }
+
+private:
+    bool OpenSteps(const std::string& path);
+    bool CanRewriteItemInPlace(PackItem& item);
+    // Tells that count restored or copied rows hold what another program wrote, not what the
+    // user was shown (text: the string of the command's words).
+    void TellRestoredOrCopiedAsTheFileHeld(int text, int count) const;
+    // A new item of the entry at that position of the index, its bytes loaded and named as a
+    // row's are; none when it cannot be read.
+    std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
+    // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
+    static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
+    // Whether a write may go on to read the file again: a valid package, or one whose last
+    // reading failed. When the file is gone since it was opened, the user is told.
+    bool IsStillThere();
+    // A valid package, or one whose file is gone or no longer reads: a command that writes
+    // goes on, and its writer tells the user why nothing was written.
+    bool NamesAFile() const { return IsPackageValid() || !m_path.empty(); }
+    // ReopenIfFileChanged before a write, and the file read again when its last reading
+    // failed; when it cannot be read, one box says why and that nothing was written.
+    bool ReadFileNowOrRefuseWrite();
+    void ReadOwnNames();
+    tagBASICITEMSTRUCT EntryAt(std::uint32_t position) const;
+    std::optional<std::uint32_t> FirstPositionOf(const Key& key) const;
+    std::unique_ptr<PackItem> FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
+                                           std::uint32_t instance, bool exact);
+    void NameItem(PackItem& item) const;
+    // Inside a read-ahead scope, loads an item whose bytes overlap those of another entry from
+    // one copy that the items share; none when the item is not such an item or no scope is held.
+    // With unpack off a compressed item gets its block as it is stored.
+    std::optional<bool> LoadSharedBytes(PackItem& item, bool unpack) const;
+    // The rows of a walk, as LoadAllItems keeps them.
+    int LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                 const std::function<int(const ItemVisitor& visit)>& walk);
+    // The item's block as the file stores it, kept packed, and its name from the first bytes
+    // the block decodes to; false when they cannot be read or do not decode.
+    bool LoadPackedRow(PackItem& item, std::uint32_t plainSize) const;
+    // Whether the owner of stored ranges keeps the decoded bytes of the block at offset.
+    bool HoldsDecoded(std::uint32_t offset, std::uint32_t size) const;
+    // The ranges of the entries whose bytes are all in the file.
+    std::vector<RangeClusters::Range> EntryRangesInFile() const;
+    // The item's name, sizes and compressed flag, as ForEachItemName reads them.
+    bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
+
+    // ---- The rows following the file (RowFollower.h). ----
+    // The follower walks the rows and keeps the current item in step with them, reads entries
+    // of the index as now read and the items at them again: the index, those loads and the
+    // current item are no public part of the package, and it alone is let in to them.
+    friend class RowFollower;
+    RowFollower m_follower{*this};
+
+    // ---- What a write relies on (PackFileWriteOverCheck.cpp). ----
+    // Whether the index entry at the item's place is the item's own, as the file is now read.
+    bool HoldsItemEntry(const PackItem& item) const;
+    // The index as now read is the one the user sees (a reading the user asked for).
+    void MarkIndexSeen();
+    // The rows follow the file: a key is seen no more often than the file holds it, and as often
+    // as the rows (not in the trash can) show it.
+    void SeeWhatTheRowsShow();
+    // The file is read again after this program's own rewrite from the plan: what the user saw
+    // changes by the plan's own edits only.
+    void ReopenAfterOwnWrite(const std::string& path, const RewritePlan& plan);
+    // The in-place commit: the plan with the CLST's upkeep, written in one replace. When it is
+    // refused (the check at the commit, or anything else), the file is read again and the rows
+    // and the items given follow it, so that the list shows what the file holds; the refusal
+    // goes on to the caller.
+    std::vector<PlacedEdit> CommitInPlace(RewritePlan& plan, const ClstUpdater& clst, std::vector<PackItem*> follow);
+
+    bool m_unpack = true;
+    bool m_progress = true;
+    bool m_fixChecked = false;
+    bool m_loadComplete = true;
+    int m_skipped = 0;
+    std::string m_path;
+    std::uint64_t m_fileSize = 0;
+    std::string m_objectName;
+    std::uint32_t m_semiGlobalGroup = 0;
+    std::vector<std::uint8_t> m_rawHeader;
+    // Replaced whole, never changed in place: a reader's copy of the pointer stays valid.
+    mutable std::mutex m_dataAreaMutex;
+    std::shared_ptr<const std::vector<std::uint8_t>> m_dataArea;
+    // Read straight from the file: not zeroed first.
+    ItemBytes m_rawIndex;
+    // How often the program has seen each key in the file (TimesSeen); held once a reading the
+    // user asked for made it.
+    std::map<EntryKey, std::uint32_t> m_seenKeys;
+    bool m_seenHeld = false;
+    bool m_keepSeen = false; // while the file is read again for or after a write
+    // The kind of the rows, when a walk of every entry of it made them (type, group, instance;
+    // 0: any): the rows follow the file by adding the items of that kind another program added.
+    std::optional<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> m_rowFilter;
+    DbpfHeader m_header;
+    // The file's identity, size and time when it was read (WriteBasis.h).
+    std::optional<TargetStamp> ReadFileStamp() const { return StampOf(m_path); }
+    std::optional<TargetStamp> m_stamp;
+    std::uint64_t m_readSerial = 0;
+    std::vector<std::unique_ptr<PackItem>> m_items;
+    // Trashed items that are not rows now; each trashed item is either a row or in here.
+    std::vector<std::unique_ptr<PackItem>> m_trashcan;
+    std::vector<tagBASICITEMSTRUCT> m_indexRecords;
+    KeyTable m_keyMap;
+    PackItemTemp* m_currentItem = nullptr;
+    std::vector<tagTREETYPENUMBERSTRUCT> m_typeCounts;
+    CFilePack m_reader; // open read-only while the package is open, for item bytes
+    PackageGuard m_guard;
+
+    // First index position of each (type, group, instance), built at the first exact look-up.
+    mutable std::mutex m_lookupMutex;
+    struct ReadWindow {
+        int scopes = 0;
+        std::uint64_t offset = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    mutable std::mutex m_windowMutex;
+    mutable ReadWindow m_window;
+    mutable StoredRanges m_ranges{StoredRanges::File{[this] { return EntryRangesInFile(); },
+                                                     [this](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+                                                         return m_reader.ReadInto(offset, bytes);
+                                                     }}};
+    mutable KeyTable m_firstPosition;
+    mutable bool m_lookupBuilt = false;
+};
+
+// Whether the bytes an item holds are its block as the file stores it, to be written as they
+// are (StoredFormOf): a packed item's, and a compressed item's in a package read without
+// unpacking.
+inline bool HeldAsStored(const PackFile& package, const PackItem& item)
+{
+    return item.IsPacked() || (!package.IsUnpacking() && item.IsCompressed());
+}
+

@@ -1,0 +1,353 @@
+// How the rows of an open package follow its file (RowFollower.h says why this is a room of its
+// own). The follower reads the package's rows through its public members, and its index
+// entries, its loads and the current item through the narrow friendship PackFile grants it.
+#include "core/package/RowFollower.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "core/util/CUtilPrompt.h"
+#include "core/util/GuardedBlock.h"
+#include "core/package/PackFile.h"
+#include "core/package/PackItemTemp.h"
+#include "core/format/RefPack.h"
+#include "core/package/RewritePlan.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+
+namespace {
+
+constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
+
+} // namespace
+
+// The list draws the row again at once, not at its next repaint.
+void RowFollower::RedrawRow(int row)
+{
+    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_LIST_VIEW), platform::UWM_LIST_REDRAW_ROW,
+                            platform::PackIndex(row));
+}
+
+void RowFollower::FollowRewrite(const RewritePlan& plan, const std::vector<PlacedEdit>& placed, std::size_t ownEdits)
+{
+    const auto& edits = plan.Edits();
+    const auto& entries = plan.Entries();
+    const std::uint32_t entrySizeBefore = plan.EntrySizeBefore();
+    // The rows of the entries changed beside the writer's own (the CLST directories), found
+    // while the rows still say where they were: of the rows at an edit's position, the first
+    // of its type and offset.
+    std::vector<std::pair<std::uint32_t, int>> rowsByPosition;
+    for (int row = 0; row < m_package.GetRowCount(); ++row)
+        if (const PackItem* item = m_package.GetItemAt(row); item && !item->IsTrashed())
+            rowsByPosition.emplace_back(Position24(entrySizeBefore, item->GetOffsetInIndex()), row);
+    std::sort(rowsByPosition.begin(), rowsByPosition.end());
+    std::vector<std::pair<int, std::size_t>> others;
+    for (std::size_t e = ownEdits; e < edits.size(); ++e) {
+        if (edits[e].kind == ItemEdit::Kind::Append)
+            continue;
+        const tagBASICITEMSTRUCT& old = entries[edits[e].position / kEntry];
+        auto at = std::lower_bound(rowsByPosition.begin(), rowsByPosition.end(),
+                                   std::pair<std::uint32_t, int>(edits[e].position, 0));
+        for (; at != rowsByPosition.end() && at->first == edits[e].position; ++at) {
+            const PackItem* item = m_package.GetItemAt(at->second);
+            if (item->GetType() == old.type && item->GetOffset() == old.offset) {
+                others.emplace_back(at->second, e);
+                break;
+            }
+        }
+    }
+
+    if (entrySizeBefore != kEntry) {
+        for (int row = 0; row < m_package.GetRowCount(); ++row)
+            if (PackItem* item = m_package.GetItemAt(row))
+                item->SetOffsetInIndex(Position24(entrySizeBefore, item->GetOffsetInIndex()));
+        if (m_package.m_currentItem)
+            m_package.m_currentItem->SetOffsetInIndex(
+                Position24(entrySizeBefore, m_package.m_currentItem->GetOffsetInIndex()));
+    }
+    // Every row at once, as the plan moved the bytes: an item's bytes move by what the edited
+    // ranges before them added or removed (the ranges do not overlap, and no entry shares
+    // bytes with an edited one), and its entry up by one place per removed entry before it.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> cuts; // old offset, size change
+    std::vector<std::uint32_t> removed;
+    for (const ItemEdit& edit : edits) {
+        if (edit.kind == ItemEdit::Kind::Append)
+            continue;
+        if (edit.kind == ItemEdit::Kind::Remove)
+            removed.push_back(edit.position);
+        const tagBASICITEMSTRUCT& old = entries[edit.position / kEntry];
+        if (old.size == 0)
+            continue;
+        const std::int64_t now = edit.kind == ItemEdit::Kind::Remove ? 0 : static_cast<std::int64_t>(edit.Bytes().size());
+        cuts.emplace_back(old.offset, now - old.size);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::int64_t> shiftBefore(cuts.size() + 1, 0);
+    for (std::size_t c = 0; c < cuts.size(); ++c)
+        shiftBefore[c + 1] = shiftBefore[c] + cuts[c].second;
+    // True when the item's bytes lie after an edited range.
+    auto follow = [&](PackItem& item) {
+        const std::uint32_t offset = item.GetOffset();
+        const auto cutsBefore = static_cast<std::size_t>(
+            std::partition_point(cuts.begin(), cuts.end(), [offset](const auto& cut) { return cut.first < offset; }) -
+            cuts.begin());
+        const std::uint32_t position = item.GetOffsetInIndex();
+        const auto removedBefore = std::lower_bound(removed.begin(), removed.end(), position) - removed.begin();
+        item.SetOffsetInIndex(position - static_cast<std::uint32_t>(removedBefore) * kEntry);
+        if (cutsBefore == 0)
+            return false;
+        item.SetOffset(static_cast<std::uint32_t>(offset + shiftBefore[cutsBefore]));
+        return true;
+    };
+    // A row whose bytes moved shows its new offset at once, not at the list's next repaint.
+    for (int row = 0; row < m_package.GetRowCount(); ++row)
+        if (PackItem* item = m_package.GetItemAt(row)) {
+            const std::uint32_t offset = item->GetOffset();
+            if (!follow(*item))
+                continue;
+            item->SetDirty(false);
+            if (item->GetOffset() != offset)
+                RedrawRow(row);
+        }
+    // The current item is a copy of its row: it moves with the file too, so that its pending
+    // edit can still be saved in place. Its changes stay pending.
+    if (m_package.m_currentItem)
+        follow(*m_package.m_currentItem);
+
+    WrittenDigests digests;
+    for (const auto& [row, e] : others) {
+        PackItem& item = *m_package.GetItemAt(row);
+        if (edits[e].kind == ItemEdit::Kind::Remove) {
+            item.SetTrashed(true);
+        } else {
+            if (edits[e].plain)
+                item.SetData(*edits[e].plain, placed[e].size);
+            else
+                item.SetData(std::vector<std::uint8_t>(edits[e].Bytes().begin(), edits[e].Bytes().end()), placed[e].size);
+            item.SetCompressed(IsRefPackCompressed(edits[e].Bytes()));
+            item.SetOffset(placed[e].offset);
+            item.SetOffsetInIndex(placed[e].position);
+            item.SetKeyInFile(edits[e].entry);
+            item.SetStoredDigest(digests.Of(edits[e].Bytes(), edits[e].DigestPlace()));
+            item.SetDirty(false);
+        }
+        RedrawRow(row);
+    }
+}
+
+void RowFollower::FollowFile(const std::vector<PackItem*>& items)
+{
+    FollowFile(items, {});
+}
+
+void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vector<PlacedEdit>& written)
+{
+    // Another program moved or changed entries: a row left where it was would show an offset
+    // that is now another item's, or bytes the file no longer holds.
+    const PackItem* currentRow = CurrentItemRow();
+    // Where each key of the file stands, and how often: a key there twice names no entry for
+    // certain. Made once, when the first row or item is found away from its entry.
+    std::optional<std::map<EntryKey, std::pair<std::uint32_t, int>>> places;
+    auto placeOf = [&](const PackItem& item) -> std::optional<std::uint32_t> {
+        if (m_package.HoldsItemEntry(item))
+            return item.GetOffsetInIndex();
+        if (!places) {
+            places.emplace();
+            const std::uint32_t entrySize = m_package.GetEntrySize();
+            for (std::uint64_t at = 0; at + entrySize <= m_package.m_rawIndex.size(); at += entrySize) {
+                const tagBASICITEMSTRUCT e = m_package.EntryAt(static_cast<std::uint32_t>(at));
+                auto& place = (*places)[KeyOf(e)];
+                place = {static_cast<std::uint32_t>(at), place.second + 1};
+            }
+        }
+        const auto found = places->find(KeyOf(item.GetKeyInFile()));
+        if (found == places->end() || found->second.second != 1)
+            return std::nullopt;
+        return found->second.first;
+    };
+    // Rows follow the file by its stored bytes, never by decoding them: each range the entries
+    // name is read once however many rows name it, and only a row whose bytes another program
+    // changed is read again.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> digests;
+    auto digestAt = [&](const tagBASICITEMSTRUCT& entry) {
+        const auto [at, added] = digests.try_emplace({entry.offset, entry.size});
+        if (added)
+            if (const auto stored = m_package.ReadFileBytes(entry.offset, entry.size))
+                at->second = StoredDigest::Of(*stored);
+        return at->second;
+    };
+    // An entry that still names the row's bytes where the row read them, under another key:
+    // another program gave the item a new key, and the row follows it there.
+    auto rekeyedAt = [&](const PackItem& item) -> std::optional<std::uint32_t> {
+        const std::uint32_t entrySize = m_package.GetEntrySize();
+        const std::uint32_t position = item.GetOffsetInIndex();
+        if (position % entrySize != 0 || std::uint64_t{position} + entrySize > m_package.m_rawIndex.size() ||
+            !item.GetStoredDigest().Known())
+            return std::nullopt;
+        const tagBASICITEMSTRUCT entry = m_package.EntryAt(position);
+        const bool sameBytes = entry.offset == item.GetOffset() &&
+                               (item.IsPacked() || entry.size == item.GetStoredSize()) &&
+                               digestAt(entry) == item.GetStoredDigest();
+        return sameBytes ? std::optional<std::uint32_t>(position) : std::nullopt;
+    };
+    for (int row = 0; row < m_package.GetRowCount(); ++row) {
+        PackItem& item = *m_package.GetItemAt(row);
+        if (item.IsTrashed())
+            continue;
+        auto place = placeOf(item);
+        const bool rekeyed = !place && (place = rekeyedAt(item)).has_value();
+        if (!place)
+            continue;
+        const tagBASICITEMSTRUCT entry = m_package.EntryAt(*place);
+        const bool moved = *place != item.GetOffsetInIndex() || entry.offset != item.GetOffset();
+        const bool same = !rekeyed && item.GetStoredDigest().Known() && digestAt(entry) == item.GetStoredDigest();
+        if (!moved && same)
+            continue;
+        item.MoveToEntry(entry, *place);
+        if (!same) {
+            // The edit of the current item was made on the bytes this row held: a save must
+            // not write over the other program's bytes without asking.
+            // Bytes this program just wrote under the row's entry are no other program's.
+            const bool ours = std::any_of(written.begin(), written.end(),
+                                          [&](const PlacedEdit& edit) { return edit.position == *place; });
+            if (&item == currentRow && !ours)
+                m_package.m_currentItem->MarkChangedInFile();
+            if (auto now = m_package.ReadItemAtEntry(*place)) {
+                now->SetRow(row);
+                item.CopyFrom(*now);
+                item.SetChangedByOther(!ours);
+                // The item shown without an edit of the user's is shown as the file now holds
+                // it: the panes show it again (and say why) as if it were chosen anew.
+                if (&item == currentRow && !ours && !m_package.m_currentItem->HasPendingEdit()) {
+                    m_package.m_currentItem->CopyFrom(item);
+                    m_package.m_currentItem->ForgetChangedInFile();
+                    CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_ITEM_SELECTED);
+                }
+            }
+        }
+        RedrawRow(row);
+    }
+    // An edit keeps its bytes and follows its key, so that the next save writes it there. A
+    // key the file no longer has, or has twice, names no entry for certain: the edit stays
+    // where it was, and is refused again rather than written over another item.
+    for (PackItem* item : items)
+        if (item && !m_package.HoldsItemEntry(*item))
+            if (const auto place = placeOf(*item))
+                item->MoveToEntry(m_package.EntryAt(*place), *place);
+    AddRowsOfNewEntries(written);
+    // What the rows now show of the file the user has seen: a write after this one appends
+    // beside it, never beside what they do not show.
+    m_package.SeeWhatTheRowsShow();
+}
+
+void RowFollower::AddRowsOfNewEntries(const std::vector<PlacedEdit>& written)
+{
+    // Only rows that a walk of every entry of a kind made: the list then shows every item of
+    // that kind, and one another program gave the file belongs in it too.
+    const auto& filter = m_package.m_rowFilter;
+    if (!filter)
+        return;
+    const auto [type, group, instance] = *filter;
+    std::map<EntryKey, int> shown;
+    // A row in the trash can shows its key too: the user sees it there, and an item of that
+    // key another program put back is told when the row is restored.
+    for (int row = 0; row < m_package.GetRowCount(); ++row) {
+        ++shown[KeyOf(m_package.GetItemAt(row)->GetKeyInFile())];
+    }
+    const std::uint32_t entrySize = m_package.GetEntrySize();
+    std::map<EntryKey, int> inFile;
+    for (std::uint64_t at = 0; at + entrySize <= m_package.m_rawIndex.size(); at += entrySize) {
+        const tagBASICITEMSTRUCT e = m_package.EntryAt(static_cast<std::uint32_t>(at));
+        if ((type != 0 && e.type != type) || (group != 0 && e.group != group) || (instance != 0 && e.instance != instance))
+            continue;
+        // Each entry of a key beyond the rows that show the key is one the rows do not know;
+        // one this program has just written without a row is its writer's to show or not.
+        const EntryKey key = KeyOf(e);
+        if (++inFile[key] <= shown[key] ||
+            std::any_of(written.begin(), written.end(), [&](const PlacedEdit& edit) { return edit.position == at; }))
+            continue;
+        auto row = m_package.ReadItemAtEntry(static_cast<std::uint32_t>(at));
+        if (!row)
+            continue;
+        const int number = m_package.GetRowCount();
+        row->SetRow(number);
+        m_package.AddItem(std::move(row));
+        RedrawRow(number);
+    }
+}
+
+void RowFollower::FollowFileWritten(const std::vector<PlacedEdit>& written)
+{
+    // The rewrite copied every other entry's bytes as the file held them, and another program
+    // may have changed those since the rows were read: a row moved only by what this write
+    // changed would show an offset, a size or bytes that the index no longer names.
+    if (m_held)
+        m_pending = true;
+    else if (m_package.IsPackageValid())
+        FollowFile({m_package.m_currentItem}, written);
+}
+
+RowFollower::Once::Once(RowFollower& follower) : m_follower(follower), m_held(follower.m_held)
+{
+    follower.m_held = true;
+}
+
+RowFollower::Once::~Once()
+{
+    m_follower.m_held = m_held;
+    if (m_held || !std::exchange(m_follower.m_pending, false))
+        return;
+    // The rows the command wrote already say what it wrote; the others follow the file as
+    // its last write left it.
+    if (m_follower.m_package.IsPackageValid())
+        RunGuarded([this] { m_follower.FollowFile({m_follower.m_package.m_currentItem}); });
+}
+
+void RowFollower::FollowRestoredRow(const PackItem& row)
+{
+    // The current item is a copy of the row: it stands for the bytes and the entry the
+    // restore appended, so that its edits are saved there, and it is no longer in the trash.
+    tagBASICITEMSTRUCT entry = row.GetRawEntry();
+    entry.size = row.GetStoredSize();
+    m_package.m_currentItem->MoveToEntry(entry, row.GetOffsetInIndex());
+    m_package.m_currentItem->SetFileName(row.GetFileName());
+    m_package.m_currentItem->SetTrashed(false);
+    // The restore wrote the row's bytes: they are what the edit now stands on in the file.
+    m_package.m_currentItem->SetStoredDigest(row.GetStoredDigest());
+    // A change made while it was in the trash can was not written by the restore (the row's
+    // bytes were): it stays pending, to be saved. Otherwise the item is as the file holds it.
+    const tagBASICITEMSTRUCT& mine = m_package.m_currentItem->GetRawEntry();
+    const bool sameKey = KeyOf(mine) == KeyOf(entry);
+    const bool unchanged = sameKey && std::ranges::equal(m_package.m_currentItem->GetData(), row.GetData());
+    m_package.m_currentItem->SetDirty(m_package.m_currentItem->IsDirty() && !unchanged);
+}
+
+const PackItem* RowFollower::CurrentItemRow() const
+{
+    const PackItemTemp* current = m_package.m_currentItem;
+    if (!current || current->GetRow() < 0 || current->GetRow() >= m_package.GetRowCount())
+        return nullptr;
+    return m_package.GetItemAt(current->GetRow());
+}
+
+void RowFollower::FollowCurrentItem(const PackItem* row)
+{
+    // Each row takes its new number at once, as the list would give it when it draws, so
+    // that no row answers to the number the current item had.
+    for (int i = 0; i < m_package.GetRowCount(); ++i)
+        m_package.GetItemAt(i)->SetRow(i);
+    if (!m_package.m_currentItem || m_package.m_currentItem->GetRow() < 0)
+        return;
+    for (int i = 0; i < m_package.GetRowCount(); ++i) {
+        if (m_package.GetItemAt(i) == row) {
+            m_package.m_currentItem->SetRow(i);
+            return;
+        }
+    }
+    m_package.m_currentItem->Reset();
+}

@@ -1,0 +1,638 @@
+// The rewriting side of PackFile: the in-place writers (append, restore, delete, save in
+// place), the merge, and the whole-package image. The in-place writers describe their change
+// as a RewritePlan, to which the CLST updater adds what the directory needs, and the plan
+// writes the new file in one replace; the merge and the image go to a PackageRewriter
+// directly. Nothing of the package or its rows changes until the new file is in place; how
+// the rows then follow the file is RowFollower's, and the check before an item is
+// written over another program's change in PackFileWriteOverCheck.cpp.
+#include "core/package/PackFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "core/files/ComposedPackage.h"
+#include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
+#include "core/util/CUtilPrompt.h"
+#include "core/util/GuardedBlock.h"
+#include "core/util/LittleEndian.h"
+#include "core/util/PackException.h"
+#include "core/package/PackItemTemp.h"
+#include "core/files/PackageRewriter.h"
+#include "core/writing/PackageWriters.h"
+#include "core/format/RangeClusters.h"
+#include "core/format/RefPack.h"
+#include "core/package/RewritePlan.h"
+#include "core/writing/RowLayout.h"
+#include "core/format/StoredBytes.h"
+#include "platform/HeldBoxes.h"
+#include "platform/MessageBox.h"
+#include "platform/SharedValue.h"
+#include "platform/UserInteraction.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
+#include "res/StringIds.h"
+
+namespace {
+
+// An item whose bytes were just written as stored, n of them: the item's plain size stays
+// beside the stored one (its bytes held are plain, or a packed block of that plain size), and
+// it is compressed when the file now stores it so.
+void KeepSizesOfWritten(PackItem& item, std::span<const std::uint8_t> stored, const StoredDigest& digest)
+{
+    const auto n = static_cast<std::uint32_t>(stored.size());
+    item.SetSizes(item.IsPacked() ? item.GetSize() : static_cast<std::uint32_t>(item.GetData().size()), n);
+    item.SetCompressed(IsRefPackCompressed(stored));
+    item.SetStoredDigest(digest);
+    // What the file holds of it is this program's own now.
+    item.SetChangedByOther(false);
+}
+
+// An item the rewrite just wrote stands for what the file now holds of it: its stored bytes,
+// its place, its key and its file, with nothing left to write.
+void StandForWritten(PackItem& item, const ItemEdit& edit, const PlacedEdit& placed, const std::string& path,
+                     WrittenDigests& digests)
+{
+    KeepSizesOfWritten(item, edit.Bytes(), digests.Of(edit.Bytes(), edit.DigestPlace()));
+    item.SetOffset(placed.offset);
+    item.SetOffsetInIndex(placed.position);
+    item.SetKeyInFile(item.GetRawEntry());
+    item.SetFileName(path);
+    item.SetDirty(false);
+}
+
+
+// The bytes of items that share one held buffer (copies of rows naming one block), copied once
+// for the edits of one write.
+using HeldCopies = std::map<std::pair<const std::uint8_t*, std::size_t>, std::shared_ptr<const std::vector<std::uint8_t>>>;
+
+// The edit that writes the item's bytes; the plan stores plain bytes as the reader will give
+// them back. An item that shares its bytes with others gives its edit the copy those others'
+// edits hold, when held is given.
+ItemEdit EditWriting(const PackFile& package, const PackItem& item, ItemEdit::Kind kind, std::uint32_t position,
+                     HeldCopies* held = nullptr)
+{
+    const auto data = item.GetData();
+    ItemEdit edit{kind, position, item.GetRawEntry(), {}};
+    if (held && item.SharesData()) {
+        auto& copy = (*held)[{data.data(), data.size()}];
+        if (!copy)
+            copy = std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end());
+        edit.shared = copy;
+    } else {
+        edit.bytes.assign(data.begin(), data.end());
+    }
+    edit.stored = HeldAsStored(package, item);
+    if (kind == ItemEdit::Kind::Replace)
+        edit.relied = package.ReliedOf(item);
+    if (item.SharesData())
+        edit.sharedHeldAt = data.data();
+    return edit;
+}
+
+platform::SharedValue<PackFile::ClstRebuilder>& Rebuilder()
+{
+    static platform::SharedValue<PackFile::ClstRebuilder> rebuilder;
+    return rebuilder;
+}
+
+platform::SharedValue<PackFile::ClstUpdater>& Updater()
+{
+    static platform::SharedValue<PackFile::ClstUpdater> updater;
+    return updater;
+}
+
+constexpr std::uint32_t kEntry = dbpf::kLongEntrySize;
+
+
+// The plan with what the CLST directory needs added (by the installed updater unless the
+// writer brings its own), written in one replace. A package the plan would refuse is refused
+// before the directory's upkeep reads anything of it.
+std::vector<PlacedEdit> CommitWithClst(RewritePlan& plan, const PackFile::ClstUpdater& own = {})
+{
+    plan.Package().RefuseUnlessRewritable();
+    if (const auto update = own ? own : Updater().Get())
+        update(plan);
+    return plan.Commit();
+}
+
+} // namespace
+
+void PackFile::SetClstRebuilder(ClstRebuilder rebuilder)
+{
+    Rebuilder().Set(std::move(rebuilder));
+}
+
+void PackFile::SetClstUpdater(ClstUpdater updater)
+{
+    Updater().Set(std::move(updater));
+}
+
+void PackFile::RefuseUnlessRewritable() const
+{
+    // Bytes after the index that no entry names are left behind, as the fix leaves them
+    // (real packages carry a few); an item's bytes outside the data area would be lost.
+    for (const tagBASICITEMSTRUCT& e : IndexEntries()) {
+        if (e.size == 0 || (e.offset >= dbpf::kHeaderSize && std::uint64_t{e.offset} + e.size <= m_header.indexOffset))
+            continue;
+        // Rewriting the data area alone would lose them; the fix rewrites the package whole,
+        // item by item, into the layout the in-place writers keep.
+        PackException error;
+        error.SetText(CUtil::LoadFormat(IDS_NOT_LAID_OUT_IN_PLACE, m_path));
+        throw error;
+    }
+}
+
+bool PackFile::IsStillThere()
+{
+    if (IsPackageValid())
+        return true;
+    // Closed, or never opened: there is no file to write to.
+    if (m_path.empty())
+        return false;
+    // A package moved or deleted since it opened cannot be written back; the user must hear
+    // why nothing happened.
+    if (!CUtil::FileExists(m_path)) {
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, m_path), platform::MB_ICONERROR);
+        return false;
+    }
+    // The file is there, but its last reading failed (another program cut it short, say): the
+    // writer reads it again, and tells when it still cannot.
+    return true;
+}
+
+bool PackFile::ReadFileNowOrRefuseWrite()
+{
+    const std::string path = m_path;
+    bool read = false;
+    std::vector<platform::HeldBoxes::Box> boxes;
+    std::vector<std::string> told;
+    {
+        // What the reading tells about the file is told once, with the refusal it causes.
+        platform::HeldBoxes held;
+        // A reading made to write: what the user saw stays what the write is checked against.
+        const bool keep = std::exchange(m_keepSeen, true);
+        read = IsOpenAndRead() ? ReopenIfFileChanged() : OpenPackage(path, true) && IsPackageValid();
+        m_keepSeen = keep;
+        boxes = held.Boxes();
+        told = held.DistinctTexts();
+    }
+    if (read) {
+        // Read after all: what the reading told is shown as it was.
+        for (const auto& box : boxes)
+            platform::ShowMessageBox(box.text, box.type);
+        return true;
+    }
+    // The package stays the one the user opened: a later write reads this file again, and
+    // succeeds once the file is whole again.
+    if (m_path.empty())
+        m_path = path;
+    if (told.empty())
+        told.push_back(CUtil::LoadFormat(IDS_CANNOT_WRITE_UNREADABLE, path));
+    told.push_back(CUtil::LoadString(IDS_NOTHING_WRITTEN));
+    platform::ShowMessageBox(CUtil::JoinParagraphs(told), platform::MB_ICONERROR);
+    return false;
+}
+
+bool PackFile::OpenForWriteOrRefuse(const std::string& path)
+{
+    if (m_path.empty())
+        m_path = path;
+    return !path.empty() && m_path == path && IsStillThere() && ReadFileNowOrRefuseWrite();
+}
+
+bool PackFile::AppendItem(PackItem& item, bool addRow)
+{
+    return AppendItems({&item}, addRow);
+}
+
+bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
+{
+    return RunGuarded([&] {
+        const std::string path = m_path;
+        if (items.empty() || !IsStillThere() ||
+            !std::ranges::all_of(items, [](const PackItem* item) { return item->HasData(); }) ||
+            !ReadFileNowOrRefuseWrite())
+            return false;
+        RewritePlan plan(*this);
+        HeldCopies held;
+        for (const PackItem* item : items)
+            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0, &held));
+        const auto placed = CommitInPlace(plan, {}, {});
+
+        // Only now that the file holds them do the items say so: a failed append leaves them
+        // as they were, still to be written.
+        m_follower.FollowRewrite(plan, placed, items.size());
+        WrittenDigests digests;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            PackItem& item = *items[i];
+            StandForWritten(item, plan.Edits()[i], placed[i], path, digests);
+            if (addRows) {
+                auto row = std::make_unique<PackItem>();
+                row->CopyFrom(item);
+                row->SetTrashed(false);
+                row->SetDirty(false);
+                AddItem(std::move(row));
+            }
+        }
+        ReopenAfterOwnWrite(path, plan);
+        m_follower.FollowFileWritten(placed);
+        return true;
+    });
+}
+
+bool PackFile::RestoreItem(PackItem& item)
+{
+    if (!item.IsTrashed())
+        return false;
+    if (!AppendItem(item, false))
+        return false;
+    item.SetTrashed(false);
+    item.SetDirty(false);
+    return true;
+}
+
+// The refusals that delete and save in place share: a valid package, an item with data, and
+// the file as another program may have left it. Whether the item's own entry and bytes are
+// still there is the commit's check (CheckBeforeCommit).
+bool PackFile::CanRewriteItemInPlace(PackItem& item)
+{
+    return IsStillThere() && item.HasData() && ReadFileNowOrRefuseWrite();
+}
+
+void PackFile::ReopenAfterOwnWrite(const std::string& path, const RewritePlan& plan)
+{
+    // The file now holds what the user saw, changed by this write's own edits, and whatever
+    // another program had changed beside them, which the rows show once they follow the file.
+    const auto& entries = plan.Entries();
+    auto see = [this](const tagBASICITEMSTRUCT& e, int by) {
+        std::uint32_t& seen = m_seenKeys[KeyOf(e)];
+        seen = by > 0 ? seen + 1 : (seen > 0 ? seen - 1 : 0);
+    };
+    for (const ItemEdit& edit : plan.Edits()) {
+        const std::size_t i = edit.position / dbpf::kLongEntrySize;
+        if (edit.kind != ItemEdit::Kind::Append && i < entries.size())
+            see(entries[i], -1);
+        if (edit.kind != ItemEdit::Kind::Remove)
+            see(edit.entry, +1);
+    }
+    const bool keep = std::exchange(m_keepSeen, true);
+    OpenPackage(path, true);
+    m_keepSeen = keep;
+}
+
+std::vector<PlacedEdit> PackFile::CommitInPlace(RewritePlan& plan, const ClstUpdater& clst, std::vector<PackItem*> follow)
+{
+    try {
+        return CommitWithClst(plan, clst);
+    } catch (...) {
+        // Whatever refused the write (another program's change the check met, bytes another
+        // entry names now, a full disk), the file may not be what the rows show: it is read
+        // again whatever its stamp says (a rewrite within the clock's tick keeps it), and the
+        // list shows what it holds; an edit keeps its bytes and follows its key, so that the
+        // next save writes it where the file has it.
+        const std::string path = m_path;
+        {
+            // What the user saw stays so: the rows follow the file and say what they show.
+            platform::HeldBoxes quiet;
+            const bool keep = std::exchange(m_keepSeen, true);
+            OpenPackage(path, true);
+            m_keepSeen = keep;
+        }
+        follow.push_back(m_currentItem);
+        if (IsPackageValid())
+            m_follower.FollowFile(follow);
+        throw;
+    }
+}
+
+bool PackFile::DeleteItemFromFile(const PackItem& item)
+{
+    // An item without bytes names nothing of the file to delete.
+    return item.HasData() && RewriteItems({&item}, {});
+}
+
+bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
+{
+    return RunGuarded([&] {
+        const std::string path = m_path;
+        if (!CanRewriteItemInPlace(item))
+            return false;
+        RewritePlan plan(*this);
+        plan.Add(EditWriting(*this, item, ItemEdit::Kind::Replace, Position24(GetEntrySize(), item.GetOffsetInIndex())));
+        // The item keeps its old stored size until the file holds the new bytes: a failed
+        // save must leave it verifiable against the file, so that it can be saved again.
+        const auto placed = CommitInPlace(plan, {}, {&item});
+
+        const int row = item.GetRow();
+        const bool rowFollows = updateRow && row >= 0 && row < GetRowCount();
+        if (rowFollows)
+            m_follower.FollowRewrite(plan, placed, 1);
+        KeepSizesOfWritten(item, plan.Edits()[0].Bytes(), StoredDigest::Of(plan.Edits()[0].Bytes()));
+        item.SetOffset(placed[0].offset);
+        item.SetOffsetInIndex(placed[0].position);
+        item.SetKeyInFile(item.GetRawEntry());
+        item.SetDirty(false);
+        if (&item == m_currentItem)
+            m_currentItem->ForgetChangedInFile();
+        // The item may be the row itself, which SetItemAt deletes: it is not used after that.
+        if (rowFollows) {
+            auto copy = std::make_unique<PackItem>();
+            copy->CopyFrom(item);
+            copy->SetTrashed(false);
+            copy->SetDirty(false);
+            SetItemAt(row, std::move(copy));
+            RowFollower::RedrawRow(row);
+        }
+        ReopenAfterOwnWrite(path, plan);
+        // A caller that keeps the rows itself has them left as they were.
+        if (updateRow)
+            m_follower.FollowFileWritten(placed);
+        return true;
+    });
+}
+
+bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed,
+                            const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended,
+                            const ClstUpdater& clst)
+{
+    return RunGuarded([&] {
+        const std::string path = m_path;
+        if (removed.empty() && saved.empty() && appended.empty())
+            return false;
+        if (!IsStillThere() || !ReadFileNowOrRefuseWrite())
+            return false;
+        for (const PackItem* item : saved)
+            if (!item->HasData())
+                return false;
+        for (const PackItem* item : appended)
+            if (!item->HasData())
+                return false;
+        // Saved first, then appended: placed[i] of the i-th written item.
+        std::vector<PackItem*> written;
+        RewritePlan plan(*this);
+        for (PackItem* item : saved) {
+            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Replace, Position24(GetEntrySize(), item->GetOffsetInIndex())));
+            written.push_back(item);
+        }
+        for (PackItem* item : appended) {
+            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0));
+            written.push_back(item);
+        }
+        // An item is removed only as it was read: bytes another program wrote under its entry
+        // since, even to the same length, are theirs, and a delete would take them out of the
+        // file while the trash can holds ours. The commit's check refuses it as a moved entry.
+        for (const PackItem* item : removed) {
+            ItemEdit edit{ItemEdit::Kind::Remove, Position24(GetEntrySize(), item->GetOffsetInIndex()), {}, {}};
+            edit.relied = ReliedOf(*item);
+            plan.Add(std::move(edit));
+        }
+        const auto placed = CommitInPlace(plan, clst, std::vector<PackItem*>(saved.begin(), saved.end()));
+
+        m_follower.FollowRewrite(plan, placed, written.size() + removed.size());
+        WrittenDigests digests;
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            PackItem& item = *written[i];
+            StandForWritten(item, plan.Edits()[i], placed[i], path, digests);
+        }
+        ReopenAfterOwnWrite(path, plan);
+        m_follower.FollowFileWritten(placed);
+        return true;
+    });
+}
+
+void PackFile::CommitWithRebuiltClst(ComposedPackage& package, const std::string& path)
+{
+    if (const auto rebuild = Rebuilder().Get())
+        rebuild(package);
+    package.Commit(path);
+}
+
+bool PackFile::MergePackages(PackFile& other)
+{
+    return RunGuarded([&] {
+        // Both files are read as they are now: another program may have changed either.
+        if (!IsStillThere() || !other.IsPackageValid() || !ReadFileNowOrRefuseWrite() || !other.ReadFileNowOrRefuseWrite())
+            return false;
+        RefuseUnlessRewritable();
+        other.RefuseUnlessRewritable();
+        const std::uint32_t thisData = GetDataAreaSize();
+        const std::uint32_t otherData = other.GetDataAreaSize();
+        std::string path;
+        if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_PACKAGE_EXTENSION), path, CUtil::LoadString(IDS_PACKAGE_FILE),
+                                   false))
+            return false;
+        ComposedPackage merged(GetHeaderBuffer(), std::min(GetIndexMinorVersion(), other.GetIndexMinorVersion()),
+                               {WholeBasis(), other.WholeBasis()});
+        merged.AddData(GetFileHandle(), dbpf::kHeaderSize, thisData);
+        merged.AddData(other.GetFileHandle(), dbpf::kHeaderSize, otherData);
+        merged.Entries() = IndexEntries();
+        for (tagBASICITEMSTRUCT e : other.IndexEntries()) {
+            // An entry at offset 0 would not move; no entry lies in the header.
+            if (e.offset > 0)
+                e.offset += thisData;
+            merged.Entries().push_back(e);
+        }
+        // Each package may have brought its own directory, or one of 16-byte records: the
+        // merged file gets one, of what it really stores compressed.
+        CommitWithRebuiltClst(merged, path);
+
+        CUtil::PostMessageText(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_OPEN_PACKAGE, 0, path);
+        CUtil::PostStatusText(CUtil::LoadString(IDS_TASK_COMPLETED));
+        return true;
+    });
+}
+
+std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& package)
+{
+    // Rows that were not all loaded would lose the items after the first that failed.
+    if (!package.IsPackageValid() || !package.IsLoadComplete())
+        return std::nullopt;
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> index;
+    std::uint32_t written = 0;
+    // Bytes that rows share are written once, however many entries name them or bytes inside
+    // them: a package is never multiplied by what its entries share.
+    RowLayout layout(package);
+    // Rows laid as one run of bytes are digested once.
+    WrittenDigests digests;
+    const RowLayout::Append append = [&data](std::span<const std::uint8_t> bytes) {
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    };
+    for (int row = 0; row < package.GetRowCount(); ++row) {
+        PackItem& item = *package.GetItemAt(row);
+        // A row in the trash can is no part of the package: its bytes left the file.
+        if (item.IsTrashed())
+            continue;
+        ++written;
+        // The bytes held are what is written, packed or not, and the entry says their length;
+        // plain bytes that the reader would take for a compressed block are written compressed.
+        const auto [offset, stored] = layout.Lay(item, dbpf::kHeaderSize + data.size(), append);
+        item.SetOffset(static_cast<std::uint32_t>(offset));
+        KeepSizesOfWritten(item, stored, digests.Of(stored));
+        tagBASICITEMSTRUCT entry = item.GetRawEntry();
+        entry.size = static_cast<std::uint32_t>(stored.size());
+        dbpf::AppendEntry(index, entry);
+    }
+    package.SetHeaderIndexOffset(static_cast<std::uint32_t>(dbpf::kHeaderSize + data.size()));
+    package.SetHeaderIndexSize(static_cast<std::uint32_t>(index.size()));
+    package.SetHeaderItemCount(written);
+    std::vector<std::uint8_t> image(package.GetHeaderBuffer().begin(), package.GetHeaderBuffer().end());
+    if (le::Load32(image.data() + dbpf::kOffIndexMinorVersion) < 2)
+        le::Store32(image.data() + dbpf::kOffIndexMinorVersion, 2);
+    image.insert(image.end(), data.begin(), data.end());
+    image.insert(image.end(), index.begin(), index.end());
+    return image;
+}
+
+std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bool ask, const std::string& defaultPath)
+{
+    if (outSize)
+        *outSize = 0;
+    // What the rows were read from, before the image gives them their new places: a write onto
+    // the package read relies on every entry of it.
+    WriteBasis read = package.WholeBasis();
+    // An item that cannot be written is told before the user is asked where to write.
+    auto image = RunGuarded([&package] { return SerializePackage(package); });
+    if (!image)
+        return {};
+    auto composed = ComposedPackage::FromImage(std::move(*image), {std::move(read)});
+    if (!composed)
+        return {};
+    return WriteComposed(outSize, *composed, ask, defaultPath);
+}
+
+namespace {
+std::uint64_t SizeWritten(const ComposedPackage& package)
+{
+    return package.DataEnd() + package.Entries().size() * kEntry;
+}
+} // namespace
+
+std::optional<std::uint64_t> PackFile::WrittenPackageSize(PackFile& package)
+{
+    // Measured, never written: the rows and the header stay as the file holds them, so that a
+    // write after the measure still knows what it read (the offsets, sizes and bytes the check
+    // at its commit compares with the file).
+    struct RowAsRead {
+        std::uint32_t offset, size, storedSize;
+        bool compressed, changedByOther, dirty;
+        StoredDigest digest;
+    };
+    std::vector<RowAsRead> rows;
+    for (int row = 0; row < package.GetRowCount(); ++row) {
+        const PackItem& item = *package.GetItemAt(row);
+        rows.push_back({item.GetOffset(), item.GetSize(), item.GetStoredSize(), item.IsCompressed(),
+                        item.IsChangedByOther(), item.IsDirty(), item.GetStoredDigest()});
+    }
+    const std::uint32_t indexOffset = package.GetIndexOffset(), indexSize = package.GetIndexSize(),
+                        count = package.GetItemCount();
+    struct PutBack {
+        PackFile& package;
+        const std::vector<RowAsRead>& rows;
+        std::uint32_t indexOffset, indexSize, count;
+        ~PutBack()
+        {
+            for (std::size_t row = 0; row < rows.size(); ++row) {
+                PackItem& item = *package.GetItemAt(static_cast<int>(row));
+                const RowAsRead& was = rows[row];
+                item.SetOffset(was.offset);
+                item.SetSizes(was.size, was.storedSize);
+                item.SetCompressed(was.compressed);
+                item.SetChangedByOther(was.changedByOther);
+                item.SetStoredDigest(was.digest);
+                item.SetDirty(was.dirty);
+            }
+            package.SetHeaderIndexOffset(indexOffset);
+            package.SetHeaderIndexSize(indexSize);
+            package.SetHeaderItemCount(count);
+        }
+    } putBack{package, rows, indexOffset, indexSize, count};
+    auto image = RunGuarded([&package] { return SerializePackage(package); });
+    if (!image)
+        return std::nullopt;
+    // Measured, never written.
+    auto composed = ComposedPackage::FromImage(std::move(*image), {});
+    if (!composed)
+        return std::nullopt;
+    // The directory that the write rebuilds is part of what it writes.
+    if (!RunGuarded([&composed] {
+            if (const auto rebuild = Rebuilder().Get())
+                rebuild(*composed);
+        }))
+        return std::nullopt;
+    return SizeWritten(*composed);
+}
+
+std::string PackFile::WriteComposed(std::uint32_t* outSize, ComposedPackage& package, bool ask,
+                                    const std::string& defaultPath)
+{
+    auto sizeOf = [&package] { return static_cast<std::uint32_t>(SizeWritten(package)); };
+    if (outSize)
+        *outSize = sizeOf();
+    std::string path = defaultPath;
+    if (ask && !CUtil::PromptFilePath(CUtil::LoadString(IDS_PACKAGE_EXTENSION), path,
+                                      CUtil::LoadString(IDS_PACKAGE_FILE), false))
+        return {};
+    if (path.empty())
+        return {};
+    const bool written = RunGuarded([&] {
+        // The CLST is rebuilt before the write, so that the file is written once, directory and all.
+        if (const auto rebuild = Rebuilder().Get())
+            rebuild(package);
+        if (outSize)
+            *outSize = sizeOf();
+        package.Commit(path);
+        return true;
+    });
+    return written ? path : std::string();
+}
+
+std::optional<ComposedPackage> PackFile::ComposeStoredItems(std::uint32_t type, std::uint32_t group,
+                                                            std::uint32_t instance) const
+{
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, type, group, instance);
+    tagBASICITEMSTRUCT e;
+    std::vector<tagBASICITEMSTRUCT> entries;
+    std::vector<RangeClusters::Range> ranges;
+    while (FindNextEntry(cursor, e)) {
+        if (std::uint64_t{e.offset} + e.size > m_fileSize)
+            return std::nullopt;
+        entries.push_back(e);
+        ranges.push_back({e.offset, e.size});
+    }
+    if (entries.empty())
+        return std::nullopt;
+    // The layout a whole write gives the index: 24-byte entries, minor version 2 at least.
+    const std::uint32_t minor =
+        std::max<std::uint32_t>(le::Load32(m_rawHeader.data() + dbpf::kOffIndexMinorVersion), 2);
+    ComposedPackage composed(m_rawHeader, minor, {WholeBasis()});
+    const RangeClusters clusters(std::move(ranges));
+    std::vector<std::optional<std::uint64_t>> placed(clusters.Count());
+    for (tagBASICITEMSTRUCT entry : entries) {
+        const std::uint64_t at = composed.DataEnd();
+        const std::uint32_t from = entry.offset;
+        if (const auto number = clusters.Find(from, entry.size)) {
+            const RangeClusters::Cluster& run = clusters.At(*number);
+            std::optional<std::uint64_t>& runAt = placed[*number];
+            if (!runAt) {
+                runAt = at;
+                composed.AddData(GetFileHandle(), run.start, run.end - run.start);
+            }
+            entry.offset = static_cast<std::uint32_t>(*runAt + (from - run.start));
+        } else {
+            entry.offset = static_cast<std::uint32_t>(at);
+            composed.AddData(GetFileHandle(), from, entry.size);
+        }
+        composed.Entries().push_back(entry);
+    }
+    return composed;
+}

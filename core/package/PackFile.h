@@ -115,6 +115,26 @@ public:
     // Keeps the workers that load this package apart from the commands chosen meanwhile.
     PackageGuard& Guard() { return m_guard; }
     void SetCurrentItem(PackItemTemp* current) { m_currentItem = current; }
+    // The item the editor shows, which follows the file with the rows; none when none is shown.
+    PackItemTemp* CurrentItem() const { return m_currentItem; }
+    // The kind of the rows, when a walk of every entry of it made them (type, group, instance;
+    // 0: any): the rows follow the file by adding the items of that kind another program added.
+    const std::optional<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>& RowFilter() const
+    {
+        return m_rowFilter;
+    }
+
+    // ---- The index as now read, for the rows that follow it (RowFollower). ----
+    // The entry at that byte position of the index.
+    tagBASICITEMSTRUCT EntryAt(std::uint32_t position) const;
+    // A new item of the entry at that position of the index, its bytes loaded and named as a
+    // row's are; none when it cannot be read.
+    std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
+    // Whether the index entry at the item's place is the item's own, as the file is now read.
+    bool HoldsItemEntry(const PackItem& item) const;
+    // The rows follow the file: a key is seen no more often than the file holds it, and as often
+    // as the rows (not in the trash can) show it.
+    void SeeWhatTheRowsShow();
 
     // Accessors.
     std::string GetPath() const { return m_path; }
@@ -413,9 +433,6 @@ private:
     // Tells that count restored or copied rows hold what another program wrote, not what the
     // user was shown (text: the string of the command's words).
     void TellRestoredOrCopiedAsTheFileHeld(int text, int count) const;
-    // A new item of the entry at that position of the index, its bytes loaded and named as a
-    // row's are; none when it cannot be read.
-    std::unique_ptr<PackItem> ReadItemAtEntry(std::uint32_t position);
     // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
     static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
     // Whether a write may go on to read the file again: a valid package, or one whose last
@@ -428,7 +445,6 @@ private:
     // failed; when it cannot be read, one box says why and that nothing was written.
     bool ReadFileNowOrRefuseWrite();
     void ReadOwnNames();
-    tagBASICITEMSTRUCT EntryAt(std::uint32_t position) const;
     std::optional<std::uint32_t> FirstPositionOf(const Key& key) const;
     std::unique_ptr<PackItem> FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
                                            std::uint32_t instance, bool exact);
@@ -450,21 +466,12 @@ private:
     // The item's name, sizes and compressed flag, as ForEachItemName reads them.
     bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
 
-    // ---- The rows following the file (RowFollower.h). ----
-    // The follower walks the rows and keeps the current item in step with them, reads entries
-    // of the index as now read and the items at them again: the index, those loads and the
-    // current item are no public part of the package, and it alone is let in to them.
-    friend class RowFollower;
+    // The rows following the file (RowFollower.h), through the package's public surface.
     RowFollower m_follower{*this};
 
     // ---- What a write relies on (PackFileWriteOverCheck.cpp). ----
-    // Whether the index entry at the item's place is the item's own, as the file is now read.
-    bool HoldsItemEntry(const PackItem& item) const;
     // The index as now read is the one the user sees (a reading the user asked for).
     void MarkIndexSeen();
-    // The rows follow the file: a key is seen no more often than the file holds it, and as often
-    // as the rows (not in the trash can) show it.
-    void SeeWhatTheRowsShow();
     // The file is read again after this program's own rewrite from the plan: what the user saw
     // changes by the plan's own edits only.
     void ReopenAfterOwnWrite(const std::string& path, const RewritePlan& plan);
@@ -494,9 +501,7 @@ private:
     std::map<EntryKey, std::uint32_t> m_seenKeys;
     bool m_seenHeld = false;
     bool m_keepSeen = false; // while the file is read again for or after a write
-    // The kind of the rows, when a walk of every entry of it made them (type, group, instance;
-    // 0: any): the rows follow the file by adding the items of that kind another program added.
-    std::optional<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> m_rowFilter;
+    std::optional<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> m_rowFilter; // RowFilter()
     DbpfHeader m_header;
     // The file's identity, size and time when it was read (WriteBasis.h).
     std::optional<TargetStamp> ReadFileStamp() const { return StampOf(m_path); }

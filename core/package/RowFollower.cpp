@@ -65,9 +65,9 @@ void RowFollower::FollowRewrite(const RewritePlan& plan, const std::vector<Place
         for (int row = 0; row < m_package.GetRowCount(); ++row)
             if (PackItem* item = m_package.GetItemAt(row))
                 item->SetOffsetInIndex(Position24(entrySizeBefore, item->GetOffsetInIndex()));
-        if (m_package.m_currentItem)
-            m_package.m_currentItem->SetOffsetInIndex(
-                Position24(entrySizeBefore, m_package.m_currentItem->GetOffsetInIndex()));
+        if (m_package.CurrentItem())
+            m_package.CurrentItem()->SetOffsetInIndex(
+                Position24(entrySizeBefore, m_package.CurrentItem()->GetOffsetInIndex()));
     }
     // Every row at once, as the plan moved the bytes: an item's bytes move by what the edited
     // ranges before them added or removed (the ranges do not overlap, and no entry shares
@@ -116,8 +116,8 @@ void RowFollower::FollowRewrite(const RewritePlan& plan, const std::vector<Place
         }
     // The current item is a copy of its row: it moves with the file too, so that its pending
     // edit can still be saved in place. Its changes stay pending.
-    if (m_package.m_currentItem)
-        follow(*m_package.m_currentItem);
+    if (m_package.CurrentItem())
+        follow(*m_package.CurrentItem());
 
     WrittenDigests digests;
     for (const auto& [row, e] : others) {
@@ -159,7 +159,7 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
         if (!places) {
             places.emplace();
             const std::uint32_t entrySize = m_package.GetEntrySize();
-            for (std::uint64_t at = 0; at + entrySize <= m_package.m_rawIndex.size(); at += entrySize) {
+            for (std::uint64_t at = 0; at + entrySize <= m_package.GetIndexBuffer().size(); at += entrySize) {
                 const tagBASICITEMSTRUCT e = m_package.EntryAt(static_cast<std::uint32_t>(at));
                 auto& place = (*places)[KeyOf(e)];
                 place = {static_cast<std::uint32_t>(at), place.second + 1};
@@ -186,7 +186,7 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
     auto rekeyedAt = [&](const PackItem& item) -> std::optional<std::uint32_t> {
         const std::uint32_t entrySize = m_package.GetEntrySize();
         const std::uint32_t position = item.GetOffsetInIndex();
-        if (position % entrySize != 0 || std::uint64_t{position} + entrySize > m_package.m_rawIndex.size() ||
+        if (position % entrySize != 0 || std::uint64_t{position} + entrySize > m_package.GetIndexBuffer().size() ||
             !item.GetStoredDigest().Known())
             return std::nullopt;
         const tagBASICITEMSTRUCT entry = m_package.EntryAt(position);
@@ -216,16 +216,16 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
             const bool ours = std::any_of(written.begin(), written.end(),
                                           [&](const PlacedEdit& edit) { return edit.position == *place; });
             if (&item == currentRow && !ours)
-                m_package.m_currentItem->MarkChangedInFile();
+                m_package.CurrentItem()->MarkChangedInFile();
             if (auto now = m_package.ReadItemAtEntry(*place)) {
                 now->SetRow(row);
                 item.CopyFrom(*now);
                 item.SetChangedByOther(!ours);
                 // The item shown without an edit of the user's is shown as the file now holds
                 // it: the panes show it again (and say why) as if it were chosen anew.
-                if (&item == currentRow && !ours && !m_package.m_currentItem->HasPendingEdit()) {
-                    m_package.m_currentItem->CopyFrom(item);
-                    m_package.m_currentItem->ForgetChangedInFile();
+                if (&item == currentRow && !ours && !m_package.CurrentItem()->HasPendingEdit()) {
+                    m_package.CurrentItem()->CopyFrom(item);
+                    m_package.CurrentItem()->ForgetChangedInFile();
                     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_ITEM_SELECTED);
                 }
             }
@@ -249,7 +249,7 @@ void RowFollower::AddRowsOfNewEntries(const std::vector<PlacedEdit>& written)
 {
     // Only rows that a walk of every entry of a kind made: the list then shows every item of
     // that kind, and one another program gave the file belongs in it too.
-    const auto& filter = m_package.m_rowFilter;
+    const auto& filter = m_package.RowFilter();
     if (!filter)
         return;
     const auto [type, group, instance] = *filter;
@@ -261,7 +261,7 @@ void RowFollower::AddRowsOfNewEntries(const std::vector<PlacedEdit>& written)
     }
     const std::uint32_t entrySize = m_package.GetEntrySize();
     std::map<EntryKey, int> inFile;
-    for (std::uint64_t at = 0; at + entrySize <= m_package.m_rawIndex.size(); at += entrySize) {
+    for (std::uint64_t at = 0; at + entrySize <= m_package.GetIndexBuffer().size(); at += entrySize) {
         const tagBASICITEMSTRUCT e = m_package.EntryAt(static_cast<std::uint32_t>(at));
         if ((type != 0 && e.type != type) || (group != 0 && e.group != group) || (instance != 0 && e.instance != instance))
             continue;
@@ -289,7 +289,7 @@ void RowFollower::FollowFileWritten(const std::vector<PlacedEdit>& written)
     if (m_held)
         m_pending = true;
     else if (m_package.IsPackageValid())
-        FollowFile({m_package.m_currentItem}, written);
+        FollowFile({m_package.CurrentItem()}, written);
 }
 
 RowFollower::Once::Once(RowFollower& follower) : m_follower(follower), m_held(follower.m_held)
@@ -305,7 +305,7 @@ RowFollower::Once::~Once()
     // The rows the command wrote already say what it wrote; the others follow the file as
     // its last write left it.
     if (m_follower.m_package.IsPackageValid())
-        RunGuarded([this] { m_follower.FollowFile({m_follower.m_package.m_currentItem}); });
+        RunGuarded([this] { m_follower.FollowFile({m_follower.m_package.CurrentItem()}); });
 }
 
 void RowFollower::FollowRestoredRow(const PackItem& row)
@@ -314,22 +314,22 @@ void RowFollower::FollowRestoredRow(const PackItem& row)
     // restore appended, so that its edits are saved there, and it is no longer in the trash.
     tagBASICITEMSTRUCT entry = row.GetRawEntry();
     entry.size = row.GetStoredSize();
-    m_package.m_currentItem->MoveToEntry(entry, row.GetOffsetInIndex());
-    m_package.m_currentItem->SetFileName(row.GetFileName());
-    m_package.m_currentItem->SetTrashed(false);
+    m_package.CurrentItem()->MoveToEntry(entry, row.GetOffsetInIndex());
+    m_package.CurrentItem()->SetFileName(row.GetFileName());
+    m_package.CurrentItem()->SetTrashed(false);
     // The restore wrote the row's bytes: they are what the edit now stands on in the file.
-    m_package.m_currentItem->SetStoredDigest(row.GetStoredDigest());
+    m_package.CurrentItem()->SetStoredDigest(row.GetStoredDigest());
     // A change made while it was in the trash can was not written by the restore (the row's
     // bytes were): it stays pending, to be saved. Otherwise the item is as the file holds it.
-    const tagBASICITEMSTRUCT& mine = m_package.m_currentItem->GetRawEntry();
+    const tagBASICITEMSTRUCT& mine = m_package.CurrentItem()->GetRawEntry();
     const bool sameKey = KeyOf(mine) == KeyOf(entry);
-    const bool unchanged = sameKey && std::ranges::equal(m_package.m_currentItem->GetData(), row.GetData());
-    m_package.m_currentItem->SetDirty(m_package.m_currentItem->IsDirty() && !unchanged);
+    const bool unchanged = sameKey && std::ranges::equal(m_package.CurrentItem()->GetData(), row.GetData());
+    m_package.CurrentItem()->SetDirty(m_package.CurrentItem()->IsDirty() && !unchanged);
 }
 
 const PackItem* RowFollower::CurrentItemRow() const
 {
-    const PackItemTemp* current = m_package.m_currentItem;
+    const PackItemTemp* current = m_package.CurrentItem();
     if (!current || current->GetRow() < 0 || current->GetRow() >= m_package.GetRowCount())
         return nullptr;
     return m_package.GetItemAt(current->GetRow());
@@ -341,13 +341,13 @@ void RowFollower::FollowCurrentItem(const PackItem* row)
     // that no row answers to the number the current item had.
     for (int i = 0; i < m_package.GetRowCount(); ++i)
         m_package.GetItemAt(i)->SetRow(i);
-    if (!m_package.m_currentItem || m_package.m_currentItem->GetRow() < 0)
+    if (!m_package.CurrentItem() || m_package.CurrentItem()->GetRow() < 0)
         return;
     for (int i = 0; i < m_package.GetRowCount(); ++i) {
         if (m_package.GetItemAt(i) == row) {
-            m_package.m_currentItem->SetRow(i);
+            m_package.CurrentItem()->SetRow(i);
             return;
         }
     }
-    m_package.m_currentItem->Reset();
+    m_package.CurrentItem()->Reset();
 }

@@ -9,7 +9,9 @@
 // item the user edits in step with each write, and a reader looking for why a row shows what
 // it shows finds it here by name. Each package holds one follower for its life; every writer
 // calls it at the moment its write lands, and it holds whether a command over many rows is
-// running, so that the rows follow the file once, after the last write.
+// running, so that the rows follow the file once, after the last write. It works through the
+// package's public surface: the index as now read, the items read again at its entries, the
+// current item.
 
 #include <cstddef>
 #include <cstdint>

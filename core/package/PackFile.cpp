@@ -20,7 +20,7 @@
 #include "core/util/CUtilNumber.h"
 #include "core/util/GuardedBlock.h"
 #include "core/util/LittleEndian.h"
-#include "core/package/PackItemTemp.h"
+#include "core/package/ShownItem.h"
 #include "core/util/PackException.h"
 #include "core/format/PackNames.h"
 #include "core/format/RefPack.h"
@@ -1007,6 +1007,14 @@ int CompareNoCase(const std::string& a, const std::string& b)
     return CompareUnsigned(static_cast<std::uint32_t>(a.size()), static_cast<std::uint32_t>(b.size()));
 }
 } // namespace
+
+bool PackFile::HoldsPendingEditOf(const PackItem& shown) const
+{
+    if (shown.GetRow() < 0 || shown.GetRow() >= GetRowCount() || shown.GetData().empty() || !shown.IsDirty())
+        return false;
+    const PackItem* row = GetItemAt(shown.GetRow());
+    return row && row->GetFileName() == shown.GetFileName() && row->GetRow() == shown.GetRow();
+}
 
 void PackFile::SortItems(int column)
 {

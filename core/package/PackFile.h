@@ -38,6 +38,7 @@
 class ItemListView;
 enum class PackageWriter;
 class PackItemTemp;
+class ShownItem;
 class RewritePlan;
 class StoredCopies;
 class ComposedPackage;
@@ -114,9 +115,11 @@ public:
     void Close();
     // Keeps the workers that load this package apart from the commands chosen meanwhile.
     PackageGuard& Guard() { return m_guard; }
-    void SetCurrentItem(PackItemTemp* current) { m_currentItem = current; }
+    void SetCurrentItem(ShownItem* current) { m_currentItem = current; }
     // The item the editor shows, which follows the file with the rows; none when none is shown.
-    PackItemTemp* CurrentItem() const { return m_currentItem; }
+    ShownItem* CurrentItem() const { return m_currentItem; }
+    // Whether the shown item is a changed copy of a row that still is that row of this package.
+    bool HoldsPendingEditOf(const PackItem& shown) const;
     // The kind of the rows, when a walk of every entry of it made them (type, group, instance;
     // 0: any): the rows follow the file by adding the items of that kind another program added.
     const std::optional<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>& RowFilter() const
@@ -512,7 +515,7 @@ private:
     std::vector<std::unique_ptr<PackItem>> m_trashcan;
     std::vector<tagBASICITEMSTRUCT> m_indexRecords;
     KeyTable m_keyMap;
-    PackItemTemp* m_currentItem = nullptr;
+    ShownItem* m_currentItem = nullptr;
     std::vector<tagTREETYPENUMBERSTRUCT> m_typeCounts;
     CFilePack m_reader; // open read-only while the package is open, for item bytes
     PackageGuard m_guard;

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackItemTemp.h"
+#include "core/package/ShownItem.h"
 #include "platform/MessageBox.h"
 #include "res/OwnStringIds.h"
 #include "res/StringIds.h"

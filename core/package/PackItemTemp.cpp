@@ -13,10 +13,7 @@
 
 bool PackItemTemp::HasPendingEdit() const
 {
-    if (!m_package || GetRow() < 0 || GetRow() >= m_package->GetRowCount() || GetData().empty() || !IsDirty())
-        return false;
-    const PackItem* row = m_package->GetItemAt(GetRow());
-    return row && row->GetFileName() == GetFileName() && row->GetRow() == GetRow();
+    return m_package && m_package->HoldsPendingEditOf(*this);
 }
 
 bool PackItemTemp::HasChangeNotWritten()
@@ -60,7 +57,7 @@ bool PackItemTemp::LoadRow(int row)
     if (item->GetRow() == GetRow() && item->GetSize() == GetSize())
         return true;
     CopyFrom(*item);
-    m_changedInFile = false;
+    ForgetChangedInFile();
     // A row that a list keeps packed (past what its rows may hold decoded) is decoded now,
     // into this copy alone.
     if (m_package->IsUnpacking() && !UnpackStoredBlock()) {

@@ -6,26 +6,16 @@
 #include <string>
 
 #include "core/package/ItemListView.h"
-#include "core/package/PackItem.h"
+#include "core/package/ShownItem.h"
 #include "core/package/PendingChange.h"
 
 class PackFile;
 
-class PackItemTemp : public PackItem {
+class PackItemTemp : public ShownItem {
 public:
     void SetPackFile(PackFile* package) { m_package = package; }
     PackFile* GetPackFile() const { return m_package; }
 
-    void Reset()
-    {
-        Clear();
-        m_changedInFile = false;
-    }
-    // Another program changed the item's bytes in the file since this copy was read (found when
-    // a refused save made the edit follow its entry): a save asks before it writes over them.
-    void MarkChangedInFile() { m_changedInFile = true; }
-    bool IsChangedInFile() const { return m_changedInFile; }
-    void ForgetChangedInFile() { m_changedInFile = false; }
     // A changed copy of a row that still is that row of the package.
     bool HasPendingEdit() const;
     // The panes' changes for the shown item beside its own edit: text typed and not applied,
@@ -72,6 +62,5 @@ private:
     static int AskSaveQuestion();
 
     PackFile* m_package = nullptr;
-    bool m_changedInFile = false;
     PendingChanges m_pending;
 };

@@ -12,7 +12,7 @@
 #include "core/util/CUtilPrompt.h"
 #include "core/util/GuardedBlock.h"
 #include "core/package/PackFile.h"
-#include "core/package/PackItemTemp.h"
+#include "core/package/ShownItem.h"
 #include "core/format/RefPack.h"
 #include "core/package/RewritePlan.h"
 #include "platform/WindowIds.h"
@@ -223,7 +223,7 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
                 item.SetChangedByOther(!ours);
                 // The item shown without an edit of the user's is shown as the file now holds
                 // it: the panes show it again (and say why) as if it were chosen anew.
-                if (&item == currentRow && !ours && !m_package.CurrentItem()->HasPendingEdit()) {
+                if (&item == currentRow && !ours && !m_package.HoldsPendingEditOf(*m_package.CurrentItem())) {
                     m_package.CurrentItem()->CopyFrom(item);
                     m_package.CurrentItem()->ForgetChangedInFile();
                     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_ITEM_SELECTED);
@@ -329,7 +329,7 @@ void RowFollower::FollowRestoredRow(const PackItem& row)
 
 const PackItem* RowFollower::CurrentItemRow() const
 {
-    const PackItemTemp* current = m_package.CurrentItem();
+    const ShownItem* current = m_package.CurrentItem();
     if (!current || current->GetRow() < 0 || current->GetRow() >= m_package.GetRowCount())
         return nullptr;
     return m_package.GetItemAt(current->GetRow());

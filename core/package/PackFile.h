@@ -444,6 +444,8 @@ private:
     // A valid package, or one whose file is gone or no longer reads: a command that writes
     // goes on, and its writer tells the user why nothing was written.
     bool NamesAFile() const { return IsPackageValid() || !m_path.empty(); }
+    // Whether the index as now read holds a directory of compressed items (CLST).
+    bool HoldsDirectory() const;
     // ReopenIfFileChanged before a write, and the file read again when its last reading
     // failed; when it cannot be read, one box says why and that nothing was written.
     bool ReadFileNowOrRefuseWrite();

@@ -338,6 +338,15 @@ void PackFile::RestoreSelected(ItemListView& list)
                                PackItem& item = *GetItemAt(row);
                                if (!item.IsTrashed())
                                    continue;
+                               // The deleted directory names what the package stored compressed
+                               // then; beside the one the writes have kept since, it would name
+                               // keys that changed and miss the ones added.
+                               if (item.GetType() == restype::CLST && HoldsDirectory()) {
+                                   platform::ShowMessageBox(CUtil::LoadString(IDS_DIRECTORY_NOT_RESTORED),
+                                                            platform::MB_OK);
+                                   tally.Count(false);
+                                   continue;
+                               }
                                const bool current = m_follower.CurrentItemRow() == &item;
                                const bool theirs = item.IsChangedByOther();
                                const bool restored = RestoreItem(item);
@@ -349,6 +358,14 @@ void PackFile::RestoreSelected(ItemListView& list)
                            }
                        });
     TellRestoredOrCopiedAsTheFileHeld(IDS_RESTORED_AS_FILE_HELD, changed);
+}
+
+bool PackFile::HoldsDirectory() const
+{
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, restype::CLST, 0, 0);
+    tagBASICITEMSTRUCT entry;
+    return FindNextEntry(cursor, entry);
 }
 
 void PackFile::EmptyTrashcan(ItemListView& list)

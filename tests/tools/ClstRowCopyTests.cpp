@@ -190,3 +190,68 @@ TEST_F(ClstRowCopyTest, CopyingTheDirectoryRowWithEveryItemLeavesDirectoriesThat
 }
 
 } // namespace
+
+namespace {
+
+// A directory deleted, a compressed copy made meanwhile (the write gives the package a directory
+// that names it), then the deleted directory restored: it named what the package stored
+// compressed when it was deleted, so it stays in the trash can and the user is told; the
+// package keeps the one directory that tells the truth.
+TEST_F(ClstRowCopyTest, ADeletedDirectoryIsNotRestoredBesideTheOneTheWritesKept)
+{
+    const std::string path = Write("restore/source.package", Source());
+    testsupport::ScriptedInteraction port;
+    PackFile package;
+    Open(package, path);
+    int directoryRow = -1, packedRow = -1;
+    for (int row = 0; row < package.GetRowCount(); ++row) {
+        if (package.GetItemAt(row)->GetType() == clst::kType)
+            directoryRow = row;
+        if (package.GetItemAt(row)->GetInstance() == 0x1000)
+            packedRow = row;
+    }
+    ASSERT_GE(directoryRow, 0);
+    ASSERT_GE(packedRow, 0);
+    testsupport::FakeItemList directory;
+    directory.selected = {directoryRow};
+    package.DeleteSelected(directory);
+    testsupport::FakeItemList copied;
+    copied.selected = {packedRow};
+    package.InsertCopies(copied);
+    const Bytes before = testsupport::ReadWholeFile(path);
+    package.RestoreSelected(directory);
+
+    EXPECT_EQ(testsupport::ReadWholeFile(path), before) << "nothing written";
+    const testsupport::ClstFileView view(path);
+    EXPECT_TRUE(testsupport::DirectoriesTellTheTruth(view))
+        << KeysOf(view.Compressed()) << "; directories " << DirectoriesOf(view);
+    EXPECT_EQ(view.Directories().size(), 1u);
+    EXPECT_TRUE(package.GetItemAt(directoryRow)->IsTrashed());
+    ASSERT_FALSE(port.Boxes().empty());
+    EXPECT_EQ(port.Boxes().back().text,
+              "The directory of compressed items (CLST) is not restored: the package holds a directory now, which "
+              "every write keeps in step, and the one deleted names what the package stored compressed then.");
+}
+
+// Restored where the package holds no directory, it comes back as it was.
+TEST_F(ClstRowCopyTest, ADeletedDirectoryComesBackWhenThePackageHoldsNone)
+{
+    const std::string path = Write("restore-alone/source.package", Source());
+    testsupport::ScriptedInteraction port;
+    PackFile package;
+    Open(package, path);
+    testsupport::FakeItemList directory;
+    for (int row = 0; row < package.GetRowCount(); ++row)
+        if (package.GetItemAt(row)->GetType() == clst::kType)
+            directory.selected = {row};
+    ASSERT_EQ(directory.selected.size(), 1u);
+    package.DeleteSelected(directory);
+    package.RestoreSelected(directory);
+    EXPECT_FALSE(package.GetItemAt(directory.selected[0])->IsTrashed());
+    const testsupport::ClstFileView view(path);
+    EXPECT_TRUE(testsupport::DirectoriesTellTheTruth(view)) << DirectoriesOf(view);
+    EXPECT_EQ(view.Directories().size(), 1u);
+    EXPECT_TRUE(port.Boxes().empty());
+}
+
+} // namespace

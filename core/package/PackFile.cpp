@@ -1030,9 +1030,34 @@ void PackFile::SortItems(int column)
         default: return CompareUnsigned(a->GetSize(), b->GetSize());
         }
     };
-    const PackItem* bound = m_follower.CurrentItemRow();
+    const PackItem* bound = CurrentItemRow();
     std::stable_sort(m_items.begin(), m_items.end(), [&](const auto& a, const auto& b) { return compare(a, b) < 0; });
-    m_follower.FollowCurrentItem(bound);
+    FollowCurrentItem(bound);
+}
+
+const PackItem* PackFile::CurrentItemRow() const
+{
+    const ShownItem* current = m_currentItem;
+    if (!current || current->GetRow() < 0 || current->GetRow() >= GetRowCount())
+        return nullptr;
+    return GetItemAt(current->GetRow());
+}
+
+void PackFile::FollowCurrentItem(const PackItem* row)
+{
+    // Each row takes its new number at once, as the list would give it when it draws, so
+    // that no row answers to the number the current item had.
+    for (int i = 0; i < GetRowCount(); ++i)
+        GetItemAt(i)->SetRow(i);
+    if (!m_currentItem || m_currentItem->GetRow() < 0)
+        return;
+    for (int i = 0; i < GetRowCount(); ++i) {
+        if (GetItemAt(i) == row) {
+            m_currentItem->SetRow(i);
+            return;
+        }
+    }
+    m_currentItem->Reset();
 }
 
 std::vector<std::pair<std::string, std::string>> PackFile::FillHeaderList() const

@@ -8,7 +8,7 @@
 // and loads), PackFileWriters.cpp (the rewrites), PackFileCommands.cpp (the File and Item
 // menu commands), PackExchange.cpp (exchange files) and PackFileWriteOverCheck.cpp (the check
 // before an item is written over another program's change). The rows following the file after
-// a write are a class of their own, RowFollower, that each package holds.
+// a write are a class of their own, RowFollower, that works through the package's public surface.
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +31,6 @@
 #include "core/package/PackItem.h"
 #include "core/package/PackageGuard.h"
 #include "core/format/RangeClusters.h"
-#include "core/package/RowFollower.h"
 #include "core/package/StoredRanges.h"
 #include "core/files/WriteBasis.h"
 
@@ -120,6 +119,19 @@ public:
     ShownItem* CurrentItem() const { return m_currentItem; }
     // Whether the shown item is a changed copy of a row that still is that row of this package.
     bool HoldsPendingEditOf(const PackItem& shown) const;
+    // The row the current item is a copy of; none when none is shown or its row is gone.
+    const PackItem* CurrentItemRow() const;
+    // Rows moved (a sort, the trash can emptied): each row takes its number, and the current
+    // item follows row, the one it was a copy of, to its new number, and is emptied when that
+    // row is gone.
+    void FollowCurrentItem(const PackItem* row);
+    // Whether a command over many rows holds the rows' following of the file back until it
+    // ends (RowFollower::Once), and whether a write was made meanwhile.
+    struct FollowingHeld {
+        bool held = false;
+        bool pending = false;
+    };
+    FollowingHeld& RowsFollowingHeld() { return m_followingHeld; }
     // The kind of the rows, when a walk of every entry of it made them (type, group, instance;
     // 0: any): the rows follow the file by adding the items of that kind another program added.
     const std::optional<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>& RowFilter() const
@@ -471,8 +483,7 @@ private:
     // The item's name, sizes and compressed flag, as ForEachItemName reads them.
     bool ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const;
 
-    // The rows following the file (RowFollower.h), through the package's public surface.
-    RowFollower m_follower{*this};
+    FollowingHeld m_followingHeld;
 
     // ---- What a write relies on (PackFileWriteOverCheck.cpp). ----
     // The index as now read is the one the user sees (a reading the user asked for).

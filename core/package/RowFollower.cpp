@@ -1,6 +1,6 @@
 // How the rows of an open package follow its file (RowFollower.h says why this is a room of its
-// own). The follower reads the package's rows through its public members, and its index
-// entries, its loads and the current item through the narrow friendship PackFile grants it.
+// own). The follower reads the package's rows, its index entries, its loads and the current
+// item through the package's public members.
 #include "core/package/RowFollower.h"
 
 #include <algorithm>
@@ -149,7 +149,7 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
 {
     // Another program moved or changed entries: a row left where it was would show an offset
     // that is now another item's, or bytes the file no longer holds.
-    const PackItem* currentRow = CurrentItemRow();
+    const PackItem* currentRow = m_package.CurrentItemRow();
     // Where each key of the file stands, and how often: a key there twice names no entry for
     // certain. Made once, when the first row or item is found away from its entry.
     std::optional<std::map<EntryKey, std::pair<std::uint32_t, int>>> places;
@@ -286,26 +286,27 @@ void RowFollower::FollowFileWritten(const std::vector<PlacedEdit>& written)
     // The rewrite copied every other entry's bytes as the file held them, and another program
     // may have changed those since the rows were read: a row moved only by what this write
     // changed would show an offset, a size or bytes that the index no longer names.
-    if (m_held)
-        m_pending = true;
+    if (auto& held = m_package.RowsFollowingHeld(); held.held)
+        held.pending = true;
     else if (m_package.IsPackageValid())
         FollowFile({m_package.CurrentItem()}, written);
 }
 
-RowFollower::Once::Once(RowFollower& follower) : m_follower(follower), m_held(follower.m_held)
+RowFollower::Once::Once(PackFile& package) : m_package(package), m_held(package.RowsFollowingHeld().held)
 {
-    follower.m_held = true;
+    package.RowsFollowingHeld().held = true;
 }
 
 RowFollower::Once::~Once()
 {
-    m_follower.m_held = m_held;
-    if (m_held || !std::exchange(m_follower.m_pending, false))
+    auto& held = m_package.RowsFollowingHeld();
+    held.held = m_held;
+    if (m_held || !std::exchange(held.pending, false))
         return;
     // The rows the command wrote already say what it wrote; the others follow the file as
     // its last write left it.
-    if (m_follower.m_package.IsPackageValid())
-        RunGuarded([this] { m_follower.FollowFile({m_follower.m_package.CurrentItem()}); });
+    if (m_package.IsPackageValid())
+        RunGuarded([this] { RowFollower(m_package).FollowFile({m_package.CurrentItem()}); });
 }
 
 void RowFollower::FollowRestoredRow(const PackItem& row)
@@ -325,29 +326,4 @@ void RowFollower::FollowRestoredRow(const PackItem& row)
     const bool sameKey = KeyOf(mine) == KeyOf(entry);
     const bool unchanged = sameKey && std::ranges::equal(m_package.CurrentItem()->GetData(), row.GetData());
     m_package.CurrentItem()->SetDirty(m_package.CurrentItem()->IsDirty() && !unchanged);
-}
-
-const PackItem* RowFollower::CurrentItemRow() const
-{
-    const ShownItem* current = m_package.CurrentItem();
-    if (!current || current->GetRow() < 0 || current->GetRow() >= m_package.GetRowCount())
-        return nullptr;
-    return m_package.GetItemAt(current->GetRow());
-}
-
-void RowFollower::FollowCurrentItem(const PackItem* row)
-{
-    // Each row takes its new number at once, as the list would give it when it draws, so
-    // that no row answers to the number the current item had.
-    for (int i = 0; i < m_package.GetRowCount(); ++i)
-        m_package.GetItemAt(i)->SetRow(i);
-    if (!m_package.CurrentItem() || m_package.CurrentItem()->GetRow() < 0)
-        return;
-    for (int i = 0; i < m_package.GetRowCount(); ++i) {
-        if (m_package.GetItemAt(i) == row) {
-            m_package.CurrentItem()->SetRow(i);
-            return;
-        }
-    }
-    m_package.CurrentItem()->Reset();
 }

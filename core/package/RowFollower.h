@@ -11,7 +11,9 @@
 // calls it at the moment its write lands, and it holds whether a command over many rows is
 // running, so that the rows follow the file once, after the last write. It works through the
 // package's public surface: the index as now read, the items read again at its entries, the
-// current item.
+// current item. A follower is made where it is needed; what lasts between writes (whether a
+// command over many rows holds the following back) is the package's, which lives as long as
+// its rows.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,21 +51,17 @@ public:
     // refusal stays where it was, and the list ends as the file now is.
     class Once {
     public:
-        explicit Once(RowFollower& follower);
+        explicit Once(PackFile& package);
         ~Once();
         Once(const Once&) = delete;
         Once& operator=(const Once&) = delete;
 
     private:
-        RowFollower& m_follower;
+        PackFile& m_package;
         bool m_held;
     };
-    // Rows move (a sort, the trash can emptied): the current item follows the row it is a
-    // copy of to its new number, and is emptied when that row is gone.
-    const PackItem* CurrentItemRow() const;
     // After the current item's row was restored from the trash can.
     void FollowRestoredRow(const PackItem& row);
-    void FollowCurrentItem(const PackItem* row);
     // Redraws a row of the list at once, not at its next repaint.
     static void RedrawRow(int row);
 
@@ -74,7 +72,4 @@ private:
     void AddRowsOfNewEntries(const std::vector<PlacedEdit>& written);
 
     PackFile& m_package;
-    // While a command over many rows runs, the rows follow the file once, after its last write.
-    bool m_held = false;
-    bool m_pending = false; // a write was made while held
 };

@@ -14,6 +14,7 @@
 #include "core/package/ItemListView.h"
 #include "core/util/LittleEndian.h"
 #include "core/package/PackItemTemp.h"
+#include "core/package/RowFollower.h"
 #include "core/package/PackResource.h"
 #include "core/files/PackageRewriter.h"
 #include "core/format/RefPack.h"
@@ -282,7 +283,7 @@ void PackFile::DeleteSelected(ItemListView& list)
 {
     if (!NamesAFile())
         return;
-    const RowFollower::Once follow(m_follower);
+    const RowFollower::Once follow(*this);
     const auto selected = SelectedRows(list);
     TellOnceForTheRows(
         CUtil::LoadString(IDS_ONE_ROW_NOT_DELETED).c_str(), CUtil::LoadString(IDS_ROWS_NOT_DELETED).c_str(),
@@ -303,7 +304,7 @@ void PackFile::DeleteSelected(ItemListView& list)
                 copy.CopyFrom(item);
                 // Trashed only once its bytes have left the file: a refused removal leaves a
                 // live row, which a restore would otherwise append a second time.
-                const bool current = m_follower.CurrentItemRow() == &item;
+                const bool current = CurrentItemRow() == &item;
                 const bool deleted = DeleteItemFromFile(copy);
                 if (deleted) {
                     GetItemAt(row)->SetTrashed(true);
@@ -330,7 +331,7 @@ void PackFile::RestoreSelected(ItemListView& list)
     if (!NamesAFile())
         return;
     int changed = 0; // restored rows whose bytes another program had changed
-    const RowFollower::Once follow(m_follower);
+    const RowFollower::Once follow(*this);
     TellOnceForTheRows(CUtil::LoadString(IDS_ONE_ROW_NOT_RESTORED).c_str(),
                        CUtil::LoadString(IDS_ROWS_NOT_RESTORED).c_str(),
                        [&](RowTally& tally) {
@@ -347,12 +348,12 @@ void PackFile::RestoreSelected(ItemListView& list)
                                    tally.Count(false);
                                    continue;
                                }
-                               const bool current = m_follower.CurrentItemRow() == &item;
+                               const bool current = CurrentItemRow() == &item;
                                const bool theirs = item.IsChangedByOther();
                                const bool restored = RestoreItem(item);
                                changed += restored && theirs ? 1 : 0;
                                if (restored && current)
-                                   m_follower.FollowRestoredRow(item);
+                                   RowFollower(*this).FollowRestoredRow(item);
                                tally.Count(restored);
                                list.RedrawRow(listRow);
                            }
@@ -372,12 +373,12 @@ void PackFile::EmptyTrashcan(ItemListView& list)
 {
     if (!IsPackageValid())
         return;
-    const PackItem* bound = m_follower.CurrentItemRow();
+    const PackItem* bound = CurrentItemRow();
     for (int row = GetRowCount() - 1; row >= 0; --row)
         if (GetItemAt(row)->IsTrashed())
             RemoveItemAt(row);
     m_trashcan.clear();
-    m_follower.FollowCurrentItem(bound);
+    FollowCurrentItem(bound);
     list.SetItemCount(GetRowCount());
 }
 
@@ -427,7 +428,7 @@ void PackFile::InsertCopies(ItemListView& list)
     // Copied rows that another program changed since they were shown: the copies hold what the
     // file holds now, which the user has not seen.
     std::vector<PackItem*> theirs;
-    const RowFollower::Once follow(m_follower);
+    const RowFollower::Once follow(*this);
     StoredCopies copies(*this);
     TellOnceForTheRows(CUtil::LoadString(IDS_ONE_ROW_NOT_COPIED).c_str(),
                        CUtil::LoadString(IDS_ROWS_NOT_COPIED).c_str(),
@@ -436,7 +437,7 @@ void PackFile::InsertCopies(ItemListView& list)
                            // program changed since it was read is read again first, so that the
                            // copy never brings back bytes the file no longer names.
                            const bool read = IsStillThere() && ReadFileNowOrRefuseWrite() &&
-                                             RunGuarded([this] { m_follower.FollowFile({m_currentItem}); });
+                                             RunGuarded([this] { RowFollower(*this).FollowFile({m_currentItem}); });
                            // Every copy goes into one rewrite: one action replaces the file once,
                            // and copies of one stored block share it in the file.
                            std::vector<std::unique_ptr<PackItem>> held;

@@ -28,6 +28,7 @@
 #include "core/format/RangeClusters.h"
 #include "core/format/RefPack.h"
 #include "core/package/RewritePlan.h"
+#include "core/package/RowFollower.h"
 #include "core/writing/RowLayout.h"
 #include "core/format/StoredBytes.h"
 #include "platform/HeldBoxes.h"
@@ -229,7 +230,7 @@ bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
 
         // Only now that the file holds them do the items say so: a failed append leaves them
         // as they were, still to be written.
-        m_follower.FollowRewrite(plan, placed, items.size());
+        RowFollower(*this).FollowRewrite(plan, placed, items.size());
         WrittenDigests digests;
         for (std::size_t i = 0; i < items.size(); ++i) {
             PackItem& item = *items[i];
@@ -243,7 +244,7 @@ bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
             }
         }
         ReopenAfterOwnWrite(path, plan);
-        m_follower.FollowFileWritten(placed);
+        RowFollower(*this).FollowFileWritten(placed);
         return true;
     });
 }
@@ -308,7 +309,7 @@ std::vector<PlacedEdit> PackFile::CommitInPlace(RewritePlan& plan, const ClstUpd
         }
         follow.push_back(m_currentItem);
         if (IsPackageValid())
-            m_follower.FollowFile(follow);
+            RowFollower(*this).FollowFile(follow);
         throw;
     }
 }
@@ -334,7 +335,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         const int row = item.GetRow();
         const bool rowFollows = updateRow && row >= 0 && row < GetRowCount();
         if (rowFollows)
-            m_follower.FollowRewrite(plan, placed, 1);
+            RowFollower(*this).FollowRewrite(plan, placed, 1);
         KeepSizesOfWritten(item, plan.Edits()[0].Bytes(), StoredDigest::Of(plan.Edits()[0].Bytes()));
         item.SetOffset(placed[0].offset);
         item.SetOffsetInIndex(placed[0].position);
@@ -354,7 +355,7 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         ReopenAfterOwnWrite(path, plan);
         // A caller that keeps the rows itself has them left as they were.
         if (updateRow)
-            m_follower.FollowFileWritten(placed);
+            RowFollower(*this).FollowFileWritten(placed);
         return true;
     });
 }
@@ -396,14 +397,14 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed,
         }
         const auto placed = CommitInPlace(plan, clst, std::vector<PackItem*>(saved.begin(), saved.end()));
 
-        m_follower.FollowRewrite(plan, placed, written.size() + removed.size());
+        RowFollower(*this).FollowRewrite(plan, placed, written.size() + removed.size());
         WrittenDigests digests;
         for (std::size_t i = 0; i < written.size(); ++i) {
             PackItem& item = *written[i];
             StandForWritten(item, plan.Edits()[i], placed[i], path, digests);
         }
         ReopenAfterOwnWrite(path, plan);
-        m_follower.FollowFileWritten(placed);
+        RowFollower(*this).FollowFileWritten(placed);
         return true;
     });
 }

@@ -22,6 +22,7 @@
 #include "app/widgets/ListUtilities.h"
 #include "app/MainWindow.h"
 #include "app/browser/TreeViewPane.h"
+#include "core/exchange/PackExchange.h"
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
 #include "core/files/FileWriteClaim.h"
@@ -226,7 +227,7 @@ void MainWindow::DropFiles(const std::vector<std::string>& paths)
         }
         const auto permit = m_package.Guard().TryChangeOrTell();
         if (permit && m_package.IsPackageValid() && m_list)
-            m_package.AddItemFromFile(*m_list, step.path);
+            AddItemFromFile(m_package, *m_list, step.path);
     }
     UpdateCommandStates();
 }
@@ -504,14 +505,14 @@ void MainWindow::RunCommand(int id)
     case cmd::FILE_SPLIT: m_package.SplitPackage(); break;
     case cmd::SAVE_LIST_XML:
         if (m_package.IsPackageValid())
-            m_package.SaveItemListXml();
+            SaveItemListXml(m_package);
         break;
-    case cmd::ITEM_ADD: m_package.AddItemFromFile(list, std::string()); break;
+    case cmd::ITEM_ADD: AddItemFromFile(m_package, list, std::string()); break;
     case cmd::ITEM_DELETE: m_package.DeleteSelected(list); break;
     case cmd::ITEM_EMPTY_TRASH: EmptyTrash(); break;
     case cmd::ITEM_INSERT_COPY: m_package.InsertCopies(list); break;
     case cmd::ITEM_RESTORE: m_package.RestoreSelected(list); break;
-    case cmd::ITEM_EXTRACT_XML: m_package.ExtractSelectedSimPE(list); break;
+    case cmd::ITEM_EXTRACT_XML: ExtractSelectedSimPE(m_package, list); break;
     case cmd::ITEM_EXTRACT_HEX: ExtractItem(false); break;
     case cmd::ITEM_EXTRACT_ARRAY: ExtractItem(true); break;
     case cmd::ITEM_SPLIT: SplitItem(); break;

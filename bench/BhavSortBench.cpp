@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "resources/PackNodeBHAV.h"
 #include "tests/support/BhavBytes.h"

@@ -50,7 +50,7 @@
 #include "bench/ProcessMemory.h"
 #include "tests/support/TreeBlocks.h"
 #include "bhavtext/BhavDescriber.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/exchange/PackItemBasket.h"
 #include "core/format/RefPackEncoder.h"
 #include "platform/HandleRegistry.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bhavtext/BhavDescriber.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "platform/DataFolder.h"
 #include "platform/Profile.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/exchange/PackDumper.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "tests/support/PackageBuilder.h"
 #include "tools/PackFileHelper.h"
 

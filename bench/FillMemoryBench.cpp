@@ -10,7 +10,7 @@
 
 #include "app/browser/PackTreeTasks.h"
 #include "bench/ProcessMemory.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/util/TaskStop.h"
 #include "tests/support/SharedBlockPackage.h"
 

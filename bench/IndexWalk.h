@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/format/DbpfFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 
 namespace benchsupport {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "platform/Profile.h"
 #include "resources/LookupCache.h"
 #include "resources/PackSys.h"

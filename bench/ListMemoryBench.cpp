@@ -16,7 +16,7 @@
 #include "app/browser/TreeViewPane.h"
 #include "bench/ProcessMemory.h"
 #include "bench/TreeFillBench.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/util/TaskStop.h"
 #include "platform/Profile.h"
 

@@ -14,7 +14,7 @@
 #include "bench/TreeFillBench.h"
 #include "bench/IndexWalk.h"
 #include "core/format/DbpfFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/util/TaskStop.h"
 #include "platform/Profile.h"
 

@@ -13,7 +13,7 @@
 #include "app/bhav/OpcodeRows.h"
 #include "app/browser/PackTreeTasks.h"
 #include "bench/ProcessMemory.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/util/TaskStop.h"
 #include "tests/support/NestedStreamPackage.h"
 

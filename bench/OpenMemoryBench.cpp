@@ -15,7 +15,7 @@
 
 #include "bench/ProcessMemory.h"
 #include "bench/SyntheticPackage.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/IndexWalk.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
 

@@ -19,9 +19,9 @@
 
 #include "bench/AnsweringPort.h"
 #include "bench/SyntheticPackage.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RefPackWriter.h"

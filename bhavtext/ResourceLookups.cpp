@@ -2,7 +2,7 @@
 
 #include "core/util/CUtilFormat.h"
 #include "core/format/DbpfFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/util/ResourceTypes.h"
 #include "res/StringIds.h"

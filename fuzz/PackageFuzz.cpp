@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/files/ComposedPackage.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "fuzz/DecoderChecks.h"
 #include "platform/UserInteraction.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/format/PackNames.h"
 #include "core/util/ResourceTypes.h"
 #include "platform/DataFolder.h"

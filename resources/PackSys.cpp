@@ -10,7 +10,7 @@
 
 #include "core/util/CUtilFile.h"
 #include "core/format/DbpfFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/files/PackageRewriter.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"

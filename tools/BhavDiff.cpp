@@ -15,7 +15,7 @@
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilNumber.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/util/TaskProgress.h"
 #include "platform/WindowIds.h"

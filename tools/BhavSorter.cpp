@@ -10,7 +10,7 @@
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilPrompt.h"
 #include "core/util/LittleEndian.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/util/TaskProgress.h"
 #include "core/writing/WholePackageRows.h"

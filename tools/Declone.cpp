@@ -11,7 +11,7 @@
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilPrompt.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/util/TaskProgress.h"
 #include "platform/DiskObject.h"

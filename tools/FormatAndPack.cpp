@@ -14,7 +14,7 @@
 #include "core/util/CUtilNumber.h"
 #include "core/util/CUtilPrompt.h"
 #include "core/package/PackDBPF.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/util/TaskProgress.h"
 #include "core/writing/WholePackageRows.h"

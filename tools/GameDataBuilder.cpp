@@ -27,7 +27,7 @@
 #include "core/format/DbpfFormat.h"
 #include "core/files/FileIo.h"
 #include "core/files/GameData.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/format/RefPack.h"
 #include "core/util/ResourceTypes.h"

@@ -19,7 +19,7 @@
 #include "core/format/DbpfFormat.h"
 #include "core/util/GuardedBlock.h"
 #include "core/util/LittleEndian.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/util/PackException.h"
 #include "core/package/RewritePlan.h"

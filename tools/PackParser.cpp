@@ -15,7 +15,7 @@
 #include "core/util/CUtilName.h"
 #include "core/files/FileWriteClaim.h"
 #include "core/util/GuardedBlock.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/package/PackScanner.h"
 #include "core/files/PackageRewriter.h"

@@ -8,7 +8,7 @@
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilPrompt.h"
 #include "core/exchange/PackDumper.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/util/TaskProgress.h"
 #include "platform/MessageBox.h"

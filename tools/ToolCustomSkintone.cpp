@@ -14,7 +14,7 @@
 #include "core/util/CUtilName.h"
 #include "core/util/CUtilNumber.h"
 #include "core/util/LittleEndian.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"

@@ -10,7 +10,7 @@
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
 #include "core/exchange/PackDumper.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/writing/PackageWriters.h"
 #include "core/util/TaskProgress.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"

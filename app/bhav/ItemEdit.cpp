@@ -22,7 +22,7 @@
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilNumber.h"
 #include "core/package/ItemListView.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "core/util/ResourceTypes.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

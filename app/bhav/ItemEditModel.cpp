@@ -2,7 +2,7 @@
 
 #include "app/bhav/wizards/OperandWizards.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "resources/PackNodeBHAV.h"
 
 namespace app {

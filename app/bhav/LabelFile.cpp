@@ -2,8 +2,8 @@
 
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackFile.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackFile.h"
+#include "core/writing/PackItemTemp.h"
 #include "core/util/ResourceTypes.h"
 #include "platform/HeldBoxes.h"
 #include "platform/WindowIds.h"

@@ -9,7 +9,7 @@
 #include "app/widgets/BusyCursor.h"
 #include "app/widgets/GridCellDelegate.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

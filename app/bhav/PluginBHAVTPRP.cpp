@@ -11,7 +11,7 @@
 #include "app/widgets/NameText.h"
 #include "app/widgets/WidgetHelpers.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "core/util/ResourceTypes.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"

@@ -12,7 +12,7 @@
 
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "resources/PackNodeBHAV.h"
 #include "resources/PackSys.h"

@@ -19,7 +19,7 @@
 #include "app/widgets/WidgetHelpers.h"
 #include "app/widgets/WindowTextSource.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "core/package/PackResource.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

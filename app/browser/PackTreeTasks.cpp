@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "core/format/DbpfFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/util/TaskProgress.h"
 #include "core/util/TaskStop.h"

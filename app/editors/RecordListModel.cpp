@@ -7,7 +7,7 @@
 #include "app/widgets/NameText.h"
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilNumber.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "platform/WindowRegistry.h"
 #include "res/StringIds.h"
 #include "resources/PackNodeBCON.h"

@@ -20,7 +20,7 @@
 #include "app/widgets/WidgetHelpers.h"
 #include "core/util/CUtilFormat.h"
 #include "core/package/ItemListView.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "platform/Message.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"

@@ -8,7 +8,7 @@
 #include "app/widgets/NameText.h"
 #include "app/widgets/ReportList.h"
 #include "app/widgets/TextLineEdit.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

@@ -17,7 +17,7 @@
 #include "core/files/ComposedPackage.h"
 #include "core/format/DbpfFormat.h"
 #include "core/files/FileWriteClaim.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/files/RegularFile.h"
 #include "core/util/TaskProgress.h"
 #include "platform/DiskObject.h"

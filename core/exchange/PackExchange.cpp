@@ -1,6 +1,7 @@
 // Exchange files: an item as the three files SimPE reads and writes (its bytes, a description
 // in XML and its index entry), and the XML item list of a whole package.
-#include "core/package/PackFile.h"
+#include "core/exchange/PackExchange.h"
+#include "core/writing/PackFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -143,54 +144,60 @@ void ShowCannotAccess(const std::string& path, const std::string& why)
                              platform::MB_ICONERROR);
 }
 
+// The three files at base + ".simpe", ".simpe.xml" and ".index"; the description names
+// title + ".simpe".
+bool WriteSimPEFiles(const PackItem& item, const std::string& base, const std::string& title, bool heldAsStored);
+
 } // namespace
 
-std::string PackItem::GetSimPETitle() const
+std::string GetSimPETitle(const PackItem& item)
 {
-    return CUtil::SanitizeFileName(CUtil::FormatText("%s [%08X-%08X-%08X] (%s)", GetName(), GetType(), GetGroup(),
-                                                     GetInstance(), TypeName(GetType())),
+    return CUtil::SanitizeFileName(CUtil::FormatText("%s [%08X-%08X-%08X] (%s)", item.GetName(), item.GetType(), item.GetGroup(),
+                                                     item.GetInstance(), TypeName(item.GetType())),
                                    true);
 }
 
-bool PackItem::ExportSimPE(bool ask, const std::string& folder, bool heldAsStored) const
+bool ExportSimPE(const PackItem& item, bool ask, const std::string& folder, bool heldAsStored)
 {
-    if (!HasData())
+    if (!item.HasData())
         return false;
     if (!ask)
-        return !folder.empty() && ExportSimPEAs(folder, GetSimPETitle(), heldAsStored);
-    std::string chosen = GetSimPETitle();
+        return !folder.empty() && ExportSimPEAs(item, folder, GetSimPETitle(item), heldAsStored);
+    std::string chosen = GetSimPETitle(item);
     if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_SIMPE_EXTENSION), chosen, CUtil::LoadString(IDS_SIMPE_FILE), false))
         return false;
     const CUtil::PathParts parts = CUtil::SplitPath(CUtil::SanitizeFileNameInPath(chosen, false));
-    return WriteSimPEFiles(parts.drive + parts.folder + parts.title, parts.title, heldAsStored);
+    return WriteSimPEFiles(item, parts.drive + parts.folder + parts.title, parts.title, heldAsStored);
 }
 
-bool PackItem::ExportSimPEAs(const std::string& folder, const std::string& title, bool heldAsStored) const
+bool ExportSimPEAs(const PackItem& item, const std::string& folder, const std::string& title, bool heldAsStored)
 {
     // Files of an earlier export are replaced: exporting again brings the folder up to date.
-    return HasData() && !folder.empty() && WriteSimPEFiles(folder + "/" + title, title, heldAsStored);
+    return item.HasData() && !folder.empty() && WriteSimPEFiles(item, folder + "/" + title, title, heldAsStored);
 }
 
-bool PackItem::WriteSimPEFiles(const std::string& base, const std::string& title, bool heldAsStored) const
+namespace {
+
+bool WriteSimPEFiles(const PackItem& item, const std::string& base, const std::string& title, bool heldAsStored)
 {
     const std::string dataFileName = title + ".simpe";
 
     // The import decodes a data file that looks compressed, as a package's reader does: the
     // file holds what a package would store, so that the bytes come back as they are held.
-    StoredForm form = StoredFormOf(GetData(), heldAsStored);
+    StoredForm form = StoredFormOf(item.GetData(), heldAsStored);
     if (form.kind == StoredForm::Kind::CannotStore) {
-        platform::ShowMessageBox(CannotStoreText(GetRawEntry(), GetData().size()) + " " +
+        platform::ShowMessageBox(CannotStoreText(item.GetRawEntry(), item.GetData().size()) + " " +
                                      CUtil::LoadString(IDS_NO_EXPORT_FILE_WRITTEN),
                                  platform::MB_ICONERROR);
         return false;
     }
     std::vector<std::uint8_t> data = form.kind == StoredForm::Kind::Compressed
                                          ? std::move(form.block)
-                                         : std::vector<std::uint8_t>(GetData().begin(), GetData().end());
+                                         : std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end());
 
     std::vector<std::uint8_t> entry;
-    tagBASICITEMSTRUCT indexEntry = GetRawEntry();
-    indexEntry.offset = GetOffset();
+    tagBASICITEMSTRUCT indexEntry = item.GetRawEntry();
+    indexEntry.offset = item.GetOffset();
     // The length of the bytes written beside it (a packed item's are its packed bytes).
     indexEntry.size = static_cast<std::uint32_t>(data.size());
     dbpf::AppendEntry(entry, indexEntry);
@@ -200,7 +207,7 @@ bool PackItem::WriteSimPEFiles(const std::string& base, const std::string& title
     files.emplace_back(base + ".simpe");
     files.back().AddBytes(std::move(data));
     files.emplace_back(base + ".simpe.xml");
-    files.back().AddBytes(Bytes(SimPEDescription(dataFileName, GetType(), GetGroup(), GetInstance())));
+    files.back().AddBytes(Bytes(SimPEDescription(dataFileName, item.GetType(), item.GetGroup(), item.GetInstance())));
     files.emplace_back(base + ".index");
     files.back().AddBytes(std::move(entry));
     for (PackageRewriter& file : files)
@@ -208,9 +215,11 @@ bool PackItem::WriteSimPEFiles(const std::string& base, const std::string& title
     return RunFileAccessGuarded([&] { PackageRewriter::CommitAll(files); });
 }
 
-bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
+} // namespace
+
+bool ImportSimPE(PackItem& item, bool ask, const std::string& descriptionPath)
 {
-    Clear();
+    item.Clear();
     std::string path = descriptionPath;
     if (ask && !CUtil::PromptFilePath(CUtil::LoadString(IDS_XML_EXTENSION), path, CUtil::LoadString(IDS_XML_FILE), true))
         return false;
@@ -256,33 +265,33 @@ bool PackItem::ImportSimPE(bool ask, const std::string& descriptionPath)
     };
     if (data->empty())
         return refuseData(IDS_DATA_FILE_EMPTY);
-    PackFile unpacker;
+    PackageReading unpacker;
     std::uint32_t size = 0;
     if (!unpacker.UnpackBuffer(&*data, size))
         return refuseData(IDS_DATA_FILE_NOT_UNPACKED);
     if (data->empty())
         return refuseData(IDS_DATA_FILE_UNPACKS_EMPTY);
 
-    SetRow(0);
-    SetFileName(std::string());
-    SetName(ReadResourceFileName(*type, *data));
-    SetOffsetInIndex(0);
-    SetSemiGlobalGroup(ResolveSemiGlobalGroup(*group, *group));
-    SetType(*type).SetGroup(*group).SetInstance(*instance).SetInstanceHigh(0).SetOffset(0);
+    item.SetRow(0);
+    item.SetFileName(std::string());
+    item.SetName(ReadResourceFileName(*type, *data));
+    item.SetOffsetInIndex(0);
+    item.SetSemiGlobalGroup(ResolveSemiGlobalGroup(*group, *group));
+    item.SetType(*type).SetGroup(*group).SetInstance(*instance).SetInstanceHigh(0).SetOffset(0);
     const auto length = static_cast<std::uint32_t>(data->size());
-    SetData(std::move(*data), length);
-    SetDirty(false);
+    item.SetData(std::move(*data), length);
+    item.SetDirty(false);
     return true;
 }
 
-void PackFile::ExtractSelectedSimPE(const ItemListView& list)
+void ExtractSelectedSimPE(const PackageReading& package, const ItemListView& list)
 {
-    if (!IsPackageValid())
+    if (!package.IsPackageValid())
         return;
-    const auto selected = SelectedRows(list);
+    const auto selected = package.SelectedRows(list);
     if (selected.size() == 1) {
-        const PackItem& item = *GetItemAt(selected.front().second);
-        item.ExportSimPE(true, std::string(), HeldAsStored(*this, item));
+        const PackItem& item = *package.GetItemAt(selected.front().second);
+        ExportSimPE(item, true, std::string(), HeldAsStored(package, item));
         return;
     }
     std::string folder;
@@ -297,12 +306,12 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
     std::vector<std::string> renamed;
     int exported = 0;
     for (const auto& [listRow, row] : selected) {
-        const std::string own = GetItemAt(row)->GetSimPETitle();
+        const std::string own = GetSimPETitle(*package.GetItemAt(row));
         std::string title = own;
         for (int n = 2; written.contains(title); ++n)
             title = CUtil::FormatText("%s_%d", own, n);
         written.insert(title);
-        if (!GetItemAt(row)->ExportSimPEAs(folder, title, HeldAsStored(*this, *GetItemAt(row))))
+        if (!ExportSimPEAs(*package.GetItemAt(row), folder, title, HeldAsStored(package, *package.GetItemAt(row))))
             continue;
         ++exported;
         if (title != own)
@@ -328,36 +337,36 @@ void PackFile::ExtractSelectedSimPE(const ItemListView& list)
         platform::ShowMessageBox(told, exported < chosen ? platform::MB_ICONWARNING : platform::MB_ICONINFORMATION);
 }
 
-bool PackFile::AddItemFromFile(ItemListView& list, const std::string& path)
+bool AddItemFromFile(PackFile& package, ItemListView& list, const std::string& path)
 {
-    if (!IsPackageValid())
+    if (!package.IsPackageValid())
         return false;
     PackItem item;
     const bool exists = !path.empty() && std::filesystem::is_regular_file(path);
-    if (!item.ImportSimPE(!exists, exists ? path : std::string()))
+    if (!ImportSimPE(item, !exists, exists ? path : std::string()))
         return false;
-    const auto instance = FreeInstance(item);
+    const auto instance = package.FreeInstance(item);
     if (!instance)
         return false;
     item.SetInstance(*instance);
-    const bool added = AppendItem(item, true);
-    list.SetItemCount(GetRowCount());
+    const bool added = package.AppendItem(item, true);
+    list.SetItemCount(package.GetRowCount());
     return added;
 }
 
-bool PackFile::SaveItemListXml()
+bool SaveItemListXml(const PackageReading& package)
 {
-    CUtil::PostStatusText(CUtil::LoadFormat(IDS_SEARCHING_FILE, m_path));
+    CUtil::PostStatusText(CUtil::LoadFormat(IDS_SEARCHING_FILE, package.GetPath()));
     // A reading of its own: the rows shown here keep their trashed items and edits.
-    PackFile list;
-    if (!m_progress)
+    PackageReading list;
+    if (!package.ShowsProgress())
         list.DisableProgress();
-    if (m_path.empty() || !list.OpenPackage(m_path, false))
+    if (package.GetPath().empty() || !list.OpenPackage(package.GetPath(), false))
         return false;
     // The list prints sizes only: the rows hold no bytes, and nothing is decoded but names.
     int skipped = 0;
     {
-        TaskProgress loading(m_progress, platform::UWM_BLOCKING_PROGRESS, list.GetIndexBuffer().size());
+        TaskProgress loading(package.ShowsProgress(), platform::UWM_BLOCKING_PROGRESS, list.GetIndexBuffer().size());
         skipped = list.ForEachItemName(0, 0, 0, [&](std::unique_ptr<PackItem>& item, std::uint32_t position) {
             list.AddItem(std::move(item));
             loading.Advance(position);
@@ -368,7 +377,7 @@ bool PackFile::SaveItemListXml()
     if (!list.IsPackageValid() || list.GetRowCount() == 0)
         return false;
 
-    TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(list.GetRowCount()));
+    TaskProgress progress(package.ShowsProgress(), platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(list.GetRowCount()));
     CUtil::PostStatusText(CUtil::LoadString(IDS_SORTING_ARRAY));
     list.SortItems(2);
     CUtil::PostStatusText(CUtil::LoadString(IDS_SORTING_FINISHED));
@@ -376,7 +385,7 @@ bool PackFile::SaveItemListXml()
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     // The list's own figures, as the format has always given them: the size of the package's
     // names, and the bytes its rows stand for with their names.
-    const std::uint64_t instanceSize = list.m_objectName.size() + list.m_path.size() + 4;
+    const std::uint64_t instanceSize = list.GetObjectName().size() + list.GetPath().size() + 4;
     std::uint64_t itemsSize = 0;
     for (int row = 0; row < list.GetRowCount(); ++row) {
         const PackItem& item = *list.GetItemAt(row);
@@ -384,7 +393,7 @@ bool PackFile::SaveItemListXml()
     }
     xml += CUtil::FormatText("<PackFileArray FileName=\"%s\" FileSize=\"%llu\" InstanceSize=\"%llu\" "
                              "ArrayCount=\"%d\" ArrayMemAlloc=\"%llu\">\r\n",
-                             EscapeXml(CUtil::AnsiToUtf8(list.m_path)), list.m_fileSize, instanceSize,
+                             EscapeXml(CUtil::AnsiToUtf8(list.GetPath())), list.GetFileSize(), instanceSize,
                              list.GetRowCount(), itemsSize);
     for (int row = 0; row < list.GetRowCount(); ++row) {
         const PackItem& item = *list.GetItemAt(row);
@@ -398,7 +407,7 @@ bool PackFile::SaveItemListXml()
     progress.End();
     CUtil::PostStatusText(CUtil::LoadString(IDS_LIST_COMPLETED));
     if (skipped > 0)
-        CUtil::PostStatusText(LeftOutText(skipped, CUtil::LoadString(IDS_THE_LIST)));
+        CUtil::PostStatusText(PackageReading::LeftOutText(skipped, CUtil::LoadString(IDS_THE_LIST)));
 
     std::string chosen;
     if (CUtil::PromptFilePath(CUtil::LoadString(IDS_XML_EXTENSION), chosen, CUtil::LoadString(IDS_XML_FILE), false)) {

@@ -2,7 +2,7 @@
 
 #include "core/util/CUtilFormat.h"
 #include "core/package/ItemListView.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/format/RefPack.h"
 #include "core/format/StoredBytes.h"

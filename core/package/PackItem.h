@@ -12,8 +12,6 @@
 #include "core/format/DbpfFormat.h"
 #include "core/format/ItemBytes.h"
 
-class PackFile;
-
 // The description of a new item: what a decoder's template gives PackItem::SetFromDescriptor.
 // The row and the index entry are carried but not taken over: the item's entry follows from
 // its fields.
@@ -159,30 +157,11 @@ public:
     bool IsXml() const;
     // The same test of any bytes.
     static bool IsXmlText(std::span<const std::uint8_t> data);
-    // Exchange files (SimPE's): the item's bytes (".simpe"), a description (".simpe.xml") and
-    // its index entry (".index"), written all three or none. The default title is
-    // "name [type-group-instance] (type name)" made fit for a file name.
-    std::string GetSimPETitle() const;
-    // ask: where the user says; otherwise into the folder under the default title, replacing
-    // the files of an earlier export. A failure to write is shown in a box ("Can't access
-    // file %s" and the reason) and gives false. heldAsStored: the bytes held are the item's
-    // block as its file stores it (HeldAsStored), written as they are.
-    bool ExportSimPE(bool ask, const std::string& folder, bool heldAsStored) const;
-    // The three files into the folder under this title, replacing files of those names.
-    bool ExportSimPEAs(const std::string& folder, const std::string& title, bool heldAsStored) const;
-    // Becomes the item a description and the data file it names (beside it) describe;
-    // compressed data is decompressed. ask: the user picks the description.
-    bool ImportSimPE(bool ask, const std::string& descriptionPath);
-
     // Writes the name into the data's name field (types that have one) and takes it.
     bool Rename(const std::string& name, bool dirty);
 
 
 private:
-    // The three files at base + ".simpe", ".simpe.xml" and ".index"; the description names
-    // title + ".simpe".
-    bool WriteSimPEFiles(const std::string& base, const std::string& title, bool heldAsStored) const;
-
     int m_row = -1;
     // The count of bytes shared (m_shared); here, where it takes no room of its own.
     std::uint32_t m_sharedSize = 0;

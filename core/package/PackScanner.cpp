@@ -2,7 +2,7 @@
 
 #include "core/util/CUtilFile.h"
 #include "core/format/DbpfFormat.h"
-#include "core/package/PackFile.h"
+#include "core/package/PackageReading.h"
 #include "core/package/PackItem.h"
 #include "core/util/TaskProgress.h"
 
@@ -27,7 +27,7 @@ void PackScanner::Run(std::uint32_t type, const std::string& path)
         }
     } forget{*this};
 
-    PackFile package;
+    PackageReading package;
     if (!CUtil::FileExists(path) || !package.OpenPackage(path, false) || !package.IsPackageValid())
         return;
     // Posted whatever the package's own progress switch says.

@@ -9,7 +9,7 @@
 
 #include "core/util/CUtilFormat.h"
 #include "core/util/PackException.h"
-#include "core/package/PackFile.h"
+#include "core/package/PackageReading.h"
 #include "core/format/RefPack.h"
 #include "core/files/ComposedPackage.h"
 #include "core/format/StoredBytes.h"
@@ -75,7 +75,7 @@ void RefuseSharedBytes(const std::vector<tagBASICITEMSTRUCT>& entries, const std
 
 } // namespace
 
-RewritePlan::RewritePlan(const PackFile& package)
+RewritePlan::RewritePlan(const PackageReading& package)
     : m_package(package), m_entrySizeBefore(package.GetEntrySize())
 {
     tagINDEXSEARCHSTRUCT cursor;

@@ -17,7 +17,7 @@
 #include "core/format/DbpfFormat.h"
 #include "core/files/WriteBasis.h"
 
-class PackFile;
+class PackageReading;
 
 struct ItemEdit {
     enum class Kind { Replace, Remove, Append };
@@ -90,9 +90,9 @@ inline std::uint32_t Position24(std::uint32_t entrySize, std::uint32_t offsetInI
 class RewritePlan {
 public:
     // The package as it is now: its index is read as 24-byte entries, whatever the file holds.
-    explicit RewritePlan(const PackFile& package);
+    explicit RewritePlan(const PackageReading& package);
 
-    const PackFile& Package() const { return m_package; }
+    const PackageReading& Package() const { return m_package; }
     // The entry size of the package's index before the rewrite (the new file has 24).
     std::uint32_t EntrySizeBefore() const { return m_entrySizeBefore; }
     // The package's entries in index order; entry i lies at position 24 × i.
@@ -124,7 +124,7 @@ private:
     // The rule of Add for one edit.
     void StorePlainBytesSafely(ItemEdit& edit);
 
-    const PackFile& m_package;
+    const PackageReading& m_package;
     std::uint32_t m_entrySizeBefore;
     std::vector<tagBASICITEMSTRUCT> m_entries;
     std::vector<ItemEdit> m_edits;

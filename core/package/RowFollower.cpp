@@ -11,7 +11,7 @@
 
 #include "core/util/CUtilPrompt.h"
 #include "core/util/GuardedBlock.h"
-#include "core/package/PackFile.h"
+#include "core/package/PackageReading.h"
 #include "core/package/ShownItem.h"
 #include "core/format/RefPack.h"
 #include "core/package/RewritePlan.h"
@@ -292,7 +292,7 @@ void RowFollower::FollowFileWritten(const std::vector<PlacedEdit>& written)
         FollowFile({m_package.CurrentItem()}, written);
 }
 
-RowFollower::Once::Once(PackFile& package) : m_package(package), m_held(package.RowsFollowingHeld().held)
+RowFollower::Once::Once(PackageReading& package) : m_package(package), m_held(package.RowsFollowingHeld().held)
 {
     package.RowsFollowingHeld().held = true;
 }

@@ -4,29 +4,27 @@
 // each key stands in the file now, and which rows it changed), and as the rows are sorted,
 // trashed or restored (the current item follows the row it is a copy of).
 //
-// A room of its own rather than members of PackFile: the package is what the file holds and
-// what may be done to it, while this is the bookkeeping that keeps the rows and the current
-// item the user edits in step with each write, and a reader looking for why a row shows what
-// it shows finds it here by name. Each package holds one follower for its life; every writer
-// calls it at the moment its write lands, and it holds whether a command over many rows is
-// running, so that the rows follow the file once, after the last write. It works through the
-// package's public surface: the index as now read, the items read again at its entries, the
-// current item. A follower is made where it is needed; what lasts between writes (whether a
-// command over many rows holds the following back) is the package's, which lives as long as
-// its rows.
+// A room of its own rather than members of the package: the package as read is what the file
+// holds, while this is the bookkeeping that keeps the rows and the current item the user edits
+// in step with each write, and a reader looking for why a row shows what it shows finds it
+// here by name. Every writer (PackFile's, above the package) makes one at the moment its write
+// lands. It works through the package's public surface: the index as now read, the items read
+// again at its entries, the current item. What lasts between writes (whether a command over
+// many rows holds the following back, so that the rows follow the file once, after its last
+// write) is the package's, which lives as long as its rows.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class PackFile;
+class PackageReading;
 class PackItem;
 class RewritePlan;
 struct PlacedEdit;
 
 class RowFollower {
 public:
-    explicit RowFollower(PackFile& package) : m_package(package) {}
+    explicit RowFollower(PackageReading& package) : m_package(package) {}
     RowFollower(const RowFollower&) = delete;
     RowFollower& operator=(const RowFollower&) = delete;
 
@@ -51,13 +49,13 @@ public:
     // refusal stays where it was, and the list ends as the file now is.
     class Once {
     public:
-        explicit Once(PackFile& package);
+        explicit Once(PackageReading& package);
         ~Once();
         Once(const Once&) = delete;
         Once& operator=(const Once&) = delete;
 
     private:
-        PackFile& m_package;
+        PackageReading& m_package;
         bool m_held;
     };
     // After the current item's row was restored from the trash can.
@@ -71,5 +69,5 @@ private:
     // drawn.
     void AddRowsOfNewEntries(const std::vector<PlacedEdit>& written);
 
-    PackFile& m_package;
+    PackageReading& m_package;
 };

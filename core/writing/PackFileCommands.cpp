@@ -1,5 +1,5 @@
 // The package commands of the File and Item menus, on the writers of PackFileWriters.cpp.
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include "core/util/GuardedBlock.h"
 #include "core/package/ItemListView.h"
 #include "core/util/LittleEndian.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "core/package/RowFollower.h"
 #include "core/package/PackResource.h"
 #include "core/files/PackageRewriter.h"
@@ -126,7 +126,7 @@ std::string PackFile::SaveAs(bool copyOnly)
     if (!IsPackageValid() || !CUtil::PromptFilePath(PackageExtension(), path, PackageDescription(), false))
         return {};
     // A copy that failed (the user was told why) gives no path: nothing was saved there.
-    if (!CopyPackageFile(m_path, path))
+    if (!CopyPackageFile(GetPath(), path))
         return {};
     if (!copyOnly)
         AskToOpen(path);
@@ -135,8 +135,8 @@ std::string PackFile::SaveAs(bool copyOnly)
 
 void PackFile::BackupFile()
 {
-    const std::string backup = CUtil::MakeBackupFileName(m_path);
-    if (IsPackageValid() && CopyPackageFile(m_path, backup))
+    const std::string backup = CUtil::MakeBackupFileName(GetPath());
+    if (IsPackageValid() && CopyPackageFile(GetPath(), backup))
         CUtil::PostStatusText(CUtil::LoadFormat(IDS_COPIED_TO, backup));
     else
         PostToMainFrame(platform::UWM_STATUS_RESET, std::string());
@@ -153,12 +153,12 @@ void PackFile::SplitPackage()
 
 std::string PackFile::SplitHeader()
 {
-    return m_rawHeader.empty() ? std::string() : SaveSplitPart(m_rawHeader);
+    return GetHeaderBuffer().empty() ? std::string() : SaveSplitPart(GetHeaderBuffer());
 }
 
 std::string PackFile::SplitDataArea()
 {
-    if (!CUtil::FileExists(m_path) || GetDataAreaSize() == 0)
+    if (!CUtil::FileExists(GetPath()) || GetDataAreaSize() == 0)
         return {};
     const auto area = ReadFileBytes(dbpf::kHeaderSize, GetDataAreaSize());
     return area ? SaveSplitPart(*area) : std::string();
@@ -166,7 +166,7 @@ std::string PackFile::SplitDataArea()
 
 std::string PackFile::SplitIndex()
 {
-    const std::span<const std::uint8_t> index(m_rawIndex.data(), m_rawIndex.size());
+    const std::span<const std::uint8_t> index(GetIndexBuffer().data(), GetIndexBuffer().size());
     return index.empty() ? std::string() : SaveSplitPart(index);
 }
 
@@ -183,17 +183,6 @@ std::string PackFile::AppendPackage()
     return {};
 }
 
-std::vector<std::pair<int, int>> PackFile::SelectedRows(const ItemListView& list) const
-{
-    std::vector<std::pair<int, int>> rows;
-    for (const int listRow : list.SelectedRows()) {
-        const CUtil::NumberReading number = CUtil::ReadNumber(list.CellText(listRow, 6), 10);
-        if (number.anyDigit && !number.negative && !number.overflow64 &&
-            number.magnitude < static_cast<std::uint64_t>(GetRowCount()))
-            rows.emplace_back(listRow, static_cast<int>(number.magnitude));
-    }
-    return rows;
-}
 
 bool PackFile::DumpSelected(const ItemListView& list)
 {
@@ -310,7 +299,7 @@ void PackFile::DeleteSelected(ItemListView& list)
                     GetItemAt(row)->SetTrashed(true);
                     // A copy of a trashed row is no longer saved in place.
                     if (current)
-                        m_currentItem->SetTrashed(true);
+                        CurrentItem()->SetTrashed(true);
                 }
                 tally.Count(deleted);
                 stopped = !deleted;
@@ -323,7 +312,7 @@ void PackFile::DeleteSelected(ItemListView& list)
 void PackFile::TellRestoredOrCopiedAsTheFileHeld(int text, int count) const
 {
     if (count > 0)
-        platform::ShowMessageBox(CUtil::LoadFormat(text, count, m_path), platform::MB_ICONINFORMATION);
+        platform::ShowMessageBox(CUtil::LoadFormat(text, count, GetPath()), platform::MB_ICONINFORMATION);
 }
 
 void PackFile::RestoreSelected(ItemListView& list)
@@ -361,65 +350,10 @@ void PackFile::RestoreSelected(ItemListView& list)
     TellRestoredOrCopiedAsTheFileHeld(IDS_RESTORED_AS_FILE_HELD, changed);
 }
 
-bool PackFile::HoldsDirectory() const
-{
-    tagINDEXSEARCHSTRUCT cursor;
-    InitIndexSearch(cursor, 0, restype::CLST, 0, 0);
-    tagBASICITEMSTRUCT entry;
-    return FindNextEntry(cursor, entry);
-}
 
-void PackFile::EmptyTrashcan(ItemListView& list)
-{
-    if (!IsPackageValid())
-        return;
-    const PackItem* bound = CurrentItemRow();
-    for (int row = GetRowCount() - 1; row >= 0; --row)
-        if (GetItemAt(row)->IsTrashed())
-            RemoveItemAt(row);
-    m_trashcan.clear();
-    FollowCurrentItem(bound);
-    list.SetItemCount(GetRowCount());
-}
 
-std::vector<std::uint32_t> PackFile::InstancesTaken(std::uint32_t type, std::uint32_t group) const
-{
-    std::vector<std::uint32_t> used;
-    tagINDEXSEARCHSTRUCT cursor;
-    InitIndexSearch(cursor, 0, type, group, 0);
-    tagBASICITEMSTRUCT entry;
-    while (FindNextEntry(cursor, entry))
-        if (entry.type == type && entry.group == group)
-            used.push_back(entry.instance);
-    // Items in the trash can, shown as rows or not, are not in the file but may come back to it.
-    for (const auto* items : {&m_items, &m_trashcan})
-        for (const auto& row : *items)
-            if (row->GetType() == type && row->GetGroup() == group)
-                used.push_back(row->GetInstance());
-    std::sort(used.begin(), used.end());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
-    return used;
-}
 
-std::optional<std::uint32_t> PackFile::NextFreeInstance(const std::vector<std::uint32_t>& used, std::uint32_t whenNone)
-{
-    if (used.empty())
-        return whenNone;
-    if (used.back() != 0xFFFFFFFFu)
-        return used.back() + 1;
-    std::uint32_t candidate = 0;
-    for (const std::uint32_t instance : used) {
-        if (instance != candidate)
-            return candidate;
-        ++candidate;
-    }
-    return std::nullopt; // every instance is taken
-}
 
-std::optional<std::uint32_t> PackFile::FreeInstance(const PackItem& item, std::optional<std::uint32_t> whenNone) const
-{
-    return NextFreeInstance(InstancesTaken(item.GetType(), item.GetGroup()), whenNone.value_or(item.GetInstance()));
-}
 
 void PackFile::InsertCopies(ItemListView& list)
 {
@@ -437,7 +371,7 @@ void PackFile::InsertCopies(ItemListView& list)
                            // program changed since it was read is read again first, so that the
                            // copy never brings back bytes the file no longer names.
                            const bool read = IsStillThere() && ReadFileNowOrRefuseWrite() &&
-                                             RunGuarded([this] { RowFollower(*this).FollowFile({m_currentItem}); });
+                                             RunGuarded([this] { RowFollower(*this).FollowFile({CurrentItem()}); });
                            // Every copy goes into one rewrite: one action replaces the file once,
                            // and copies of one stored block share it in the file.
                            std::vector<std::unique_ptr<PackItem>> held;

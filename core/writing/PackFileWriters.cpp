@@ -3,9 +3,10 @@
 // as a RewritePlan, to which the CLST updater adds what the directory needs, and the plan
 // writes the new file in one replace; the merge and the image go to a PackageRewriter
 // directly. Nothing of the package or its rows changes until the new file is in place; how
-// the rows then follow the file is RowFollower's, and the check before an item is
-// written over another program's change in PackFileWriteOverCheck.cpp.
-#include "core/package/PackFile.h"
+// the rows then follow the file is RowFollower's, and what the check before an item is
+// written over another program's change compares is the package's (PackageReadingChecks.cpp).
+// Like the commands, the writers use the package as read through its public surface only.
+#include "core/writing/PackFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +23,7 @@
 #include "core/util/GuardedBlock.h"
 #include "core/util/LittleEndian.h"
 #include "core/util/PackException.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "core/files/PackageRewriter.h"
 #include "core/writing/PackageWriters.h"
 #include "core/format/RangeClusters.h"
@@ -136,32 +137,18 @@ void PackFile::SetClstUpdater(ClstUpdater updater)
     Updater().Set(std::move(updater));
 }
 
-void PackFile::RefuseUnlessRewritable() const
-{
-    // Bytes after the index that no entry names are left behind, as the fix leaves them
-    // (real packages carry a few); an item's bytes outside the data area would be lost.
-    for (const tagBASICITEMSTRUCT& e : IndexEntries()) {
-        if (e.size == 0 || (e.offset >= dbpf::kHeaderSize && std::uint64_t{e.offset} + e.size <= m_header.indexOffset))
-            continue;
-        // Rewriting the data area alone would lose them; the fix rewrites the package whole,
-        // item by item, into the layout the in-place writers keep.
-        PackException error;
-        error.SetText(CUtil::LoadFormat(IDS_NOT_LAID_OUT_IN_PLACE, m_path));
-        throw error;
-    }
-}
 
 bool PackFile::IsStillThere()
 {
     if (IsPackageValid())
         return true;
     // Closed, or never opened: there is no file to write to.
-    if (m_path.empty())
+    if (GetPath().empty())
         return false;
     // A package moved or deleted since it opened cannot be written back; the user must hear
     // why nothing happened.
-    if (!CUtil::FileExists(m_path)) {
-        platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, m_path), platform::MB_ICONERROR);
+    if (!CUtil::FileExists(GetPath())) {
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, GetPath()), platform::MB_ICONERROR);
         return false;
     }
     // The file is there, but its last reading failed (another program cut it short, say): the
@@ -171,7 +158,7 @@ bool PackFile::IsStillThere()
 
 bool PackFile::ReadFileNowOrRefuseWrite()
 {
-    const std::string path = m_path;
+    const std::string path = GetPath();
     bool read = false;
     std::vector<platform::HeldBoxes::Box> boxes;
     std::vector<std::string> told;
@@ -179,9 +166,8 @@ bool PackFile::ReadFileNowOrRefuseWrite()
         // What the reading tells about the file is told once, with the refusal it causes.
         platform::HeldBoxes held;
         // A reading made to write: what the user saw stays what the write is checked against.
-        const bool keep = std::exchange(m_keepSeen, true);
+        const SeenKept kept(*this);
         read = IsOpenAndRead() ? ReopenIfFileChanged() : OpenPackage(path, true) && IsPackageValid();
-        m_keepSeen = keep;
         boxes = held.Boxes();
         told = held.DistinctTexts();
     }
@@ -193,8 +179,7 @@ bool PackFile::ReadFileNowOrRefuseWrite()
     }
     // The package stays the one the user opened: a later write reads this file again, and
     // succeeds once the file is whole again.
-    if (m_path.empty())
-        m_path = path;
+    TakePathIfNone(path);
     if (told.empty())
         told.push_back(CUtil::LoadFormat(IDS_CANNOT_WRITE_UNREADABLE, path));
     told.push_back(CUtil::LoadString(IDS_NOTHING_WRITTEN));
@@ -204,9 +189,8 @@ bool PackFile::ReadFileNowOrRefuseWrite()
 
 bool PackFile::OpenForWriteOrRefuse(const std::string& path)
 {
-    if (m_path.empty())
-        m_path = path;
-    return !path.empty() && m_path == path && IsStillThere() && ReadFileNowOrRefuseWrite();
+    TakePathIfNone(path);
+    return !path.empty() && GetPath() == path && IsStillThere() && ReadFileNowOrRefuseWrite();
 }
 
 bool PackFile::AppendItem(PackItem& item, bool addRow)
@@ -217,7 +201,7 @@ bool PackFile::AppendItem(PackItem& item, bool addRow)
 bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
 {
     return RunGuarded([&] {
-        const std::string path = m_path;
+        const std::string path = GetPath();
         if (items.empty() || !IsStillThere() ||
             !std::ranges::all_of(items, [](const PackItem* item) { return item->HasData(); }) ||
             !ReadFileNowOrRefuseWrite())
@@ -273,20 +257,15 @@ void PackFile::ReopenAfterOwnWrite(const std::string& path, const RewritePlan& p
     // The file now holds what the user saw, changed by this write's own edits, and whatever
     // another program had changed beside them, which the rows show once they follow the file.
     const auto& entries = plan.Entries();
-    auto see = [this](const tagBASICITEMSTRUCT& e, int by) {
-        std::uint32_t& seen = m_seenKeys[KeyOf(e)];
-        seen = by > 0 ? seen + 1 : (seen > 0 ? seen - 1 : 0);
-    };
     for (const ItemEdit& edit : plan.Edits()) {
         const std::size_t i = edit.position / dbpf::kLongEntrySize;
         if (edit.kind != ItemEdit::Kind::Append && i < entries.size())
-            see(entries[i], -1);
+            SeeOwnWrite(entries[i], -1);
         if (edit.kind != ItemEdit::Kind::Remove)
-            see(edit.entry, +1);
+            SeeOwnWrite(edit.entry, +1);
     }
-    const bool keep = std::exchange(m_keepSeen, true);
+    const SeenKept kept(*this);
     OpenPackage(path, true);
-    m_keepSeen = keep;
 }
 
 std::vector<PlacedEdit> PackFile::CommitInPlace(RewritePlan& plan, const ClstUpdater& clst, std::vector<PackItem*> follow)
@@ -299,15 +278,14 @@ std::vector<PlacedEdit> PackFile::CommitInPlace(RewritePlan& plan, const ClstUpd
         // again whatever its stamp says (a rewrite within the clock's tick keeps it), and the
         // list shows what it holds; an edit keeps its bytes and follows its key, so that the
         // next save writes it where the file has it.
-        const std::string path = m_path;
+        const std::string path = GetPath();
         {
             // What the user saw stays so: the rows follow the file and say what they show.
             platform::HeldBoxes quiet;
-            const bool keep = std::exchange(m_keepSeen, true);
+            const SeenKept kept(*this);
             OpenPackage(path, true);
-            m_keepSeen = keep;
         }
-        follow.push_back(m_currentItem);
+        follow.push_back(CurrentItem());
         if (IsPackageValid())
             RowFollower(*this).FollowFile(follow);
         throw;
@@ -323,7 +301,7 @@ bool PackFile::DeleteItemFromFile(const PackItem& item)
 bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
 {
     return RunGuarded([&] {
-        const std::string path = m_path;
+        const std::string path = GetPath();
         if (!CanRewriteItemInPlace(item))
             return false;
         RewritePlan plan(*this);
@@ -341,8 +319,8 @@ bool PackFile::SaveItemInPlace(PackItem& item, bool updateRow)
         item.SetOffsetInIndex(placed[0].position);
         item.SetKeyInFile(item.GetRawEntry());
         item.SetDirty(false);
-        if (&item == m_currentItem)
-            m_currentItem->ForgetChangedInFile();
+        if (&item == CurrentItem())
+            CurrentItem()->ForgetChangedInFile();
         // The item may be the row itself, which SetItemAt deletes: it is not used after that.
         if (rowFollows) {
             auto copy = std::make_unique<PackItem>();
@@ -365,7 +343,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed,
                             const ClstUpdater& clst)
 {
     return RunGuarded([&] {
-        const std::string path = m_path;
+        const std::string path = GetPath();
         if (removed.empty() && saved.empty() && appended.empty())
             return false;
         if (!IsStillThere() || !ReadFileNowOrRefuseWrite())
@@ -605,7 +583,7 @@ std::optional<ComposedPackage> PackFile::ComposeStoredItems(std::uint32_t type, 
     std::vector<tagBASICITEMSTRUCT> entries;
     std::vector<RangeClusters::Range> ranges;
     while (FindNextEntry(cursor, e)) {
-        if (std::uint64_t{e.offset} + e.size > m_fileSize)
+        if (std::uint64_t{e.offset} + e.size > GetFileSize())
             return std::nullopt;
         entries.push_back(e);
         ranges.push_back({e.offset, e.size});
@@ -614,8 +592,8 @@ std::optional<ComposedPackage> PackFile::ComposeStoredItems(std::uint32_t type, 
         return std::nullopt;
     // The layout a whole write gives the index: 24-byte entries, minor version 2 at least.
     const std::uint32_t minor =
-        std::max<std::uint32_t>(le::Load32(m_rawHeader.data() + dbpf::kOffIndexMinorVersion), 2);
-    ComposedPackage composed(m_rawHeader, minor, {WholeBasis()});
+        std::max<std::uint32_t>(le::Load32(GetHeaderBuffer().data() + dbpf::kOffIndexMinorVersion), 2);
+    ComposedPackage composed(GetHeaderBuffer(), minor, {WholeBasis()});
     const RangeClusters clusters(std::move(ranges));
     std::vector<std::optional<std::uint64_t>> placed(clusters.Count());
     for (tagBASICITEMSTRUCT entry : entries) {

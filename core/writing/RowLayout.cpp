@@ -4,7 +4,7 @@
 
 #include "core/util/CUtilFormat.h"
 #include "core/util/PackException.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/format/StoredBytes.h"
 #include "res/OwnStringIds.h"

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <utility>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/StoredRanges.h"
 #include "core/package/PackItem.h"
 #include "core/format/RefPack.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 
 class PackItem;
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 
 class PackItem;
 

@@ -34,7 +34,7 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/WantFixture.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/files/PackageRewriter.h"
 #include "resources/PackNodeBHAV.h"
 #include "tables/WantTable.h"

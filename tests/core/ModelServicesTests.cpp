@@ -11,7 +11,7 @@
 
 #include "core/util/BufferStruct.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/exchange/PackItemBasket.h"
 #include "core/package/PackResource.h"

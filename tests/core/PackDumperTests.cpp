@@ -15,7 +15,7 @@
 
 #include "core/format/DbpfFormat.h"
 #include "core/exchange/PackDumper.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/files/PackageRewriter.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"

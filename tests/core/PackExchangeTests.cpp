@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "core/exchange/PackExchange.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "core/format/PackNames.h"
 #include "core/files/PackageRewriter.h"
 #include "core/format/StoredBytes.h"
@@ -120,10 +121,10 @@ TEST_F(PackExchangeTest, TheTitleNamesTheItemAndIsFitForAFileName)
     PackItem item;
     item.SetName("A/B");
     item.SetType(kBhav).SetGroup(0x7FD46CD0).SetInstance(0x1001);
-    EXPECT_EQ(item.GetSimPETitle(), "A_B [42484156-7FD46CD0-00001001] (Behaviour Function)");
+    EXPECT_EQ(GetSimPETitle(item), "A_B [42484156-7FD46CD0-00001001] (Behaviour Function)");
     item.SetType(0x1234);
     item.SetName("x:y*z");
-    EXPECT_EQ(item.GetSimPETitle(), "x_y_z [00001234-7FD46CD0-00001001] (Unknown Type)");
+    EXPECT_EQ(GetSimPETitle(item), "x_y_z [00001234-7FD46CD0-00001001] (Unknown Type)");
 }
 
 TEST_F(PackExchangeTest, AnExportedItemComesBackByteForByteCompressedItemsIncluded)
@@ -139,8 +140,8 @@ TEST_F(PackExchangeTest, AnExportedItemComesBackByteForByteCompressedItemsInclud
         const PackItem& item = *package.GetItemAt(row);
         const std::string folder = PathOf("out" + std::to_string(row));
         fs::create_directory(folder);
-        ASSERT_TRUE(item.ExportSimPE(false, folder, HeldAsStored(package, item))) << row;
-        const std::string base = folder + "/" + item.GetSimPETitle();
+        ASSERT_TRUE(ExportSimPE(item, false, folder, HeldAsStored(package, item))) << row;
+        const std::string base = folder + "/" + GetSimPETitle(item);
         EXPECT_EQ(ReadWholeFile(base + ".simpe"), Bytes(item.GetData().begin(), item.GetData().end()));
 
         // The index file: the entry with the item's current size and its offset in the package.
@@ -152,7 +153,7 @@ TEST_F(PackExchangeTest, AnExportedItemComesBackByteForByteCompressedItemsInclud
         EXPECT_EQ(testsupport::Dword(index, 20), item.GetSize());
 
         PackItem back;
-        ASSERT_TRUE(back.ImportSimPE(false, base + ".simpe.xml")) << row;
+        ASSERT_TRUE(ImportSimPE(back, false, base + ".simpe.xml")) << row;
         EXPECT_EQ(Bytes(back.GetData().begin(), back.GetData().end()), Bytes(item.GetData().begin(), item.GetData().end()));
         EXPECT_EQ(back.GetType(), item.GetType());
         EXPECT_EQ(back.GetGroup(), item.GetGroup());
@@ -169,7 +170,7 @@ TEST_F(PackExchangeTest, TheDescriptionIsTheXmlSimPEReads)
     item.SetName("Tom & Jerry's");
     item.SetType(kBhav).SetGroup(0x7F000001).SetInstance(0x1001);
     item.SetData(Count(5), 5);
-    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString(), false));
+    ASSERT_TRUE(ExportSimPE(item, false, m_dir.path().toStdString(), false));
     const std::string title = "Tom & Jerry's [42484156-7F000001-00001001] (Behaviour Function)";
     EXPECT_EQ(FileNames(), (std::set<std::string>{title + ".simpe", title + ".simpe.xml", title + ".index"}));
     const std::string xml = Text(ReadWholeFile(PathOf(title + ".simpe.xml")));
@@ -184,7 +185,7 @@ TEST_F(PackExchangeTest, TheDescriptionIsTheXmlSimPEReads)
     EXPECT_NE(xml.find("<instance>4097</instance>"), std::string::npos);
 
     PackItem back;
-    ASSERT_TRUE(back.ImportSimPE(false, PathOf(title + ".simpe.xml"))) << "the escaped name finds its file";
+    ASSERT_TRUE(ImportSimPE(back, false, PathOf(title + ".simpe.xml"))) << "the escaped name finds its file";
     EXPECT_EQ(Bytes(back.GetData().begin(), back.GetData().end()), Count(5));
 }
 
@@ -216,7 +217,7 @@ TEST_F(PackExchangeTest, DescriptionsWrittenElsewhereImportWhenTheTokensComeInOr
         }
         WriteText(folder + "/d.simpe.xml", Description(c.nameAttribute, 0x53545223, 7, 4294967295u, c.between));
         PackItem item;
-        ASSERT_EQ(item.ImportSimPE(false, folder + "/d.simpe.xml"), c.imports) << c.what;
+        ASSERT_EQ(ImportSimPE(item, false, folder + "/d.simpe.xml"), c.imports) << c.what;
         if (!c.imports)
             continue;
         EXPECT_EQ(item.GetType(), 0x53545223u) << c.what;
@@ -240,7 +241,7 @@ TEST_F(PackExchangeTest, ADataFileOutsideTheDescriptionsFolderIsRefused)
                                                              "sub\\x.simpe", "..", "."}) {
         WriteText(folder + "/d.simpe.xml", Description(name, 1, 2, 3));
         PackItem item;
-        EXPECT_FALSE(item.ImportSimPE(false, folder + "/d.simpe.xml")) << name;
+        EXPECT_FALSE(ImportSimPE(item, false, folder + "/d.simpe.xml")) << name;
         EXPECT_TRUE(item.GetData().empty()) << name;
     }
     ASSERT_EQ(port.Boxes().size(), 6u);
@@ -298,7 +299,7 @@ TEST_F(PackExchangeTest, AnImportThatCannotBeMadeSaysWhyOnce)
         WriteText(dataFile, Text(c.data));
         ScriptedInteraction boxes;
         PackItem item;
-        EXPECT_FALSE(item.ImportSimPE(false, description)) << c.what;
+        EXPECT_FALSE(ImportSimPE(item, false, description)) << c.what;
         EXPECT_TRUE(item.GetData().empty()) << c.what;
         EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{{c.told, platform::MB_ICONERROR}})) << c.what;
     }
@@ -307,7 +308,7 @@ TEST_F(PackExchangeTest, AnImportThatCannotBeMadeSaysWhyOnce)
     WriteText(description, DescriptionOfTexts("d.simpe", " 7 ", "\r\n\t4294967295\r\n", "0012"));
     WriteText(dataFile, Text(Count(8)));
     PackItem item;
-    ASSERT_TRUE(item.ImportSimPE(false, description));
+    ASSERT_TRUE(ImportSimPE(item, false, description));
     EXPECT_EQ(item.GetType(), 7u);
     EXPECT_EQ(item.GetGroup(), 0xFFFFFFFFu);
     EXPECT_EQ(item.GetInstance(), 12u);
@@ -341,7 +342,7 @@ TEST_F(PackExchangeTest, WhatIsNotARegularFileOrIsTooLargeIsNotReadAndSaysWhy)
     for (const auto& c : cases) {
         ScriptedInteraction boxes;
         PackItem item;
-        EXPECT_FALSE(item.ImportSimPE(false, c.description)) << c.description;
+        EXPECT_FALSE(ImportSimPE(item, false, c.description)) << c.description;
         EXPECT_TRUE(item.GetData().empty()) << c.description;
         EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{
                                      {"Can't access file " + c.refused + "\n" + c.reason, platform::MB_ICONERROR}}))
@@ -359,10 +360,10 @@ TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFi
     item.SetData(Count(5), 5);
     int writes = 0;
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes < 2; });
-    EXPECT_FALSE(item.ExportSimPE(false, m_dir.path().toStdString(), false));
+    EXPECT_FALSE(ExportSimPE(item, false, m_dir.path().toStdString(), false));
     EXPECT_TRUE(FileNames().empty());
     // The file that could not be written, then why and what became of the three.
-    const std::string second = PathOf(item.GetSimPETitle() + ".simpe.xml");
+    const std::string second = PathOf(GetSimPETitle(item) + ".simpe.xml");
     EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
                                 {"Can't access file " + second + "\nCannot write " + second +
                                      ": No space left on device. None of the item's three files was written.",
@@ -370,15 +371,15 @@ TEST_F(PackExchangeTest, AnExportWhoseSecondFileCannotBeWrittenLeavesNoneOfTheFi
 
     // Files of an earlier export that the user chose to replace stay as they were.
     PackageRewriter::SetFaultHookForTests({});
-    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString(), false));
+    ASSERT_TRUE(ExportSimPE(item, false, m_dir.path().toStdString(), false));
     std::map<std::string, Bytes> before;
     for (const auto& name : FileNames())
         before[name] = ReadWholeFile(PathOf(name));
     item.SetData(Count(9), 9);
     writes = 0;
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes < 3; });
-    port.AnswerFile(PathOf(item.GetSimPETitle() + ".simpe"));
-    EXPECT_FALSE(item.ExportSimPE(true, std::string(), false));
+    port.AnswerFile(PathOf(GetSimPETitle(item) + ".simpe"));
+    EXPECT_FALSE(ExportSimPE(item, true, std::string(), false));
     for (const auto& [name, bytes] : before)
         EXPECT_EQ(ReadWholeFile(PathOf(name)), bytes) << name;
     EXPECT_EQ(FileNames().size(), 3u);
@@ -392,7 +393,7 @@ TEST_F(PackExchangeTest, AnExportWhoseLastReplaceFailsLeavesTheEarlierFilesAsThe
     item.SetName("Item");
     item.SetType(kBhav).SetGroup(1).SetInstance(2);
     item.SetData(Count(5), 5);
-    ASSERT_TRUE(item.ExportSimPE(false, m_dir.path().toStdString(), false));
+    ASSERT_TRUE(ExportSimPE(item, false, m_dir.path().toStdString(), false));
     std::map<std::string, Bytes> before;
     for (const auto& name : FileNames())
         before[name] = ReadWholeFile(PathOf(name));
@@ -401,8 +402,8 @@ TEST_F(PackExchangeTest, AnExportWhoseLastReplaceFailsLeavesTheEarlierFilesAsThe
     PackageRewriter::SetReplaceHookForTests([](const std::string& target) {
         return target.size() < 6 || target.substr(target.size() - 6) != ".index";
     });
-    port.AnswerFile(PathOf(item.GetSimPETitle() + ".simpe"));
-    EXPECT_FALSE(item.ExportSimPE(true, std::string(), false));
+    port.AnswerFile(PathOf(GetSimPETitle(item) + ".simpe"));
+    EXPECT_FALSE(ExportSimPE(item, true, std::string(), false));
     PackageRewriter::SetReplaceHookForTests({});
     EXPECT_EQ(FileNames().size(), 3u) << "no file left aside";
     for (const auto& [name, bytes] : before)
@@ -415,7 +416,7 @@ TEST_F(PackExchangeTest, AnExportWhoseLastReplaceFailsLeavesTheEarlierFilesAsThe
     PackageRewriter::SetReplaceHookForTests([](const std::string& target) {
         return target.size() < 6 || target.substr(target.size() - 6) != ".index";
     });
-    EXPECT_FALSE(item.ExportSimPE(false, folder, false));
+    EXPECT_FALSE(ExportSimPE(item, false, folder, false));
     PackageRewriter::SetReplaceHookForTests({});
     EXPECT_TRUE(fs::is_empty(folder));
 }
@@ -431,22 +432,22 @@ TEST_F(PackExchangeTest, ExtractingAsksForAFileForOneRowAndAFolderForSeveral)
     list.selected = {1};
     const std::string chosen = PathOf("mine.simpe");
     port.AnswerFile(chosen);
-    package.ExtractSelectedSimPE(list);
+    ExtractSelectedSimPE(package, list);
     EXPECT_EQ(ReadWholeFile(chosen), Count(20));
     EXPECT_TRUE(fs::exists(PathOf("mine.simpe.xml")));
     EXPECT_TRUE(fs::exists(PathOf("mine.index")));
     ASSERT_EQ(port.FileChoices().size(), 1u);
     EXPECT_EQ(port.FileChoices()[0].filter, "SimPE File(*.simpe)|*.simpe|All Files(*.*)|*.*||");
-    EXPECT_EQ(port.FileChoices()[0].initialName, package.GetItemAt(1)->GetSimPETitle());
+    EXPECT_EQ(port.FileChoices()[0].initialName, GetSimPETitle(*package.GetItemAt(1)));
     PackItem back;
-    ASSERT_TRUE(back.ImportSimPE(false, PathOf("mine.simpe.xml")));
+    ASSERT_TRUE(ImportSimPE(back, false, PathOf("mine.simpe.xml")));
     EXPECT_EQ(back.GetInstance(), 0x2002u);
 
     const std::string folder = PathOf("all");
     fs::create_directory(folder);
     list.selected = {0, 1};
     port.AnswerFolder(folder);
-    package.ExtractSelectedSimPE(list);
+    ExtractSelectedSimPE(package, list);
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& file : fs::directory_iterator(folder))
         ++files;
@@ -467,7 +468,7 @@ TEST_F(PackExchangeTest, AnExportOfSeveralItemsTellsEachFileItCannotWriteAndGoes
     FakeItemList list;
     list.selected = {0, 1, 2};
     auto dataFile = [&](const std::string& folder, int row) {
-        return folder + "/" + package.GetItemAt(row)->GetSimPETitle() + ".simpe";
+        return folder + "/" + GetSimPETitle(*package.GetItemAt(row)) + ".simpe";
     };
     auto fileCount = [](const std::string& folder) {
         return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
@@ -477,13 +478,13 @@ TEST_F(PackExchangeTest, AnExportOfSeveralItemsTellsEachFileItCannotWriteAndGoes
     int writesOfOneItem = 0;
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writesOfOneItem > 0; });
     fs::create_directory(PathOf("scratch"));
-    ASSERT_TRUE(package.GetItemAt(0)->ExportSimPE(false, PathOf("scratch"), HeldAsStored(package, *package.GetItemAt(0))));
+    ASSERT_TRUE(ExportSimPE(*package.GetItemAt(0), false, PathOf("scratch"), HeldAsStored(package, *package.GetItemAt(0))));
     const std::string full = PathOf("full");
     fs::create_directory(full);
     int writes = 0;
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes != writesOfOneItem + 1; });
     port.AnswerFolder(full);
-    package.ExtractSelectedSimPE(list);
+    ExtractSelectedSimPE(package, list);
     PackageRewriter::SetFaultHookForTests({});
     EXPECT_EQ(port.Boxes(),
               (std::vector<testsupport::ShownBox>{
@@ -504,7 +505,7 @@ TEST_F(PackExchangeTest, AnExportOfSeveralItemsTellsEachFileItCannotWriteAndGoes
     ASSERT_TRUE(mounted ? disk.MakeReadOnly() : ::chmod(PathOf("locked").c_str(), 0555) == 0);
     ScriptedInteraction boxes;
     boxes.AnswerFolder(PathOf("locked"));
-    package.ExtractSelectedSimPE(list);
+    ExtractSelectedSimPE(package, list);
     if (!mounted)
         ::chmod(PathOf("locked").c_str(), 0755);
     ASSERT_EQ(boxes.Boxes().size(), 4u);
@@ -545,9 +546,9 @@ TEST_F(PackExchangeTest, ExportingIntoAFolderAgainReplacesItsFilesAndNamesTheIte
     Open(package, path);
     const std::string folder = PathOf("all");
     fs::create_directory(folder);
-    const std::string title = package.GetItemAt(0)->GetSimPETitle();
-    const std::string other = package.GetItemAt(2)->GetSimPETitle();
-    ASSERT_EQ(package.GetItemAt(1)->GetSimPETitle(), title);
+    const std::string title = GetSimPETitle(*package.GetItemAt(0));
+    const std::string other = GetSimPETitle(*package.GetItemAt(2));
+    ASSERT_EQ(GetSimPETitle(*package.GetItemAt(1)), title);
     // What an earlier export left, and a file of the user's beside it.
     for (const char* ending : {".simpe", ".simpe.xml", ".index"})
         WriteText(folder + "/" + title + ending, "stale");
@@ -565,7 +566,7 @@ TEST_F(PackExchangeTest, ExportingIntoAFolderAgainReplacesItsFilesAndNamesTheIte
     for (int run = 0; run < 2; ++run) {
         ScriptedInteraction boxes;
         boxes.AnswerFolder(folder);
-        package.ExtractSelectedSimPE(list);
+        ExtractSelectedSimPE(package, list);
         EXPECT_EQ(boxes.Boxes(), (std::vector<testsupport::ShownBox>{told})) << run;
         std::set<std::string> names;
         for (const auto& file : fs::directory_iterator(folder))
@@ -576,7 +577,7 @@ TEST_F(PackExchangeTest, ExportingIntoAFolderAgainReplacesItsFilesAndNamesTheIte
                 expected.insert(base + ending);
             EXPECT_EQ(ReadWholeFile(folder + "/" + base + ".simpe"), bytes) << base;
             PackItem back;
-            ASSERT_TRUE(back.ImportSimPE(false, folder + "/" + base + ".simpe.xml")) << base;
+            ASSERT_TRUE(ImportSimPE(back, false, folder + "/" + base + ".simpe.xml")) << base;
             EXPECT_EQ(Bytes(back.GetData().begin(), back.GetData().end()), bytes) << "the description names its own data";
             EXPECT_EQ(ReadWholeFile(folder + "/" + base + ".index").size(), 24u) << base;
         }
@@ -595,7 +596,7 @@ TEST_F(PackExchangeTest, TheBoxOfAnExportNamesTwentyRenamedItemsAndCountsTheRest
         builder.Add(0x42434F4E, 0x7F000001, 0x2001, NamedSame(i));
     PackFile package;
     Open(package, Write(builder));
-    const std::string title = package.GetItemAt(0)->GetSimPETitle();
+    const std::string title = GetSimPETitle(*package.GetItemAt(0));
     const std::string folder = PathOf("many");
     fs::create_directory(folder);
     FakeItemList list;
@@ -605,7 +606,7 @@ TEST_F(PackExchangeTest, TheBoxOfAnExportNamesTwentyRenamedItemsAndCountsTheRest
     int writes = 0;
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return ++writes != 4; });
     port.AnswerFolder(folder);
-    package.ExtractSelectedSimPE(list);
+    ExtractSelectedSimPE(package, list);
     PackageRewriter::SetFaultHookForTests({});
     ASSERT_EQ(port.Boxes().size(), 2u);
     EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR);
@@ -639,7 +640,7 @@ TEST_F(PackExchangeTest, AnAddedItemTakesAFreeInstanceAndANewRow)
     };
     for (const Case c : {Case{0x7F000001, 0x1000, 0x1005}, Case{0x7F000002, 0x4444, 0x4444}}) {
         WriteText(folder + "/a.simpe.xml", Description("a.simpe", 0x53545223, c.group, c.instance));
-        ASSERT_TRUE(package.AddItemFromFile(list, folder + "/a.simpe.xml")) << std::hex << c.group;
+        ASSERT_TRUE(AddItemFromFile(package, list, folder + "/a.simpe.xml")) << std::hex << c.group;
         EXPECT_EQ(list.itemCount, package.GetRowCount());
         const PackItem& added = *package.GetItemAt(package.GetRowCount() - 1);
         EXPECT_EQ(added.GetInstance(), c.expected);
@@ -651,7 +652,7 @@ TEST_F(PackExchangeTest, AnAddedItemTakesAFreeInstanceAndANewRow)
 
     // No file at the path: the user picks the description; cancelled, nothing changes.
     port.CancelFile();
-    EXPECT_FALSE(package.AddItemFromFile(list, PathOf("gone.xml")));
+    EXPECT_FALSE(AddItemFromFile(package, list, PathOf("gone.xml")));
     EXPECT_EQ(package.GetRowCount(), 7);
 }
 
@@ -677,7 +678,7 @@ TEST_F(PackExchangeTest, TheItemListIsWrittenFromAReadingOfItsOwn)
 
     const std::string listPath = PathOf("list.xml");
     port.AnswerFile(listPath);
-    ASSERT_TRUE(package.SaveItemListXml());
+    ASSERT_TRUE(SaveItemListXml(package));
     EXPECT_EQ(package.GetRowCount(), 4) << "the package's own rows stay";
     EXPECT_TRUE(package.GetItemAt(3)->IsTrashed());
     EXPECT_TRUE(current.HasPendingEdit());
@@ -716,7 +717,7 @@ TEST_F(PackExchangeTest, AnItemListThatCannotBeWrittenSaysItCannotAccessTheFile)
     ASSERT_TRUE(package.OpenPackage(path, false));
     const std::string target = PathOf("no/such/folder/list.xml");
     port.AnswerFile(target);
-    EXPECT_TRUE(package.SaveItemListXml()) << "the list was built";
+    EXPECT_TRUE(SaveItemListXml(package)) << "the list was built";
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
                                 {"Can't access file " + target + "\nCannot write " + target +
@@ -743,7 +744,7 @@ TEST_F(PackExchangeTest, TheItemListLeavesOutWhatCannotBeReadSaysHowManyAndDecod
     ASSERT_TRUE(package.OpenPackage(path, false));
     const std::string listPath = PathOf("list.xml");
     port.AnswerFile(listPath);
-    ASSERT_TRUE(package.SaveItemListXml());
+    ASSERT_TRUE(SaveItemListXml(package));
     const std::string xml = Text(ReadWholeFile(listPath));
     const std::string head = "ArrayCount=\"3\" ArrayMemAlloc=\"" + std::to_string(0x1000 + 2 + 20 + 100 + 3 * path.size()) +
                              "\">\r\n";
@@ -774,12 +775,12 @@ TEST_F(PackExchangeTest, TheItemListOfOneRowStillReportsItsProgress)
     PackFile package;
     ASSERT_TRUE(package.OpenPackage(path, false));
     port.CancelFile();
-    EXPECT_TRUE(package.SaveItemListXml());
+    EXPECT_TRUE(SaveItemListXml(package));
     EXPECT_EQ(frame->PostedParams(platform::UWM_TASK_PROGRESS), (std::vector<platform::WPARAM>{0, 100}));
     EXPECT_EQ(FileNames(), (std::set<std::string>{"test.package"}));
 
     PackFile empty;
-    EXPECT_FALSE(empty.SaveItemListXml()) << "no package, no list";
+    EXPECT_FALSE(SaveItemListXml(empty)) << "no package, no list";
 }
 
 } // namespace

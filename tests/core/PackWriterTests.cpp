@@ -27,9 +27,9 @@
 
 #include "core/files/ComposedPackage.h"
 #include "core/format/DbpfFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "core/files/PackageRewriter.h"
 #include "core/writing/PackageWriters.h"
 #include "core/format/RefPack.h"

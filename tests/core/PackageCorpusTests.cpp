@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/format/RefPack.h"
 #include "res/StringIds.h"
 #include "tests/support/Corpus.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/package/PackageGuard.h"
 #include "core/util/TaskStop.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/writing/WholePackageRows.h"
 #include "tests/support/PackageBuilder.h"

@@ -30,8 +30,9 @@
 #include "app/FrameCommands.h"
 #include "app/layout/FrameWidgets.h"
 #include "app/widgets/WizardDialogs.h"
+#include "core/exchange/PackExchange.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/files/PackageRewriter.h"
 #include "platform/MessageBox.h"
@@ -608,7 +609,7 @@ TEST_F(MainWindowCommandsTest, ADropAddsTheDescribedItemThenOpensTheFirstPackage
         ASSERT_TRUE(source.OpenPackage(other, false));
         const auto item = source.FindItem(0, kBhav, 0x7F000009, 0x1);
         ASSERT_TRUE(item);
-        ASSERT_TRUE(item->ExportSimPE(false, folder, false));
+        ASSERT_TRUE(ExportSimPE(*item, false, folder, false));
     }
     std::string description;
     for (const auto& file : std::filesystem::directory_iterator(folder))

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/OptionDialog.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "platform/Profile.h"
 #include "resources/PackSys.h"
 #include "tests/gui/TestApplication.h"

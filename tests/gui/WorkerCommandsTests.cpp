@@ -13,7 +13,7 @@
 
 #include "app/CommandIds.h"
 #include "core/files/FileWriteClaim.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/files/PackageRewriter.h"
 #include "platform/MessageBox.h"

@@ -21,10 +21,11 @@
 #include <vector>
 
 #include "app/bhav/LabelFile.h"
-#include "core/package/PackFile.h"
+#include "core/exchange/PackExchange.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/exchange/PackItemBasket.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "core/util/ResourceTypes.h"
 #include "platform/MessageBox.h"
 #include "tests/gui/TestApplication.h"
@@ -491,12 +492,12 @@ std::map<PackageWriter, WriterCase> EditorCases()
         PackFile source;
         OpenRows(source, Source(run.folder));
         run.port.AnswerFile(run.folder + "/item.simpe");
-        source.ExtractSelectedSimPE(Selecting(0));
+        ExtractSelectedSimPE(source, Selecting(0));
         PackFile package;
         OpenRows(package, run.path);
         run.theyChange();
         testsupport::FakeItemList list;
-        package.AddItemFromFile(list, run.folder + "/item.simpe.xml");
+        AddItemFromFile(package, list, run.folder + "/item.simpe.xml");
         run.expectRowsShowTheFile(package, {});
         return run.path;
     }};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "resources/BhavDescription.h"
 #include "resources/PackNodeBHAV.h"

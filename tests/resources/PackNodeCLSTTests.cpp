@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/format/PackNames.h"
 #include "core/format/RefPack.h"

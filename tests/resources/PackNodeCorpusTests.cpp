@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/util/ResourceTypes.h"
 #include "resources/PackNodeBCON.h"

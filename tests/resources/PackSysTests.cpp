@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"

@@ -22,10 +22,11 @@
 #include <vector>
 
 #include "app/bhav/LabelFile.h"
+#include "core/exchange/PackExchange.h"
 #include "core/exchange/PackDumper.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/exchange/PackItemBasket.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "core/writing/PackageWriters.h"
 #include "core/format/RefPackEncoder.h"
 #include "platform/HandleRegistry.h"
@@ -206,9 +207,9 @@ inline std::map<PackageWriter, Run> WriterRuns()
     })};
     runs[PackageWriter::ItemAdd] = {[](const Files& f) { return std::vector<std::string>{f.dir + "/item.simpe"}; },
                                     OnPackage([](PackFile& package, const Files& f) {
-                                        package.ExtractSelectedSimPE(Rows(package, false));
+                                        ExtractSelectedSimPE(package, Rows(package, false));
                                         FakeItemList list;
-                                        package.AddItemFromFile(list, f.dir + "/item.simpe.xml");
+                                        AddItemFromFile(package, list, f.dir + "/item.simpe.xml");
                                     })};
     runs[PackageWriter::BasketGet] = {None, OnPackage([](PackFile& package, const Files&) {
         PackItemBasket basket;

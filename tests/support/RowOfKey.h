@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 
 namespace testsupport {

@@ -19,7 +19,7 @@
 
 #include "core/format/DbpfFormat.h"
 #include "core/exchange/PackDumper.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/files/PackageRewriter.h"
 #include "platform/MessageBox.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"

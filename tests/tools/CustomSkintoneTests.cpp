@@ -18,7 +18,7 @@
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilNumber.h"
 #include "core/util/Md5Module.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"

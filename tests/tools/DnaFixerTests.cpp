@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/files/PackageRewriter.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"

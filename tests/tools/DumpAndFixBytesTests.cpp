@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/exchange/PackDumper.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/ClstBytes.h"
 #include "tests/support/Corpus.h"

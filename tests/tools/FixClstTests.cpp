@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/files/FileWriteClaim.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/files/PackageRewriter.h"
 #include "core/writing/PackageWriters.h"

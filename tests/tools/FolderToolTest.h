@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

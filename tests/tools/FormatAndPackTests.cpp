@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/util/CUtilNumber.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/format/RefPackEncoder.h"
 #include "platform/HandleRegistry.h"

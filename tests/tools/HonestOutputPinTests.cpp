@@ -17,7 +17,7 @@
 
 #include "bhavtext/BhavDescriber.h"
 #include "core/util/Md5Module.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/exchange/PackItemBasket.h"
 #include "platform/DataFolder.h"

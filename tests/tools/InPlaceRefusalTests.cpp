@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/files/PackageRewriter.h"
 #include "core/writing/PackageWriters.h"

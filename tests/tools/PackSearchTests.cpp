@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowIds.h"

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/exchange/PackExchange.h"
 #include "core/package/PackDBPF.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/exchange/PackItemBasket.h"
 #include "core/format/StoredBytes.h"
@@ -190,7 +191,7 @@ TEST_F(PackedItemTest, ADumpAndTheExchangeFilesKeepThePackedBlock)
 
     const std::string folder = PathOf("exchange");
     fs::create_directories(folder);
-    ASSERT_TRUE(package.GetItemAt(0)->ExportSimPE(false, folder, HeldAsStored(package, *package.GetItemAt(0))));
+    ASSERT_TRUE(ExportSimPE(*package.GetItemAt(0), false, folder, HeldAsStored(package, *package.GetItemAt(0))));
     std::string data;
     std::string index;
     for (const auto& file : fs::directory_iterator(folder)) {
@@ -207,7 +208,7 @@ TEST_F(PackedItemTest, ADumpAndTheExchangeFilesKeepThePackedBlock)
     EXPECT_EQ(testsupport::Dword(entry, 20), block.size()) << "the entry says the block's length";
 
     PackItem imported;
-    ASSERT_TRUE(imported.ImportSimPE(false, data + ".xml"));
+    ASSERT_TRUE(ImportSimPE(imported, false, data + ".xml"));
     EXPECT_EQ(Bytes(imported.GetData().begin(), imported.GetData().end()), Plain()) << "read back plain";
 }
 

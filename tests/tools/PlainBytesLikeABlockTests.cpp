@@ -15,10 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/exchange/PackExchange.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/exchange/PackItemBasket.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "core/writing/PackageWriters.h"
 #include "core/format/RefPackEncoder.h"
 #include "core/format/StoredBytes.h"
@@ -228,12 +229,12 @@ std::map<PackageWriter, Writer> EditorWriters(PlainBytesLikeABlockTest& test)
              list.selected = {test.RowOf(package, key)};
              port.AnswerFile(test.Path("exchange/item.simpe"));
              std::filesystem::create_directories(test.Path("exchange"));
-             package.ExtractSelectedSimPE(list);
+             ExtractSelectedSimPE(package, list);
              const std::string target = other("exchange.package");
              PackFile into;
              test.Open(into, target);
              testsupport::FakeItemList intoList;
-             EXPECT_TRUE(into.AddItemFromFile(intoList, test.Path("exchange/item.simpe.xml")));
+             EXPECT_TRUE(AddItemFromFile(into, intoList, test.Path("exchange/item.simpe.xml")));
              Items expected = otherItems;
              const auto [type, group, instance] = key;
              expected[{type, group, into.GetHighestInstance(type, group)}] = items[key];
@@ -510,7 +511,7 @@ TEST_F(PlainBytesLikeABlockTest, BytesTooLargeToStoreCompressedAreRefusedAndNoth
     large.SetData(LikeABlock(Bytes(0x1000000, 7)), 20);
     testsupport::ScriptedInteraction port;
     EXPECT_FALSE(package.SaveItemInPlace(large, true));
-    EXPECT_FALSE(large.ExportSimPEAs(Path(""), "large", false));
+    EXPECT_FALSE(ExportSimPEAs(large, Path(""), "large", false));
     const std::string told = "The item 0x4F424A44-0x7F000001-0x00000001 holds 16777216 bytes that begin with their "
                              "own length and 0x10 0xFB, as a compressed block does: stored as they are, they would be "
                              "read back as other bytes, and more than 16777215 bytes cannot be stored compressed.";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/exchange/PackItemBasket.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/ClstBytes.h"

@@ -15,7 +15,7 @@
 
 #include "app/bhav/ItemEdit.h"
 #include "app/bhav/LabelFile.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "bhavtext/BhavDescriber.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"

@@ -14,7 +14,7 @@
 #include "app/bhav/ItemTreeView.h"
 #include "app/bhav/PluginBHAVForm.h"
 #include "app/widgets/BusyCursor.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "platform/WindowMessages.h"
 #include "resources/BhavDescription.h"
 #include "resources/PackNodeBHAV.h"

@@ -15,7 +15,7 @@
 #include "bhavtext/BhavDescriber.h"
 #include "resources/BhavDescription.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "resources/PackNodeBHAV.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "app/layout/FrameWidgets.h"
 #include "bhavtext/BhavDescriber.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

@@ -31,7 +31,7 @@
 #include "app/bhav/PluginBHAVTPRP.h"
 #include "app/layout/FrameWidgets.h"
 #include "core/util/CUtilFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "res/StringIds.h"

@@ -23,7 +23,7 @@
 #include "app/bhav/ViewBHAV.h"
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilName.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"

@@ -25,7 +25,7 @@
 #include "app/browser/PackHexa.h"
 #include "app/layout/PaneView.h"
 #include "app/RecentFiles.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "platform/Message.h"
 #include "platform/WindowIds.h"

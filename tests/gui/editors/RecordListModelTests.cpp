@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "resources/PackNodeBCON.h"
 #include "resources/PackNodeCATS.h"
 #include "resources/PackNodeNREF.h"

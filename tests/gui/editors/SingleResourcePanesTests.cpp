@@ -24,7 +24,7 @@
 #include "app/editors/SingleResourcePanes.h"
 #include "core/util/CUtilFormat.h"
 #include "core/exchange/PackDumper.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

@@ -17,7 +17,7 @@
 
 #include "app/toolframe/CustomSkinTool.h"
 #include "app/toolframe/ToolPanes.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadLauncher.h"
 #include "platform/WindowIds.h"

@@ -15,7 +15,7 @@
 
 #include "app/widgets/GridCellDelegate.h"
 #include "app/widgets/PluginGridTemplate.h"
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 #include "platform/WindowMessages.h"
 #include "tests/gui/TestApplication.h"
 

@@ -4,11 +4,12 @@
 // item bytes are read when asked for. Reading never trusts the file: every offset, size and
 // count is checked against what is really there.
 //
-// Its members live in files named for what they do: PackFile.cpp (opening, the index, walks
-// and loads), PackFileWriters.cpp (the rewrites), PackFileCommands.cpp (the File and Item
-// menu commands), PackExchange.cpp (exchange files) and PackFileWriteOverCheck.cpp (the check
-// before an item is written over another program's change). The rows following the file after
-// a write are a class of their own, RowFollower, that works through the package's public surface.
+// It writes nothing. The package the window and the tools hold, PackFile (core/writing), is
+// this reading with the writers and the menu commands over it; they, the row follower
+// (RowFollower, which keeps the rows in step after a write) and the rewrite plan all work
+// through this class's public surface. Its members live in PackageReading.cpp (opening, the
+// index, the rows, walks and loads) and PackageReadingChecks.cpp (what a write relies on, for
+// the check before an item is written over another program's change).
 
 #include <cstdint>
 #include <functional>
@@ -35,15 +36,9 @@
 #include "core/files/WriteBasis.h"
 
 class ItemListView;
-enum class PackageWriter;
-class PackItemTemp;
 class ShownItem;
-class RewritePlan;
-class StoredCopies;
-class ComposedPackage;
-struct PlacedEdit;
 
-class PackFile {
+class PackageReading {
 public:
     // The check-and-fix offered when a package opens from the tree: (path, backup, ask) ->
     // PACKFIX_ flags. It is installed by the package rewriting code; without it nothing is
@@ -51,13 +46,14 @@ public:
     using PackageFixer = std::function<std::uint32_t(const std::string& path, bool backup, bool ask)>;
     static void SetPackageFixer(PackageFixer fixer);
 
-    PackFile() = default;
-    ~PackFile();
-    PackFile(const PackFile&) = delete;
-    PackFile& operator=(const PackFile&) = delete;
+    PackageReading() = default;
+    ~PackageReading();
+    PackageReading(const PackageReading&) = delete;
+    PackageReading& operator=(const PackageReading&) = delete;
 
     void DisableUnpack() { m_unpack = false; }
     void DisableProgress() { m_progress = false; }
+    bool ShowsProgress() const { return m_progress; }
     bool IsUnpacking() const { return m_unpack; }
 
     // An item's key: type, group and instance (the instance-high takes no part).
@@ -83,15 +79,36 @@ public:
     // Opens the file again when it changed since it was read (its time, size or inode differ);
     // true when the package holds a valid reading of it. Says nothing.
     bool ReopenIfFileChanged();
-    // The reading a writer makes before it writes, for a writer outside this class that reads
-    // the index first: the file at path (a package that has read no file yet takes it) read
-    // again when it changed or its last reading failed. False, with one box saying why and
-    // that nothing was written, when the file is gone or does not read as a package.
-    bool OpenForWriteOrRefuse(const std::string& path);
     // True when the index still holds the item's own entry; otherwise one box says that
     // another process changed the file. A question for a reader: every write is checked at its
     // commit (CheckBeforeCommit), by the bytes as well.
     bool VerifyItemEntry(const PackItem& item);
+    // A package that has read no file yet takes the path, so that a write reads that file
+    // (and refuses when it cannot) rather than none.
+    void TakePathIfNone(const std::string& path)
+    {
+        if (m_path.empty())
+            m_path = path;
+    }
+    // Held while the file is read again for or after a write: what the user saw of it
+    // (TimesSeen) stays as it was, and changes by this program's own writes only
+    // (SeeOwnWrite).
+    class SeenKept {
+    public:
+        explicit SeenKept(PackageReading& package) : m_package(package), m_kept(package.m_keepSeen)
+        {
+            package.m_keepSeen = true;
+        }
+        ~SeenKept() { m_package.m_keepSeen = m_kept; }
+        SeenKept(const SeenKept&) = delete;
+        SeenKept& operator=(const SeenKept&) = delete;
+
+    private:
+        PackageReading& m_package;
+        bool m_kept;
+    };
+    // This program's own write gave the file the entry (by +1) or took it away (by -1).
+    void SeeOwnWrite(const tagBASICITEMSTRUCT& entry, int by);
     // How often the program has seen the key (type, group, instance, instance-high) in the file:
     // as the user opened it, changed by this program's own writes, and by what the rows show
     // once they follow the file. A reading made only to write, or after a write, changes
@@ -99,7 +116,7 @@ public:
     // the user saw.
     std::uint32_t TimesSeen(const tagBASICITEMSTRUCT& key) const;
     // What a whole write of this package relies on in its file: every entry as now read, each
-    // with the bytes its row was read from (PackFileWriteOverCheck.cpp). bytesAsNowRead: every
+    // with the bytes its row was read from (PackageReadingChecks.cpp). bytesAsNowRead: every
     // entry without a row is digested as the file holds it now, for a write that derives what
     // it writes from those bytes (a CLST rebuilt from a survey); otherwise the bytes a write
     // copies from the file are the file's own when it writes.
@@ -192,6 +209,11 @@ public:
     // itself.
     void AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance = 0);
 
+    // Empties the trash can: drops every trashed item, shown as a row or not. Closing the
+    // package or opening another empties it too.
+    void EmptyTrashcan(ItemListView& list);
+    // Whether the index as now read holds a directory of compressed items (CLST).
+    bool HoldsDirectory() const;
     // The selected list rows with the package rows their column 6 names; rows that name no
     // row of the package are left out.
     std::vector<std::pair<int, int>> SelectedRows(const ItemListView& list) const;
@@ -285,124 +307,6 @@ public:
     void SortItems(int column);
     std::vector<std::pair<std::string, std::string>> FillHeaderList() const;
 
-    // ---- Rewriting. ----
-    // Every rewrite writes a new file beside the package and then puts it in the package's
-    // place, so a failure part-way leaves the package as it was (and the user is told why).
-    // A package whose index has 20-byte entries is written with 24-byte entries and index
-    // minor version 2. Each writer returns whether the package was really written.
-
-    // The CLST rebuild made in every package WritePackage and MergePackages write, before it
-    // is written: its directory then names exactly the items stored compressed, and goes in
-    // the same replace. It is installed by the batch tools' code; without it no CLST is rebuilt.
-    using ClstRebuilder = std::function<void(ComposedPackage& package)>;
-    static void SetClstRebuilder(ClstRebuilder rebuilder);
-    // Run by AppendItem, RestoreItem, DeleteItemFromFile and SaveItemInPlace on the plan of
-    // their rewrite before it is written: it adds the edits that keep the package's CLST in
-    // step with the item changed, so that both land in the same replace of the file. It is
-    // installed with the rebuilder; without it the CLST is left as it was.
-    using ClstUpdater = std::function<void(RewritePlan& plan)>;
-    static void SetClstUpdater(ClstUpdater updater);
-
-    bool AppendItem(PackItem& item, bool addRow);
-    bool AppendItemAndRow(PackItem& item) { return AppendItem(item, true); }
-    // Appends the items in one rewrite of the file (one action, one replace): every item lands
-    // or none does. Copies of one stored block are written once, each entry naming it.
-    bool AppendItems(const std::vector<PackItem*>& items, bool addRows);
-    bool RestoreItem(PackItem& item);
-    bool DeleteItemFromFile(const PackItem& item);
-    bool SaveItemInPlace(PackItem& item, bool updateRow);
-    // Removes the items named by removed (each an item of this package, checked against its
-    // entry; its bytes are not needed), writes the changed bytes of saved in place and appends
-    // appended (its bytes and entry as they are), all in one rewrite of the file: a batch that
-    // changes many items of a package writes it once, and either every change lands or none.
-    // The saved and appended items follow as SaveItemInPlace and AppendItem leave them; no
-    // row is updated or added. clst: what the rewrite does to the CLST directory, in the same
-    // replace; none keeps it in step as the installed updater does. Like every write, it is
-    // checked at its commit against the file (CheckBeforeCommit).
-    bool RewriteItems(const std::vector<const PackItem*>& removed,
-                      const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended = {},
-                      const ClstUpdater& clst = {});
-    // Writes this package and the other into a new file the user names, and asks the main
-    // frame to open it.
-    bool MergePackages(PackFile& other);
-    // The whole package as one image: header, every row's bytes, 24-byte entries. None for a
-    // package that is not valid or whose rows were not all loaded. Rows that share one copy
-    // of their bytes (entries that named the same bytes) have it written once, and their
-    // entries name it there. A row's plain bytes that a reader would take for a compressed
-    // block are written compressed; a row whose bytes can be neither (past what a compressed
-    // block can state) throws PackException.
-    static std::optional<std::vector<std::uint8_t>> SerializePackage(PackFile& package);
-    // The size of the file WritePackage would write of the package, its CLST rebuilt; none
-    // (and the reason shown) when it would write none.
-    static std::optional<std::uint64_t> WrittenPackageSize(PackFile& package);
-    // Writes the image where the user says (ask) or at defaultPath, then rebuilds its CLST.
-    // The path written, or empty when nothing was written.
-    static std::string WritePackage(std::uint32_t* outSize, PackFile& package, bool ask,
-                                    const std::string& defaultPath);
-    // The same for a package already composed: outSize becomes its size as written.
-    static std::string WriteComposed(std::uint32_t* outSize, ComposedPackage& package, bool ask,
-                                     const std::string& defaultPath);
-    // The items that pass the filter (0 matches any) composed for a whole write from their
-    // bytes as the file stores them, without loading a row: the header as held, the entries
-    // in index order, the bytes in the order of their first entry. Bytes that several of the
-    // entries name, or that their ranges overlap in, are written once, the whole run of them
-    // where its first entry comes, and each entry names its own bytes inside that run: a
-    // package is never multiplied by what its entries share. None when no entry passes or
-    // an entry's bytes are not all in the file.
-    std::optional<ComposedPackage> ComposeStoredItems(std::uint32_t type, std::uint32_t group,
-                                                      std::uint32_t instance) const;
-
-    // ---- The package commands of the File and Item menus. ----
-    // Each does nothing for a package that is not valid or when the user cancels a dialog.
-    // Every file they write is written whole into a temporary file that replaces the target
-    // only once it is complete, so a failed write leaves any file that was there as it was.
-
-    // Writes the one-tree template package where the user says and asks the main frame to
-    // open it. True when it was written.
-    bool NewPackage();
-    // Copies the package file (as it is on disk) where the user says; Save As (not copy
-    // only) then asks the main frame to open the copy. The chosen path, empty after Cancel.
-    std::string SaveAs(bool copyOnly);
-    // Copies the package file to a dated backup beside it and says so on the status bar.
-    void BackupFile();
-    // Offers the header, the data area and the index to be saved each as a file; the three
-    // files joined in this order are the package file.
-    void SplitPackage();
-    std::string SplitHeader();
-    std::string SplitDataArea();
-    std::string SplitIndex();
-    // Merges a package the user picks with this one into a new file (MergePackages). Always
-    // an empty text: the merged package is opened through the main frame.
-    std::string AppendPackage();
-    // Writes the selected rows as a new package where the user says; the open package is not
-    // changed. Nothing is asked or written without a selected row. True when written.
-    bool DumpSelected(const ItemListView& list);
-    // The trash can: a deleted row keeps its item and bytes in memory while they leave the
-    // file, and stays in the package's trash can while other rows are shown; a restored one
-    // is appended to the file again; emptying drops every trashed item, shown or not.
-    // Closing the package or opening another empties it.
-    void DeleteSelected(ItemListView& list);
-    void RestoreSelected(ItemListView& list);
-    void EmptyTrashcan(ItemListView& list);
-    // Appends a copy of each selected row under a new instance of its type and group: the one
-    // after the highest in use, or, past 0xFFFFFFFF, the lowest free one.
-    void InsertCopies(ItemListView& list);
-    // Copies of rows to be written again, sharing the blocks the file stores (StoredCopies.h).
-    using StoredCopies = ::StoredCopies;
-    // Writes a changed current item in place and redraws the first selected row; true when
-    // it was written.
-    bool SaveCurrentItem(ItemListView& list, PackItemTemp& current);
-
-    // ---- Exchange files. ----
-    // The selected rows as SimPE files: one row where the user says, several into a folder.
-    void ExtractSelectedSimPE(const ItemListView& list);
-    // Adds the item a SimPE description describes (the one at path, else one the user picks)
-    // under a free instance of its type and group. True when it was added.
-    bool AddItemFromFile(ItemListView& list, const std::string& path);
-    // Writes the XML list of the package's items where the user says, from a reading of its
-    // own: the rows here stay as they are. False when the package has no items to list.
-    bool SaveItemListXml();
-
     // Throws PackException unless the package has the layout the in-place writers keep: every
     // item's bytes between the header and the index.
     void RefuseUnlessRewritable() const;
@@ -429,14 +333,14 @@ public:
     // kept go with the last scope; the items keep what they share.
     class StoredRangeScope {
     public:
-        explicit StoredRangeScope(const PackFile& package);
+        explicit StoredRangeScope(const PackageReading& package);
         ~StoredRangeScope();
         StoredRangeScope(const StoredRangeScope&) = delete;
         StoredRangeScope& operator=(const StoredRangeScope&) = delete;
         StoredRanges& Ranges() const { return m_package.m_ranges; }
 
     private:
-        const PackFile& m_package;
+        const PackageReading& m_package;
     };
     bool ReadFileInto(std::uint64_t offset, std::span<std::uint8_t> bytes) const { return m_reader.ReadInto(offset, bytes); }
     // The system's handle of the package file, open read-only while the package is open.
@@ -444,23 +348,6 @@ public:
 
 private:
     bool OpenSteps(const std::string& path);
-    bool CanRewriteItemInPlace(PackItem& item);
-    // Tells that count restored or copied rows hold what another program wrote, not what the
-    // user was shown (text: the string of the command's words).
-    void TellRestoredOrCopiedAsTheFileHeld(int text, int count) const;
-    // Writes a composed package with its CLST rebuilt for what it stores, in one replace.
-    static void CommitWithRebuiltClst(ComposedPackage& package, const std::string& path);
-    // Whether a write may go on to read the file again: a valid package, or one whose last
-    // reading failed. When the file is gone since it was opened, the user is told.
-    bool IsStillThere();
-    // A valid package, or one whose file is gone or no longer reads: a command that writes
-    // goes on, and its writer tells the user why nothing was written.
-    bool NamesAFile() const { return IsPackageValid() || !m_path.empty(); }
-    // Whether the index as now read holds a directory of compressed items (CLST).
-    bool HoldsDirectory() const;
-    // ReopenIfFileChanged before a write, and the file read again when its last reading
-    // failed; when it cannot be read, one box says why and that nothing was written.
-    bool ReadFileNowOrRefuseWrite();
     void ReadOwnNames();
     std::optional<std::uint32_t> FirstPositionOf(const Key& key) const;
     std::unique_ptr<PackItem> FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
@@ -485,18 +372,9 @@ private:
 
     FollowingHeld m_followingHeld;
 
-    // ---- What a write relies on (PackFileWriteOverCheck.cpp). ----
+    // ---- What a write relies on (PackageReadingChecks.cpp). ----
     // The index as now read is the one the user sees (a reading the user asked for).
     void MarkIndexSeen();
-    // The file is read again after this program's own rewrite from the plan: what the user saw
-    // changes by the plan's own edits only.
-    void ReopenAfterOwnWrite(const std::string& path, const RewritePlan& plan);
-    // The in-place commit: the plan with the CLST's upkeep, written in one replace. When it is
-    // refused (the check at the commit, or anything else), the file is read again and the rows
-    // and the items given follow it, so that the list shows what the file holds; the refusal
-    // goes on to the caller.
-    std::vector<PlacedEdit> CommitInPlace(RewritePlan& plan, const ClstUpdater& clst, std::vector<PackItem*> follow);
-
     bool m_unpack = true;
     bool m_progress = true;
     bool m_fixChecked = false;
@@ -553,7 +431,7 @@ private:
 // Whether the bytes an item holds are its block as the file stores it, to be written as they
 // are (StoredFormOf): a packed item's, and a compressed item's in a package read without
 // unpacking.
-inline bool HeldAsStored(const PackFile& package, const PackItem& item)
+inline bool HeldAsStored(const PackageReading& package, const PackItem& item)
 {
     return item.IsPacked() || (!package.IsUnpacking() && item.IsCompressed());
 }

@@ -1,10 +1,10 @@
-#include "core/package/PackItemTemp.h"
+#include "core/writing/PackItemTemp.h"
 
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilName.h"
 #include "core/util/CUtilNumber.h"
 #include "core/format/DbpfFormat.h"
-#include "core/package/PackFile.h"
+#include "core/writing/PackFile.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowRegistry.h"
 #include "platform/UserInteraction.h"

@@ -3,8 +3,8 @@
 // were read from, and the index as the user last saw it. Whether an item's own entry still
 // stands at its place is asked here too, by the rows that follow the file.
 //
-// These are PackFile's own members: they read the index as the package holds it.
-#include "core/package/PackFile.h"
+// These are PackageReading's own members: they read the index as the package holds it.
+#include "core/package/PackageReading.h"
 
 #include <algorithm>
 #include <map>
@@ -23,7 +23,7 @@ bool HasKeyInFile(const tagBASICITEMSTRUCT& entry, const PackItem& item)
 }
 } // namespace
 
-bool PackFile::HoldsItemEntry(const PackItem& item) const
+bool PackageReading::HoldsItemEntry(const PackItem& item) const
 {
     // The item's own entry, not any entry with the same offset and size: another program may
     // have removed or moved entries since the item was read, and the entry now at its place may
@@ -40,7 +40,7 @@ bool PackFile::HoldsItemEntry(const PackItem& item) const
     return entry.offset == item.GetOffset() && HasKeyInFile(entry, item) && sameSize;
 }
 
-bool PackFile::VerifyItemEntry(const PackItem& item)
+bool PackageReading::VerifyItemEntry(const PackItem& item)
 {
     if (HoldsItemEntry(item))
         return true;
@@ -49,7 +49,7 @@ bool PackFile::VerifyItemEntry(const PackItem& item)
     return false;
 }
 
-ReliedEntry PackFile::ReliedOf(const PackItem& item) const
+ReliedEntry PackageReading::ReliedOf(const PackItem& item) const
 {
     ReliedEntry relied;
     const std::uint32_t entrySize = GetEntrySize();
@@ -68,13 +68,13 @@ ReliedEntry PackFile::ReliedOf(const PackItem& item) const
 }
 
 
-std::uint32_t PackFile::TimesSeen(const tagBASICITEMSTRUCT& key) const
+std::uint32_t PackageReading::TimesSeen(const tagBASICITEMSTRUCT& key) const
 {
     const auto found = m_seenKeys.find(KeyOf(key));
     return found == m_seenKeys.end() ? 0 : found->second;
 }
 
-void PackFile::MarkIndexSeen()
+void PackageReading::MarkIndexSeen()
 {
     m_seenKeys.clear();
     for (const tagBASICITEMSTRUCT& e : IndexEntries())
@@ -82,7 +82,7 @@ void PackFile::MarkIndexSeen()
     m_seenHeld = true;
 }
 
-void PackFile::SeeWhatTheRowsShow()
+void PackageReading::SeeWhatTheRowsShow()
 {
     std::map<EntryKey, std::uint32_t> inFile, shown;
     for (const tagBASICITEMSTRUCT& e : IndexEntries())
@@ -103,7 +103,7 @@ void PackFile::SeeWhatTheRowsShow()
     }
 }
 
-StoredDigest PackFile::DigestNow(const tagBASICITEMSTRUCT& entry,
+StoredDigest PackageReading::DigestNow(const tagBASICITEMSTRUCT& entry,
                                  std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest>& read) const
 {
     const auto [at, added] = read.try_emplace({entry.offset, entry.size});
@@ -113,7 +113,7 @@ StoredDigest PackFile::DigestNow(const tagBASICITEMSTRUCT& entry,
     return at->second;
 }
 
-WriteBasis PackFile::WholeBasis(bool bytesAsNowRead) const
+WriteBasis PackageReading::WholeBasis(bool bytesAsNowRead) const
 {
     WriteBasis basis;
     basis.path = m_path;
@@ -148,4 +148,10 @@ WriteBasis PackFile::WholeBasis(bool bytesAsNowRead) const
     }
     basis.wholeIndex = std::move(entries);
     return basis;
+}
+
+void PackageReading::SeeOwnWrite(const tagBASICITEMSTRUCT& entry, int by)
+{
+    std::uint32_t& seen = m_seenKeys[KeyOf(entry)];
+    seen = by > 0 ? seen + 1 : (seen > 0 ? seen - 1 : 0);
 }

@@ -1,4 +1,4 @@
-#include "core/package/PackFile.h"
+#include "core/package/PackageReading.h"
 
 #include <atomic>
 
@@ -20,6 +20,7 @@
 #include "core/util/CUtilNumber.h"
 #include "core/util/GuardedBlock.h"
 #include "core/util/LittleEndian.h"
+#include "core/package/ItemListView.h"
 #include "core/package/ShownItem.h"
 #include "core/util/PackException.h"
 #include "core/format/PackNames.h"
@@ -41,9 +42,9 @@ namespace {
 // The name field at the start of the data of the types that have one.
 constexpr std::size_t kNameField = 64;
 
-platform::SharedValue<PackFile::PackageFixer>& Fixer()
+platform::SharedValue<PackageReading::PackageFixer>& Fixer()
 {
-    static platform::SharedValue<PackFile::PackageFixer> fixer;
+    static platform::SharedValue<PackageReading::PackageFixer> fixer;
     return fixer;
 }
 
@@ -106,19 +107,19 @@ void InitIndexSearch(tagINDEXSEARCHSTRUCT& cursor, std::uint32_t start, std::uin
                                   instance, 0, offset, size};
 }
 
-void PackFile::SetPackageFixer(PackageFixer fixer)
+void PackageReading::SetPackageFixer(PackageFixer fixer)
 {
     Fixer().Set(std::move(fixer));
 }
 
-PackFile::~PackFile()
+PackageReading::~PackageReading()
 {
     Close();
 }
 
 // ---- opening and checking ----
 
-bool PackFile::OpenPackage(const std::string& path, bool force)
+bool PackageReading::OpenPackage(const std::string& path, bool force)
 {
     if (IsPackageValid() && m_path == path && !force)
         return true;
@@ -132,7 +133,7 @@ bool PackFile::OpenPackage(const std::string& path, bool force)
     return RunGuarded([&] { return OpenSteps(path); });
 }
 
-bool PackFile::OpenSteps(const std::string& path)
+bool PackageReading::OpenSteps(const std::string& path)
 {
     if (!CUtil::FileExists(path))
         return false;
@@ -182,7 +183,7 @@ bool PackFile::OpenSteps(const std::string& path)
     return true;
 }
 
-void PackFile::ReadOwnNames()
+void PackageReading::ReadOwnNames()
 {
     if (!m_unpack || !EntryExists(0, 0, dbpf::kGroupLocal, 0))
         return;
@@ -193,7 +194,7 @@ void PackFile::ReadOwnNames()
         m_objectName = objd->GetName();
 }
 
-bool PackFile::OpenPackageWithFix(const std::string& path, bool force)
+bool PackageReading::OpenPackageWithFix(const std::string& path, bool force)
 {
     if (!m_fixChecked) {
         const PackageFixer fixer = Fixer().Get();
@@ -207,7 +208,7 @@ bool PackFile::OpenPackageWithFix(const std::string& path, bool force)
     return OpenPackage(path, force);
 }
 
-std::vector<tagBASICITEMSTRUCT> PackFile::IndexEntries() const
+std::vector<tagBASICITEMSTRUCT> PackageReading::IndexEntries() const
 {
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, 0, 0, 0);
@@ -219,34 +220,34 @@ std::vector<tagBASICITEMSTRUCT> PackFile::IndexEntries() const
     return entries;
 }
 
-bool PackFile::IsPackageValid() const
+bool PackageReading::IsPackageValid() const
 {
     return CUtil::FileExists(m_path) && IsOpenAndRead();
 }
 
-bool PackFile::IsOpenAndRead() const
+bool PackageReading::IsOpenAndRead() const
 {
     return !m_path.empty() && m_fileSize > 116 && m_rawHeader.size() == dbpf::kHeaderSize && !m_rawIndex.empty() &&
            m_header.indexSize >= 20 && GetDataAreaSize() != 0;
 }
 
-std::uint32_t PackFile::GetDataAreaSize() const
+std::uint32_t PackageReading::GetDataAreaSize() const
 {
     return m_header.indexOffset - GetHeaderSize();
 }
 
-std::optional<std::int64_t> PackFile::ReadLastWriteTime() const
+std::optional<std::int64_t> PackageReading::ReadLastWriteTime() const
 {
     const auto stamp = ReadFileStamp();
     return stamp ? std::optional<std::int64_t>(stamp->lastWrite) : std::nullopt;
 }
 
-void PackFile::StoreLastWriteTime()
+void PackageReading::StoreLastWriteTime()
 {
     m_stamp = ReadFileStamp();
 }
 
-bool PackFile::ReopenIfFileChanged()
+bool PackageReading::ReopenIfFileChanged()
 {
     // The time alone misses a rewrite within the file system's clock tick; a file replaced
     // by another program also has another inode, and most changes another size.
@@ -257,7 +258,7 @@ bool PackFile::ReopenIfFileChanged()
     return OpenPackage(path, true) && IsPackageValid();
 }
 
-void PackFile::ResetHeader()
+void PackageReading::ResetHeader()
 {
     {
         // The window holds bytes of the file that is being let go.
@@ -285,7 +286,7 @@ void PackFile::ResetHeader()
     m_lookupBuilt = false;
 }
 
-void PackFile::Close()
+void PackageReading::Close()
 {
     ClearItems();
     m_trashcan.clear();
@@ -304,7 +305,7 @@ bool HeaderHeld(const std::vector<std::uint8_t>& raw)
 }
 } // namespace
 
-bool PackFile::SetHeaderItemCount(std::uint32_t count)
+bool PackageReading::SetHeaderItemCount(std::uint32_t count)
 {
     if (!HeaderHeld(m_rawHeader))
         return false;
@@ -312,7 +313,7 @@ bool PackFile::SetHeaderItemCount(std::uint32_t count)
     return true;
 }
 
-bool PackFile::SetHeaderIndexOffset(std::uint32_t offset)
+bool PackageReading::SetHeaderIndexOffset(std::uint32_t offset)
 {
     if (!HeaderHeld(m_rawHeader))
         return false;
@@ -320,7 +321,7 @@ bool PackFile::SetHeaderIndexOffset(std::uint32_t offset)
     return true;
 }
 
-bool PackFile::SetHeaderIndexSize(std::uint32_t size)
+bool PackageReading::SetHeaderIndexSize(std::uint32_t size)
 {
     if (!HeaderHeld(m_rawHeader))
         return false;
@@ -328,7 +329,7 @@ bool PackFile::SetHeaderIndexSize(std::uint32_t size)
     return true;
 }
 
-bool PackFile::NormalizeHeader()
+bool PackageReading::NormalizeHeader()
 {
     if (!HeaderHeld(m_rawHeader))
         return false;
@@ -350,19 +351,19 @@ bool PackFile::NormalizeHeader()
 
 // ---- rows ----
 
-void PackFile::AddItem(std::unique_ptr<PackItem> item)
+void PackageReading::AddItem(std::unique_ptr<PackItem> item)
 {
     m_items.push_back(std::move(item));
 }
 
-PackItem* PackFile::GetItemAt(int row) const
+PackItem* PackageReading::GetItemAt(int row) const
 {
     if (row < 0 || row >= GetRowCount())
         return nullptr;
     return m_items[static_cast<std::size_t>(row)].get();
 }
 
-bool PackFile::SetItemAt(int row, std::unique_ptr<PackItem> item)
+bool PackageReading::SetItemAt(int row, std::unique_ptr<PackItem> item)
 {
     if (row < 0 || row >= GetRowCount())
         return false;
@@ -370,7 +371,7 @@ bool PackFile::SetItemAt(int row, std::unique_ptr<PackItem> item)
     return true;
 }
 
-bool PackFile::RemoveItemAt(int row)
+bool PackageReading::RemoveItemAt(int row)
 {
     if (row < 0 || row >= GetRowCount())
         return false;
@@ -378,7 +379,7 @@ bool PackFile::RemoveItemAt(int row)
     return true;
 }
 
-void PackFile::ClearItems()
+void PackageReading::ClearItems()
 {
     // No rows are left of a load that passed items over.
     m_loadComplete = true;
@@ -394,7 +395,7 @@ void PackFile::ClearItems()
     m_keyMap.Clear();
 }
 
-void PackFile::AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance)
+void PackageReading::AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance)
 {
     // The rows are every item of the kind now: the rows follow the file by adding the items of
     // it that another program adds.
@@ -414,7 +415,7 @@ void PackFile::AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::u
 
 // ---- walks ----
 
-tagBASICITEMSTRUCT PackFile::EntryAt(std::uint32_t position) const
+tagBASICITEMSTRUCT PackageReading::EntryAt(std::uint32_t position) const
 {
     const std::span<const std::uint8_t> index(m_rawIndex);
     tagBASICITEMSTRUCT entry;
@@ -431,7 +432,7 @@ tagBASICITEMSTRUCT PackFile::EntryAt(std::uint32_t position) const
     return entry;
 }
 
-std::unique_ptr<PackItem> PackFile::CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cursor) const
+std::unique_ptr<PackItem> PackageReading::CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cursor) const
 {
     tagBASICITEMSTRUCT entry;
     if (!FindNextEntry(cursor, entry))
@@ -441,7 +442,7 @@ std::unique_ptr<PackItem> PackFile::CreateItemFromEntry(tagINDEXSEARCHSTRUCT& cu
     return ItemOfEntry(entry, cursor.position - GetEntrySize());
 }
 
-std::unique_ptr<PackItem> PackFile::ItemOfEntry(const tagBASICITEMSTRUCT& entry, std::uint32_t position) const
+std::unique_ptr<PackItem> PackageReading::ItemOfEntry(const tagBASICITEMSTRUCT& entry, std::uint32_t position) const
 {
     auto item = std::make_unique<PackItem>();
     item->SetFromEntry(entry);
@@ -452,7 +453,7 @@ std::unique_ptr<PackItem> PackFile::ItemOfEntry(const tagBASICITEMSTRUCT& entry,
     return item;
 }
 
-std::unique_ptr<PackItem> PackFile::ReadItemAtEntry(std::uint32_t position)
+std::unique_ptr<PackItem> PackageReading::ReadItemAtEntry(std::uint32_t position)
 {
     if (std::uint64_t{position} + GetEntrySize() > m_rawIndex.size())
         return nullptr;
@@ -462,12 +463,12 @@ std::unique_ptr<PackItem> PackFile::ReadItemAtEntry(std::uint32_t position)
     return item;
 }
 
-void PackFile::NameItem(PackItem& item) const
+void PackageReading::NameItem(PackItem& item) const
 {
     item.SetName(ReadResourceFileName(item.GetType(), item.GetData()));
 }
 
-std::unique_ptr<PackItem> PackFile::NextItem(tagINDEXSEARCHSTRUCT& cursor)
+std::unique_ptr<PackItem> PackageReading::NextItem(tagINDEXSEARCHSTRUCT& cursor)
 {
     auto item = RunGuarded([&] { return CreateItemFromEntry(cursor); });
     if (!item || !LoadAndNameItem(*item))
@@ -475,7 +476,7 @@ std::unique_ptr<PackItem> PackFile::NextItem(tagINDEXSEARCHSTRUCT& cursor)
     return item;
 }
 
-bool PackFile::LoadAndNameItem(PackItem& item)
+bool PackageReading::LoadAndNameItem(PackItem& item)
 {
     if (!RunGuarded([&] { return LoadItemBytes(item); }))
         return false;
@@ -483,7 +484,7 @@ bool PackFile::LoadAndNameItem(PackItem& item)
     return true;
 }
 
-std::optional<std::uint32_t> PackFile::FirstPositionOf(const Key& key) const
+std::optional<std::uint32_t> PackageReading::FirstPositionOf(const Key& key) const
 {
     std::lock_guard lock(m_lookupMutex);
     if (!m_lookupBuilt) {
@@ -503,7 +504,7 @@ std::optional<std::uint32_t> PackFile::FirstPositionOf(const Key& key) const
     return m_firstPosition.Find(key);
 }
 
-std::unique_ptr<PackItem> PackFile::FindItem(std::uint32_t start, std::uint32_t type, std::uint32_t group,
+std::unique_ptr<PackItem> PackageReading::FindItem(std::uint32_t start, std::uint32_t type, std::uint32_t group,
                                              std::uint32_t instance)
 {
     // A full key from the start is an exact look-up: the hash gives the first match's
@@ -511,12 +512,12 @@ std::unique_ptr<PackItem> PackFile::FindItem(std::uint32_t start, std::uint32_t 
     return FindItemFrom(start, type, group, instance, start == 0 && type && group && instance);
 }
 
-std::unique_ptr<PackItem> PackFile::FindExactItem(std::uint32_t type, std::uint32_t group, std::uint32_t instance)
+std::unique_ptr<PackItem> PackageReading::FindExactItem(std::uint32_t type, std::uint32_t group, std::uint32_t instance)
 {
     return FindItemFrom(0, type, group, instance, true);
 }
 
-std::unique_ptr<PackItem> PackFile::FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
+std::unique_ptr<PackItem> PackageReading::FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
                                                  std::uint32_t instance, bool exact)
 {
     return RunGuarded([&]() -> std::unique_ptr<PackItem> {
@@ -537,7 +538,7 @@ std::unique_ptr<PackItem> PackFile::FindItemFrom(std::uint32_t start, std::uint3
     });
 }
 
-bool PackFile::EntryExists(std::uint32_t type, std::uint32_t start, std::uint32_t group, std::uint32_t instance,
+bool PackageReading::EntryExists(std::uint32_t type, std::uint32_t start, std::uint32_t group, std::uint32_t instance,
                            std::uint32_t offset, std::uint32_t size) const
 {
     tagINDEXSEARCHSTRUCT cursor;
@@ -546,7 +547,7 @@ bool PackFile::EntryExists(std::uint32_t type, std::uint32_t start, std::uint32_
     return FindNextEntry(cursor, entry);
 }
 
-std::uint32_t PackFile::GetHighestInstance(std::uint32_t type, std::uint32_t group) const
+std::uint32_t PackageReading::GetHighestInstance(std::uint32_t type, std::uint32_t group) const
 {
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, type, group, 0);
@@ -557,7 +558,7 @@ std::uint32_t PackFile::GetHighestInstance(std::uint32_t type, std::uint32_t gro
     return highest;
 }
 
-int PackFile::ForEachItem(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+int PackageReading::ForEachItem(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                           const ItemVisitor& visit)
 {
     tagINDEXSEARCHSTRUCT cursor;
@@ -577,7 +578,7 @@ int PackFile::ForEachItem(std::uint32_t start, std::uint32_t type, std::uint32_t
     return skipped;
 }
 
-int PackFile::ForEachItemName(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+int PackageReading::ForEachItemName(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                               const ItemVisitor& visit)
 {
     tagINDEXSEARCHSTRUCT cursor;
@@ -596,7 +597,7 @@ int PackFile::ForEachItemName(std::uint32_t type, std::uint32_t group, std::uint
     return skipped;
 }
 
-int PackFile::ForEachRow(std::uint32_t type, std::uint32_t group, std::uint64_t heldBudget, const ItemVisitor& visit)
+int PackageReading::ForEachRow(std::uint32_t type, std::uint32_t group, std::uint64_t heldBudget, const ItemVisitor& visit)
 {
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, type, group, 0);
@@ -630,7 +631,7 @@ int PackFile::ForEachRow(std::uint32_t type, std::uint32_t group, std::uint64_t 
     return skipped;
 }
 
-bool PackFile::LoadPackedRow(PackItem& item, std::uint32_t plainSize) const
+bool PackageReading::LoadPackedRow(PackItem& item, std::uint32_t plainSize) const
 {
     const std::uint32_t offset = item.GetOffset();
     const std::uint32_t size = item.GetSize();
@@ -656,17 +657,17 @@ bool PackFile::LoadPackedRow(PackItem& item, std::uint32_t plainSize) const
     return true;
 }
 
-bool PackFile::HoldsDecoded(std::uint32_t offset, std::uint32_t size) const
+bool PackageReading::HoldsDecoded(std::uint32_t offset, std::uint32_t size) const
 {
     return m_ranges.HoldsDecoded({offset, size});
 }
 
-std::uint64_t PackFile::GetWindowDecodedBytes() const
+std::uint64_t PackageReading::GetWindowDecodedBytes() const
 {
     return m_ranges.DecodedBytes();
 }
 
-std::vector<RangeClusters::Range> PackFile::EntryRangesInFile() const
+std::vector<RangeClusters::Range> PackageReading::EntryRangesInFile() const
 {
     std::vector<RangeClusters::Range> ranges;
     tagINDEXSEARCHSTRUCT cursor;
@@ -678,7 +679,7 @@ std::vector<RangeClusters::Range> PackFile::EntryRangesInFile() const
     return ranges;
 }
 
-bool PackFile::ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const
+bool PackageReading::ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) const
 {
     const std::uint32_t offset = item.GetOffset();
     const std::uint32_t stored = item.GetSize();
@@ -718,13 +719,13 @@ bool PackFile::ReadItemName(PackItem& item, std::vector<std::uint8_t>& scratch) 
     return true;
 }
 
-std::string PackFile::LeftOutText(int skipped, const std::string& what)
+std::string PackageReading::LeftOutText(int skipped, const std::string& what)
 {
     return skipped == 1 ? CUtil::LoadFormat(IDS_ONE_ITEM_LEFT_OUT, what)
                         : CUtil::LoadFormat(IDS_ITEMS_LEFT_OUT, skipped, what);
 }
 
-int PackFile::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+int PackageReading::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                            bool useDataArea)
 {
     ClearItems();
@@ -740,7 +741,7 @@ int PackFile::LoadAllItems(std::uint32_t start, std::uint32_t type, std::uint32_
     return rows;
 }
 
-int PackFile::LoadAllRows(std::uint32_t type, std::uint32_t group, std::uint64_t heldBudget)
+int PackageReading::LoadAllRows(std::uint32_t type, std::uint32_t group, std::uint64_t heldBudget)
 {
     ClearItems();
     return LoadRows(type, group, 0, [&](const ItemVisitor& visit) {
@@ -748,7 +749,7 @@ int PackFile::LoadAllRows(std::uint32_t type, std::uint32_t group, std::uint64_t
     });
 }
 
-int PackFile::LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+int PackageReading::LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                        const std::function<int(const ItemVisitor& visit)>& walk)
 {
     TaskProgress progress(m_progress, platform::UWM_BLOCKING_PROGRESS, m_rawIndex.size());
@@ -763,7 +764,7 @@ int PackFile::LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t in
     return GetRowCount();
 }
 
-int PackFile::LoadIndexRecords(std::uint32_t type, std::uint32_t group, std::uint32_t instance, bool withKeyMap)
+int PackageReading::LoadIndexRecords(std::uint32_t type, std::uint32_t group, std::uint32_t instance, bool withKeyMap)
 {
     ClearItems();
     tagINDEXSEARCHSTRUCT cursor;
@@ -793,7 +794,7 @@ int PackFile::LoadIndexRecords(std::uint32_t type, std::uint32_t group, std::uin
     return static_cast<int>(m_indexRecords.size());
 }
 
-bool PackFile::CountTypesOfGroup(std::uint32_t group)
+bool PackageReading::CountTypesOfGroup(std::uint32_t group)
 {
     m_typeCounts.clear();
     if (!IsPackageValid())
@@ -816,13 +817,13 @@ bool PackFile::CountTypesOfGroup(std::uint32_t group)
     return !m_typeCounts.empty();
 }
 
-std::shared_ptr<const std::vector<std::uint8_t>> PackFile::GetDataArea() const
+std::shared_ptr<const std::vector<std::uint8_t>> PackageReading::GetDataArea() const
 {
     std::lock_guard lock(m_dataAreaMutex);
     return m_dataArea;
 }
 
-bool PackFile::LoadDataArea()
+bool PackageReading::LoadDataArea()
 {
     if (m_path.empty() || GetDataArea())
         return true;
@@ -840,14 +841,14 @@ bool PackFile::LoadDataArea()
     return true;
 }
 
-void PackFile::FreeDataArea()
+void PackageReading::FreeDataArea()
 {
     // The bytes go with the last reader that still holds them.
     std::lock_guard lock(m_dataAreaMutex);
     m_dataArea.reset();
 }
 
-bool PackFile::UnpackBuffer(std::vector<std::uint8_t>* block, std::uint32_t& outSize) const
+bool PackageReading::UnpackBuffer(std::vector<std::uint8_t>* block, std::uint32_t& outSize) const
 {
     outSize = 0;
     bool unpacked = false;
@@ -867,13 +868,13 @@ namespace {
 constexpr std::uint64_t kReadAheadBlock = 1u << 20;
 } // namespace
 
-PackFile::StoredRangeScope::StoredRangeScope(const PackFile& package) : m_package(package)
+PackageReading::StoredRangeScope::StoredRangeScope(const PackageReading& package) : m_package(package)
 {
     std::lock_guard lock(m_package.m_windowMutex);
     ++m_package.m_window.scopes;
 }
 
-PackFile::StoredRangeScope::~StoredRangeScope()
+PackageReading::StoredRangeScope::~StoredRangeScope()
 {
     std::lock_guard lock(m_package.m_windowMutex);
     if (--m_package.m_window.scopes == 0) {
@@ -882,7 +883,7 @@ PackFile::StoredRangeScope::~StoredRangeScope()
     }
 }
 
-std::optional<bool> PackFile::LoadSharedBytes(PackItem& item, bool unpack) const
+std::optional<bool> PackageReading::LoadSharedBytes(PackItem& item, bool unpack) const
 {
     {
         std::lock_guard lock(m_windowMutex);
@@ -919,7 +920,7 @@ std::optional<bool> PackFile::LoadSharedBytes(PackItem& item, bool unpack) const
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> PackFile::ReadFileBytes(std::uint32_t offset, std::uint32_t size) const
+std::optional<std::vector<std::uint8_t>> PackageReading::ReadFileBytes(std::uint32_t offset, std::uint32_t size) const
 {
     // An entry may claim any size: checked against the file's real size before anything is
     // allocated, as LoadItemData does.
@@ -931,7 +932,7 @@ std::optional<std::vector<std::uint8_t>> PackFile::ReadFileBytes(std::uint32_t o
     return bytes;
 }
 
-bool PackFile::ReadItemBytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const
+bool PackageReading::ReadItemBytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const
 {
     const std::size_t size = bytes.size();
     if (size == 0)
@@ -959,7 +960,7 @@ bool PackFile::ReadItemBytes(std::uint64_t offset, std::span<std::uint8_t> bytes
 
 // ---- the item list and the header list ----
 
-void PackFile::GetListItemData(CListItemData& cell)
+void PackageReading::GetListItemData(CListItemData& cell)
 {
     PackItem* row = GetItemAt(cell.item);
     if (!row)
@@ -1008,7 +1009,7 @@ int CompareNoCase(const std::string& a, const std::string& b)
 }
 } // namespace
 
-bool PackFile::HoldsPendingEditOf(const PackItem& shown) const
+bool PackageReading::HoldsPendingEditOf(const PackItem& shown) const
 {
     if (shown.GetRow() < 0 || shown.GetRow() >= GetRowCount() || shown.GetData().empty() || !shown.IsDirty())
         return false;
@@ -1016,7 +1017,7 @@ bool PackFile::HoldsPendingEditOf(const PackItem& shown) const
     return row && row->GetFileName() == shown.GetFileName() && row->GetRow() == shown.GetRow();
 }
 
-void PackFile::SortItems(int column)
+void PackageReading::SortItems(int column)
 {
     if (m_items.empty() || column < 0 || column > 5)
         return;
@@ -1035,7 +1036,7 @@ void PackFile::SortItems(int column)
     FollowCurrentItem(bound);
 }
 
-const PackItem* PackFile::CurrentItemRow() const
+const PackItem* PackageReading::CurrentItemRow() const
 {
     const ShownItem* current = m_currentItem;
     if (!current || current->GetRow() < 0 || current->GetRow() >= GetRowCount())
@@ -1043,7 +1044,7 @@ const PackItem* PackFile::CurrentItemRow() const
     return GetItemAt(current->GetRow());
 }
 
-void PackFile::FollowCurrentItem(const PackItem* row)
+void PackageReading::FollowCurrentItem(const PackItem* row)
 {
     // Each row takes its new number at once, as the list would give it when it draws, so
     // that no row answers to the number the current item had.
@@ -1060,7 +1061,7 @@ void PackFile::FollowCurrentItem(const PackItem* row)
     m_currentItem->Reset();
 }
 
-std::vector<std::pair<std::string, std::string>> PackFile::FillHeaderList() const
+std::vector<std::pair<std::string, std::string>> PackageReading::FillHeaderList() const
 {
     std::vector<std::pair<std::string, std::string>> rows;
     if (!IsPackageValid())
@@ -1101,7 +1102,7 @@ std::vector<std::pair<std::string, std::string>> PackFile::FillHeaderList() cons
 
 // ---- item bytes ----
 
-bool PackFile::LoadItemBytes(PackItem& item)
+bool PackageReading::LoadItemBytes(PackItem& item)
 {
     if (item.GetFileName() == GetPath())
         if (const auto shared = LoadSharedBytes(item, IsUnpacking()))
@@ -1155,4 +1156,91 @@ bool PackFile::LoadItemBytes(PackItem& item)
     item.TakeData(std::move(decoded), size);
     item.SetCompressed(true);
     return true;
+}
+
+std::vector<std::pair<int, int>> PackageReading::SelectedRows(const ItemListView& list) const
+{
+    std::vector<std::pair<int, int>> rows;
+    for (const int listRow : list.SelectedRows()) {
+        const CUtil::NumberReading number = CUtil::ReadNumber(list.CellText(listRow, 6), 10);
+        if (number.anyDigit && !number.negative && !number.overflow64 &&
+            number.magnitude < static_cast<std::uint64_t>(GetRowCount()))
+            rows.emplace_back(listRow, static_cast<int>(number.magnitude));
+    }
+    return rows;
+}
+
+bool PackageReading::HoldsDirectory() const
+{
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, restype::CLST, 0, 0);
+    tagBASICITEMSTRUCT entry;
+    return FindNextEntry(cursor, entry);
+}
+
+void PackageReading::EmptyTrashcan(ItemListView& list)
+{
+    if (!IsPackageValid())
+        return;
+    const PackItem* bound = CurrentItemRow();
+    for (int row = GetRowCount() - 1; row >= 0; --row)
+        if (GetItemAt(row)->IsTrashed())
+            RemoveItemAt(row);
+    m_trashcan.clear();
+    FollowCurrentItem(bound);
+    list.SetItemCount(GetRowCount());
+}
+
+std::vector<std::uint32_t> PackageReading::InstancesTaken(std::uint32_t type, std::uint32_t group) const
+{
+    std::vector<std::uint32_t> used;
+    tagINDEXSEARCHSTRUCT cursor;
+    InitIndexSearch(cursor, 0, type, group, 0);
+    tagBASICITEMSTRUCT entry;
+    while (FindNextEntry(cursor, entry))
+        if (entry.type == type && entry.group == group)
+            used.push_back(entry.instance);
+    // Items in the trash can, shown as rows or not, are not in the file but may come back to it.
+    for (const auto* items : {&m_items, &m_trashcan})
+        for (const auto& row : *items)
+            if (row->GetType() == type && row->GetGroup() == group)
+                used.push_back(row->GetInstance());
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    return used;
+}
+
+std::optional<std::uint32_t> PackageReading::NextFreeInstance(const std::vector<std::uint32_t>& used, std::uint32_t whenNone)
+{
+    if (used.empty())
+        return whenNone;
+    if (used.back() != 0xFFFFFFFFu)
+        return used.back() + 1;
+    std::uint32_t candidate = 0;
+    for (const std::uint32_t instance : used) {
+        if (instance != candidate)
+            return candidate;
+        ++candidate;
+    }
+    return std::nullopt; // every instance is taken
+}
+
+std::optional<std::uint32_t> PackageReading::FreeInstance(const PackItem& item, std::optional<std::uint32_t> whenNone) const
+{
+    return NextFreeInstance(InstancesTaken(item.GetType(), item.GetGroup()), whenNone.value_or(item.GetInstance()));
+}
+
+void PackageReading::RefuseUnlessRewritable() const
+{
+    // Bytes after the index that no entry names are left behind, as the fix leaves them
+    // (real packages carry a few); an item's bytes outside the data area would be lost.
+    for (const tagBASICITEMSTRUCT& e : IndexEntries()) {
+        if (e.size == 0 || (e.offset >= dbpf::kHeaderSize && std::uint64_t{e.offset} + e.size <= m_header.indexOffset))
+            continue;
+        // Rewriting the data area alone would lose them; the fix rewrites the package whole,
+        // item by item, into the layout the in-place writers keep.
+        PackException error;
+        error.SetText(CUtil::LoadFormat(IDS_NOT_LAID_OUT_IN_PLACE, m_path));
+        throw error;
+    }
 }

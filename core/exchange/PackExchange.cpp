@@ -407,7 +407,7 @@ bool SaveItemListXml(const PackageReading& package)
     progress.End();
     CUtil::PostStatusText(CUtil::LoadString(IDS_LIST_COMPLETED));
     if (skipped > 0)
-        CUtil::PostStatusText(PackageReading::LeftOutText(skipped, CUtil::LoadString(IDS_THE_LIST)));
+        CUtil::PostStatusText(StoredPackage::LeftOutText(skipped, CUtil::LoadString(IDS_THE_LIST)));
 
     std::string chosen;
     if (CUtil::PromptFilePath(CUtil::LoadString(IDS_XML_EXTENSION), chosen, CUtil::LoadString(IDS_XML_FILE), false)) {

@@ -1,6 +1,6 @@
 #pragma once
 // The one owner of the work a command does on the bytes a package stores, kept by stored range
-// (offset and size). While a command holds the package's scope (PackageReading::StoredRangeScope), a
+// (offset and size). While a command holds the package's scope (StoredPackage::StoredRangeScope), a
 // range that other entries name or overlap is read once, digested once, decoded once (within a
 // budget), compared with the bytes a row holds once for each buffer held, and what a tool finds
 // in its bytes is kept with it: a row that shares its bytes with others costs its index entry,

@@ -8,9 +8,16 @@ set(MORVEK_THREAD_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 # large part of what their files took to compile.
 set(MORVEK_SANITIZER_DEBUG_INFO -g1)
 
+# The RelWithDebInfo trees (the one the tests run in, the thread-checking one and the fuzz
+# targets' libraries) keep line tables only, as the sanitizer trees do: a backtrace still names
+# each frame's function, file and line, and full debug info took about two fifths of what each
+# file took to compile. The Release trees of scripts/run and scripts/bench carry none.
+set(MORVEK_OPTIMIZED_DEBUG_INFO $<$<CONFIG:RelWithDebInfo>:-g1>)
+
 function(morvek_target_settings target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+  target_compile_options(${target} PRIVATE ${MORVEK_OPTIMIZED_DEBUG_INFO})
   if(MORVEK_SANITIZE)
     target_compile_options(${target} PRIVATE ${MORVEK_SANITIZER_FLAGS} ${MORVEK_SANITIZER_DEBUG_INFO})
     target_link_options(${target} PUBLIC ${MORVEK_SANITIZER_FLAGS})

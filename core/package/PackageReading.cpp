@@ -66,9 +66,13 @@ bool PackageReading::OpenPackage(const std::string& path, bool force)
         m_seenHeld = false;
     }
     const bool read = ReadFile(path);
-    // An index read is one the user sees, unless the reading is made for or after a write.
+    // An index read is one the user sees, unless the reading is made for or after a write;
+    // guarded as the reading is, so that a failure there is told and the open fails.
     if (!GetIndexBuffer().empty() && (!m_keepSeen || !m_seenHeld))
-        MarkIndexSeen();
+        return RunGuarded([&] {
+            MarkIndexSeen();
+            return read;
+        });
     return read;
 }
 

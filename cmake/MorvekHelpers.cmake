@@ -28,6 +28,10 @@ function(morvek_target_settings target)
   endif()
 endfunction()
 
+set(MORVEK_LIBRARY_PRECOMPILED_HEADERS
+  <algorithm> <cstdint> <cstring> <functional> <map> <memory> <optional> <span> <string> <string_view>
+  <utility> <vector>)
+
 # morvek_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Makes the static library morvek_<name> and its alias Morvek::<name>.
 function(morvek_add_library name)
@@ -38,6 +42,7 @@ function(morvek_add_library name)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   morvek_target_settings(${target})
+  target_precompile_headers(${target} PRIVATE ${MORVEK_LIBRARY_PRECOMPILED_HEADERS})
 endfunction()
 
 # Headers that nearly every test file includes: GoogleTest, the temporary folders of Qt Core and

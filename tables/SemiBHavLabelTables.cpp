@@ -123,8 +123,8 @@ std::vector<std::string> SemiGlobalLoadReport::Lines() const
         return lines;
     }
     if (!fileFound) {
-        lines.push_back(std::string(kSemiGlobalLabelsFile) + " is not in " + folder +
-                        ": no semi-global tree labels are loaded.");
+        lines.push_back(CUtil::FormatText("%s is not in %s: no semi-global tree labels are loaded.",
+                                          kSemiGlobalLabelsFile, folder));
         return lines;
     }
     for (const RefusedGroup& refused : refusedGroups)

@@ -141,7 +141,7 @@ std::vector<std::string> WantLoadReport::Lines() const
         return {CUtil::FormatText("Wants loaded: %u.", static_cast<std::uint32_t>(kWantCount))};
     if (!error.empty())
         return {error, "No wants are loaded."};
-    return {std::string(kWantsFile) + " is not in " + folder + ": no wants are loaded."};
+    return {CUtil::FormatText("%s is not in %s: no wants are loaded.", kWantsFile, folder)};
 }
 
 WantRead ReadWantTable(const std::string& folder)

@@ -13,6 +13,15 @@ namespace {
 
 constexpr std::string_view kMagic = "MORVEK-GAMEDATA";
 
+// The first line of a table's file, which the reader asks for and the writer lays.
+std::string FirstLine(const std::string& table)
+{
+    std::string line(kMagic);
+    line += "\t1\t";
+    line += table;
+    return line;
+}
+
 // The line's fields, into a vector reused from line to line.
 void SplitTabs(std::string_view line, std::vector<std::string_view>& fields)
 {
@@ -103,7 +112,7 @@ bool ReadRows(const std::string& folder, const std::string& fileName, const std:
             line.remove_suffix(1);
         if (!headerSeen) {
             // Compared whole: a first line of many tabs costs no field for each.
-            if (line != std::string(kMagic) + "\t1\t" + table)
+            if (line != FirstLine(table))
                 return fail(where(lineNumber, CUtil::LoadFormat(IDS_DATA_FIRST_LINE, table)));
             headerSeen = true;
             continue;
@@ -142,7 +151,8 @@ std::optional<TableFile> ReadTable(const std::string& folder, const std::string&
 
 std::string FormatTable(const std::string& table, const std::vector<Row>& rows)
 {
-    std::string text = std::string(kMagic) + "\t1\t" + table + "\n";
+    std::string text = FirstLine(table);
+    text += '\n';
     for (const Row& row : rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i)

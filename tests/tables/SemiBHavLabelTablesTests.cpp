@@ -238,7 +238,8 @@ TEST_F(SemiGlobalLabelsTest, WithoutTheFileEveryLookUpMisses)
     EXPECT_EQ(report.tableCount, 0u);
     EXPECT_TRUE(report.refusedGroups.empty());
     ASSERT_EQ(report.Lines().size(), 1u);
-    EXPECT_NE(report.Lines()[0].find("semiglobal-labels.tsv is not in"), std::string::npos);
+    EXPECT_EQ(report.Lines()[0],
+              "semiglobal-labels.tsv is not in " + report.folder + ": no semi-global tree labels are loaded.");
     EXPECT_TRUE(tables::SemiBHavLabelTables()->empty());
     for (const auto& group : tables::SemiGlobalGroups()) {
         ExpectMiss(group.groupId, 0x2000);

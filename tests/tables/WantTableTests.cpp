@@ -117,7 +117,7 @@ TEST_F(WantTableTest, WithoutTheFileNoWantIsFound)
     EXPECT_FALSE(report.fileFound);
     EXPECT_FALSE(report.loaded);
     EXPECT_EQ(report.error, "");
-    EXPECT_NE(report.Lines().at(0).find("wants.tsv is not in"), std::string::npos);
+    EXPECT_EQ(report.Lines().at(0), "wants.tsv is not in " + report.folder + ": no wants are loaded.");
     EXPECT_TRUE(tables::WantNameTable()->empty());
     for (const auto& known : tables::WantKnownRows())
         EXPECT_FALSE(tables::FindWantByGuid(known.guid)) << known.name;

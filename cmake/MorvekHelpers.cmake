@@ -28,6 +28,20 @@ function(morvek_target_settings target)
   endif()
 endfunction()
 
+# The suites' and the benchmarks' own code is compiled for checking, not for speed or stepping
+# through (the benchmarks are measured in scripts/bench's Release tree): line tables only (a
+# failing test names its file and line itself) and no optimisation in the optimized trees, where
+# optimising took about two thirds of what a test file takes to compile with its headers
+# precompiled. The thread-checking tree keeps -O1, where unoptimised code would give its
+# instrumentation every local to watch. The libraries under test keep the tree's options.
+if(MORVEK_THREAD_SANITIZE)
+  set(MORVEK_CHECKED_CODE_LEVEL -O1)
+else()
+  set(MORVEK_CHECKED_CODE_LEVEL -O0)
+endif()
+set(MORVEK_CHECKED_CODE_OPTIONS
+  $<$<CONFIG:Debug,RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:${MORVEK_CHECKED_CODE_LEVEL}>)
+
 set(MORVEK_LIBRARY_PRECOMPILED_HEADERS
   <algorithm> <cstdint> <cstring> <functional> <map> <memory> <optional> <span> <string> <string_view>
   <utility> <vector>)
@@ -63,10 +77,7 @@ function(morvek_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   morvek_target_settings(${name})
   target_precompile_headers(${name} PRIVATE ${MORVEK_TEST_PRECOMPILED_HEADERS})
-  # The suites' own code is compiled for checking, not for speed or stepping through: line tables
-  # only (a failing test names its file and line itself) and -O1 in the optimized trees halve
-  # what each test file takes to compile. The libraries under test keep the tree's options.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:-O1>)
+  target_compile_options(${name} PRIVATE ${MORVEK_CHECKED_CODE_OPTIONS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -53,9 +53,9 @@ void BM_ItemListPeakMemoryPerRow(benchmark::State& state)
         std::int64_t peak = PeakResidentKilobytes();
         std::int64_t resident = ResidentKilobytes();
         const auto stop = TaskStop::Make();
-        const app::ListFillResult rows =
+        app::ListFillResult rows =
             app::FillListTask(package, path, app::FillLevel::Type, kFillType, kFillGroup, *stop, false);
-        if (rows.rowCount != int{kFillListed}) {
+        if (!app::HandOverFill(package, path, rows) || rows.rowCount != int{kFillListed}) {
             state.SkipWithError("the rows were not loaded");
             return;
         }

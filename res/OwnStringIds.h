@@ -91,6 +91,7 @@ enum : int {
     IDS_WRITER_NOT_IN_LIST = 30084,       // "a package writer that is not in the list of writers"
     IDS_WRITER_NOT_LISTED_FOR = 30085,    // "%s is not listed as a writer that %s"
     IDS_DIRECTORY_NOT_RESTORED = 30086,   // "The directory of compressed items (CLST) is not restored: ..."
+    IDS_ROWS_CHANGED_OFF_THEIR_THREAD = 30087, // "The item list's rows were not changed: the change came from ..."
     // One past the last name: each id from the first up to here names one text of the table.
     kOwnStringIdsEnd
 };

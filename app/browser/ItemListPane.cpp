@@ -44,6 +44,8 @@ constexpr EditTarget kEditTargets[] = {
 ItemListModel::ItemListModel(PackFile& package, const PackItemTemp& current, QObject* parent)
     : QAbstractTableModel(parent), m_package(package), m_current(current)
 {
+    // The list reads the rows whenever it paints: from now on they change on this thread only.
+    m_package.ShowRowsOnThisThread();
 }
 
 void ItemListModel::SetItemCount(int count)

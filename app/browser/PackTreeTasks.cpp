@@ -63,13 +63,24 @@ TreeLoadResult LoadPackageTask(PackFile& package, const std::string& path, const
     return result;
 }
 
+ListFillResult::ListFillResult() = default;
+ListFillResult::~ListFillResult() = default;
+ListFillResult::ListFillResult(ListFillResult&&) noexcept = default;
+ListFillResult& ListFillResult::operator=(ListFillResult&&) noexcept = default;
+
+void DropRowsForFill(PackFile& package)
+{
+    package.ClearItems();
+}
+
 ListFillResult FillListTask(PackFile& package, const std::string& path, FillLevel level, std::uint32_t type,
                             std::uint32_t group, const TaskStop& stop, bool progress)
 {
     ListFillResult result;
     result.level = level;
+    result.type = type;
+    result.group = group;
     PostStart(progress);
-    package.ClearItems();
     if ((!package.IsPackageValid() || package.GetPath() != path) && !package.OpenPackage(path, false))
         return result;
     if (level == FillLevel::Group) {
@@ -85,28 +96,39 @@ ListFillResult FillListTask(PackFile& package, const std::string& path, FillLeve
             if (Stopped(stop))
                 return false;
             walk.Advance(position);
-            item->SetRow(package.GetRowCount());
-            package.AddItem(std::move(item));
+            result.rows.push_back(std::move(item));
             return true;
         });
-        if (!Stopped(stop)) {
-            package.AppendTrashedRows(type, group);
-            if (result.skipped > 0)
-                CUtil::PostStatusText(PackFile::LeftOutText(result.skipped, "the list"));
-        }
+        if (!Stopped(stop) && result.skipped > 0)
+            CUtil::PostStatusText(PackFile::LeftOutText(result.skipped, "the list"));
     }
     if (Stopped(stop)) {
-        // The rows go (a trashed row into the package's trash can); the package stays open,
-        // and a later choice of a node fills the list again.
-        package.ClearItems();
+        // The package stays open with no rows, and a later choice of a node fills the list again.
         result.end = TaskEnd::Cancelled;
         result.typeCounts.clear();
+        result.rows.clear();
         result.skipped = 0;
         return result;
     }
-    result.rowCount = package.GetRowCount();
+    result.rowCount = static_cast<int>(result.rows.size());
+    result.readSerial = package.GetReadSerial();
     result.end = TaskEnd::Done;
     return result;
+}
+
+bool HandOverFill(PackFile& package, const std::string& path, ListFillResult& fill)
+{
+    if (fill.end != TaskEnd::Done || fill.level != FillLevel::Type)
+        return false;
+    if (!package.IsPackageValid() || package.GetPath() != path || package.GetReadSerial() != fill.readSerial) {
+        fill.rows.clear();
+        fill.rowCount = 0;
+        return false;
+    }
+    package.TakeRows(std::move(fill.rows), fill.type, fill.group);
+    fill.rows.clear();
+    fill.rowCount = package.GetRowCount();
+    return true;
 }
 
 } // namespace app

@@ -164,9 +164,10 @@ bool TreeViewPane::LoadPackage(const std::string& path)
     const auto permit = LetCurrentItemGo();
     if (!permit)
         return false;
+    // The list shows no row before the rows go.
+    SetListCount(0);
     m_package.Close();
     ClearTree();
-    SetListCount(0);
     m_loadingPath.clear();
     if (!CUtil::FileExists(path))
         return false;
@@ -263,8 +264,14 @@ void TreeViewPane::OnTaskResult(ResultPayload& result)
     if (result.fill.level == FillLevel::Group) {
         if (result.generation == m_generation)
             AddTypeNodes(result.node, result.fill.typeCounts);
-    } else if (result.fill.rowCount > 0) {
-        SetListCount(m_package.GetRowCount());
+        return;
+    }
+    if (HandOverFill(m_package, result.path, result.fill)) {
+        if (result.fill.rowCount > 0)
+            SetListCount(result.fill.rowCount);
+    } else if (result.generation == m_generation && currentItem() == result.node && m_package.IsPackageValid()) {
+        // The file was read again since the walk made its rows: they are of another reading.
+        StartFill(result.node, FillLevel::Type, result.fill.type, result.fill.group);
     }
 }
 
@@ -396,7 +403,6 @@ bool TreeViewPane::OnSelChanged(QTreeWidgetItem* node)
     }
     const std::uint32_t type = GetSelectedType();
     const std::uint32_t group = GetSelectedGroup();
-    SetListCount(0);
     const FillLevel level = parent->parent()->parent() ? FillLevel::Type : FillLevel::Group;
     StartFill(node, level, type, group);
     return true;
@@ -404,6 +410,10 @@ bool TreeViewPane::OnSelChanged(QTreeWidgetItem* node)
 
 void TreeViewPane::StartFill(QTreeWidgetItem* node, FillLevel level, std::uint32_t type, std::uint32_t group)
 {
+    // Here, on the window's thread: the list shows no row, then the rows go. The walk makes rows
+    // of its own, handed over when its result comes back (OnTaskResult).
+    SetListCount(0);
+    DropRowsForFill(m_package);
     const std::string path = GetRootText().value_or(std::string());
     const std::uint64_t generation = m_generation;
     Launch([this, path, node, generation, level, type, group](const TaskStop& stop) {

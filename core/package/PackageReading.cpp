@@ -7,6 +7,7 @@
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilNumber.h"
 #include "core/util/GuardedBlock.h"
+#include "core/util/PackException.h"
 #include "core/util/TaskProgress.h"
 #include "core/package/ItemListView.h"
 #include "core/package/ShownItem.h"
@@ -50,6 +51,8 @@ void PackageReading::SetPackageFixer(PackageFixer fixer)
 
 PackageReading::~PackageReading()
 {
+    // Whoever ends the package ends its readers first: the rows go wherever that is.
+    m_rowsThread.reset();
     Close();
 }
 
@@ -108,9 +111,31 @@ void PackageReading::Close()
     m_fixChecked = false;
 }
 
+void PackageReading::RowsMayChangeHere() const
+{
+    if (!m_rowsThread || *m_rowsThread == std::this_thread::get_id())
+        return;
+    PackException error;
+    error.SetText(CUtil::LoadString(IDS_ROWS_CHANGED_OFF_THEIR_THREAD));
+    throw error;
+}
+
 void PackageReading::AddItem(std::unique_ptr<PackItem> item)
 {
+    RowsMayChangeHere();
     m_items.push_back(std::move(item));
+}
+
+void PackageReading::TakeRows(std::vector<std::unique_ptr<PackItem>> rows, std::uint32_t type, std::uint32_t group)
+{
+    ClearItems();
+    RowsMayChangeHere();
+    m_items.reserve(rows.size());
+    for (auto& row : rows)
+        m_items.push_back(std::move(row));
+    AppendTrashedRows(type, group);
+    for (int row = 0; row < GetRowCount(); ++row)
+        m_items[static_cast<std::size_t>(row)]->SetRow(row);
 }
 
 PackItem* PackageReading::GetItemAt(int row) const
@@ -122,6 +147,7 @@ PackItem* PackageReading::GetItemAt(int row) const
 
 bool PackageReading::SetItemAt(int row, std::unique_ptr<PackItem> item)
 {
+    RowsMayChangeHere();
     if (row < 0 || row >= GetRowCount())
         return false;
     m_items[static_cast<std::size_t>(row)] = std::move(item);
@@ -130,6 +156,7 @@ bool PackageReading::SetItemAt(int row, std::unique_ptr<PackItem> item)
 
 bool PackageReading::RemoveItemAt(int row)
 {
+    RowsMayChangeHere();
     if (row < 0 || row >= GetRowCount())
         return false;
     m_items.erase(m_items.begin() + row);
@@ -138,6 +165,8 @@ bool PackageReading::RemoveItemAt(int row)
 
 void PackageReading::ClearItems()
 {
+    if (!m_items.empty() || !m_indexRecords.empty())
+        RowsMayChangeHere();
     // No rows are left of a load that passed items over.
     m_loadComplete = true;
     m_skipped = 0;
@@ -154,6 +183,7 @@ void PackageReading::ClearItems()
 
 void PackageReading::AppendTrashedRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance)
 {
+    RowsMayChangeHere();
     // The rows are every item of the kind now: the rows follow the file by adding the items of
     // it that another program adds.
     m_rowFilter.emplace(type, group, instance);
@@ -197,6 +227,7 @@ int PackageReading::LoadAllRows(std::uint32_t type, std::uint32_t group, std::ui
 int PackageReading::LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                        const std::function<int(const ItemVisitor& visit)>& walk)
 {
+    RowsMayChangeHere();
     TaskProgress progress(ShowsProgress(), platform::UWM_BLOCKING_PROGRESS, GetIndexBuffer().size());
     m_skipped = walk([&](std::unique_ptr<PackItem>& item, std::uint32_t position) {
         m_items.push_back(std::move(item));
@@ -211,6 +242,7 @@ int PackageReading::LoadRows(std::uint32_t type, std::uint32_t group, std::uint3
 
 void PackageReading::GetListItemData(CListItemData& cell)
 {
+    RowsMayChangeHere();
     PackItem* row = GetItemAt(cell.item);
     if (!row)
         return;
@@ -251,6 +283,7 @@ void PackageReading::SortItems(int column)
 {
     if (m_items.empty() || column < 0 || column > 5)
         return;
+    RowsMayChangeHere();
     auto compare = [column](const std::unique_ptr<PackItem>& a, const std::unique_ptr<PackItem>& b) {
         switch (column) {
         case 0: return CompareNoCase(a->GetName(), b->GetName());
@@ -276,6 +309,7 @@ const PackItem* PackageReading::CurrentItemRow() const
 
 void PackageReading::FollowCurrentItem(const PackItem* row)
 {
+    RowsMayChangeHere();
     // Each row takes its new number at once, as the list would give it when it draws, so
     // that no row answers to the number the current item had.
     for (int i = 0; i < GetRowCount(); ++i)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -112,9 +113,19 @@ public:
     // as the rows (not in the trash can) show it.
     void SeeWhatTheRowsShow();
 
+    // The rows a window reads (its item list) belong to the thread that shows them: from the
+    // call on, only that thread adds, frees, replaces or reorders a row. A walk on another
+    // thread makes rows of its own and hands them over on that thread (TakeRows); a change of
+    // shown rows from any other thread is a fault of the program, thrown as a PackException,
+    // never a row freed under a paint. Emptying no rows changes nothing and is allowed anywhere.
+    void ShowRowsOnThisThread() { m_rowsThread = std::this_thread::get_id(); }
+
     int GetRowCount() const { return static_cast<int>(m_items.size()); }
     // Item rows.
     void AddItem(std::unique_ptr<PackItem> item);
+    // Drops the rows (ClearItems), then the rows a walk made become the rows, each numbered, and
+    // the trashed items of the type and group follow them (AppendTrashedRows).
+    void TakeRows(std::vector<std::unique_ptr<PackItem>> rows, std::uint32_t type, std::uint32_t group);
     PackItem* GetItemAt(int row) const;
     bool SetItemAt(int row, std::unique_ptr<PackItem> item);
     bool RemoveItemAt(int row);
@@ -167,6 +178,8 @@ public:
     void SortItems(int column);
 
 private:
+    // Throws unless the rows may change on this thread (ShowRowsOnThisThread).
+    void RowsMayChangeHere() const;
     // The rows of a walk, as LoadAllItems keeps them.
     int LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                  const std::function<int(const ItemVisitor& visit)>& walk);
@@ -190,4 +203,5 @@ private:
     std::vector<tagBASICITEMSTRUCT> m_indexRecords;
     KeyTable m_keyMap;
     FollowingHeld m_followingHeld;
+    std::optional<std::thread::id> m_rowsThread; // ShowRowsOnThisThread
 };

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -15,7 +17,9 @@
 #include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/package/PackageGuard.h"
+#include "core/util/PackException.h"
 #include "core/util/TaskStop.h"
+#include "core/package/ListItemData.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageFolder.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -228,6 +232,120 @@ TEST_F(PackageDataAreaThreads, ItemsLoadTheirOwnBytesWhileAnotherThreadFreesAndR
     reader.join();
     freer.join();
     EXPECT_TRUE(port.Boxes().empty());
+}
+
+// ---- the rows a window shows ----
+
+class ShownRowsThreads : public testsupport::PackageFolderTest {
+protected:
+    void SetUp() override
+    {
+        testsupport::PackageFolderTest::SetUp();
+        PackageBuilder builder;
+        for (std::uint32_t i = 0; i < 6; ++i)
+            builder.Add(0x1, 0x7, 0x100 + i, Count(20 + i, static_cast<std::uint8_t>(i)));
+        path = Write(builder);
+        package.DisableProgress();
+        ASSERT_TRUE(package.OpenPackage(path, false));
+        ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 6);
+    }
+    std::vector<const PackItem*> Rows() const
+    {
+        std::vector<const PackItem*> rows;
+        for (int row = 0; row < package.GetRowCount(); ++row)
+            rows.push_back(package.GetItemAt(row));
+        return rows;
+    }
+    // What the call threw on a thread of its own; empty when it threw nothing.
+    static std::string ThrownOnAnotherThread(const std::function<void()>& call)
+    {
+        std::string thrown;
+        std::thread worker([&] {
+            try {
+                call();
+            } catch (const PackException& error) {
+                thrown = error.GetText();
+                if (thrown.empty())
+                    thrown = "(a PackException without a text)";
+            }
+        });
+        worker.join();
+        return thrown;
+    }
+
+    testsupport::ScriptedInteraction port;
+    std::string path;
+    PackFile package;
+};
+
+// Every way the rows change, tried from a worker once a window shows them: each is refused with
+// one text and leaves every row where it was, so that a paint never meets a row freed or moved.
+TEST_F(ShownRowsThreads, OnceShownTheRowsChangeOnNoOtherThreadAndStayAsTheyWere)
+{
+    package.ShowRowsOnThisThread();
+    const std::vector<const PackItem*> before = Rows();
+    const std::string refusal =
+        "The item list's rows were not changed: the change came from a thread other than the window's.";
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"AddItem", [&] { package.AddItem(std::make_unique<PackItem>()); }},
+        {"SetItemAt", [&] { package.SetItemAt(0, std::make_unique<PackItem>()); }},
+        {"RemoveItemAt", [&] { package.RemoveItemAt(0); }},
+        {"ClearItems", [&] { package.ClearItems(); }},
+        {"AppendTrashedRows", [&] { package.AppendTrashedRows(0x1, 0x7); }},
+        {"TakeRows", [&] { package.TakeRows({}, 0x1, 0x7); }},
+        {"SortItems", [&] { package.SortItems(3); }},
+        {"LoadAllItems", [&] { package.LoadAllItems(0, 0, 0, 0, false); }},
+        {"LoadAllRows", [&] { package.LoadAllRows(0, 0, 1u << 20); }},
+        {"LoadIndexRecords", [&] { package.LoadIndexRecords(0, 0, 0, false); }},
+        {"FollowCurrentItem", [&] { package.FollowCurrentItem(nullptr); }},
+        {"GetListItemData", [&] {
+             CListItemData cell;
+             package.GetListItemData(cell);
+         }},
+        {"Close", [&] { package.Close(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        EXPECT_EQ(ThrownOnAnotherThread(change), refusal) << name;
+        EXPECT_EQ(Rows(), before) << name;
+    }
+    // On the thread that shows them, the same calls change the rows as always.
+    package.SortItems(3);
+    EXPECT_EQ(package.GetRowCount(), 6);
+    package.ClearItems();
+    EXPECT_EQ(package.GetRowCount(), 0);
+    // No rows: emptying them frees nothing a window reads, and a walk's reopening may do it.
+    EXPECT_EQ(ThrownOnAnotherThread([&] { package.ClearItems(); }), "");
+    EXPECT_EQ(ThrownOnAnotherThread([&] { package.OpenPackage(path, true); }), "");
+}
+
+TEST_F(ShownRowsThreads, RowsMadeOnAWorkerBecomeTheRowsNumberedWithTheTrashedRowsOfTheirKindAfterThem)
+{
+    package.ShowRowsOnThisThread();
+    // The last row goes into the trash can: its bytes are in no walk of the file any more.
+    package.GetItemAt(5)->SetTrashed(true);
+    const PackItem* trashed = package.GetItemAt(5);
+    package.ClearItems();
+    std::vector<std::unique_ptr<PackItem>> made;
+    std::thread worker([&] {
+        PackFile own;
+        own.DisableProgress();
+        ASSERT_TRUE(own.OpenPackage(path, false));
+        own.ForEachRow(0x1, 0x7, 1u << 20, [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
+            if (item->GetInstance() < 0x103)
+                made.push_back(std::move(item));
+            return true;
+        });
+    });
+    worker.join();
+    ASSERT_EQ(made.size(), 3u);
+    package.TakeRows(std::move(made), 0x1, 0x7);
+    ASSERT_EQ(package.GetRowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(package.GetItemAt(row)->GetRow(), row);
+    EXPECT_EQ(package.GetItemAt(0)->GetInstance(), 0x100u);
+    EXPECT_EQ(package.GetItemAt(2)->GetInstance(), 0x102u);
+    EXPECT_EQ(package.GetItemAt(3), trashed) << "the trashed row itself, not a copy";
+    ASSERT_TRUE(package.RowFilter().has_value());
 }
 
 } // namespace

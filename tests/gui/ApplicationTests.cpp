@@ -251,6 +251,10 @@ TEST_F(ApplicationTest, StartUpShowsTheMainWindowWithItsFramesAndMenus)
 // process whose address space is bounded, so that running out comes soon and harms nothing.
 TEST_F(ApplicationTest, RunningOutOfMemoryWhileReadingAtStartIsReportedAndTheProgramStarts)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own allocator ends the process where the bound on the address space is "
+                    "met; the tree without it runs this test";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::filesystem::create_directories(Path("data"));
     // The reader refuses a link to an endless device before reading it, and a file at its

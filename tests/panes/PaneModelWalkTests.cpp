@@ -98,7 +98,9 @@ public:
             for (const auto& [type, count] : counts.typeCounts) {
                 const std::string typeStep = name + ": type " + CUtil::FormatText("0x%08X", type);
                 m_watchdog.Step(typeStep);
-                app::FillListTask(m_package, path, app::FillLevel::Type, type, 0, *stop, false);
+                app::ListFillResult rows =
+                    app::FillListTask(m_package, path, app::FillLevel::Type, type, 0, *stop, false);
+                app::HandOverFill(m_package, path, rows);
                 for (int row = 0; row < m_package.GetRowCount(); ++row) {
                     m_watchdog.Step(typeStep + ", row " + std::to_string(row));
                     ShowRow(row);

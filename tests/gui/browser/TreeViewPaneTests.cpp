@@ -225,10 +225,10 @@ TEST_F(TreeViewPaneTest, AFillOfEntriesThatNameOneBlockHoldsItsDecodedBytesOnce)
     PackFile package;
     package.DisableProgress();
     const auto stop = TaskStop::Make();
-    const app::ListFillResult fill = app::FillListTask(package, shared, app::FillLevel::Type,
-                                                       testsupport::kSharedBlockType,
-                                                       testsupport::kSharedBlockGroup, *stop, false);
+    app::ListFillResult fill = app::FillListTask(package, shared, app::FillLevel::Type, testsupport::kSharedBlockType,
+                                                 testsupport::kSharedBlockGroup, *stop, false);
     ASSERT_EQ(fill.end, app::TaskEnd::Done);
+    ASSERT_TRUE(app::HandOverFill(package, shared, fill));
     ASSERT_EQ(fill.rowCount, 64);
     EXPECT_EQ(fill.skipped, 0);
     const std::uint8_t* bytes = package.GetItemAt(0)->GetData().data();

@@ -133,6 +133,14 @@ TEST_F(PaneWalkTest, EveryRowOfEveryPackageReachesEveryPaneWithoutAStallOrAnEsca
     ASSERT_FALSE(packages.empty());
     for (std::size_t i = 0; i < packages.size(); ++i) {
         const testsupport::WalkPackage& package = packages[i];
+#if defined(__SANITIZE_ADDRESS__)
+        // Under AddressSanitizer the window walks the packages made here and the damaged copies,
+        // of corpus packages too; the corpus's packages as they are, which take eight times as
+        // long to walk there, are walked under it by the panes' model walk (tests/panes), and
+        // here in the tree without it.
+        if (package.name.ends_with(".package"))
+            continue;
+#endif
         const std::string path = Path("walk-" + std::to_string(i) + ".package");
         QFile file(QString::fromStdString(path));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << file.errorString().toStdString();

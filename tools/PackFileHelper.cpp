@@ -607,9 +607,13 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
         platform::ShowMessageBox(CUtil::LoadString(IDS_WARNING) + CUtil::LoadFormat(IDS_CANNOT_BACK_UP, path),
                                  platform::MB_OK);
     // The copy takes a while on a large package: one that another program changed meanwhile
-    // is read again, so that the rewrite starts from what is really there.
-    if (!package.ReopenIfFileChanged())
+    // is read again, so that the rewrite starts from what is really there; one it moved or
+    // deleted meanwhile is not written back, and the user hears so.
+    if (!package.ReopenIfFileChanged()) {
+        if (!CUtil::FileExists(path))
+            platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, path), platform::MB_ICONERROR);
         return 0;
+    }
     std::uint32_t count = 0;
     const bool rebuilt = RunGuarded([&] {
         ComposedPackage composed = ComposeFromFile(package);

@@ -6,8 +6,11 @@
 
 #include "core/files/CFilePack.h"
 #include "core/util/CUtilFile.h"
+#include "core/util/CUtilFormat.h"
 #include "core/util/GuardedBlock.h"
 #include "core/files/PackageRewriter.h"
+#include "platform/MessageBox.h"
+#include "res/OwnStringIds.h"
 
 KeptBackup::KeptBackup(BackupOutcome outcome, std::string copy, std::string package)
     : m_outcome(outcome), m_copy(std::move(copy)), m_package(std::move(package)), m_packageAsCopied(StampOf(m_package)),
@@ -40,11 +43,24 @@ KeptBackup BackUpBeforeWrite(const std::string& path, PackageWriter writer)
             PackageRewriter::RefuseUnwritableTarget(path);
         }))
         return {BackupOutcome::Refused, {}};
+    // A package moved or deleted by another program, before or while it is copied, cannot be
+    // written back: the user hears so, as every writer tells it, and a copy made of it goes.
+    const auto gone = [&path] {
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, path), platform::MB_ICONERROR);
+    };
+    if (!CUtil::FileExists(path)) {
+        gone();
+        return {BackupOutcome::Refused, {}};
+    }
     CFilePack original;
     const std::string copy = CUtil::MakeBackupFileName(path);
     // Read-only: a read-write open would make a read-only package writable before anything
     // was written.
     const bool copied = original.OpenFile(path, CFilePack::Mode::ReadOnly) && original.CopyTo(copy);
+    if (!CUtil::FileExists(path)) {
+        gone();
+        return {BackupOutcome::Refused, copied ? copy : std::string(), path};
+    }
     if (!copied)
         return {BackupOutcome::NotCopied, {}};
     return {BackupOutcome::Copied, copy, path};

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1037,6 +1038,66 @@ TEST_F(PackWriterRefusal, EveryWriterOverAnItemAsksBeforeWritingOverBytesAnother
         EXPECT_TRUE(package.SaveItemInPlace(third, false)) << name;
         EXPECT_EQ(boxes.Boxes().size(), 2u) << name;
     }
+}
+
+// Another program's change of bytes in place that leaves the file's time (and inode and size)
+// as they were.
+void ChangeInPlaceKeepingTheTime(const std::string& path, std::uint64_t offset, const Bytes& bytes)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    ::close(fd);
+    ASSERT_EQ(written, static_cast<ssize_t>(bytes.size()));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+}
+
+// Another program changes the saved item's bytes in place while the save writes its new file,
+// and leaves the file's time as it was (a tool that keeps times, or a change within one tick of
+// the clock): the check just before the replace meets the change by the bytes, whatever the
+// time says, and nothing is written over it.
+TEST_F(PackWriterRefusal, AChangeInPlaceWhileTheSaveIsWrittenIsMetByItsBytesWhenTheFilesTimeIsKept)
+{
+    ResetHooks reset;
+    const FourTrees trees;
+    ScriptedInteraction boxes;
+    PackFile package;
+    const std::string path = Write(trees.Build({0, 1, 2, 3}), "trees.package");
+    Open(package, path, 4);
+    PackItem third = EditedCopy(package, 2, Count(16, 0xC0));
+    const Written read(path);
+    const auto entry = std::find_if(read.entries.begin(), read.entries.end(),
+                                    [](const CorpusEntry& e) { return e.instance == 0x1002; });
+    ASSERT_NE(entry, read.entries.end());
+    const Bytes theirs = Count(16, 0x99);
+    Bytes theirFile = read.file;
+    std::copy(theirs.begin(), theirs.end(), theirFile.begin() + entry->offset);
+
+    int changes = 0;
+    PackageRewriter::SetFaultHookForTests([&](std::uint64_t) {
+        if (changes++ == 0)
+            ChangeInPlaceKeepingTheTime(path, entry->offset, theirs);
+        return true;
+    });
+    EXPECT_FALSE(package.SaveItemInPlace(third, true));
+    PackageRewriter::SetFaultHookForTests({});
+    EXPECT_GT(changes, 0) << "the new file was being written";
+    EXPECT_EQ(ReadWholeFile(path), theirFile) << "their change is kept";
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              "Exception: File can't be saved because index has been changed by other process and is no longer "
+              "valid.\r\n\r\nNothing was written.");
+    EXPECT_TRUE(third.IsDirty()) << "the edit is kept, not saved";
 }
 
 // The list is the program's own: every writer of the enum stands in it once, where the enum

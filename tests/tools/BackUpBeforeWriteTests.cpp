@@ -15,6 +15,7 @@
 
 #include "core/writing/BackUpBeforeWrite.h"
 #include "core/exchange/PackDumper.h"
+#include "core/files/PackageRewriter.h"
 #include "core/writing/PackageWriters.h"
 #include "platform/MessageBox.h"
 #include "tests/support/ClstBytes.h"
@@ -205,6 +206,37 @@ TEST_F(BackUpBeforeWriteTest, AWriteRefusedForLackOfSpaceLeavesNoBackupBehind)
         })) << (boxes.empty() ? std::string("no box") : boxes.front().text);
         EXPECT_EQ(Files(), files) << "no backup";
         EXPECT_EQ(testsupport::ReadWholeFile(path), before);
+    }
+}
+
+// Another program deletes the package while it is being backed up (the copy is being written):
+// each writer says, as every writer says it, that the file is no longer there and nothing was
+// written; the copy it made goes, and the package is not brought back.
+TEST_F(BackUpBeforeWriteTest, APackageDeletedWhileItIsBackedUpIsToldAsGoneAndNothingIsWritten)
+{
+    for (const Writer& writer : BackupWriters()) {
+        SCOPED_TRACE(writer.name);
+        const std::string path = Write("hood/sim.package", NeedsEveryFix());
+        const std::vector<std::string> files = Files();
+        bool deleted = false;
+        PackageRewriter::SetFaultHookForTests([&](std::uint64_t) {
+            if (!deleted)
+                deleted = fs::remove(path);
+            return true;
+        });
+        testsupport::ScriptedInteraction port;
+        EXPECT_TRUE(writer.leftAsItWas(path));
+        PackageRewriter::SetFaultHookForTests({});
+        EXPECT_TRUE(deleted) << "the copy was being written";
+        EXPECT_EQ(port.Boxes(), (std::vector<ShownBox>{
+                                    {"Cannot write " + path +
+                                         ": the file is no longer there (it was moved or deleted since it was "
+                                         "opened). Nothing was written.",
+                                     platform::MB_ICONERROR}}));
+        std::vector<std::string> left = files;
+        left.erase(std::remove(left.begin(), left.end(), path), left.end());
+        EXPECT_EQ(Files(), left) << "no backup, and no package brought back";
+        fs::remove_all(Path("hood"));
     }
 }
 

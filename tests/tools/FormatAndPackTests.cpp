@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -457,6 +458,33 @@ TEST_F(FormatBhavTest, WritingOverTheSourceReplacesItWholeOrNotAtAll)
     EXPECT_EQ(testsupport::ReadWholeFile(onDisk), before);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind("Cannot write " + onDisk + ": No space left on device.", 0), 0u) << boxes[0].text;
+}
+
+// The source written over through another path to the same file (a link to its folder): the
+// write is still a rewrite of the file the tool read, checked against what it read, so another
+// program's change made meanwhile is met there, not written over.
+TEST_F(FormatBhavTest, WritingOverTheSourceThroughALinkToItsFolderMeetsAnotherProgramsChange)
+{
+    const auto original = PackageBuilder().Add(kBHAV, kGroup, 0x1000, Tree(0x8007)).Add(kOBJD, kGroup, 0x41A7, Repeated(500, 'o'));
+    const std::string source = Write("real/self.package", original);
+    std::filesystem::create_directory_symlink(Path("real"), Path("linked"));
+    const std::string target = Path("linked/self.package");
+    auto theirs = original;
+    theirs.Add(kOBJD, kGroup, 0x41A8, Repeated(60, 't'));
+    Bytes theirFile;
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(source);
+    port.AnswerFileThen(target, [&] {
+        ASSERT_TRUE(theirs.WriteTo(source));
+        theirFile = testsupport::ReadWholeFile(source);
+    });
+    PackFileHelper::FormatBhavTool([] { return std::optional<std::uint32_t>(0x8009); });
+    ASSERT_FALSE(theirFile.empty()) << "the target was asked for";
+    EXPECT_EQ(testsupport::ReadWholeFile(source), theirFile) << "their change is kept";
+    const auto boxes = port.Boxes();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const testsupport::ShownBox& box) {
+        return box.text.rfind("Exception: File can't be saved because index has been changed by other process", 0) == 0;
+    })) << (boxes.empty() ? std::string("no box") : boxes.back().text);
 }
 
 TEST_F(FormatBhavTest, CorpusTreesConvertAndComeBack)

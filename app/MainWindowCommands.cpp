@@ -145,6 +145,8 @@ void MainWindow::FollowWrites()
     if (!permit)
         return;
     m_commitsSeen = commits;
+    // A tool's write onto the open package: the rows and the shown item follow it as written.
+    m_package.FollowOwnWrites();
     if (m_tree)
         m_tree->RecountShownTypes();
     if (m_current.HasData() && m_current.GetType() == restype::BHAV)

@@ -9,9 +9,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "core/util/CUtilFormat.h"
 #include "core/files/FileIo.h"
+#include "core/files/OwnWrites.h"
 #include "platform/FileError.h"
 #include "platform/SharedValue.h"
 #include "res/OwnStringIds.h"
@@ -144,6 +146,8 @@ struct PackageRewriter::Temporary {
     int fd = -1;
     std::string name; // empty while the file has no name in the folder
     std::string targetName;
+    // The target as it stood before this write put it aside, when a write of several files did.
+    std::optional<std::optional<TargetStamp>> before;
 
     ~Temporary()
     {
@@ -276,6 +280,7 @@ void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
     try {
         for (const PackageRewriter& writer : writers) {
             Kept entry{writer.m_target, {}, false};
+            writer.m_file->before = StampOf(writer.m_target);
             if (IsRegularFile(writer.m_target)) {
                 entry.aside = AsideName(writer.m_target, writer.Outcome());
                 if (::rename(writer.m_target.c_str(), entry.aside.c_str()) != 0)
@@ -425,7 +430,12 @@ void PackageRewriter::ReplaceTarget()
     if (written && hook && !hook(m_target)) {
         why = CUtil::LoadString(IDS_WRITE_CANCELED);
     } else if (written) {
+        const std::optional<TargetStamp> before = written->before ? *written->before : StampOf(m_target);
         const fileio::RenameResult result = written->Replace();
+        // The window's reading of the package follows a write of this process as its own.
+        struct stat placed {};
+        if (result.renamed && ::fstat(written->fd, &placed) == 0)
+            ownwrites::Record(before, StampOf(placed));
         // In place but not known to be on the disk: the write is not done, and the usual
         // outcome (the package left as it was) would be untrue.
         if (result.renamed && result.error != 0) {

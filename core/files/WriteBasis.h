@@ -47,6 +47,8 @@ struct TargetStamp {
     bool operator==(const TargetStamp&) const = default;
 };
 std::optional<TargetStamp> StampOf(const std::string& path);
+struct stat;
+TargetStamp StampOf(const struct stat& status);
 
 struct WriteBasis {
     // The package the write read from; empty: nothing was read there (a new file).

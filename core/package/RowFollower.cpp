@@ -213,8 +213,9 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
             // The edit of the current item was made on the bytes this row held: a save must
             // not write over the other program's bytes without asking.
             // Bytes this program just wrote under the row's entry are no other program's.
-            const bool ours = std::any_of(written.begin(), written.end(),
-                                          [&](const PlacedEdit& edit) { return edit.position == *place; });
+            const bool ours = m_allOurs || std::any_of(written.begin(), written.end(), [&](const PlacedEdit& edit) {
+                                  return edit.position == *place;
+                              });
             if (&item == currentRow && !ours)
                 m_package.CurrentItem()->MarkChangedInFile();
             if (auto now = m_package.ReadItemAtEntry(*place)) {
@@ -222,8 +223,12 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
                 item.CopyFrom(*now);
                 item.SetChangedByOther(!ours);
                 // The item shown without an edit of the user's is shown as the file now holds
-                // it: the panes show it again (and say why) as if it were chosen anew.
-                if (&item == currentRow && !ours && !m_package.HoldsPendingEditOf(*m_package.CurrentItem())) {
+                // it: the panes show it again (and say why) as if it were chosen anew. An edit
+                // of the item, or typing a pane holds, keeps the bytes it was made on. A write of
+                // the window's own shows what it wrote itself.
+                if (&item == currentRow && (!ours || m_allOurs) &&
+                    !m_package.HoldsPendingEditOf(*m_package.CurrentItem()) &&
+                    !m_package.CurrentItem()->HoldsPaneChanges()) {
                     m_package.CurrentItem()->CopyFrom(item);
                     m_package.CurrentItem()->ForgetChangedInFile();
                     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_ITEM_SELECTED);
@@ -290,6 +295,13 @@ void RowFollower::FollowFileWritten(const std::vector<PlacedEdit>& written)
         held.pending = true;
     else if (m_package.IsPackageValid())
         FollowFile({m_package.CurrentItem()}, written);
+}
+
+void RowFollower::FollowOwnWrite()
+{
+    m_allOurs = true;
+    FollowFile({m_package.CurrentItem()}, {});
+    m_allOurs = false;
 }
 
 RowFollower::Once::Once(PackageReading& package) : m_package(package), m_held(package.RowsFollowingHeld().held)

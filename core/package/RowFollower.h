@@ -44,6 +44,12 @@ public:
     void FollowFile(const std::vector<PackItem*>& items);
     // After a write that succeeded, as the file now is: every row, written by it or not.
     void FollowFileWritten(const std::vector<PlacedEdit>& written);
+    // After a write of this process made through a reading of its own (a tool's, onto the open
+    // package), the file read again: every change is this program's, as after the window's own
+    // save. Rows follow their keys and bytes, the items the write added get rows, and the shown
+    // item without a change of the user's is shown as written. A change the user holds keeps
+    // the bytes it was made on, so that its save is checked against the file.
+    void FollowOwnWrite();
     // Held while a command writes row after row: the rows follow the file once, when it ends.
     // Each row is checked against the file as the user saw it when the command began, so a
     // refusal stays where it was, and the list ends as the file now is.
@@ -70,4 +76,5 @@ private:
     void AddRowsOfNewEntries(const std::vector<PlacedEdit>& written);
 
     PackageReading& m_package;
+    bool m_allOurs = false; // FollowOwnWrite: no change of the file is another program's
 };

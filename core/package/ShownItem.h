@@ -8,6 +8,8 @@
 
 class ShownItem : public PackItem {
 public:
+    // Whether a pane holds a change for the item beside its bytes (typing not applied yet).
+    virtual bool HoldsPaneChanges() const { return false; }
     void Reset()
     {
         Clear();

@@ -64,6 +64,8 @@ public:
         return m_stamp ? std::optional<std::int64_t>(m_stamp->lastWrite) : std::nullopt;
     }
     std::optional<std::int64_t> ReadLastWriteTime() const;
+    // The file's identity and state as stored at open; none when unknown.
+    std::optional<TargetStamp> StampAsRead() const { return m_stamp; }
     // Which reading of a file the package holds: every successful open (a reload included)
     // gets a number that no other reading in the process has had; 0 when none is held.
     std::uint64_t GetReadSerial() const { return m_readSerial; }

@@ -29,6 +29,11 @@ public:
     // again when it changed or its last reading failed. False, with one box saying why and
     // that nothing was written, when the file is gone or does not read as a package.
     bool OpenForWriteOrRefuse(const std::string& path);
+    // When the file changed since it was read by writes of this process alone (a tool's, made
+    // through a reading of its own), the package reads it again as the user's own reading and
+    // the rows and the shown item follow it (RowFollower::FollowOwnWrite). True when it did.
+    // Called by the window when a write was made, and before every write of this package.
+    bool FollowOwnWrites();
     // ---- Rewriting. ----
     // Every rewrite writes a new file beside the package and then puts it in the package's
     // place, so a failure part-way leaves the package as it was (and the user is told why).

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/files/ComposedPackage.h"
+#include "core/files/OwnWrites.h"
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilPrompt.h"
@@ -156,8 +157,29 @@ bool PackFile::IsStillThere()
     return true;
 }
 
+bool PackFile::FollowOwnWrites()
+{
+    const auto read = StampAsRead();
+    if (!read || !IsOpenAndRead())
+        return false;
+    const std::string path = GetPath();
+    const auto now = StampOf(path);
+    if (!now || *now == *read || !ownwrites::Explain(*read, *now))
+        return false;
+    // What the write left is what the user has seen: the program's own write is no other
+    // program's change, and a write after it appends beside what it wrote.
+    OpenPackage(path, true);
+    if (IsPackageValid())
+        RowFollower(*this).FollowOwnWrite();
+    return true;
+}
+
 bool PackFile::ReadFileNowOrRefuseWrite()
 {
+    // A command over many rows follows the file once, when it ends: its rows stay as it
+    // planned them.
+    if (!RowsFollowingHeld().held)
+        FollowOwnWrites();
     const std::string path = GetPath();
     bool read = false;
     std::vector<platform::HeldBoxes::Box> boxes;

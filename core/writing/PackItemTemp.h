@@ -21,6 +21,7 @@ public:
     // The panes' changes for the shown item beside its own edit: text typed and not applied,
     // labels not written. Every question below asks about them with the item's edit.
     PendingChanges& Pending() { return m_pending; }
+    bool HoldsPaneChanges() const override { return m_pending.Any(); }
     // Whether anything for the shown item is not written yet, the panes' changes included; what
     // an editor holds open is taken first, as Enter takes it.
     bool HasChangeNotWritten();

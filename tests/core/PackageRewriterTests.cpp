@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/files/OwnWrites.h"
 #include "core/files/PackageRewriter.h"
 #include "platform/FileError.h"
 #include "tests/support/StuckReaderFifo.h"
@@ -213,3 +215,52 @@ TEST_F(PackageRewriterTest, ANameHoldingPercentSignsIsToldAsItIsWhenItsWriteIsRe
 }
 
 } // namespace
+
+// What the window follows as the program's own: every replace of this process, one write or
+// several together, leads from the file as it stood to the new one; a change another program
+// made between two of them breaks the chain, and so does a file this process never wrote.
+TEST_F(PackageRewriterTest, TheProcesssOwnReplacesExplainTheFileAndAnotherProgramsChangeDoesNot)
+{
+    const std::string path = PathOf("own.package");
+    Put(path, Bytes(40, 1));
+    const auto read = StampOf(path);
+    ASSERT_TRUE(read);
+
+    Put(path, Bytes(50, 2));
+    std::vector<PackageRewriter> together;
+    together.emplace_back(path);
+    together.back().AddBytes(Bytes(60, 3));
+    together.emplace_back(PathOf("beside.package"));
+    together.back().AddBytes(Bytes(10, 4));
+    PackageRewriter::CommitAll(together);
+    const auto ours = StampOf(path);
+    ASSERT_TRUE(ours);
+    EXPECT_TRUE(ownwrites::Explain(*read, *ours));
+
+    // Another program appends a byte; the program writes again after it.
+    {
+        std::ofstream theirs(path, std::ios::binary | std::ios::app);
+        theirs.put('x');
+    }
+    const auto changed = StampOf(path);
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(ownwrites::Explain(*ours, *changed));
+    Put(path, Bytes(70, 5));
+    const auto after = StampOf(path);
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(ownwrites::Explain(*read, *after));
+    EXPECT_TRUE(ownwrites::Explain(*changed, *after));
+
+    // A file written by another program alone.
+    const std::string other = PathOf("theirs.package");
+    {
+        std::ofstream file(other, std::ios::binary);
+        file << "theirs";
+    }
+    const auto otherRead = StampOf(other);
+    {
+        std::ofstream file(other, std::ios::binary | std::ios::app);
+        file << " again";
+    }
+    EXPECT_FALSE(ownwrites::Explain(*otherRead, *StampOf(other)));
+}

@@ -134,10 +134,7 @@ protected:
         QApplication::setQuitOnLastWindowClosed(false);
         // The editors learn their partner lists as the program's start does.
         app::PostInitialLayoutState();
-        window->resize(1400, 900);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        Settle();
+        ShowWindow();
         // An item of every type of every decoder, twice (another row to go to), and the labels
         // of the first tree.
         std::uint32_t instance = 0x1000;

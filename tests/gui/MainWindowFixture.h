@@ -3,9 +3,12 @@
 // (its progress codes recorded on the way), its tree and list, and waits that run the GUI
 // thread until a walk of the tree has ended.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -16,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/browser/ItemInfoPanes.h"
 #include "app/browser/ItemListPane.h"
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
@@ -49,9 +53,32 @@ protected:
     }
     void TearDown() override
     {
+        if (window)
+            window->hide();
         window.reset();
         frameTarget.reset();
         GuiProfileTest::TearDown();
+    }
+
+    // The window shown at the size the tests draw it, and active, as the user has it.
+    void ShowWindow()
+    {
+        window->resize(1400, 900);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        Settle();
+    }
+
+    // Typed at the end of the name in the title pane, as the user types it.
+    void TypeIntoName(const QString& typed)
+    {
+        auto* title = window->findChild<app::ItemViewTitle*>();
+        ASSERT_NE(title, nullptr);
+        QLineEdit* edit = title->NameEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, typed);
+        Settle();
     }
 
     // Runs the GUI thread until the walk has ended and the main frame has heard the end.

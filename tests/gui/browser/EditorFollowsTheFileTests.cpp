@@ -97,10 +97,7 @@ protected:
         MainWindowTest::SetUp();
         title = window->findChild<app::ItemViewTitle*>();
         ASSERT_NE(title, nullptr);
-        window->resize(1400, 900);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        testsupport::Settle();
+        ShowWindow();
         path = Path("trees.package");
         OpenOurs();
         Click(0);
@@ -141,15 +138,6 @@ protected:
         QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(keys)));
         testsupport::Settle();
         WaitForTask();
-    }
-    // Typed at the end of the name in the title pane.
-    void TypeIntoName(const QString& typed)
-    {
-        QLineEdit* edit = title->NameEdit();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_End);
-        QTest::keyClicks(edit, typed);
-        testsupport::Settle();
     }
     std::string Cell(int row, int column) const { return list->CellText(row, column); }
     bool DrawnDeleted(int row) const

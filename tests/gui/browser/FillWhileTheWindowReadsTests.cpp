@@ -129,10 +129,7 @@ protected:
         app::PostInitialLayoutState();
         title = window->findChild<app::ItemViewTitle*>();
         ASSERT_NE(title, nullptr);
-        window->resize(1400, 900);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        Settle();
+        ShowWindow();
         testsupport::PackageBuilder builder;
         for (int i = 0; i < kTrees; ++i)
             builder.Add(kBHAV, kGroup, kFirstTree + i,

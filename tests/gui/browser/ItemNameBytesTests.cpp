@@ -57,10 +57,7 @@ protected:
         MainWindowTest::SetUp();
         title = window->findChild<app::ItemViewTitle*>();
         ASSERT_NE(title, nullptr);
-        window->resize(1400, 900);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        testsupport::Settle();
+        ShowWindow();
         path = Path("names.package");
         ASSERT_TRUE(testsupport::PackageBuilder()
                         .IndexMinorVersion(2)

@@ -23,10 +23,7 @@ protected:
         editor = window->findChild<app::EditBoxView*>();
         ASSERT_TRUE(strings && editor);
         app::PostInitialLayoutState();
-        window->resize(1400, 900);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        Settle();
+        ShowWindow();
     }
     void TearDown() override
     {

@@ -92,6 +92,8 @@ enum : int {
     IDS_WRITER_NOT_LISTED_FOR = 30085,    // "%s is not listed as a writer that %s"
     IDS_DIRECTORY_NOT_RESTORED = 30086,   // "The directory of compressed items (CLST) is not restored: ..."
     IDS_ROWS_CHANGED_OFF_THEIR_THREAD = 30087, // "The item list's rows were not changed: the change came from ..."
+    IDS_COPIED_FROM_CHANGED = 30088,      // "Cannot write %s: another program changed %s while its bytes ..."
+    IDS_OLD_FILE_KEPT_AT = 30089,         // "The package as it was before is kept as %s."
     // One past the last name: each id from the first up to here names one text of the table.
     kOwnStringIdsEnd
 };

@@ -172,7 +172,8 @@ void ComposedPackage::Commit(const std::string& target)
     // more when the new file is whole, just before it replaces the target.
     CheckBeforeCommit(m_readFrom, target);
     PackageRewriter rewriter(target);
-    rewriter.SetCheckBeforeReplace([this, &target] { CheckBeforeCommit(m_readFrom, target); });
+    rewriter.SetCheckBeforeReplace(
+        [this, &target](const std::string& targetNowAt) { CheckBeforeCommit(m_readFrom, target, targetNowAt); });
     rewriter.AddBytes(Header());
     for (const Piece& piece : m_pieces) {
         if (piece.fd >= 0)

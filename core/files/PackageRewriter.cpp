@@ -146,6 +146,12 @@ struct PackageRewriter::Temporary {
     int fd = -1;
     std::string name; // empty while the file has no name in the folder
     std::string targetName;
+    std::string folderPath;
+    // The target was a file when the write began: the replace exchanges the two files and
+    // checks the old one before it goes.
+    bool targetExisted = false;
+    // The written file stands at the target's name, and the target's old file at name.
+    bool exchanged = false;
     // The target as it stood before this write put it aside, when a write of several files did.
     std::optional<std::optional<TargetStamp>> before;
 
@@ -153,19 +159,22 @@ struct PackageRewriter::Temporary {
     {
         if (fd >= 0)
             ::close(fd);
-        if (!name.empty())
+        // Never the target's old file under the temporary name: only an exchange that could not
+        // be undone leaves it there, and then it is the one copy of what the target held.
+        if (!name.empty() && !exchanged)
             ::unlinkat(folder, name.c_str(), 0);
         if (folder >= 0)
             ::close(folder);
     }
 
     // Opens the file in the target's folder; the system's error number, or 0.
-    int Create(const std::string& folderPath, int mode)
+    int Create(const std::string& folderName, int mode)
     {
+        folderPath = folderName;
         folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0)
             return errno;
-        fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
         if (fd >= 0)
             return 0;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
@@ -181,7 +190,7 @@ struct PackageRewriter::Temporary {
         for (;;) {
             std::string candidate = TemporaryName();
             const int done = nameless < 0
-                                 ? ::openat(folder, candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode)
+                                 ? ::openat(folder, candidate.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode)
                                  : ::linkat(AT_FDCWD, link.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW);
             if (done < 0 && errno == EEXIST)
                 continue;
@@ -192,6 +201,44 @@ struct PackageRewriter::Temporary {
             name = std::move(candidate);
             return 0;
         }
+    }
+
+    // Exchanges the written file and the target in one step: the system's error number, or 0.
+    // ENOENT: the target is gone; EINVAL, ENOSYS or EOPNOTSUPP: the file system offers no
+    // exchange.
+    int Exchange()
+    {
+        if (name.empty())
+            if (const int error = Named(fd, 0))
+                return error;
+        if (::renameat2(folder, name.c_str(), folder, targetName.c_str(), RENAME_EXCHANGE) != 0)
+            return errno;
+        exchanged = true;
+        return 0;
+    }
+    // Puts the target's old file back at its name; false when the system refused.
+    bool ExchangeBack()
+    {
+        if (::renameat2(folder, name.c_str(), folder, targetName.c_str(), RENAME_EXCHANGE) != 0)
+            return false;
+        exchanged = false;
+        return true;
+    }
+    // Where the target's old file stands once exchanged.
+    std::string OldPath() const { return folderPath + "/" + name; }
+    // Lets the target's old file go once the exchange was checked, and puts the folder's new
+    // names on the disk.
+    fileio::RenameResult DropOld()
+    {
+        ::unlinkat(folder, name.c_str(), 0);
+        name.clear();
+        exchanged = false;
+        const int synced = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (synced < 0)
+            return {errno, true};
+        const int error = ::fsync(synced) != 0 ? errno : 0;
+        ::close(synced);
+        return {error, true};
     }
 
     // Puts the written file in the target's place, and the folder's new name for it on the disk.
@@ -249,9 +296,47 @@ PackageRewriter& PackageRewriter::operator=(PackageRewriter&&) noexcept = defaul
 void PackageRewriter::Commit()
 {
     WriteTemporary();
+    CheckCopiesStand();
     if (m_checkBeforeReplace)
-        m_checkBeforeReplace();
+        m_checkBeforeReplace(m_target);
     ReplaceTarget();
+}
+
+void PackageRewriter::CheckCopiesStand() const
+{
+    if (m_file)
+        CheckCopiesStand(*m_file);
+}
+
+void PackageRewriter::CheckCopiesStand(const Temporary& file) const
+{
+    constexpr std::uint64_t kChunk = 1 << 20;
+    std::vector<std::uint8_t> written, source;
+    std::uint64_t at = 0;
+    for (const Piece& piece : m_pieces) {
+        const std::uint64_t length = piece.fd >= 0 ? piece.length : piece.bytes.size();
+        for (std::uint64_t done = 0; piece.fd >= 0 && done < length; done += kChunk) {
+            const std::size_t size = static_cast<std::size_t>(std::min(kChunk, length - done));
+            written.resize(size);
+            source.resize(size);
+            if (!fileio::ReadFully(file.fd, at + done, written))
+                throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, m_target, std::strerror(errno)) +
+                                              Outcome(),
+                                          m_target);
+            if (!fileio::ReadFully(piece.fd, piece.offset + done, source) || source != written) {
+                char name[4096] = {};
+                const std::string link = "/proc/self/fd/" + std::to_string(piece.fd);
+                const ssize_t n = ::readlink(link.c_str(), name, sizeof name - 1);
+                std::string from = n > 0 ? std::string(name, static_cast<std::size_t>(n)) : link;
+                // Once exchanged, the target's old file stands under the temporary name.
+                if (file.exchanged && from == file.OldPath())
+                    from = m_target;
+                throw platform::FileError(CUtil::LoadFormat(IDS_COPIED_FROM_CHANGED, m_target, from) + Outcome(),
+                                          m_target);
+            }
+        }
+        at += length;
+    }
 }
 
 void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
@@ -261,6 +346,11 @@ void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
     // their writers).
     for (PackageRewriter& writer : writers)
         writer.WriteTemporary();
+    for (const PackageRewriter& writer : writers) {
+        writer.CheckCopiesStand();
+        if (writer.m_checkBeforeReplace)
+            writer.m_checkBeforeReplace(writer.m_target);
+    }
 
     // The old targets step aside under free names and come back if any replace fails.
     struct Kept {
@@ -353,6 +443,7 @@ void PackageRewriter::WriteTemporary()
 
     m_file = std::make_unique<Temporary>();
     m_file->targetName = name;
+    m_file->targetExisted = exists;
     // A new file gets the modes the user's mask allows; one that replaces a file keeps that
     // file's, and a package the user had made read-only is left writable, as writing it
     // always did.
@@ -431,7 +522,39 @@ void PackageRewriter::ReplaceTarget()
         why = CUtil::LoadString(IDS_WRITE_CANCELED);
     } else if (written) {
         const std::optional<TargetStamp> before = written->before ? *written->before : StampOf(m_target);
-        const fileio::RenameResult result = written->Replace();
+        // A file the write relies on is exchanged with the new one in one step, and what then
+        // stands under the temporary name (the target as it was at the last instant) is checked
+        // once more: a change another program made after the last check is met there, and the
+        // exchange undone. Where the file system offers no exchange, the rename replaces the
+        // target unchecked since the last check, and a target deleted meanwhile comes back.
+        fileio::RenameResult result{0, false};
+        bool replaced = false;
+        if (written->targetExisted && !written->before) {
+            const int error = written->Exchange();
+            if (error == ENOENT)
+                throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, m_target), m_target);
+            if (error == 0) {
+                try {
+                    CheckCopiesStand(*written);
+                    if (m_checkBeforeReplace)
+                        m_checkBeforeReplace(written->OldPath());
+                } catch (...) {
+                    if (!written->ExchangeBack())
+                        throw platform::FileError(
+                            CUtil::LoadFormat(IDS_CANNOT_REPLACE_BECAUSE, m_target, std::strerror(errno)) + " " +
+                                CUtil::LoadFormat(IDS_OLD_FILE_KEPT_AT, written->OldPath()),
+                            m_target);
+                    throw;
+                }
+                result = written->DropOld();
+                replaced = true;
+            } else if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
+                result = {error, false};
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            result = written->Replace();
         // The window's reading of the package follows a write of this process as its own.
         struct stat placed {};
         if (result.renamed && ::fstat(written->fd, &placed) == 0)

@@ -33,9 +33,13 @@ public:
     // The end of the failure message: what became of the target ("The package was left as
     // it was." unless told otherwise).
     void SetOutcomeText(std::string text) { m_outcome = std::move(text); }
-    // Run when the new file is whole, just before it replaces the target: what it throws
-    // leaves the target as it was, and no temporary file stays.
-    void SetCheckBeforeReplace(std::function<void()> check) { m_checkBeforeReplace = std::move(check); }
+    // Run when the new file is whole and every range copied into it still stands in its file,
+    // just before it replaces the target, with the target's path; and, where the file system
+    // exchanges two files in one step, once more right after the exchange, with the path where
+    // the target's old file then stands. What it throws leaves the target as it was, and no
+    // temporary file stays.
+    using ReplaceCheck = std::function<void(const std::string& targetNowAt)>;
+    void SetCheckBeforeReplace(ReplaceCheck check) { m_checkBeforeReplace = std::move(check); }
 
     // Writes and replaces the target; throws platform::FileError when anything fails. A
     // target that was read-only is writable afterwards, as the writers always left it.
@@ -72,6 +76,12 @@ private:
     // written, empty when it can.
     static bool TargetAsItIs(const std::string& target, struct stat& existing, std::string& why);
     void WriteTemporary();
+    // Every range copied from a file is compared, by its bytes, with what that file holds there
+    // now: a file another program changed while it was copied (its time kept or not) would
+    // leave the new file with part of each state. Throws platform::FileError.
+    void CheckCopiesStand() const;
+    struct Temporary;
+    void CheckCopiesStand(const Temporary& file) const;
     void ReplaceTarget();
     std::string Outcome() const { return m_outcome.empty() ? std::string() : " " + m_outcome; }
 
@@ -83,9 +93,8 @@ private:
     };
     std::string m_target;
     std::string m_outcome = LeftAsItWas();
-    std::function<void()> m_checkBeforeReplace;
+    ReplaceCheck m_checkBeforeReplace;
     std::vector<Piece> m_pieces;
     std::uint64_t m_size = 0;
-    struct Temporary;
     std::unique_ptr<Temporary> m_file; // the written temporary file, until it replaces the target
 };

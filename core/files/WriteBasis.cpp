@@ -141,6 +141,19 @@ bool SamePlace(const tagBASICITEMSTRUCT& a, const tagBASICITEMSTRUCT& b, bool si
     return KeyOf(a) == KeyOf(b) && a.offset == b.offset && (!sizeKnown || a.size == b.size);
 }
 
+// A whole write relies on the index as read, entry for entry.
+void RequireWholeIndexAsRead(const WriteBasis& basis, const std::vector<tagBASICITEMSTRUCT>& entries)
+{
+    if (!basis.wholeIndex)
+        return;
+    const auto& read = *basis.wholeIndex;
+    if (read.size() != entries.size())
+        throw WriteOverRefused();
+    for (std::size_t i = 0; i < read.size(); ++i)
+        if (!SamePlace(read[i], entries[i], true))
+            throw WriteOverRefused();
+}
+
 [[noreturn]] void RefuseUnreadable(const std::string& target)
 {
     throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_UNREADABLE, target) + "\r\n\r\n" +
@@ -153,14 +166,7 @@ bool SamePlace(const tagBASICITEMSTRUCT& a, const tagBASICITEMSTRUCT& b, bool si
 bool CheckOne(const WriteBasis& basis, TargetNow& now)
 {
     const auto& entries = now.Entries();
-    if (basis.wholeIndex) {
-        const auto& read = *basis.wholeIndex;
-        if (read.size() != entries.size())
-            throw WriteOverRefused();
-        for (std::size_t i = 0; i < read.size(); ++i)
-            if (!SamePlace(read[i], entries[i], true))
-                throw WriteOverRefused();
-    }
+    RequireWholeIndexAsRead(basis, entries);
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<StoredDigest>> sourceDigests;
     const bool sourceIsTarget = now.SameFileAs(basis.sourceFd);
     // Another file in the target's place (a save by renaming over it): the bytes the write would
@@ -206,22 +212,50 @@ bool CheckOne(const WriteBasis& basis, TargetNow& now)
     return theirs;
 }
 
+// A package the write copies from into another file: its entries must still stand where the
+// write read them, or the bytes copied since would be filed under keys that no longer name
+// them (another program that swapped two items in place). A change of bytes in place under
+// the same entries is copied as it is, and one made while they were copied is the rewriter's
+// to find. A file put in the source's place since is no concern: the copy reads the file
+// that was read.
+void CheckSource(const WriteBasis& basis)
+{
+    if (basis.path.empty() || basis.sourceFd < 0)
+        return;
+    TargetNow now(basis.path);
+    const bool read = now.Read();
+    if (!now.SameFileAs(basis.sourceFd))
+        return;
+    if (!read)
+        throw WriteOverRefused();
+    const auto& entries = now.Entries();
+    RequireWholeIndexAsRead(basis, entries);
+    for (const ReliedEntry& relied : basis.relied)
+        if (relied.ordinal >= entries.size() || !SamePlace(relied.entry, entries[relied.ordinal], relied.sizeKnown))
+            throw WriteOverRefused();
+}
+
 } // namespace
 
-void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target)
+void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target, const std::string& targetNowAt)
 {
+    const std::string& at = targetNowAt.empty() ? target : targetNowAt;
     std::optional<TargetNow> now;
     bool theirs = false;
     std::vector<WriteBasis*> checked;
     for (WriteBasis& basis : bases) {
-        if (!ReadsTarget(basis, target))
+        // Once exchanged, the name no longer leads to the file the basis read: a basis checked
+        // before reads it.
+        if (at == target ? !ReadsTarget(basis, target) : !basis.checked) {
+            CheckSource(basis);
             continue;
-        const auto stamp = StampOf(target);
+        }
+        const auto stamp = StampOf(at);
         // Moved or deleted while it was written: writing it anew would bring it back.
         if (!stamp)
             throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, target), target);
         if (!now) {
-            now.emplace(target);
+            now.emplace(at);
             if (!now->Read())
                 RefuseUnreadable(target);
         }

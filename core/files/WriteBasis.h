@@ -85,7 +85,9 @@ bool ReadsTarget(const WriteBasis& basis, const std::string& target);
 // program has changed this item..."): No throws a silent PackException. Anything else throws
 // the refusal ("...index has been changed by other process..." and "Nothing was written.").
 // Once checked, a basis is checked again for what it then found: any change since is refused.
-void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target);
+// targetNowAt: where the target's file stands when it is not at its name (the rewriter's
+// exchange has put the new file there); a basis checked before is checked against that file.
+void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target, const std::string& targetNowAt = {});
 
 // Thrown by the check when it refuses: a PackException to the guarded block, and a writer that
 // keeps rows catches it to let them follow the file.

@@ -4,7 +4,9 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -263,4 +265,68 @@ TEST_F(PackageRewriterTest, TheProcesssOwnReplacesExplainTheFileAndAnotherProgra
         file << " again";
     }
     EXPECT_FALSE(ownwrites::Explain(*otherRead, *StampOf(other)));
+}
+
+// Between the last check and the replace: the new file is exchanged with the target in one
+// step and what then stands under the temporary name is checked once more. A change another
+// program made there (its time kept), or a target it deleted, is met: the target stays as they
+// left it (or gone), and no temporary file stays.
+TEST_F(PackageRewriterTest, AChangeOrADeleteAtTheLastInstantBeforeTheReplaceIsMetThere)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> theyDo;
+        bool gone;
+    };
+    const Case cases[] = {
+        {"the bytes copied changed in place, the time kept",
+         [](const std::string& path) {
+             struct stat before {};
+             ASSERT_EQ(::stat(path.c_str(), &before), 0);
+             {
+                 std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+                 file.seekp(10);
+                 file.put('Z');
+             }
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         },
+         false},
+        {"the target deleted", [](const std::string& path) { fs::remove(path); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathOf("late.package");
+        Put(path, Bytes(100, 'a'));
+        const int source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(source, 0);
+        PackageRewriter writer(path);
+        writer.AddBytes(Bytes(4, 'n'));
+        writer.AddFileRange(source, 4, 96);
+        PackageRewriter::SetReplaceHookForTests([&](const std::string& target) {
+            c.theyDo(target);
+            return true;
+        });
+        std::string refusal;
+        try {
+            writer.Commit();
+        } catch (const platform::FileError& error) {
+            refusal = error.what();
+        }
+        PackageRewriter::SetReplaceHookForTests({});
+        ::close(source);
+        if (c.gone) {
+            EXPECT_EQ(refusal, "Cannot write " + path +
+                                   ": the file is no longer there (it was moved or deleted since it was opened). "
+                                   "Nothing was written.");
+            EXPECT_FALSE(fs::exists(path));
+        } else {
+            EXPECT_EQ(refusal, "Cannot write " + path + ": another program changed " + path +
+                                   " while its bytes were copied. The package was left as it was.");
+            Bytes theirs(100, 'a');
+            theirs[10] = 'Z';
+            EXPECT_EQ(ReadAll(path), theirs);
+        }
+        EXPECT_EQ(Entries(Folder()).size(), c.gone ? 0u : 1u) << "a temporary file stayed";
+    }
 }

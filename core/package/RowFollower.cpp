@@ -240,8 +240,9 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
     // An edit keeps its bytes and follows its key, so that the next save writes it there. A
     // key the file no longer has, or has twice, names no entry for certain: the edit stays
     // where it was, and is refused again rather than written over another item.
+    // An item in the trash can has no entry to follow: an entry of its key now is another's.
     for (PackItem* item : items)
-        if (item && !m_package.HoldsItemEntry(*item))
+        if (item && !item->IsTrashed() && !m_package.HoldsItemEntry(*item))
             if (const auto place = placeOf(*item))
                 item->MoveToEntry(m_package.EntryAt(*place), *place);
     AddRowsOfNewEntries(written);
@@ -259,10 +260,13 @@ void RowFollower::AddRowsOfNewEntries(const std::vector<PlacedEdit>& written)
         return;
     const auto [type, group, instance] = *filter;
     std::map<EntryKey, int> shown;
-    // A row in the trash can shows its key too: the user sees it there, and an item of that
-    // key another program put back is told when the row is restored.
+    // A row in the trash can names no entry of the file: an item another program gave the
+    // file under its key is theirs, and gets a row of its own (restoring the trashed row beside
+    // it is told then).
     for (int row = 0; row < m_package.GetRowCount(); ++row) {
-        ++shown[KeyOf(m_package.GetItemAt(row)->GetKeyInFile())];
+        const PackItem* item = m_package.GetItemAt(row);
+        if (!item->IsTrashed())
+            ++shown[KeyOf(item->GetKeyInFile())];
     }
     const std::uint32_t entrySize = m_package.GetEntrySize();
     std::map<EntryKey, int> inFile;

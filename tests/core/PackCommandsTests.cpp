@@ -118,6 +118,15 @@ protected:
         package.LoadAllItems(0, 0, 0, 0, false);
         ASSERT_TRUE(package.IsLoadComplete());
     }
+    // Opened, and the second row deleted to the trash can.
+    void OpenAndDeleteTheSecondRow(PackFile& package, const std::string& path)
+    {
+        Open(package, path);
+        FakeItemList list;
+        list.selected = {1};
+        package.DeleteSelected(list);
+        ASSERT_TRUE(package.GetItemAt(1)->IsTrashed());
+    }
     // The current item of the package, a copy of the row.
     static void Bind(PackFile& package, PackItemTemp& current, int row)
     {
@@ -476,15 +485,57 @@ TEST_F(PackCommandsTest, DeletedRowsLeaveTheFileAndARestoredOneIsAppended)
     EXPECT_EQ(PackageView(path).entries.size(), 4u);
 }
 
+// Another program gives the file an item under the key of a row in the trash can: after the
+// next write the list shows their item in a row of its own, and the trashed row, shown in the
+// editor, keeps its own bytes and names no entry of theirs.
+TEST_F(PackCommandsTest, AnItemAnotherProgramAddsUnderATrashedRowsKeyGetsARowOfItsOwn)
+{
+    const std::string path = FiveItems();
+    PackFile package;
+    OpenAndDeleteTheSecondRow(package, path);
+    PackItemTemp current;
+    Bind(package, current, 1);
+    ASSERT_TRUE(current.IsTrashed());
+    const Bytes ours = Count(20, 40), theirs = Count(20, 0xC0);
+
+    // Their file: the four items left, and theirs under the trashed row's key after them.
+    PackageBuilder other;
+    for (std::uint32_t i : {0u, 2u, 3u, 4u})
+        other.Add(0x42434F4E, 0x7F000001, 0x1001 + i, Count(10 * (i + 1), static_cast<std::uint8_t>(i * 40)));
+    other.Add(0x42434F4E, 0x7F000001, 0x1002, theirs);
+    Rewrite(path, other);
+    PackItem appended;
+    appended.CopyFrom(*package.GetItemAt(0));
+    appended.SetInstance(0x2000);
+    ASSERT_TRUE(package.AppendItemAndRow(appended));
+
+    int theirRows = 0;
+    for (int row = 0; row < package.GetRowCount(); ++row) {
+        const PackItem& item = *package.GetItemAt(row);
+        if (item.GetInstance() != 0x1002)
+            continue;
+        if (item.IsTrashed()) {
+            EXPECT_EQ(Bytes(item.GetData().begin(), item.GetData().end()), ours) << "the trashed row";
+        } else {
+            ++theirRows;
+            EXPECT_EQ(Bytes(item.GetData().begin(), item.GetData().end()), theirs) << "their row";
+        }
+    }
+    EXPECT_EQ(theirRows, 1) << "their item has no row";
+    const PackageView view(path);
+    const auto their = std::find_if(view.entries.begin(), view.entries.end(),
+                                    [](const auto& e) { return e.instance == 0x1002; });
+    ASSERT_NE(their, view.entries.end());
+    EXPECT_TRUE(current.IsTrashed());
+    EXPECT_FALSE(package.HoldsItemEntry(current)) << "the trashed item names their entry";
+    EXPECT_EQ(Bytes(current.GetData().begin(), current.GetData().end()), ours);
+}
+
 TEST_F(PackCommandsTest, AWholePackageWriteLeavesTheTrashCanOut)
 {
     const std::string path = FiveItems();
     PackFile package;
-    Open(package, path);
-    FakeItemList list;
-    list.selected = {1};
-    package.DeleteSelected(list);
-    ASSERT_TRUE(package.GetItemAt(1)->IsTrashed());
+    OpenAndDeleteTheSecondRow(package, path);
     const std::string copy = PathOf("whole.package");
     ASSERT_EQ(PackFile::WritePackage(nullptr, package, false, copy), copy);
     const PackageView view(copy);

@@ -1602,10 +1602,14 @@ TEST_F(PackWriterFaults, AWriteFailingPartWayLeavesThePackageAsItWas)
             EXPECT_EQ(ReadWholeFile(path), before) << name;
             EXPECT_EQ(FilesIn(m_dir), (std::set<std::string>{"faults.package", "other.package"})) << name;
             // Every row as it was; the one a failed restore took from the trash can is still
-            // there, with its place, sizes and flags, to be restored again.
+            // there, with its place, sizes and flags, to be restored again. The file's entry of
+            // its key (left in the file here) is no entry of the trashed row's: it has a row of
+            // its own.
             auto expected = rowsBefore;
-            if (std::string(c.what) == "restore")
+            if (std::string(c.what) == "restore") {
                 expected[1].trashed = true;
+                expected.push_back(rowsBefore[1]);
+            }
             EXPECT_EQ(Rows(package), expected) << name;
             EXPECT_EQ(package.GetIndexOffset(), indexOffsetBefore) << name;
             if (std::string(c.what) == "save in place") {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -271,12 +272,19 @@ void WriteWhole(const std::string& path, const Bytes& bytes)
     ASSERT_TRUE(out.good()) << path;
 }
 
-void WriteInPlace(const std::string& path, const Bytes& bytes)
+// keepTime: the file's times are put back as they were before the write.
+void WriteInPlace(const std::string& path, const Bytes& bytes, bool keepTime)
 {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0) << path;
     const int fd = ::open(path.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0) << path;
     ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())) << path;
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(bytes.size())), 0);
+    if (keepTime) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::futimens(fd, times), 0) << path;
+    }
     ::close(fd);
 }
 
@@ -584,8 +592,17 @@ TEST_F(WriteOverChangeTest, EveryWriterEndsAskedOrRefusedWithTheFileAsTheyLeftIt
             continue;
         }
         const WriterCase& c = found->second;
-        for (const Change& change : changes) {
-            const std::string name = std::string(kind.name) + ", " + change.name;
+        // A change in place also with the file's times put back (a tool that keeps them, or a
+        // change within the clock's tick): only the bytes tell it.
+        std::vector<std::pair<const Change*, bool>> variants;
+        for (const Change& change : changes)
+            for (const bool keepTime : {false, true})
+                if (!keepTime || change.inPlace)
+                    variants.emplace_back(&change, keepTime);
+        for (const auto& [changeOf, keepTime] : variants) {
+            const Change& change = *changeOf;
+            const std::string name =
+                std::string(kind.name) + ", " + change.name + (keepTime ? ", the file's time kept" : "");
             SCOPED_TRACE(name);
             const fs::path folder = Path(std::to_string(runs));
             fs::create_directories(folder);
@@ -612,7 +629,7 @@ TEST_F(WriteOverChangeTest, EveryWriterEndsAskedOrRefusedWithTheFileAsTheyLeftIt
                             WriteWhole(path + ".new", theirs);
                             fs::rename(path + ".new", path);
                         } else if (change.inPlace && theirs.size() == before.size()) {
-                            WriteInPlace(path, theirs);
+                            WriteInPlace(path, theirs, keepTime);
                         } else {
                             WriteWhole(path, theirs);
                         }

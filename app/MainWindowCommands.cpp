@@ -307,7 +307,8 @@ void MainWindow::SaveItem()
 void MainWindow::EmptyTrash()
 {
     const bool shown = m_current.HasData();
-    const bool changed = m_current.IsTrashed() && m_current.HasPendingEdit();
+    // A pane's typing for it counts as its own edit does.
+    const bool changed = m_current.IsTrashed() && m_current.HasChangeNotWritten();
     // The change of the item shown would go with the trash can: the user says so first.
     if (changed &&
         platform::ShowMessageBox("The item shown is in the trash can, with a change that was not saved: emptying the "
@@ -501,7 +502,11 @@ void MainWindow::RunCommand(int id)
     ItemListPane& list = *m_list;
     switch (id) {
     case cmd::FILE_APPEND: m_package.AppendPackage(); break;
-    case cmd::FILE_SAVE_AS: m_package.SaveAs(false); break;
+    case cmd::FILE_SAVE_AS:
+        // The window goes on to show the copy: the shown item's change is asked about before the
+        // copy is made, so that Yes writes it into the file copied.
+        m_package.SaveAs(false, [this] { return m_current.OfferSave(*m_list); });
+        break;
     case cmd::FILE_SAVE_COPY_AS: m_package.SaveAs(true); break;
     case cmd::FILE_BACKUP: m_package.BackupFile(); break;
     case cmd::FILE_SPLIT: m_package.SplitPackage(); break;

@@ -17,6 +17,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 #include "resources/PackNodeBHAV.h"
 #include "tools/PackFileHelper.h"
@@ -272,6 +273,10 @@ void PackFileHelper::SortBhav(std::uint32_t group)
         return;
     }
     const std::string written = PackFile::WritePackage(nullptr, package, true, "");
+    // The count above is of the trees the sort changed: a write declined, canceled or refused
+    // must not leave it reading as done.
     if (!written.empty() && CUtil::FileExists(written))
         log(CUtil::LoadString(IDS_SORT_COMPLETED));
+    else
+        log(CUtil::LoadString(IDS_NOTHING_WRITTEN));
 }

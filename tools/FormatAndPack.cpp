@@ -20,6 +20,8 @@
 #include "core/writing/WholePackageRows.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 #include "resources/PackNodeBHAV.h"
 #include "resources/PackNodeCLST.h"
@@ -189,6 +191,8 @@ void PackFileHelper::FormatBhav(std::uint32_t format)
             CUtil::FormatText("Found %u BHAV.\r\n\r\nFixed: %u\r\nSame format: %u\r\n8000 ~ 8006 format: %u", found, fixed,
                               same, other),
             platform::MB_OK);
+    else
+        CUtil::PostStatusText(CUtil::LoadString(IDS_NOTHING_WRITTEN));
 }
 
 void PackFileHelper::PackItems()
@@ -269,6 +273,8 @@ void PackFileHelper::PackItems()
         return;
     }
     summary += "\r\n\r\nWould you like to save as new file?";
-    if (platform::ShowMessageBox(summary, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
-        PackFile::WritePackage(nullptr, package, true, "");
+    const bool write = platform::ShowMessageBox(summary, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+    const std::string written = write ? PackFile::WritePackage(nullptr, package, true, "") : std::string();
+    if (written.empty() || !CUtil::FileExists(written))
+        CUtil::PostStatusText(CUtil::LoadString(IDS_NOTHING_WRITTEN));
 }

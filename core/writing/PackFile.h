@@ -111,7 +111,10 @@ public:
     bool NewPackage();
     // Copies the package file (as it is on disk) where the user says; Save As (not copy
     // only) then asks the main frame to open the copy. The chosen path, empty after Cancel.
-    std::string SaveAs(bool copyOnly);
+    // beforeCopy, once the new path is chosen and before anything is copied: false stops the
+    // command (the window asks there about the shown item's change, so that Yes writes it into
+    // the file the copy is made of).
+    std::string SaveAs(bool copyOnly, const std::function<bool()>& beforeCopy = {});
     // Copies the package file to a dated backup beside it and says so on the status bar.
     void BackupFile();
     // Offers the header, the data area and the index to be saved each as a file; the three

@@ -120,10 +120,12 @@ bool PackFile::NewPackage()
     return written;
 }
 
-std::string PackFile::SaveAs(bool copyOnly)
+std::string PackFile::SaveAs(bool copyOnly, const std::function<bool()>& beforeCopy)
 {
     std::string path;
     if (!IsPackageValid() || !CUtil::PromptFilePath(PackageExtension(), path, PackageDescription(), false))
+        return {};
+    if (beforeCopy && !beforeCopy())
         return {};
     // A copy that failed (the user was told why) gives no path: nothing was saved there.
     if (!CopyPackageFile(GetPath(), path))

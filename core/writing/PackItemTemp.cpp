@@ -119,9 +119,9 @@ PackItemTemp::SaveAnswer PackItemTemp::AskToSave(ItemListView& list)
 {
     if (!HasChangeNotWritten())
         return SaveAnswer::Nothing;
-    // An item in the trash can cannot be saved, but its change is not dropped unasked: the user
-    // may restore the item and save it then.
-    if (HasPendingEdit() && IsTrashed()) {
+    // An item in the trash can cannot be saved, neither its own edit nor a pane's typing for
+    // it, but its change is not dropped unasked: the user may restore the item and save it then.
+    if (IsTrashed()) {
         if (platform::ShowMessageBox(CUtil::LoadString(IDS_TRASHED_EDIT_DROP),
                                      platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
             return SaveAnswer::Keep;

@@ -2,6 +2,8 @@
 // writes into the sort dialog, and what it writes to the file the user names.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -350,6 +352,45 @@ TEST_F(BhavSorterTest, ASortIsWrittenWhereTheUserSaysWithItsLogAndTheSourceUntou
                      {0x1001, {"Packed", {0x0002, 0x0003, 0x0002, 0x0003}}}}));
     for (int row = 0; row < 3; ++row)
         EXPECT_FALSE(written.GetItemAt(row)->IsCompressed());
+}
+
+// A sort that was not written says so: its count of trees sorted is not the last word when the
+// user canceled the chooser, or said No to writing over another program's change.
+TEST_F(BhavSorterTest, ASortNotWrittenEndsItsLogSayingNothingWasWritten)
+{
+    struct Case {
+        const char* what;
+        bool ontoTheSource;
+    };
+    for (const Case& c : {Case{"the chooser canceled", false}, Case{"their change not written over", true}}) {
+        SCOPED_TRACE(c.what);
+        PackageBuilder builder = Group({0x1000, 0x1002});
+        const std::string source = Write("source.package", builder);
+        Bytes theirs = testsupport::ReadWholeFile(source);
+        testsupport::ScriptedInteraction port;
+        port.AnswerFile(source);
+        if (c.ontoTheSource) {
+            // Another program changes the tree kept where it is, in place, while the user chooses.
+            port.AnswerFileThen(source, [&] {
+                // The last byte of the data area, just before the index.
+                const std::size_t indexOffset = theirs[0x28] | (theirs[0x29] << 8) | (theirs[0x2A] << 16) |
+                                                (static_cast<std::size_t>(theirs[0x2B]) << 24);
+                theirs[indexOffset - 1] ^= 0x5A;
+                std::fstream file(source, std::ios::in | std::ios::out | std::ios::binary);
+                file.write(reinterpret_cast<const char*>(theirs.data()), static_cast<std::streamsize>(theirs.size()));
+            });
+            port.AnswerBox(platform::IDNO);
+        } else {
+            port.CancelFile();
+        }
+        const std::size_t before = LogLines().size();
+        PackFileHelper::SortBhav(kGroup);
+        const auto lines = LogLines();
+        ASSERT_GE(lines.size(), before + 2);
+        EXPECT_EQ(lines[lines.size() - 2], "1 BHAV sorted.");
+        EXPECT_EQ(lines.back(), "Nothing was written.");
+        EXPECT_EQ(testsupport::ReadWholeFile(source), theirs);
+    }
 }
 
 // The sorted file of compressed trees and their directory is the one the sort has always

@@ -403,8 +403,8 @@ TEST_F(EditorFollowsTheFileTest, AnEditOverBytesAnotherProgramChangedIsWrittenOn
     }
 }
 
-// Save As, then Cancel at the question about the changed tree: the package open before stays
-// open, the title names it, and Ctrl+S writes the edit into it; the copy stays as copied.
+// Save As, then Cancel at the question about the changed tree: no copy is made, the package
+// open before stays open, the title names it, and Ctrl+S writes the edit into it.
 TEST_F(EditorFollowsTheFileTest, SaveAsAnsweredWithCancelKeepsTitleTreeAndSavedPackageTheSame)
 {
     TypeIntoName(QStringLiteral("X"));
@@ -415,7 +415,7 @@ TEST_F(EditorFollowsTheFileTest, SaveAsAnsweredWithCancelKeepsTitleTreeAndSavedP
     window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::FILE_SAVE_AS)->trigger();
     testsupport::Settle();
     WaitForTask();
-    EXPECT_EQ(testsupport::ReadWholeFile(copy), original);
+    EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_EQ(window->windowTitle().toStdString(), "Morvek - " + path);
     ASSERT_NE(Root(), nullptr);
     EXPECT_EQ(Root()->text(0).toStdString(), path);
@@ -423,17 +423,16 @@ TEST_F(EditorFollowsTheFileTest, SaveAsAnsweredWithCancelKeepsTitleTreeAndSavedP
 
     Keys("Ctrl+S");
     EXPECT_FALSE(window->CurrentItem().IsDirty());
-    EXPECT_EQ(testsupport::ReadWholeFile(copy), original);
-    auto expected = StoredByKey(PackageView(copy));
+    auto expected = StoredByKey(PackageView(original));
     expected[{kBHAV, kAlpha}] = Alpha("AlphaX");
     EXPECT_EQ(StoredByKey(PackageView(path)), expected);
 }
 
-// Save As declined at the question a pending change asks, answered in a real modal box whose
-// own loop delivers the messages Save As posted: the title keeps naming the package open, whose
-// tree and edit stay shown, and Ctrl+S writes into it; the copy stays as copied. Both ways the
-// question can be declined: Cancel at the save question, and No at "Drop the change?" of a
-// changed tree in the trash can.
+// Save As declined at the question a pending change asks (once the path is chosen, before the
+// copy), answered in a real modal box whose own loop delivers what is posted meanwhile: no copy
+// is made, the title keeps naming the package open, whose tree and edit stay shown, and Ctrl+S
+// writes into it. Both ways the question can be declined: Cancel at the save question, and No
+// at "Drop the change?" of a changed tree in the trash can.
 TEST_F(EditorFollowsTheFileTest, SaveAsDeclinedInARealBoxKeepsTitleAndSavedPackageOnTheOriginal)
 {
     struct Case {
@@ -469,7 +468,7 @@ TEST_F(EditorFollowsTheFileTest, SaveAsDeclinedInARealBoxKeepsTitleAndSavedPacka
         // The keys go to the window again, as they do once the box has closed.
         QApplication::setActiveWindow(window.get());
         testsupport::Settle();
-        EXPECT_EQ(testsupport::ReadWholeFile(copy), original);
+        EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy was made though the command stopped";
         EXPECT_EQ(window->windowTitle().toStdString(), "Morvek - " + path);
         ASSERT_NE(Root(), nullptr);
         EXPECT_EQ(Root()->text(0).toStdString(), path);
@@ -479,8 +478,7 @@ TEST_F(EditorFollowsTheFileTest, SaveAsDeclinedInARealBoxKeepsTitleAndSavedPacka
             Keys("Ctrl+Shift+R");
         Keys("Ctrl+S");
         EXPECT_FALSE(window->CurrentItem().IsDirty());
-        EXPECT_EQ(testsupport::ReadWholeFile(copy), original) << "the copy stays as copied";
-        auto expected = StoredByKey(PackageView(copy));
+        auto expected = StoredByKey(PackageView(original));
         expected[{kBHAV, kAlpha}] = Alpha("AlphaX");
         EXPECT_EQ(StoredByKey(PackageView(path)), expected);
         window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/SaveAsDeclined-%1.png").arg(c.trashed ? "trashed" : "kept"));

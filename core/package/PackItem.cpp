@@ -205,6 +205,16 @@ bool PackItem::Rename(const std::string& name, bool dirty)
 {
     if (!CUtil::HasResourceFileName(m_entry.type))
         return false;
+    // A damaged item whose bytes end inside its name field: its bytes grow to hold the name as
+    // typed and its zero, so that the write keeps every byte it held and the name whole.
+    constexpr std::size_t kNameField = 64;
+    const std::size_t held = std::min<std::size_t>(m_size, GetData().size());
+    const std::size_t wanted = std::min(kNameField, CUtil::CutUtf8(name, kNameField - 1).size() + 1);
+    if (held > 0 && held < wanted) {
+        std::vector<std::uint8_t> grown(GetData().begin(), GetData().begin() + static_cast<std::ptrdiff_t>(held));
+        grown.resize(wanted, 0);
+        SetData(std::move(grown), GetStoredSize());
+    }
     const std::span<std::uint8_t> data = GetMutableData();
     if (!CUtil::WriteResourceFileName(name, data.first(std::min<std::size_t>(m_size, data.size()))))
         return false;

@@ -142,6 +142,39 @@ TEST_F(ItemNameBytesTest, ARenameLeftWithoutTypingKeepsTheNamesBytes)
     EXPECT_EQ(testsupport::ReadWholeFile(path), original);
 }
 
+// A damaged tree whose bytes end inside its name field: the name typed is stored whole, with
+// its zero, and no byte it held is lost, in the title pane and in the list's editor alike.
+TEST_F(ItemNameBytesTest, ANameTypedOnATreeWhoseBytesEndInsideItsNameIsStoredWhole)
+{
+    for (const bool inTheList : {false, true}) {
+        SCOPED_TRACE(inTheList ? "the list's editor" : "the title pane");
+        const std::string shortPath = Path(inTheList ? "short-list.package" : "short-title.package");
+        ASSERT_TRUE(testsupport::PackageBuilder()
+                        .IndexMinorVersion(2)
+                        .Add(kBHAV, kGroup, 0x2001, Bytes{'O', 'p'})
+                        .Add(kBHAV, kGroup, 0x2002, Bytes{'O'})
+                        .WriteTo(shortPath));
+        Load(shortPath);
+        for (const std::uint32_t instance : {0x2001u, 0x2002u}) {
+            ShowListedItem(kGroup, kBHAV, instance);
+            if (inTheList) {
+                QLineEdit* field = StartRename();
+                ASSERT_NE(field, nullptr);
+                QTest::keyClick(field, Qt::Key_End);
+                QTest::keyClicks(field, QStringLiteral("9"));
+                Enter(field);
+            } else {
+                TypeIntoName(QStringLiteral("9"));
+            }
+            SaveItem();
+        }
+        const Bytes file = testsupport::ReadWholeFile(shortPath);
+        EXPECT_EQ(Stored(file, 0x2001), (Bytes{'O', 'p', '9', 0}));
+        EXPECT_EQ(Stored(file, 0x2002), (Bytes{'O', '9', 0}));
+        EXPECT_TRUE(port.Boxes().empty());
+    }
+}
+
 // What the user types is written; what the edit left keeps its stored bytes, in the title
 // pane and in the list's editor alike. Every other byte of the file stays as it was.
 TEST_F(ItemNameBytesTest, ARenameWritesWhatWasTypedAndKeepsTheBytesItLeft)

@@ -295,16 +295,35 @@ void ItemEdit::OnShowItem()
     const bool selected = grid && grid->GetSelectedRecord() >= 0 && m_model.SelectNode(grid->GetSelectedRecord());
     m_exchange->Load();
     UpdateMakeLabelButton();
-    if (selected)
-        UpdateWizardButtons();
+    EnableNodeFields(selected);
 }
 
 void ItemEdit::OnSelectNode(int index)
 {
     ClearRefusal();
-    m_model.SelectNode(index);
+    const bool selected = m_model.SelectNode(index);
     m_exchange->Load();
-    UpdateWizardButtons();
+    EnableNodeFields(selected);
+}
+
+void ItemEdit::EnableNodeFields(bool chosen)
+{
+    // An instruction's fields take typing only while one is chosen: with none, nothing could
+    // store what was typed, and the save question would ask about a change Yes cannot write.
+    for (const int control : {IDC_OPCODE, IDC_NODE_VERSION})
+        Edit(control)->setEnabled(chosen);
+    for (const int control : OperandControls())
+        Edit(control)->setEnabled(chosen);
+    m_trueTarget->setEnabled(chosen);
+    m_falseTarget->setEnabled(chosen);
+    for (const int control : {IDC_OPCODE_WIZARD, IDC_EDIT_OPERANDS, IDC_CLEAR})
+        Button(control)->setEnabled(chosen);
+    if (chosen) {
+        UpdateWizardButtons();
+    } else {
+        Button(IDC_VIEW)->setEnabled(false);
+        Button(IDC_OPERAND_WIZARD)->setEnabled(false);
+    }
 }
 
 // ---- The user's edits ----

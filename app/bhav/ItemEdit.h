@@ -135,6 +135,8 @@ private:
     // Our refusal or the exchange's leaves the status line.
     void ClearRefusal();
     void UpdateWizardButtons();
+    // The instruction's fields and buttons, enabled only while an instruction is chosen.
+    void EnableNodeFields(bool chosen);
     // "Make Label" is for a tree with arguments or locals and no label resource in its file.
     void UpdateMakeLabelButton();
     PluginBHAVForm* Grid() const;

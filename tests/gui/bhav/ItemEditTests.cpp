@@ -240,6 +240,36 @@ TEST_F(ItemEditTest, EveryFieldTypedIsStoredSavedAndReopenedByteForByte)
     EXPECT_TRUE(port.Boxes().empty());
 }
 
+// With no instruction chosen, nothing could store what an instruction's field took: its fields
+// and buttons take nothing, and no change is left to ask about. Choosing one opens them.
+TEST_F(ItemEditTest, AnInstructionsFieldsTakeNoTypingWhileNoInstructionIsChosen)
+{
+    ShowTree("mixed-objects.package", 0x1001);
+    Select(-1);
+    const Bytes before = Item();
+    std::vector<QWidget*> fields = {editor->Edit(ItemEdit::IDC_OPCODE), editor->Edit(ItemEdit::IDC_NODE_VERSION),
+                                    editor->TargetBox(true), editor->TargetBox(false),
+                                    editor->Button(ItemEdit::IDC_OPCODE_WIZARD),
+                                    editor->Button(ItemEdit::IDC_EDIT_OPERANDS), editor->Button(ItemEdit::IDC_CLEAR),
+                                    editor->Button(ItemEdit::IDC_OPERAND_WIZARD), editor->Button(ItemEdit::IDC_VIEW)};
+    for (const int control : ItemEdit::OperandControls())
+        fields.push_back(editor->Edit(control));
+    for (QWidget* field : fields)
+        EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+    Type(editor->Edit(ItemEdit::OperandControls()[0]), "34");
+    EXPECT_EQ(Item(), before);
+    EXPECT_FALSE(Current().HasChangeNotWritten()) << "a change nothing can write";
+
+    Select(0);
+    for (int control : {ItemEdit::IDC_OPCODE, ItemEdit::IDC_NODE_VERSION})
+        EXPECT_TRUE(editor->Edit(control)->isEnabled());
+    for (const int control : ItemEdit::OperandControls())
+        EXPECT_TRUE(editor->Edit(control)->isEnabled());
+    EXPECT_TRUE(editor->TargetBox(true)->isEnabled());
+    Type(editor->Edit(ItemEdit::OperandControls()[0]), "34");
+    EXPECT_NE(Item(), before) << "a chosen instruction's field stores what it takes";
+}
+
 TEST_F(ItemEditTest, ATargetTextIsReadUpToItsFirstOtherCharacterAndASixthCharacterIsWarned)
 {
     const std::string path = ShowTree("mixed-objects.package", 0x1001);

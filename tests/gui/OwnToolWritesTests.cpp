@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/format/RefPack.h"
+#include "core/writing/PackFile.h"
 #include "platform/MessageBox.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/WriteOverChange.h"
@@ -32,6 +33,7 @@ using Bytes = std::vector<std::uint8_t>;
 using writeover::Key;
 
 constexpr std::uint32_t kBHAV = 0x42484156, kSTR = 0x53545223, kOBJD = 0x4F424A44, kGroup = 0x7F000001;
+constexpr std::uint32_t kCLST = 0xE86B1EEF;
 constexpr std::uint32_t kCatalogDescription = 0x43545353, kSimGroup = 0x7FB6B7C1, kSelector = 0xFFFFFFFF;
 
 // The item each tool's package shows while the tool runs, and whose name is edited after it:
@@ -65,13 +67,16 @@ Bytes Plain(const Bytes& stored)
     return DecompressRefPack(stored, RefPackUnpackedSize(stored)).value_or(Bytes{});
 }
 
-// The bytes with "X" typed at the end of the 64-byte name they begin with; as they were when the
-// name fills the field.
+// The bytes with "X" typed at the end of the name in the 64-byte field they begin with, and its
+// zero after it: bytes that end inside the field grow to hold both.
 Bytes NamedWithX(Bytes bytes)
 {
-    const auto end = std::find(bytes.begin(), bytes.begin() + std::min<std::ptrdiff_t>(63, std::ssize(bytes)), 0);
-    if (end != bytes.end())
-        *end = 'X';
+    const auto name = static_cast<std::size_t>(
+        std::find(bytes.begin(), bytes.begin() + std::min<std::ptrdiff_t>(64, std::ssize(bytes)), 0) - bytes.begin());
+    if (bytes.size() < name + 2)
+        bytes.resize(name + 2, 0);
+    bytes[name] = 'X';
+    bytes[name + 1] = 0;
     return bytes;
 }
 
@@ -80,6 +85,10 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        // The packages open as they are: the check-and-fix the program offers on opening a
+        // damaged one (installed by whatever started the application before) is the tool under
+        // test in its own case.
+        PackFile::SetPackageFixer({});
         ShowWindow();
     }
     void Save()
@@ -158,17 +167,12 @@ TEST_F(OwnToolWritesTest, AnEditSavedAfterAToolWroteTheOpenPackageAsksNothingAnd
             if (KeyOfEntry(e) == edited->second) {
                 const Bytes written = Plain(saved.Stored(e)), toolWrote = Plain(tool.Stored(*toolEntry));
                 EXPECT_NE(written, toolWrote) << "the edit was not written";
-                if (const auto named = NamedWithX(toolWrote); named != toolWrote) {
-                    EXPECT_EQ(written, named);
-                } else {
-                    // A name as long as the item's bytes: what follows the name is the tool's.
-                    EXPECT_TRUE(written.size() == toolWrote.size() &&
-                                std::equal(written.begin() + std::min<std::ptrdiff_t>(64, std::ssize(written)),
-                                           written.end(),
-                                           toolWrote.begin() + std::min<std::ptrdiff_t>(64, std::ssize(toolWrote))));
-                }
+                EXPECT_EQ(written, NamedWithX(toolWrote));
                 continue;
             }
+            // The directory of compressed items follows how the save stores the edited item.
+            if (e.type == kCLST)
+                continue;
             const auto before = std::find_if(tool.entries.begin(), tool.entries.end(),
                                              [&](const auto& t) { return KeyOfEntry(t) == KeyOfEntry(e); });
             if (before != tool.entries.end()) {

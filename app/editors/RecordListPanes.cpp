@@ -379,7 +379,9 @@ void CPluginView::ShowCellInPartner()
     CUtil::PostMessageText(partner, platform::UWM_EDIT_SET_DESCRIPTION, 0, RecordListModel::RowSummary(row));
     if (m_selectedColumn > 0 && m_selectedColumn < columns && m_selectedRow >= 0 &&
         m_selectedRow < m_table.RowCount())
-        CUtil::PostMessageText(partner, platform::UWM_EDIT_SET_CELL_TEXT, 0,
+        // A cell the list cannot store (a row chosen by its type, say) is shown, never typed into.
+        CUtil::PostMessageText(partner, platform::UWM_EDIT_SET_CELL_TEXT,
+                               m_records.IsEditable(m_selectedRow, m_selectedColumn) ? 0 : 1,
                                row.cells[static_cast<std::size_t>(m_selectedColumn)]);
 }
 
@@ -577,10 +579,19 @@ platform::LRESULT RecordPartnerPane::HandleMessage(platform::Message& message)
     using namespace platform;
     switch (message.Id()) {
     case UWM_SET_PARTNER: m_partnerId = static_cast<int>(message.LParam()); return 1;
-    case UWM_EDIT_SET_CELL_TEXT:
+    case UWM_EDIT_SET_CELL_TEXT: {
+        const bool shownOnly = message.WParam() == 1;
         SetCellText(CUtil::TakeMessageText(message));
-        m_showsCell = true;
+        // Typing goes only where Apply can store it: a cell shown only takes none, and so no
+        // change is left that a Yes could not write.
+        m_showsCell = !shownOnly;
+        if (m_cellLines)
+            m_cellLines->setReadOnly(shownOnly);
+        else
+            m_cellLine->setReadOnly(shownOnly);
+        m_apply->setEnabled(!shownOnly);
         return 1;
+    }
     case UWM_EDIT_SET_DESCRIPTION:
         m_description->setPlainText(NameLinesText(CUtil::TakeMessageText(message)));
         return 1;

@@ -321,7 +321,9 @@ void PluginGridTemplate::ShowCellInPartner()
     if (!partner)
         return;
     CUtil::PostMessageText(partner, platform::UWM_EDIT_SET_DESCRIPTION, 0, m_selection.RowSummary());
-    CUtil::PostMessageText(partner, platform::UWM_EDIT_SET_CELL_TEXT, 0, m_selection.SelectedText());
+    // A cell the grid cannot store (a row chosen by its code, say) is shown, never typed into.
+    CUtil::PostMessageText(partner, platform::UWM_EDIT_SET_CELL_TEXT, m_cells.IsCellEditable(row, column) ? 0 : 1,
+                           m_selection.SelectedText());
 }
 
 bool PluginGridTemplate::SelectCell(int row, int column)

@@ -156,6 +156,30 @@ TEST_F(ObjfGridTest, APartnerEditIsStoredAndSurvivesASaveByteForByte)
     EXPECT_EQ(std::vector<std::uint8_t>(saved->GetData().begin(), saved->GetData().end()), edited);
 }
 
+// A row chosen by a cell the grid cannot store (its Function Code): the partner shows the text
+// and takes no typing, so no change is left that Yes could not write. Chosen by its Guardian,
+// the same row's text is typed into and stored.
+TEST_F(ObjfGridTest, APartnerShowsACellTheGridCannotStoreAndTakesNoTyping)
+{
+    auto* cell = editor->findChild<QLineEdit*>(QStringLiteral("CellText"));
+    ASSERT_NE(cell, nullptr);
+    const std::vector<std::uint8_t> stored = Bytes();
+    Click(1, 1);
+    EXPECT_EQ(cell->text().toStdString(), Cell(1, 1));
+    EXPECT_TRUE(cell->isReadOnly());
+    EXPECT_FALSE(editor->ApplyButton()->isEnabled());
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QTest::keyClicks(cell, QStringLiteral("0x1001"));
+    Settle();
+    EXPECT_FALSE(editor->HasPendingChange());
+    EXPECT_FALSE(Current().HasChangeNotWritten()) << "a change nothing can write";
+    EXPECT_EQ(Bytes(), stored);
+
+    Click(1, 2);
+    EXPECT_FALSE(cell->isReadOnly());
+    EXPECT_TRUE(editor->ApplyButton()->isEnabled());
+}
+
 TEST_F(ObjfGridTest, TypingInACellStoresItAndARefusedValueChangesNothing)
 {
     const auto before = Entry(1);

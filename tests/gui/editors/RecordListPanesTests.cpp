@@ -294,6 +294,36 @@ TEST_F(RecordListPanesTest, TheStrCommandsEmptyTheOtherLanguagesAndTheComments)
     EXPECT_TRUE(editor->Button(app::kClearCommentsButton)->isEnabled());
 }
 
+// A field chosen by a cell the list cannot store (its type): the editor shows the text and takes
+// no typing, so no change is left that Yes could not write; chosen by its value, it does.
+TEST_F(RecordListPanesTest, AnObjdFieldChosenByACellThatCannotBeStoredTakesNoTyping)
+{
+    testsupport::ScriptedInteraction port;
+    Open("mixed-objects.package");
+    QTreeWidgetItem* found = FindTypeNode(kOBJD);
+    ASSERT_NE(found, nullptr);
+    Choose(found);
+    SelectRow(0);
+    Settle();
+    auto* cell = objdEditor->findChild<QLineEdit*>(QStringLiteral("CellText"));
+    ASSERT_NE(cell, nullptr);
+    const std::vector<std::uint8_t> stored = CurrentBytes();
+    Click(*objd, 10, 1);
+    EXPECT_EQ(cell->text().toStdString(), objd->CellText(10, 1));
+    EXPECT_TRUE(cell->isReadOnly());
+    EXPECT_FALSE(objdEditor->ApplyButton()->isEnabled());
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QTest::keyClicks(cell, QStringLiteral("0082"));
+    Settle();
+    EXPECT_FALSE(objdEditor->HasPendingChange());
+    EXPECT_FALSE(Current().HasChangeNotWritten()) << "a change nothing can write";
+    EXPECT_EQ(CurrentBytes(), stored);
+
+    Click(*objd, 10, 2);
+    EXPECT_FALSE(cell->isReadOnly());
+    EXPECT_TRUE(objdEditor->ApplyButton()->isEnabled());
+}
+
 TEST_F(RecordListPanesTest, AnObjdShowsItsFieldsAndEditsOnlyTheirValues)
 {
     testsupport::ScriptedInteraction port;

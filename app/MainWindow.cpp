@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 
 #include <QAction>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QFontMetrics>
@@ -255,6 +256,12 @@ bool MainWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        // The prompt kept for the command stays kept until the pointer has moved: a leave
+        // without a move is a dialog covering the button, not the user going away.
+        if (QCursor::pos() != m_pointerAtCommand)
+            m_tipAtCommand.clear();
+        if (!tip.isEmpty() && tip == m_tipAtCommand)
+            return true;
         SetPaneText(0, tip.isEmpty() ? Text(IDS_STATUS_READY) : tip);
         m_paneShowsTip = !tip.isEmpty();
         return true;

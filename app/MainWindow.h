@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include <QPoint>
 #include <QPointer>
 
 #include <array>
@@ -241,6 +242,11 @@ private:
     std::uint64_t m_commitsSeen = 0;
     // Pane 0 shows a command's prompt (the pointer is on its button or menu entry).
     bool m_paneShowsTip = false;
+    // The prompt shown when a command last ran, and where the pointer was: the same prompt sent
+    // again while the pointer has not moved (a button entered again as the command's dialog
+    // closes) says nothing new, and does not take the line back from what the command said.
+    QString m_tipAtCommand;
+    QPoint m_pointerAtCommand;
     // The notice that the item shown went with the trash can, until another item is shown.
     CountClaimNotice m_goneNotice;
     QProgressBar* m_progressBar = nullptr;

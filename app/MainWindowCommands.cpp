@@ -4,6 +4,7 @@
 // while it runs, so none runs while a walk loads the package.
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -442,6 +443,10 @@ void MainWindow::ShowFrameCommand(Frame frame)
 
 void MainWindow::RunCommand(int id)
 {
+    if (m_paneShowsTip) {
+        m_tipAtCommand = m_paneTexts[0];
+        m_pointerAtCommand = QCursor::pos();
+    }
     // Commands that need no package.
     switch (id) {
     case cmd::VIEW_EDITOR: ShowFrameCommand(FRAME_EDITOR); return;

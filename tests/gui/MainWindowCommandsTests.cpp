@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
@@ -14,6 +15,8 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QPointF>
+#include <QEnterEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "app/ChildFrame.h"
+#include "app/CommandBars.h"
 #include "app/CommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/layout/FrameWidgets.h"
@@ -185,6 +189,57 @@ TEST_F(MainWindowCommandsTest, AButtonsPromptLeavesTheStatusLineOnceThePackageIs
     Load(other);
     testsupport::Settle();
     EXPECT_EQ(window->PaneText(0), "A notice of the program's own");
+}
+
+// As the window runs it: the pointer rests on the Open button, a click opens the package through
+// the chooser, and the dialog's covering and uncovering of the button (a leave and an enter with
+// the pointer where it was) sends the button's prompt again. The line says the window is ready;
+// once the pointer moves off and back, the prompt is shown again.
+TEST_F(MainWindowCommandsTest, TheOpenButtonsPromptDoesNotComeBackOnceThePackageIsOpenWhileThePointerRests)
+{
+    // The pointer goes back where it was: the windows of later tests open under it.
+    struct PointerBack {
+        QPoint at = QCursor::pos();
+        ~PointerBack() { QCursor::setPos(at); }
+    } pointerBack;
+    ShowWindow();
+    QAction* open = window->MainToolBar()->FindButton(cmd::FILE_OPEN);
+    ASSERT_NE(open, nullptr);
+    QWidget* button = window->MainToolBar()->widgetForAction(open);
+    ASSERT_NE(button, nullptr);
+    const QPointF centre = button->rect().center();
+    // The pointer comes onto the button: the button, entered, sends its prompt.
+    auto enter = [&] {
+        QCursor::setPos(button->mapToGlobal(centre).toPoint());
+        QEnterEvent entered(centre, button->mapTo(window.get(), centre), button->mapToGlobal(centre));
+        QApplication::sendEvent(button, &entered);
+        testsupport::Settle();
+    };
+    auto leave = [&] {
+        QEvent left(QEvent::Leave);
+        QApplication::sendEvent(button, &left);
+        testsupport::Settle();
+    };
+    enter();
+    ASSERT_EQ(window->PaneText(0), "Open a package") << "the prompt of the button under the pointer";
+
+    port.AnswerFile(path);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    // The chooser's dialog covered the button and is gone: left and entered again, the pointer
+    // where it was.
+    leave();
+    enter();
+    WaitForTask();
+    testsupport::Settle();
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(window->PaneText(0), "Ready");
+
+    // The pointer goes away and comes back: the prompt again.
+    QCursor::setPos(window->mapToGlobal(QPoint(5, 5)));
+    leave();
+    EXPECT_EQ(window->PaneText(0), "Ready");
+    enter();
+    EXPECT_EQ(window->PaneText(0), "Open a package") << "the pointer came back to the button";
 }
 
 TEST_F(MainWindowCommandsTest, NewWritesTheTemplateAndOpensItThroughTheMainFrame)

@@ -310,7 +310,6 @@ void PackageRewriter::CheckCopiesStand() const
 
 void PackageRewriter::CheckCopiesStand(const Temporary& file) const
 {
-    constexpr std::uint64_t kChunk = 1 << 20;
     std::vector<std::uint8_t> written, source;
     std::uint64_t at = 0;
     for (const Piece& piece : m_pieces) {

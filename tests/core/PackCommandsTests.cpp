@@ -1253,8 +1253,9 @@ TEST_F(PackCurrentItemSave, BeforeAnotherRewriteTheEditIsOfferedAndStaysCurrent)
         EXPECT_EQ(current.GetRow(), 2) << c.answer;
         EXPECT_EQ(current.GetData()[0], 0x77) << c.answer;
         EXPECT_EQ(current.IsDirty(), !c.saved) << c.answer;
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_EQ(ReadWholeFile(path), before) << c.answer;
+        }
     }
     EXPECT_EQ(PackageView(path).Stored(2), Edited());
     EXPECT_EQ(port.Boxes(), std::vector<testsupport::ShownBox>(

@@ -1525,8 +1525,9 @@ TEST_F(PackWriterWhole, AComposedDataAreaIsReadAndCutAcrossItsPieces)
     for (const Case& c : cases) {
         const auto got = read(c.offset, c.size);
         ASSERT_EQ(got.has_value(), c.there) << c.offset << "+" << c.size;
-        if (got)
+        if (got) {
             EXPECT_EQ(*got, slice(static_cast<std::size_t>(c.offset - 96), c.size)) << c.offset << "+" << c.size;
+        }
     }
 
     // Ranges that begin and end inside pieces, one of them spanning three.

@@ -573,8 +573,9 @@ TEST_F(MainWindowCommandsTest, SplitOfEachTypeSavesItsHeaderAndBodyAsStored)
         Run(cmd::ITEM_SPLIT);
         EXPECT_EQ(port.FileChoices().size() - asked, files.size()) << c.name;
         const auto split = c.bytes.begin() + static_cast<std::ptrdiff_t>(c.header);
-        if (c.header > 0)
+        if (c.header > 0) {
             EXPECT_EQ(testsupport::ReadAll(files.front()), Bytes(c.bytes.begin(), split)) << c.name;
+        }
         EXPECT_EQ(testsupport::ReadAll(files.back()), Bytes(split, c.bytes.end())) << c.name;
         EXPECT_TRUE(port.Boxes().empty()) << c.name;
     }

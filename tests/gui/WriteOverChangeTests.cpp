@@ -325,10 +325,12 @@ void ExpectTheirChangeKept(const Bytes& before, const Bytes& theirs, const Bytes
         const auto found = map.find(key);
         return found == map.end() ? std::vector<Bytes>{} : found->second;
     };
-    for (const FullKey& key : keys)
-        if (at(was, key) != at(their, key))
+    for (const FullKey& key : keys) {
+        if (at(was, key) != at(their, key)) {
             EXPECT_EQ(at(now, key), at(their, key)) << name << ": the other program's change of " << KeyText(key)
                                                     << " is lost";
+        }
+    }
 }
 
 // Every row that is not in the trash can and whose key the file still has stands for the entry
@@ -371,10 +373,12 @@ void ExpectRowsShowTheFile(const PackFile& package, const std::string& path, con
     std::map<FullKey, int> entriesOfKey;
     for (const auto& e : view.entries)
         ++entriesOfKey[{e.type, e.group, e.instance, e.instanceHigh}];
-    for (const auto& [key, count] : entriesOfKey)
+    for (const auto& [key, count] : entriesOfKey) {
         if (std::find(withoutARow.begin(), withoutARow.end(),
-                      Key{std::get<0>(key), std::get<1>(key), std::get<2>(key)}) == withoutARow.end())
+                      Key{std::get<0>(key), std::get<1>(key), std::get<2>(key)}) == withoutARow.end()) {
             EXPECT_GE(rowsOfKey[key], count) << name << ": an item of the file has no row, " << KeyText(key);
+        }
+    }
 }
 
 // ---- The editor's commands and the label writers. ----

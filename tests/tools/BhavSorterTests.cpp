@@ -209,7 +209,7 @@ TEST_F(BhavSorterTest, ACallInATreeOfAnOlderFormatIsRetargetedInItsOwnInstructio
     old[64] = 0x02;
     old[65] = 0x80;
     old[66] = 3;
-    for (const std::uint16_t opcode : {0x0002, 0x1004, 0x1004}) {
+    for (const std::uint16_t opcode : {std::uint16_t{0x0002}, std::uint16_t{0x1004}, std::uint16_t{0x1004}}) {
         Bytes r(12, 0);
         r[0] = static_cast<std::uint8_t>(opcode);
         r[1] = static_cast<std::uint8_t>(opcode >> 8);
@@ -527,8 +527,9 @@ TEST_F(BhavSorterTest, TreesWhoseEntriesShareNestedBytesAreWrittenOnceWhenTheSor
     EXPECT_EQ(written.file.size(), 96u + 6000u + 300u * 24u) << "the block written once";
     EXPECT_EQ(written.entries[0].instance, 0x1001u);
     for (std::size_t i = 0; i < 300; ++i) {
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(written.entries[i].instance, before.entries[i].instance) << i;
+        }
         EXPECT_EQ(written.Stored(i), before.Stored(i)) << i;
     }
 }

@@ -154,15 +154,16 @@ protected:
         for (int row = 0; row < list->Model().rowCount(); ++row) {
             const std::string instance = Cell(row, 3);
             const auto e = std::find_if(view.entries.begin(), view.entries.end(),
-                                        [&](const auto& e) { return e.type == kBHAV && Hex(e.instance) == instance; });
+                                        [&](const auto& entry) { return entry.type == kBHAV && Hex(entry.instance) == instance; });
             if (e == view.entries.end()) {
                 EXPECT_TRUE(DrawnDeleted(row)) << when << ": row " << row;
                 continue;
             }
             EXPECT_FALSE(DrawnDeleted(row)) << when << ": row " << row;
             EXPECT_EQ(Cell(row, 4), Hex(e->offset)) << when << ": row " << row;
-            if (row != window->CurrentItem().GetRow() || !window->CurrentItem().IsDirty())
+            if (row != window->CurrentItem().GetRow() || !window->CurrentItem().IsDirty()) {
                 EXPECT_EQ(Cell(row, 5), Hex(e->size)) << when << ": row " << row;
+            }
         }
     }
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "app/widgets/NameText.h"
@@ -89,18 +90,30 @@ void PluginBHAVTPRPList::LoadLabels(const std::string& path, std::uint32_t group
     for (int row = 1; row <= rows; ++row) {
         Cells().SetRowHeight(row, kLabelRowHeight);
         SetCellText(row, 0, CUtil::FormatText("%X", row - 1), true, kFormatNumberCell);
-        SetCellText(row, kParamColumn, m_decoder.GetLabel(true, row - 1), false, kFormatTextCell);
-        SetCellText(row, kLocalColumn, m_decoder.GetLabel(false, row - 1), false, kFormatTextCell);
+        for (const int column : {kParamColumn, kLocalColumn})
+            ShowStoredLabel(row, column);
     }
 }
 
 bool PluginBHAVTPRPList::IsSelectedLabelCell() const
 {
-    const int row = GetSelectedRow();
-    const int column = GetSelectedColumn();
-    return m_decoder.HasContent() && m_decoder.GetItem() == &m_item &&
-           (column == kParamColumn || column == kLocalColumn) && row >= 1 &&
-           static_cast<std::uint64_t>(row) <= std::uint64_t{m_decoder.GetParamCount()} + m_decoder.GetLocalCount();
+    return CanStoreLabel(GetSelectedRow(), GetSelectedColumn());
+}
+
+// A label the bytes hold can always be retyped, whatever the header's counts say (real files
+// count fewer labels than they hold); a missing one can be added unless the item is shown cut
+// or its count is already at the largest the header holds. Any other cell takes no typing, so
+// that nothing is typed that "Save" could not write.
+bool PluginBHAVTPRPList::CanStoreLabel(int row, int column) const
+{
+    if (!m_decoder.HasContent() || m_decoder.GetItem() != &m_item || (column != kParamColumn && column != kLocalColumn) ||
+        row < 1 || row >= Cells().RowCount())
+        return false;
+    const bool isParam = column == kParamColumn;
+    if (row - 1 < m_decoder.GetRecordCount(isParam ? 0 : 1))
+        return true;
+    return !m_decoder.IsCut() &&
+           (isParam ? m_decoder.GetParamCount() : m_decoder.GetLocalCount()) < std::numeric_limits<std::uint32_t>::max();
 }
 
 // A text that is the label already, or nothing for a label the TPRP lacks, changes nothing: an
@@ -159,9 +172,12 @@ void PluginBHAVTPRPList::ShowStoredLabel(int row, int column)
 {
     if (row < 1 || row >= Cells().RowCount())
         return;
-    if (const std::string label = m_decoder.GetLabel(column == kParamColumn, row - 1);
-        Cells().GetItemText(row, column) != label)
-        SetCellText(row, column, label, false, kFormatTextCell);
+    // A label appended may make the cells after it storable, and a count that reached its
+    // largest leaves none to add.
+    const std::string label = m_decoder.GetLabel(column == kParamColumn, row - 1);
+    const bool storable = CanStoreLabel(row, column);
+    if (Cells().GetItemText(row, column) != label || Cells().IsCellEditable(row, column) != storable)
+        SetCellText(row, column, label, !storable, kFormatTextCell);
 }
 
 bool PluginBHAVTPRPList::OnCellEdited(int row, int column)
@@ -241,6 +257,7 @@ PluginBHAVTPRPEdit::PluginBHAVTPRPEdit(QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(m_cell, 1);
     layout->addWidget(m_row, 2);
+    TakeTyping(false);
     connect(m_apply, &QPushButton::clicked, this, &PluginBHAVTPRPEdit::OnApply);
     connect(m_save, &QPushButton::clicked, this, &PluginBHAVTPRPEdit::OnSave);
 }
@@ -283,8 +300,17 @@ void PluginBHAVTPRPEdit::ShowCellText(const std::string& text)
 void PluginBHAVTPRPEdit::Clear()
 {
     ShowCellText({});
-    m_showsCell = false;
+    TakeTyping(false);
     m_row->clear();
+}
+
+// Typing goes only where Apply can store it: with no cell, or a cell the grid cannot store, the
+// box takes none, and so no change is left that a Yes could not write.
+void PluginBHAVTPRPEdit::TakeTyping(bool take)
+{
+    m_showsCell = take;
+    m_cell->setReadOnly(!take);
+    m_apply->setEnabled(take);
 }
 
 void PluginBHAVTPRPEdit::OnApply()
@@ -309,7 +335,7 @@ platform::LRESULT PluginBHAVTPRPEdit::HandleMessage(platform::Message& message)
     case UWM_SET_PARTNER: m_partnerId = static_cast<int>(message.LParam()); return 1;
     case UWM_EDIT_SET_CELL_TEXT:
         ShowCellText(CUtil::TakeMessageText(message));
-        m_showsCell = true;
+        TakeTyping(message.WParam() != 1);
         return 1;
     case UWM_EDIT_SET_DESCRIPTION: m_row->setPlainText(NameLinesText(CUtil::TakeMessageText(message))); return 1;
     case UWM_EDIT_CLEAR: Clear(); return 1;

@@ -51,6 +51,7 @@ private:
     bool WriteLabels();
     // The selected cell is a label cell of a row the labels reach.
     bool IsSelectedLabelCell() const;
+    bool CanStoreLabel(int row, int column) const;
     bool StoreLabel(int row, int column, const std::string& text);
     // The cell as the decoder holds its label.
     void ShowStoredLabel(int row, int column);
@@ -94,6 +95,7 @@ public:
 
 private:
     void Clear();
+    void TakeTyping(bool take);
     void ShowCellText(const std::string& text);
 
     QPlainTextEdit* m_cell;

@@ -501,6 +501,7 @@ RecordPartnerPane::RecordPartnerPane(bool multiLine, unsigned applyMessage, QWid
     layout->addLayout(m_buttons);
     layout->addWidget(cell, multiLine ? 1 : 0);
     layout->addWidget(m_description, 2);
+    TakeTyping(false);
     connect(m_apply, &QPushButton::clicked, this, &RecordPartnerPane::Apply);
 }
 
@@ -558,8 +559,20 @@ void RecordPartnerPane::SetCellText(const std::string& text)
 void RecordPartnerPane::Clear()
 {
     SetCellText({});
-    m_showsCell = false;
+    TakeTyping(false);
     m_description->clear();
+}
+
+// Typing goes only where Apply can store it: with no cell, or a cell shown only, the box takes
+// none, and so no change is left that a Yes could not write.
+void RecordPartnerPane::TakeTyping(bool take)
+{
+    m_showsCell = take;
+    if (m_cellLines)
+        m_cellLines->setReadOnly(!take);
+    else
+        m_cellLine->setReadOnly(!take);
+    m_apply->setEnabled(take);
 }
 
 void RecordPartnerPane::SendToPartner(unsigned message, platform::WPARAM wParam)
@@ -582,14 +595,7 @@ platform::LRESULT RecordPartnerPane::HandleMessage(platform::Message& message)
     case UWM_EDIT_SET_CELL_TEXT: {
         const bool shownOnly = message.WParam() == 1;
         SetCellText(CUtil::TakeMessageText(message));
-        // Typing goes only where Apply can store it: a cell shown only takes none, and so no
-        // change is left that a Yes could not write.
-        m_showsCell = !shownOnly;
-        if (m_cellLines)
-            m_cellLines->setReadOnly(shownOnly);
-        else
-            m_cellLine->setReadOnly(shownOnly);
-        m_apply->setEnabled(!shownOnly);
+        TakeTyping(!shownOnly);
         return 1;
     }
     case UWM_EDIT_SET_DESCRIPTION:

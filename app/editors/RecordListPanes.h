@@ -206,6 +206,7 @@ protected:
 
 private:
     void Clear();
+    void TakeTyping(bool take);
 
     FlowLayout* m_buttons;
     unsigned m_applyMessage;

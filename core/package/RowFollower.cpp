@@ -115,9 +115,13 @@ void RowFollower::FollowRewrite(const RewritePlan& plan, const std::vector<Place
                 RedrawRow(row);
         }
     // The current item is a copy of its row: it moves with the file too, so that its pending
-    // edit can still be saved in place. Its changes stay pending.
-    if (m_package.CurrentItem())
-        follow(*m_package.CurrentItem());
+    // edit can still be saved in place. Its changes stay pending, and a move is no change of
+    // its own: an item without one must not come to ask about bytes equal to the file's.
+    if (PackItem* current = m_package.CurrentItem()) {
+        const bool dirty = current->IsDirty();
+        follow(*current);
+        current->SetDirty(dirty);
+    }
 
     WrittenDigests digests;
     for (const auto& [row, e] : others) {

@@ -671,6 +671,92 @@ TEST_F(LabelPaneTest, RowsStopAtWhatATreeNamesAndTheStatusBarSaysSo)
     EXPECT_EQ(Stored(path, kTPRP, kLabelled), MakeTprp(1, 300, labels, "Labelled"));
 }
 
+// Real files count fewer labels than they hold; a label the bytes hold is stored where it is
+// typed, in the cell's own editor or in the box, and a way out asks about it and writes it.
+TEST_F(LabelPaneTest, ALabelPastTheHeadersCountsIsStoredWhereverItIsTyped)
+{
+    testsupport::ScriptedInteraction port;
+    testsupport::PackageBuilder builder = Sample();
+    builder.Add(kBHAV, kGroup, 0x1003, Tree("Uncounted", 0, 2))
+        .Add(kTPRP, kGroup, 0x1003, MakeTprp(0, 0, {"l0", "l1"}, "Uncounted"));
+    const std::string path = Open(builder, Path("uncounted.package"));
+    ShowTree(0x1003);
+    ASSERT_EQ(Rows(), (std::vector<std::vector<std::string>>{
+                          {"Node", "Param", "Local"}, {"0", "", "l0"}, {"1", "", "l1"}}));
+
+    EXPECT_TRUE(EditInPlace(1, 2, QStringLiteral("Z9")));
+    EXPECT_EQ(Label(), MakeTprp(0, 0, {"Z9", "l1"}, "Uncounted"));
+    port.AnswerBox(IDYES);
+    ShowTree(kUnlabelled);
+    EXPECT_EQ(Stored(path, kTPRP, 0x1003), MakeTprp(0, 0, {"Z9", "l1"}, "Uncounted"));
+
+    ShowTree(0x1003);
+    Click(2, 2);
+    ASSERT_FALSE(editor->CellEdit()->isReadOnly());
+    editor->CellEdit()->setFocus();
+    editor->CellEdit()->selectAll();
+    QTest::keyClicks(editor->CellEdit(), QStringLiteral("Q"));
+    Settle();
+    port.AnswerBox(IDYES);
+    ShowTree(kUnlabelled);
+    EXPECT_EQ(Stored(path, kTPRP, 0x1003), MakeTprp(0, 0, {"Z9", "Q"}, "Uncounted"));
+    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>(2, {kQuestion, MB_YESNOCANCEL | MB_ICONQUESTION})));
+}
+
+// A cell whose label nothing could store (the item is shown cut, or the header already counts
+// the most labels it can) takes no typing, in the grid or in the box: there is nothing to ask
+// about later that Yes could not write.
+TEST_F(LabelPaneTest, ACellWhoseLabelCannotBeStoredTakesNoTyping)
+{
+    std::vector<std::string> many = {"p0"};
+    for (int i = 0; i < 300; ++i)
+        many.push_back("l" + std::to_string(i));
+    Bytes full = MakeTprp(2, 1, {"p0", "p1", "l0"}, "Full");
+    full[80] = full[81] = full[82] = full[83] = 0xFF; // locals: 0xFFFFFFFF
+    struct Case {
+        const char* name;
+        Bytes tprp;
+        int row;
+        int column;
+        int storableRow; // a cell of the same item that takes typing
+        int storableColumn;
+    } cases[] = {
+        {"shown cut: no parameter is added", MakeTprp(1, 300, many, "Cut"), 2, 1, 2, 2},
+        {"locals counted at their most", full, 2, 2, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScriptedInteraction port;
+        testsupport::PackageBuilder builder;
+        builder.IndexMinorVersion(2)
+            .Add(kBHAV, kGroup, kLabelled, Tree("Labelled", 2, 255))
+            .Add(kTPRP, kGroup, kLabelled, c.tprp);
+        const std::string path = Open(builder, Path(std::string("unstorable-") + std::to_string(&c - cases) + ".package"));
+        const Bytes file = testsupport::ReadWholeFile(path);
+        ShowTree(kLabelled);
+
+        EXPECT_FALSE(grid->Cells().IsCellEditable(c.row, c.column));
+        EXPECT_FALSE(EditInPlace(c.row, c.column, QStringLiteral("Z9")));
+        Click(c.row, c.column);
+        EXPECT_TRUE(editor->CellEdit()->isReadOnly());
+        EXPECT_FALSE(editor->Button(PluginBHAVTPRPEdit::IDC_APPLY)->isEnabled());
+        editor->CellEdit()->setFocus();
+        QTest::keyClicks(editor->CellEdit(), QStringLiteral("Z9"));
+        Settle();
+        EXPECT_FALSE(editor->HasPendingChange());
+        EXPECT_EQ(Label(), c.tprp);
+
+        EXPECT_TRUE(grid->Cells().IsCellEditable(c.storableRow, c.storableColumn));
+        Click(c.storableRow, c.storableColumn);
+        EXPECT_FALSE(editor->CellEdit()->isReadOnly());
+        EXPECT_TRUE(editor->Button(PluginBHAVTPRPEdit::IDC_APPLY)->isEnabled());
+
+        ShowTree(kLabelled); // shown again: nothing to ask about
+        EXPECT_TRUE(port.Boxes().empty());
+        EXPECT_EQ(testsupport::ReadWholeFile(path), file);
+    }
+}
+
 // ---- Labels are bytes ----
 
 const std::string kLatin1Label = "Caf\xE9 count";
@@ -845,6 +931,43 @@ TEST_F(LabelPaneTest, ATreeRestoredNamesItsOwnCallAgain)
     Settle();
     ASSERT_FALSE(Current().IsTrashed());
     EXPECT_EQ(callRow(), "0|[Private 0x1002] Labelled (p0x = 0, p1 = 0)|FFFD|FFFC||");
+}
+
+} // namespace
+
+namespace {
+
+// After the tree was deleted, restored and saved, a label saved with Ctrl+S leaves nothing to
+// ask about: the tree holds the file's bytes and no change of its own.
+TEST_F(LabelPaneTest, ALabelSavedAfterTheTreeCameBackFromTheTrashCanLeavesNoChangeToAskAbout)
+{
+    testsupport::ScriptedInteraction port;
+    const std::string path = Open(Sample(), Path("restored-labels.package"));
+    ShowTree(kLabelled);
+    auto run = [&](int command) {
+        window->RunCommand(command);
+        Settle();
+        WaitForTask();
+    };
+    auto ctrlS = [&] {
+        QApplication::setActiveWindow(window.get());
+        QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+S")));
+        Settle();
+        WaitForTask();
+    };
+    run(app::cmd::ITEM_DELETE);
+    run(app::cmd::ITEM_RESTORE);
+    ctrlS();
+    ShowTree(kLabelled);
+    EXPECT_TRUE(EditInPlace(1, 1, QStringLiteral("first")));
+    grid->Grid()->setFocus();
+    ctrlS();
+    EXPECT_EQ(Stored(path, kTPRP, kLabelled), MakeTprp(2, 3, {"first", "p1", "l0", "l1", "l2"}, "Labelled"));
+    EXPECT_FALSE(Current().HasPendingEdit());
+    EXPECT_FALSE(Current().IsDirty());
+    Choose(GroupNode(kGroup));
+    for (const auto& box : port.Boxes())
+        EXPECT_NE(box.text, kQuestion);
 }
 
 } // namespace

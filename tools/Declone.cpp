@@ -19,6 +19,7 @@
 #include "platform/ThreadLauncher.h"
 #include "platform/UserInteraction.h"
 #include "platform/WindowMessages.h"
+#include "res/OwnStringIds.h"
 #include "resources/PackNodeSTR.h"
 #include "tools/PackFileHelper.h"
 
@@ -109,11 +110,11 @@ void PackFileHelper::StripCloneMarkers(PackItem* item)
         node.StoreNode(true, false);
 }
 
-bool PackFileHelper::DecloneFile(const std::string& path)
+PackFileHelper::DecloneOutcome PackFileHelper::DecloneFile(const std::string& path)
 {
     PackFile package;
     if (!package.OpenPackage(path, false) || !package.IsPackageValid())
-        return false;
+        return DecloneOutcome::NotNeeded;
 
     std::vector<std::unique_ptr<PackItem>> removed;
     tagINDEXSEARCHSTRUCT cursor;
@@ -123,7 +124,7 @@ bool PackFileHelper::DecloneFile(const std::string& path)
             removed.push_back(std::move(item));
     // The markers are cleaned only in a file that loses a clone item.
     if (removed.empty())
-        return false;
+        return DecloneOutcome::NotNeeded;
 
     std::vector<std::unique_ptr<PackItem>> lists;
     for (const std::uint32_t instance : kCleanedLists) {
@@ -141,11 +142,12 @@ bool PackFileHelper::DecloneFile(const std::string& path)
         saved.push_back(list.get());
     const bool written = package.RewriteItems(gone, saved);
     package.Close();
-    return written;
+    return written ? DecloneOutcome::Written : DecloneOutcome::NotWritten;
 }
 
 std::optional<std::vector<std::string>> PackFileHelper::DecloneFolder(const std::string& folder,
-                                                                     std::size_t* skippedLinks)
+                                                                     std::size_t* skippedLinks,
+                                                                     std::size_t* notWritten)
 {
     std::vector<std::string> files;
     if (!CDiskObject().EnumAllFilesWithFilter("*.package", folder, files, CDiskObject::kWithSubfolders,
@@ -158,8 +160,14 @@ std::optional<std::vector<std::string>> PackFileHelper::DecloneFolder(const std:
         if (platform::IsShuttingDown())
             break;
         progress.Advance(i);
-        if (DecloneFile(files[i]))
-            decloned.push_back(files[i]);
+        switch (DecloneFile(files[i])) {
+        case DecloneOutcome::Written: decloned.push_back(files[i]); break;
+        case DecloneOutcome::NotWritten:
+            if (notWritten)
+                ++*notWritten;
+            break;
+        case DecloneOutcome::NotNeeded: break;
+        }
     }
     progress.End();
     return decloned;
@@ -171,12 +179,23 @@ void PackFileHelper::Declone()
     if (!CUtil::PromptFolder(folder))
         return;
     std::size_t links = 0;
-    const auto decloned = DecloneFolder(folder, &links);
+    std::size_t notWritten = 0;
+    const auto decloned = DecloneFolder(folder, &links, &notWritten);
     if (!decloned)
         return;
-    const std::string skipped = links == 0 ? std::string() : "\r\n" + CUtil::SkippedLinksText(links);
+    // A file whose write was refused or declined held clones: it is counted, never taken for a
+    // file without any, and the report of the written ones says it was left as it was.
+    std::string skipped = links == 0 ? std::string() : "\r\n" + CUtil::SkippedLinksText(links);
+    if (notWritten != 0)
+        skipped = CUtil::FormatText("\r\n%d files held clone items, but could not be decloned: each was left as it was.",
+                                    static_cast<int>(notWritten)) +
+                  skipped;
     if (decloned->empty()) {
-        platform::ShowMessageBox("There is no file to declone." + skipped, platform::MB_OK);
+        if (notWritten != 0)
+            platform::ShowMessageBox(skipped.substr(2) + "\r\n" + CUtil::LoadString(IDS_NOTHING_WRITTEN),
+                                     platform::MB_OK | platform::MB_ICONERROR);
+        else
+            platform::ShowMessageBox("There is no file to declone." + skipped, platform::MB_OK);
         return;
     }
     std::string report;

@@ -598,11 +598,17 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
     if (survey.entries.empty() || !NeedsRebuild(survey, clst::RecordSize(package.GetIndexMinorVersion())))
         return 0;
 
+    // From here the file needs the rebuild: every way out without it says so on the status
+    // line, beside the box that told why (a declined write has none).
+    auto notWritten = [] {
+        CUtil::PostStatusText(CUtil::LoadString(IDS_NOTHING_WRITTEN));
+        return 0u;
+    };
     // A failed copy is reported and the rebuild goes on: the user may still want the fix.
     KeptBackup backup = BackUpBeforeWrite(path, PackageWriter::FixClst);
     const BackupOutcome kept = backup.Outcome();
     if (kept == BackupOutcome::Refused)
-        return 0;
+        return notWritten();
     if (kept == BackupOutcome::NotCopied)
         platform::ShowMessageBox(CUtil::LoadString(IDS_WARNING) + CUtil::LoadFormat(IDS_CANNOT_BACK_UP, path),
                                  platform::MB_OK);
@@ -612,7 +618,7 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
     if (!package.ReopenIfFileChanged()) {
         if (!CUtil::FileExists(path))
             platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, path), platform::MB_ICONERROR);
-        return 0;
+        return notWritten();
     }
     std::uint32_t count = 0;
     const bool rebuilt = RunGuarded([&] {
@@ -625,7 +631,7 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
         return true;
     });
     if (!rebuilt)
-        return 0;
+        return notWritten();
     backup.Keep();
     if (showMessage && count > 0)
         platform::ShowMessageBox(CUtil::FormatText("Found %u packed items and added them to CLST.", count),

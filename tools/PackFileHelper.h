@@ -79,11 +79,14 @@ public:
     static void Declone();
     // The declone of every "*.package" below folder, in path order, progress posted: the files
     // changed, in that order; none when the folder cannot be listed. Symbolic links are
-    // skipped (counted in skippedLinks when given).
+    // skipped (counted in skippedLinks when given); files that held clone items and were not
+    // written (the write refused or declined) are counted in notWritten when given.
     static std::optional<std::vector<std::string>> DecloneFolder(const std::string& folder,
-                                                                 std::size_t* skippedLinks = nullptr);
-    // Declones one file in one rewrite; true when it was written.
-    static bool DecloneFile(const std::string& path);
+                                                                 std::size_t* skippedLinks = nullptr,
+                                                                 std::size_t* notWritten = nullptr);
+    enum class DecloneOutcome { NotNeeded, Written, NotWritten };
+    // Declones one file in one rewrite.
+    static DecloneOutcome DecloneFile(const std::string& path);
     // Cleans the language-1 values of a STR# item (the descriptions and the other languages
     // stay), marking it modified when one changed.
     static void StripCloneMarkers(PackItem* item);

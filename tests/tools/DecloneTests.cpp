@@ -32,6 +32,7 @@
 #include "tests/support/SmallDisk.h"
 #include "tests/support/NonUtf8Path.h"
 #include "tests/tools/FolderToolTest.h"
+#include "core/files/PackageRewriter.h"
 #include "tools/PackFileHelper.h"
 
 namespace {
@@ -243,7 +244,8 @@ TEST_F(DecloneTest, OnlyFilesThatLoseAnItemAreChangedAndTheReportNumbersThemInPa
     ASSERT_EQ(port.ResultTexts().size(), 1u);
     EXPECT_EQ(port.ResultTexts()[0].first, "Wizard: DeCloner");
     EXPECT_EQ(port.ResultTexts()[0].second,
-              "1: " + a + "\r\n2: " + c + "\r\n3: " + e + "\r\nDeCloned 3 files");
+              "1: " + a + "\r\n2: " + c + "\r\n3: " + e +
+                  "\r\nDeCloned 3 files\r\n1 files held clone items, but could not be decloned: each was left as it was.");
     EXPECT_EQ(testsupport::ReadWholeFile(untouched), untouchedBefore) << "a file without clone items is not touched";
     EXPECT_EQ(StoredItems(c).size(), 1u);
     // A package of clone items only would be left without any item, which no package may
@@ -326,11 +328,36 @@ TEST_F(DecloneTest, AFileThatCannotBeWrittenIsReportedLeftAsItWasAndTheRestAreDo
         ::chmod(Path("tree/locked").c_str(), 0755);
 
     ASSERT_EQ(port.ResultTexts().size(), 1u);
-    EXPECT_EQ(port.ResultTexts()[0].second, "1: " + before + "\r\n2: " + after + "\r\nDeCloned 2 files");
+    EXPECT_EQ(port.ResultTexts()[0].second,
+              "1: " + before + "\r\n2: " + after +
+                  "\r\nDeCloned 2 files\r\n1 files held clone items, but could not be decloned: each was left as it was.");
     ASSERT_EQ(port.Boxes().size(), 1u);
     EXPECT_EQ(port.Boxes()[0].text.rfind("Cannot write " + stuck + ": ", 0), 0u) << port.Boxes()[0].text;
     EXPECT_EQ(testsupport::ReadWholeFile(stuck), stuckBefore);
     EXPECT_FALSE(StoredItems(after).contains({kXMTO, kOther, 0x1}));
+}
+
+// Files whose clones stay because their write failed are not files without clones: with none
+// written, the report says that nothing was, not that there was nothing to declone.
+TEST_F(DecloneTest, FilesWhoseWriteFailedAreNeverReportedAsHavingNothingToDeclone)
+{
+    const std::string one = Write("failing/a.package", Clone());
+    const std::string two = Write("failing/b.package", Clone());
+    const Bytes oneBefore = testsupport::ReadWholeFile(one), twoBefore = testsupport::ReadWholeFile(two);
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; });
+    testsupport::ScriptedInteraction port;
+    port.AnswerFolder(Path("failing"));
+    PackFileHelper::Declone();
+    PackageRewriter::SetFaultHookForTests(nullptr);
+
+    EXPECT_TRUE(port.ResultTexts().empty());
+    ASSERT_EQ(port.Boxes().size(), 3u) << "each failure, then the report";
+    EXPECT_EQ(port.Boxes().back(),
+              (testsupport::ShownBox{"2 files held clone items, but could not be decloned: each was left as it "
+                                     "was.\r\nNothing was written.",
+                                     platform::MB_OK | platform::MB_ICONERROR}));
+    EXPECT_EQ(testsupport::ReadWholeFile(one), oneBefore);
+    EXPECT_EQ(testsupport::ReadWholeFile(two), twoBefore);
 }
 
 TEST_F(DecloneTest, ALinkToAFolderOutsideIsNotFollowed)

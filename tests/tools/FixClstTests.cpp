@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/files/FileWriteClaim.h"
@@ -26,10 +27,14 @@
 #include "core/writing/PackageWriters.h"
 #include "core/format/RefPack.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowRegistry.h"
 #include "resources/PackNodeCLST.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageFolder.h"
+#include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/StrictReadBack.h"
@@ -351,6 +356,57 @@ TEST_F(FixClstTest, AFailedRewriteIsReportedAndCountsNothing)
     ASSERT_EQ(port.Boxes().size(), 1u) << "the failure, and no count";
     EXPECT_EQ(port.Boxes()[0].type, platform::MB_ICONERROR);
     EXPECT_NE(port.Boxes()[0].text.find("full.package"), std::string::npos) << port.Boxes()[0].text;
+}
+
+// A rebuild the file needed and did not get ends with the status line saying so, whatever
+// stopped it: a write that failed part way, or another program's change met at the replace. A
+// rebuild written says nothing of the kind.
+TEST_F(FixClstTest, ARebuildNotWrittenSaysSoOnTheStatusLine)
+{
+    const auto frame = std::make_shared<testsupport::RecordingTarget>();
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
+    struct Case {
+        const char* what;
+        bool written;
+        PackageRewriter::FaultHook fault;
+        PackageRewriter::ReplaceHook replace;
+    };
+    const Case cases[] = {
+        {"the write fails part way", false, [](std::uint64_t written) { return written < 100; }, nullptr},
+        {"another program changes the file just before the replace", false, nullptr,
+         [](const std::string& path) {
+             if (!path.ends_with("/status.package"))
+                 return true; // the backup beside it
+             Bytes theirs = ReadWholeFile(path);
+             theirs[100] ^= 0x5A; // inside the first item's bytes, which the rebuild copies
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.write(reinterpret_cast<const char*>(theirs.data()), static_cast<std::streamsize>(theirs.size()));
+             return true;
+         }},
+        {"nothing stops it", true, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write(Mixed(2), "status.package");
+        PackageRewriter::SetFaultHookForTests(c.fault);
+        PackageRewriter::SetReplaceHookForTests(c.replace);
+        const std::size_t before = frame->PostedTexts(platform::UWM_STATUS_TEXT).size();
+        PackFileHelper::FixClst(path, true);
+        PackageRewriter::SetFaultHookForTests(nullptr);
+        PackageRewriter::SetReplaceHookForTests(nullptr);
+        const auto lines = frame->PostedTexts(platform::UWM_STATUS_TEXT);
+        if (c.written) {
+            EXPECT_EQ(lines.size(), before);
+            EXPECT_EQ(FileView(path).Directories().size(), 1u);
+        } else {
+            ASSERT_EQ(lines.size(), before + 1);
+            EXPECT_EQ(lines.back(), "Nothing was written.");
+            EXPECT_EQ(FileView(path).Directories().size(), 0u) << "the file as it was or as they left it";
+        }
+        for (const auto& name : Files())
+            fs::remove(PathOf(name));
+    }
+    CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
 }
 
 TEST_F(FixClstTest, TheCorpusDirectoriesReadBackAsTwentyByteRecords)

@@ -1,5 +1,8 @@
 #include "app/bhav/ItemEditModel.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/bhav/wizards/OperandWizards.h"
 #include "core/util/CUtilFormat.h"
 #include "core/writing/PackItemTemp.h"
@@ -116,6 +119,11 @@ ItemEditModel::WriteResult ItemEditModel::WriteBack(bool headerOnly, const std::
         result.nothingTaken = true;
         return result;
     }
+    // The header's setters mark the tree changed whatever they are given: a value refused (and
+    // told) or typed as it was leaves the bytes as they were, and must leave no change to ask
+    // about that Yes would write as the bytes already are.
+    const bool wasDirty = m_current.IsDirty();
+    const std::vector<std::uint8_t> before(m_current.GetData().begin(), m_current.GetData().end());
     const int count = m_decoder.GetInstructionCount();
     const std::uint16_t format = m_decoder.GetFormat();
     m_decoder.SetHeader(rename ? *rename : m_decoder.GetStoredName(), m_fields.format, m_fields.treeType,
@@ -142,6 +150,8 @@ ItemEditModel::WriteResult ItemEditModel::WriteBack(bool headerOnly, const std::
         }
     }
     result.stored = m_decoder.StoreNode(true, true);
+    if (!wasDirty && std::ranges::equal(m_current.GetData(), before))
+        m_current.SetDirty(false);
     if (result.instruction)
         m_fields.description = m_decoder.DescribeInstruction(index);
     return result;

@@ -2,9 +2,11 @@
 // (the editor frame's list of views), shown with an item of every type of every decoder the
 // program has; in each pane that takes typing, one line editor, one text box and one cell are
 // typed into, and the item is left by one way out: a folder click, another row, File "Open", a
-// recent file, "New", "Close" or Exit. The question comes in a real modal box, once; Yes writes
-// what was typed, No drops it, Cancel stays on the item with the typing kept, and Save then
-// writes it. Every file is read back with the tests' own index walk.
+// recent file, "New", "Close", Exit, "Save As", or Item "Delete" then "Empty Trashcan". The
+// question comes in a real modal box, once; Yes writes what was typed, No drops it, Cancel stays
+// on the item with the typing kept, and Save then writes it. A box takes typing only where its
+// cell can be stored, whatever column its row was chosen by, and none with no cell chosen. Every
+// file is read back with the tests' own index walk.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -16,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <cstdint>
 #include <iostream>
@@ -26,6 +29,9 @@
 #include <vector>
 
 #include "app/ChildFrame.h"
+#include "app/bhav/ItemEdit.h"
+#include "app/bhav/PluginBHAVTPRP.h"
+#include "app/editors/RecordListPanes.h"
 #include "app/CommandIds.h"
 #include "app/layout/FrameWidgets.h"
 #include "app/widgets/TextLineEdit.h"
@@ -48,7 +54,7 @@ constexpr std::uint32_t kGroup = 0x7F00E004;
 constexpr std::uint32_t kBHAV = 0x42484156, kTPRP = 0x54505250;
 const std::string kQuestion = "Would you like to save the change?";
 
-enum class Way { FolderClick, AnotherRow, FileOpen, RecentFile, New, Close, Exit };
+enum class Way { FolderClick, AnotherRow, FileOpen, RecentFile, New, Close, Exit, SaveAs, DeleteThenEmptyTrash };
 const char* Name(Way way)
 {
     switch (way) {
@@ -59,11 +65,19 @@ const char* Name(Way way)
     case Way::New: return "File New";
     case Way::Close: return "File Close";
     case Way::Exit: return "Exit";
+    case Way::SaveAs: return "File Save As";
+    case Way::DeleteThenEmptyTrash: return "Item Delete, then Empty Trashcan";
     }
     return "";
 }
-const Way kWays[] = {Way::FolderClick, Way::AnotherRow, Way::FileOpen, Way::RecentFile,
-                     Way::New,         Way::Close,      Way::Exit};
+const Way kWays[] = {Way::FolderClick, Way::AnotherRow, Way::FileOpen, Way::RecentFile, Way::New,
+                     Way::Close,       Way::Exit,       Way::SaveAs,   Way::DeleteThenEmptyTrash};
+
+// Item "Delete" keeps the shown item's change, to be saved once it is restored; emptying the
+// trash can with it there asks this instead.
+const std::string kEmptyTrashQuestion =
+    "The item shown is in the trash can, with a change that was not saved: emptying the trash can drops that "
+    "change.\r\n\r\nEmpty the trash can? No keeps both: restore the item (Item \"Restore\") to save its change.";
 
 enum class Answer { Yes, No, Cancel };
 const char* Name(Answer answer)
@@ -155,6 +169,7 @@ protected:
         }
         path = Path("leave.package");
         other = Path("other.package");
+        copy = Path("copy.package");
         ASSERT_TRUE(testsupport::PackageBuilder().Add(kBHAV, kGroup, 0x9000, testsupport::PaneItemOf(kBHAV)).WriteTo(other));
     }
     void TearDown() override
@@ -166,6 +181,7 @@ protected:
 
     void Fresh()
     {
+        std::filesystem::remove(copy);
         ASSERT_TRUE(builder.WriteTo(path));
         pristine = StoredByKey(path);
         if (!window->isVisible())
@@ -261,10 +277,11 @@ protected:
     }
 
     // The other views' first editable cells are clicked, so that a text box shows a cell.
-    void ChooseCells(const Editor& editor)
+    void ChooseCells(const Editor& editor) { ChooseCells(editor.pane->window(), editor.widget); }
+    void ChooseCells(QWidget* root, const QWidget* except)
     {
-        for (QAbstractItemView* view : editor.pane->window()->findChildren<QAbstractItemView*>()) {
-            if (view == static_cast<QAbstractItemView*>(list) || !view->isVisible() || view == editor.widget)
+        for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) {
+            if (view == static_cast<QAbstractItemView*>(list) || !view->isVisible() || view == except)
                 continue;
             const QModelIndex cell = EditableCell(view, -1);
             if (cell.isValid()) {
@@ -387,6 +404,16 @@ protected:
         case Way::New: window->FindCommand(MainWindow::FRAME_EDITOR, app::cmd::FILE_NEW)->trigger(); break;
         case Way::Close: window->FindCommand(MainWindow::FRAME_EDITOR, app::cmd::FILE_CLOSE)->trigger(); break;
         case Way::Exit: window->close(); break;
+        case Way::SaveAs:
+            boxes.ChooseFile(copy);
+            window->FindCommand(MainWindow::FRAME_EDITOR, app::cmd::FILE_SAVE_AS)->trigger();
+            break;
+        case Way::DeleteThenEmptyTrash:
+            window->FindCommand(MainWindow::FRAME_EDITOR, app::cmd::ITEM_DELETE)->trigger();
+            Settle();
+            WaitForTask();
+            window->FindCommand(MainWindow::FRAME_EDITOR, app::cmd::ITEM_EMPTY_TRASH)->trigger();
+            break;
         }
         Settle();
         WaitForTask();
@@ -425,6 +452,62 @@ protected:
         }
     }
 
+    // Item "Delete" wrote the item's removal and kept its change; emptying the trash can asks
+    // first: Yes drops the change with the item, No (or the box closed) keeps both.
+    void ExpectTrashEmptiedOnlyWhenAsked(const Editor& editor, testsupport::RealBoxes& boxes, Answer answer)
+    {
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kEmptyTrashQuestion});
+        const auto key = std::make_tuple(editor.type, kGroup, editor.instance);
+        EXPECT_EQ(Changed(), (std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{key}));
+        EXPECT_FALSE(StoredByKey(path).count(key)) << "Delete did not remove the item";
+        if (answer == Answer::Yes) {
+            EXPECT_FALSE(window->CurrentItem().HasData()) << "the item shown stayed after the trash can was emptied";
+        } else {
+            EXPECT_TRUE(window->CurrentItem().HasChangeNotWritten()) << "the change was dropped unasked";
+            // Asked again, Yes empties it.
+            boxes.Click(QMessageBox::Yes);
+            window->FindCommand(app::MainWindow::FRAME_EDITOR, app::cmd::ITEM_EMPTY_TRASH)->trigger();
+            Settle();
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>(2, kEmptyTrashQuestion));
+            EXPECT_FALSE(window->CurrentItem().HasData());
+        }
+        ExpectNothingLeftPending();
+    }
+
+    // The editors, found on the panes each item shows.
+    std::vector<Editor> AllEditors()
+    {
+        std::vector<Editor> editors;
+        for (const ShownItem& item : shown) {
+            ShowListedItem(kGroup, item.type, item.instance);
+            // The pages the item is shown on, each tab the user can choose among them: the page of
+            // the type is the program's choice.
+            for (app::TabWindow* strip : window->findChildren<app::TabWindow*>()) {
+                if (strip == window->GetChildFrame(app::MainWindow::FRAME_EDITOR)->FindTabWindow(platform::IDW_PLUGIN_TABS) ||
+                    !strip->IsStripShown() || !strip->isVisibleTo(window.get()))
+                    continue;
+                const int page = strip->CurrentPage();
+                for (int p = 0; p < strip->TabCount(); ++p) {
+                    strip->SelectTab(p);
+                    Settle();
+                    // A box shows a cell, and takes typing, once one is chosen.
+                    ChooseCells(window.get(), nullptr);
+                    for (Editor& e : FindEditors(item))
+                        editors.push_back(e);
+                }
+                strip->SelectTab(page);
+                Settle();
+            }
+            ChooseCells(window.get(), nullptr);
+            for (Editor& e : FindEditors(item))
+                editors.push_back(e);
+        }
+        std::cout << editors.size() << " editors found\n";
+        for (const Editor& e : editors)
+            std::cout << "  " << std::hex << e.type << std::dec << " " << e.where << "\n";
+        return editors;
+    }
+
     // A later way out asks nothing: nothing is left pending.
     void ExpectNothingLeftPending()
     {
@@ -438,46 +521,22 @@ protected:
     testsupport::PackageBuilder builder;
     std::vector<ShownItem> shown;
     std::set<const QWidget*> seen;
-    std::string path, other;
+    std::string path, other, copy;
     Keyed pristine;
 };
 
 TEST_F(LeaveTheShownItemTest, EveryPaneAsksOnceAtEveryWayOutAndEachAnswerDoesWhatItSays)
 {
-    // The editors, found on the panes each item shows.
     ASSERT_NO_FATAL_FAILURE(Fresh());
-    std::vector<Editor> editors;
-    for (const ShownItem& item : shown) {
-        ShowListedItem(kGroup, item.type, item.instance);
-        // The pages the item is shown on, each tab the user can choose among them: the page of
-        // the type is the program's choice.
-        for (app::TabWindow* strip : window->findChildren<app::TabWindow*>()) {
-            if (strip == window->GetChildFrame(app::MainWindow::FRAME_EDITOR)->FindTabWindow(platform::IDW_PLUGIN_TABS) ||
-                !strip->IsStripShown() || !strip->isVisibleTo(window.get()))
-                continue;
-            const int page = strip->CurrentPage();
-            for (int p = 0; p < strip->TabCount(); ++p) {
-                strip->SelectTab(p);
-                Settle();
-                for (Editor& e : FindEditors(item))
-                    editors.push_back(e);
-            }
-            strip->SelectTab(page);
-            Settle();
-        }
-        for (Editor& e : FindEditors(item))
-            editors.push_back(e);
-    }
-    std::cout << editors.size() << " editors found\n";
-    for (const Editor& e : editors)
-        std::cout << "  " << std::hex << e.type << std::dec << " " << e.where << "\n";
+    std::vector<Editor> editors = AllEditors();
     ASSERT_GE(editors.size(), 8u);
 
     int cases = 0;
     for (std::size_t e = 0; e < editors.size(); ++e) {
         Editor& editor = editors[e];
         for (const Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
-            const Way way = kWays[(e * 3 + static_cast<std::size_t>(answer)) % std::size(kWays)];
+            // 4 is prime to the number of ways: over the editors every way meets every answer.
+            const Way way = kWays[(e * 4 + static_cast<std::size_t>(answer)) % std::size(kWays)];
             SCOPED_TRACE(editor.where + " (type " + QString::number(editor.type, 16).toStdString() + "), " +
                          Name(way) + ", " + Name(answer));
             QString typed, before;
@@ -506,8 +565,22 @@ TEST_F(LeaveTheShownItemTest, EveryPaneAsksOnceAtEveryWayOutAndEachAnswerDoesWha
             testsupport::RealBoxes boxes(QStringLiteral("LeaveTheShownItem"));
             boxes.Click(Button(answer));
             Leave(way, boxes, answer, editor.instance);
+            if (way == Way::DeleteThenEmptyTrash) {
+                ExpectTrashEmptiedOnlyWhenAsked(editor, boxes, answer);
+                continue;
+            }
             EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kQuestion});
             EXPECT_TRUE(boxes.AllAnswered());
+            if (way == Way::SaveAs) {
+                // The question comes before the copy: the copy holds what Yes wrote, or the file
+                // as No left it; Cancel makes none.
+                if (answer == Answer::Cancel) {
+                    EXPECT_FALSE(std::filesystem::exists(copy)) << "Cancel copied";
+                } else {
+                    EXPECT_EQ(StoredByKey(copy), StoredByKey(path)) << "the copy is not the file as answered";
+                    EXPECT_EQ(window->Package().GetPath(), copy) << "the window does not show the copy";
+                }
+            }
             switch (answer) {
             case Answer::Yes:
                 ExpectWrittenForTheItem(editor);
@@ -544,6 +617,77 @@ TEST_F(LeaveTheShownItemTest, EveryPaneAsksOnceAtEveryWayOutAndEachAnswerDoesWha
     }
     std::cout << cases << " cases\n";
     EXPECT_GE(cases, 24);
+}
+
+// A box takes typing only where what it types into can be stored: its cell chosen by each column
+// of each view beside it, and no cell chosen at all. Typing taken is asked about at the way out
+// and Yes writes it; a box that takes none leaves nothing to ask about and nothing written.
+TEST_F(LeaveTheShownItemTest, ABoxTakesTypingOnlyWhereYesCanStoreItByEveryWayOfChoosingItsCell)
+{
+    ASSERT_NO_FATAL_FAILURE(Fresh());
+    // The boxes that show a cell of a view beside them (the partners of the record lists, the
+    // grids and the labels), and the instruction's fields, which show the chosen instruction.
+    std::vector<Editor> boxes;
+    for (const Editor& e : AllEditors())
+        if ((e.kind != Kind::Cell && (dynamic_cast<app::RecordPartnerPane*>(e.pane) ||
+                                      dynamic_cast<app::PluginBHAVTPRPEdit*>(e.pane))) ||
+            (e.kind == Kind::Line && dynamic_cast<app::ItemEdit*>(e.pane)))
+            boxes.push_back(e);
+    ASSERT_GE(boxes.size(), 5u);
+
+    // A choice: a view and the column of its first row clicked, or none (view null).
+    struct Choice {
+        QAbstractItemView* view;
+        int column;
+    };
+    int taken = 0, refused = 0;
+    for (const Editor& editor : boxes) {
+        ASSERT_NO_FATAL_FAILURE(Fresh());
+        ShowListedItem(kGroup, editor.type, editor.instance);
+        ShowPageOf(editor.widget);
+        std::vector<Choice> choices = {{nullptr, -1}};
+        for (QAbstractItemView* view : editor.pane->window()->findChildren<QAbstractItemView*>())
+            if (view != static_cast<QAbstractItemView*>(list) && view != static_cast<QAbstractItemView*>(tree) &&
+                view->isVisible() && !qobject_cast<QHeaderView*>(view) && view->model() &&
+                view->model()->rowCount() > 0)
+                for (int column = 0; column < view->model()->columnCount(); ++column)
+                    choices.push_back({view, column});
+        for (const Choice& choice : choices) {
+            SCOPED_TRACE(editor.where + " (type " + QString::number(editor.type, 16).toStdString() + "), " +
+                         (choice.view ? PathOf(choice.view, window.get()) + " column " + std::to_string(choice.column)
+                                      : std::string("no cell chosen")));
+            ASSERT_NO_FATAL_FAILURE(Fresh());
+            ShowListedItem(kGroup, editor.type, editor.instance);
+            ShowPageOf(editor.widget);
+            if (choice.view) {
+                QAbstractItemView* view = choice.view;
+                const QModelIndex cell = view->model()->index(std::min(1, view->model()->rowCount() - 1), choice.column);
+                view->scrollTo(cell);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(cell).center());
+                Settle();
+            }
+            const QString before = TextOf(editor);
+            Type(editor);
+            // A number field that refuses what was typed says why and changes nothing.
+            const bool tookTyping = TextOf(editor) != before && (editor.kind != Kind::Line || TakenIntoTheItem(editor));
+            testsupport::RealBoxes asked(QStringLiteral("LeaveTheShownItem-choose"));
+            asked.Click(QMessageBox::Yes);
+            Leave(Way::FolderClick, asked, Answer::Yes, editor.instance);
+            if (tookTyping) {
+                ++taken;
+                EXPECT_EQ(asked.Texts(), std::vector<std::string>{kQuestion});
+                ExpectWrittenForTheItem(editor);
+            } else {
+                ++refused;
+                EXPECT_EQ(asked.Texts(), std::vector<std::string>{}) << "asked about typing the box did not take";
+                EXPECT_TRUE(Changed().empty()) << "wrote for typing the box did not take";
+            }
+            ExpectNothingLeftPending();
+        }
+    }
+    std::cout << taken << " choices took typing, " << refused << " took none\n";
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

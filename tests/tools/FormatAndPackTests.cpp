@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@
 #include "platform/HandleRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/ModuleIds.h"
+#include "platform/WindowRegistry.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowIds.h"
 #include "core/format/StoredDigest.h"
 #include "tests/support/ClstBytes.h"
 #include "tests/support/Corpus.h"
@@ -26,6 +31,7 @@
 #include "tests/support/NestedTreePackage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageView.h"
+#include "tests/support/RecordingTarget.h"
 #include "tests/support/RefPackWriter.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/SmallDisk.h"
@@ -163,8 +169,9 @@ TEST_F(FormatBhavTest, EveryPairOfFormatsConvertsAndComesBackByteForByte)
             EXPECT_TRUE(std::equal(converted.begin() + header, converted.end(),
                                    original.begin() + (from == 0x8009 ? 77 : 76)))
                 << tag << ": the instructions stay as they are";
-            if (to == 0x8009)
+            if (to == 0x8009) {
                 EXPECT_EQ(converted[76], 0) << tag;
+            }
             EXPECT_EQ(ItemBytes(there, kSTR, 1), Repeated(40, 'a')) << tag;
 
             Convert(from, there, back);
@@ -514,12 +521,14 @@ TEST_F(FormatBhavTest, CorpusTreesConvertAndComeBack)
         reader.LoadAllItems(0, 0, 0, 0, false);
         for (std::size_t i = 0; i < originals.size(); ++i) {
             const bool tree = reader.GetItemAt(static_cast<int>(i))->GetType() == kBHAV;
-            if (tree)
+            if (tree) {
                 EXPECT_EQ(converted[i].second[64] | converted[i].second[65] << 8, c.to) << tag << " row " << i;
+            }
             // A tree leaving 0x8009 loses its 77th header byte: byte for byte where it was 0.
             const bool lossless = !tree || c.from != 0x8009 || originals[i].second.at(76) == 0;
-            if (lossless)
+            if (lossless) {
                 EXPECT_EQ(returned[i].second, originals[i].second) << tag << " row " << i;
+            }
         }
     }
 }
@@ -681,6 +690,84 @@ TEST_F(PackerTest, NothingToPackOffersNoSaveAndACancelSaysTheFileHasNoItem)
         EXPECT_EQ(port.FileChoices().size(), 1u);
     }
     EXPECT_EQ(testsupport::ReadWholeFile(packed), before);
+}
+
+// A conversion or a packing not written ends with the status line saying so: the count the
+// tool found is not the last word when the user canceled the chooser, said No, or the write was
+// refused. One written says nothing of the kind.
+TEST_F(PackerTest, AFormatOrPackNotWrittenSaysOnTheStatusLineThatNothingWasWritten)
+{
+    const auto original =
+        PackageBuilder().Add(kBHAV, kGroup, 0x1000, Tree(0x8007)).Add(kOBJD, kGroup, 0x41A7, Repeated(900, 'o'));
+    struct Case {
+        const char* what;
+        bool written;
+        std::function<void(testsupport::ScriptedInteraction&, const std::string& source)> answer;
+        bool format; // Format BHAV, or the Packer
+    };
+    const Case cases[] = {
+        {"Format BHAV: the target chooser canceled", false,
+         [](auto& port, const std::string& source) {
+             port.AnswerFile(source);
+             port.CancelFile();
+         },
+         true},
+        {"Format BHAV: another program changed the source before it is written over", false,
+         [&original](auto& port, const std::string& source) {
+             port.AnswerFile(source);
+             port.AnswerFileThen(source, [&original, source] {
+                 auto theirs = original;
+                 theirs.Add(kOBJD, kGroup, 0x41A8, Repeated(60, 't'));
+                 ASSERT_TRUE(theirs.WriteTo(source));
+             });
+         },
+         true},
+        {"Format BHAV written", true,
+         [](auto& port, const std::string& source) {
+             port.AnswerFile(source);
+             port.AnswerFile(source);
+         },
+         true},
+        {"the Packer: No to saving", false,
+         [](auto& port, const std::string& source) {
+             port.AnswerFile(source);
+             port.AnswerBox(platform::IDNO);
+         },
+         false},
+        {"the Packer: the target chooser canceled", false,
+         [](auto& port, const std::string& source) {
+             port.AnswerFile(source);
+             port.AnswerBox(platform::IDYES);
+             port.CancelFile();
+         },
+         false},
+        {"the Packer written", true,
+         [](auto& port, const std::string& source) {
+             port.AnswerFile(source);
+             port.AnswerBox(platform::IDYES);
+             port.AnswerFile(source);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = Path("tool.package");
+        // Repeated bytes the Packer packs.
+        const auto loose = PackageBuilder().Add(kBHAV, kGroup, 1, Repeated(900, 'x'));
+        ASSERT_TRUE((c.format ? original : loose).WriteTo(source));
+        const std::size_t before = m_frame->PostedTexts(platform::UWM_STATUS_TEXT).size();
+        {
+            testsupport::ScriptedInteraction port;
+            c.answer(port, source);
+            if (c.format)
+                PackFileHelper::FormatBhavTool([] { return std::optional<std::uint32_t>(0x8009); });
+            else
+                PackFileHelper::PackItems();
+        }
+        const auto lines = m_frame->PostedTexts(platform::UWM_STATUS_TEXT);
+        const bool toldNothingWritten = lines.size() > before && lines.back() == "Nothing was written.";
+        EXPECT_EQ(toldNothingWritten, !c.written);
+    }
 }
 
 } // namespace

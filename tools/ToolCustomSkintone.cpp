@@ -21,6 +21,7 @@
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
+#include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 #include "resources/PackNodeBHAV.h"
 #include "resources/PackNodeSTR.h"
@@ -140,8 +141,14 @@ void CToolCustomSkintone::Run()
         LogLine(CUtil::FormatText("%d: %s, %s, %s", static_cast<int>(j + 1), skintone.strMenuName, skintone.strSummary,
                                   skintone.strFamily));
     }
-    if (!RewriteTemplate(selector))
+    // The skintones are listed above as found: a template not rewritten (its refusal told, or
+    // the user's No to writing over another program's change) must not leave them reading as
+    // registered.
+    if (!RewriteTemplate(selector)) {
+        LogLine(CUtil::LoadString(IDS_NOTHING_WRITTEN));
+        CUtil::PostStatusText(CUtil::LoadString(IDS_NOTHING_WRITTEN));
         return;
+    }
     if (CUtil::GetWnd(platform::IDW_MAIN_FRAME))
         Box(CUtil::LoadFormat(IDS_SKIN_COMPLETED, accepted));
     CUtil::PostStatusText(CUtil::LoadString(IDS_COMPLETE));

@@ -37,6 +37,7 @@
 #include "tests/support/StrictReadBack.h"
 #include "tests/support/StuckReaderFifo.h"
 #include "tests/tools/FolderToolTest.h"
+#include "core/files/PackageRewriter.h"
 #include "tools/ToolCustomSkintone.h"
 
 namespace {
@@ -262,8 +263,9 @@ TEST_F(CustomSkintoneTest, ATreeThatEndsUpBeginningAsACompressedBlockDoesIsStore
     ASSERT_EQ(held.at(0x1008).size(), maker.size() + 23);
     EXPECT_TRUE(std::equal(head.begin(), head.begin() + 6, held.at(0x1008).begin()));
     for (const auto& item : testsupport::ReadBackAll(testsupport::PackageView(Selector())))
-        if (item.entry.type == kBHAV)
+        if (item.entry.type == kBHAV) {
             EXPECT_EQ(item.bytes, std::optional<Bytes>(held.at(item.entry.instance))) << item.entry.instance;
+        }
 }
 
 // Known and duplicate skintones are skipped with a log line each; a package without a family
@@ -427,8 +429,9 @@ TEST_F(CustomSkintoneTest, ARefusedRunSaysWhyAndLeavesTheTemplateByteIdentical)
         testsupport::ScriptedInteraction port;
         Run();
         EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{{c.box, platform::MB_OK}})) << c.what;
-        if (c.selector)
+        if (c.selector) {
             EXPECT_EQ(testsupport::ReadWholeFile(Selector()), before) << c.what;
+        }
     }
     EXPECT_EQ(Enables(), cases.size()) << "the pane is enabled again after each";
 
@@ -439,6 +442,27 @@ TEST_F(CustomSkintoneTest, ARefusedRunSaysWhyAndLeavesTheTemplateByteIdentical)
     Run();
     EXPECT_EQ(port.Boxes(),
               (std::vector<testsupport::ShownBox>{{"Sorry, but there is no skintone file in that folder.", platform::MB_OK}}));
+}
+
+// The skintones found are logged before the template is rewritten: a rewrite that fails ends the
+// log, and the status line, saying that nothing was written, never "Complete".
+TEST_F(CustomSkintoneTest, ATemplateNotRewrittenEndsTheLogSayingNothingWasWritten)
+{
+    Write("skins/a-skin.package", Skintone(kFamilyA, std::pair<std::string, std::string>{"Olive", "Warm olive"}));
+    Write("selector.package", Template(Actions(10)));
+    const Bytes before = testsupport::ReadWholeFile(Selector());
+    PackageRewriter::SetFaultHookForTests([](std::uint64_t) { return false; });
+    testsupport::ScriptedInteraction port;
+    const auto lines = Run();
+    PackageRewriter::SetFaultHookForTests(nullptr);
+
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("1: Olive, ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "Nothing was written.");
+    EXPECT_EQ(m_frame->PostedTexts(platform::UWM_STATUS_TEXT).back(), "Nothing was written.");
+    ASSERT_EQ(port.Boxes().size(), 1u) << "the failure, and no report of skintones registered";
+    EXPECT_EQ(port.Boxes()[0].text.rfind("Cannot write " + Selector() + ": ", 0), 0u) << port.Boxes()[0].text;
+    EXPECT_EQ(testsupport::ReadWholeFile(Selector()), before);
 }
 
 TEST_F(CustomSkintoneTest, PastTheMenusLimitTheStringsAreWrittenAndTheTreeStopsAtTheLastNumber)

@@ -659,8 +659,9 @@ TEST_F(FixClstTest, ARebuiltDirectoryThatBeginsAsABlockDoesReadsBackAsItsRecords
         for (const auto& item : testsupport::ReadBackAll(testsupport::PackageView(written))) {
             if (item.entry.type == clst::kType)
                 directories.push_back(item.bytes.value_or(Bytes{}));
-            else if (item.entry.type == type)
+            else if (item.entry.type == type) {
                 EXPECT_EQ(item.bytes, Count(64, 9)) << c.name;
+            }
         }
         EXPECT_EQ(directories, std::vector<Bytes>{records}) << c.name;
         PackFile reader;

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -670,6 +671,15 @@ TEST_F(LeaveTheShownItemTest, ABoxTakesTypingOnlyWhereYesCanStoreItByEveryWayOfC
             Type(editor);
             // A number field that refuses what was typed says why and changes nothing.
             const bool tookTyping = TextOf(editor) != before && (editor.kind != Kind::Line || TakenIntoTheItem(editor));
+            // Every other choice that took typing applies it first, as the user's Apply does: the
+            // change is then the item's own, asked about and written the same way.
+            if (tookTyping && (taken % 2) == 1)
+                for (QPushButton* apply : editor.pane->findChildren<QPushButton*>())
+                    if (apply->text() == QStringLiteral("Apply") && apply->isVisible() && apply->isEnabled()) {
+                        apply->click();
+                        Settle();
+                        break;
+                    }
             testsupport::RealBoxes asked(QStringLiteral("LeaveTheShownItem-choose"));
             asked.Click(QMessageBox::Yes);
             Leave(Way::FolderClick, asked, Answer::Yes, editor.instance);

@@ -285,8 +285,8 @@ void Measure(benchmark::State& state, const std::string& kind,
     state.counters["seconds"] = seconds;
     state.counters["cpu_seconds"] = cpuSeconds;
     state.counters["rows"] = static_cast<double>(rows);
-    const bool below = PeakResidentKilobytes() / 1024.0 < kMostMegabytes && seconds < kMostSeconds &&
-                       cpuSeconds < kMostSeconds;
+    const bool below = static_cast<double>(PeakResidentKilobytes()) / 1024.0 < kMostMegabytes &&
+                       seconds < kMostSeconds && cpuSeconds < kMostSeconds;
     state.SetLabel(below ? "below 200 MB and 2 s" : "AT OR ABOVE 200 MB and 2 s");
 }
 
@@ -441,7 +441,7 @@ void BM_GameDataOfGlobalTrees(benchmark::State& state, bool shared)
     state.counters["seconds"] = seconds;
     state.counters["cpu_seconds"] = cpuSeconds;
     state.counters["skipped"] = static_cast<double>(skipped);
-    state.SetLabel(std::string(cpuSeconds < 10 && PeakResidentKilobytes() / 1024.0 < kMostMegabytes
+    state.SetLabel(std::string(cpuSeconds < 10 && static_cast<double>(PeakResidentKilobytes()) / 1024.0 < kMostMegabytes
                                    ? "below 200 MB and 10 s"
                                    : "AT OR ABOVE 200 MB and 10 s") +
                    "; " + named);

@@ -40,8 +40,12 @@ void CreateNewObjectInstance(const Instruction& in, std::string& out)
         out += CUtil::FormatText("in obj in temp 0's slot %d", in.Byte(9));
     else
         out += LabelOrRangeError(ObjectPlaceNames, place, in.Context());
-    if (place == 8 || place == 9)
-        out += " " + in.Operand(kLocal, in.Byte(6));
+    // Appended piece by piece: a literal joined by operator+ makes GCC 12 warn falsely of an
+    // unbounded copy when it optimises.
+    if (place == 8 || place == 9) {
+        out += ' ';
+        out += in.Operand(kLocal, in.Byte(6));
+    }
     if (Bit(flags, 1))
         out += ", pass object ids to main";
     else if (Bit(flags, 4))

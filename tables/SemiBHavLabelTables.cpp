@@ -119,7 +119,9 @@ std::vector<std::string> SemiGlobalLoadReport::Lines() const
     std::vector<std::string> lines;
     if (!fileError.empty()) {
         lines.push_back(fileError);
-        lines.push_back("No semi-global tree labels are loaded.");
+        // Made in place: a temporary string of a literal pushed back makes GCC 12 warn falsely of
+        // a copy past its bounds when it optimises.
+        lines.emplace_back("No semi-global tree labels are loaded.");
         return lines;
     }
     if (!fileFound) {

@@ -28,7 +28,13 @@
 namespace {
 
 constexpr std::uint32_t kBHAV = 0x42484156;
-const std::string kSeparator = std::string(74, '/') + "\r\n\r\n";
+// Built in place: a string joined with a literal by operator+ makes GCC 12 warn falsely of a
+// copy past its bounds when it optimises.
+const std::string kSeparator = [] {
+    std::string separator(74, '/');
+    separator += "\r\n\r\n";
+    return separator;
+}();
 
 void PostPiece(ToolLog& log, std::string& report)
 {

@@ -152,7 +152,12 @@ std::string Shown(const std::string& text)
 // by whoever made the folder must not reach the terminal as control characters.
 std::string ShownPath(const std::string& path)
 {
-    return "\"" + Shown(path) + "\"";
+    // Appended piece by piece: a literal joined by operator+ makes GCC 12 warn falsely of an
+    // unbounded copy when it optimises.
+    std::string shown(1, '"');
+    shown += Shown(path);
+    shown += '"';
+    return shown;
 }
 
 // The 64-byte name field as stored: unlike PackItem::GetName, an empty field stays empty

@@ -9,6 +9,9 @@
 #include "core/util/CUtilName.h"
 #include "core/util/CUtilNumber.h"
 
+// A one-character text is assigned as a character, not as a literal: GCC 12 takes a literal's
+// assignment to a string for a copy of unbounded size and warns falsely when it optimises.
+
 namespace app {
 namespace {
 
@@ -58,7 +61,7 @@ std::uint64_t ReadHex64(std::string_view text)
 void ConvertorFields::OnSignedChange()
 {
     if (signedText.empty()) {
-        hexText = "0";
+        hexText.assign(1, '0');
         return;
     }
     const std::int64_t value = ReadSigned64(signedText);
@@ -73,7 +76,7 @@ void ConvertorFields::OnSignedChange()
 void ConvertorFields::OnHexChange()
 {
     if (hexText.empty()) {
-        signedText = "0";
+        signedText.assign(1, '0');
         return;
     }
     const std::uint64_t value = ReadHex64(hexText);
@@ -88,7 +91,7 @@ void ConvertorFields::OnHexChange()
 void ConvertorFields::OnConstChange()
 {
     if (constInstance.empty() || constIndex.empty()) {
-        constWord = "0";
+        constWord.assign(1, '0');
         return;
     }
     const std::string word = Digits(CUtil::PackConstHex(constInstance, constIndex, false), 16);
@@ -98,8 +101,8 @@ void ConvertorFields::OnConstChange()
 void ConvertorFields::OnWordChange()
 {
     if (constWord.empty()) {
-        constInstance = "0";
-        constIndex = "0";
+        constInstance.assign(1, '0');
+        constIndex.assign(1, '0');
         return;
     }
     std::uint32_t instance = 0;
@@ -118,7 +121,7 @@ void ConvertorFields::OnGroupNameChange()
 void ConvertorFields::OnTypeNameChange()
 {
     if (typeName.empty()) {
-        typeId = "0";
+        typeId.assign(1, '0');
         return;
     }
     std::string id;
@@ -188,7 +191,7 @@ void CalculatorEngine::Apply()
     SetValue(std::isfinite(result) ? result : 0);
     if (error || !std::isfinite(result)) {
         m_error = true;
-        m_display = "E";
+        m_display.assign(1, 'E');
     }
 }
 

@@ -152,11 +152,16 @@ void AppendPrintf(std::string& out, const std::string& printfFormat, T value)
 
 std::string PrintfPrefix(const Spec& spec)
 {
-    std::string f = "%" + spec.flags;
+    // Appended piece by piece: GCC 12 takes a literal joined with a string by operator+ for a
+    // copy of unbounded size, and warns falsely when it optimises.
+    std::string f(1, '%');
+    f += spec.flags;
     if (spec.width)
         f += std::to_string(*spec.width);
-    if (spec.precision)
-        f += "." + std::to_string(*spec.precision);
+    if (spec.precision) {
+        f += '.';
+        f += std::to_string(*spec.precision);
+    }
     return f;
 }
 

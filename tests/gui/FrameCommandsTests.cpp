@@ -120,8 +120,8 @@ TEST(FrameCommandsTest, SplitCutsThePiecesAndReadsNoRecord)
         labels.push_back("local " + std::to_string(i));
     decodertest::Bytes bcon = decodertest::NameField("Tuning");
     decodertest::Put16(bcon, 3);
-    for (const std::uint16_t value : {1, 2, 3})
-        decodertest::Put16(bcon, value);
+    for (const int value : {1, 2, 3})
+        decodertest::Put16(bcon, static_cast<std::uint16_t>(value));
     struct Case {
         std::uint32_t type;
         decodertest::Bytes data;

@@ -183,11 +183,11 @@ TEST_F(WorkerCommandsTest, TheWindowWaitsForAWritingWorkerAndClosesWhenItEnds)
 // that call the current one, searched on a worker over a copy of the rows.
 TEST_F(WorkerCommandsTest, TheCallerSearchRunsOnAWorkerOverTheListedTrees)
 {
-    auto tree = [](const std::string& name, std::uint16_t opcode) { return testsupport::BhavTree(name, {opcode}); };
+    auto treeBytes = [](const std::string& name, std::uint16_t opcode) { return testsupport::BhavTree(name, {opcode}); };
     const std::string path = Path("trees.package");
     ASSERT_TRUE(PackageBuilder()
-                    .Add(0x42484156, 0x7F000001, 0x1000, tree("Main", 0x1001))
-                    .Add(0x42484156, 0x7F000001, 0x1001, tree("Target", 0x0002))
+                    .Add(0x42484156, 0x7F000001, 0x1000, treeBytes("Main", 0x1001))
+                    .Add(0x42484156, 0x7F000001, 0x1001, treeBytes("Target", 0x0002))
                     .WriteTo(path));
     Load(path);
     ListType(0x7F000001, 0x42484156);

@@ -224,7 +224,8 @@ TEST(PackNodeBHAV, NoInstructionPastTheHeadersCountIsRead)
         {"three counted, three held and a short tail", 3, 3, 5, false},
         {"five counted, three held", 5, 3, 0, false},
     };
-    for (const std::uint16_t format : {0x8002, 0x8009}) {
+    for (const int formatCode : {0x8002, 0x8009}) {
+        const auto format = static_cast<std::uint16_t>(formatCode);
         for (const Case& c : cases) {
             const std::string what = std::string(c.what) + " in format " + std::to_string(format);
             Bytes data = MakeBhav(format, std::vector<Instr>(static_cast<std::size_t>(c.held), Instr{2, 0xFFFD, 0xFFFE}));
@@ -397,7 +398,8 @@ TEST(PackNodeBHAV, AByteFormatHoldsIndexesUpTo0xFFAndTheThreeExitsOnly)
 {
     const std::uint16_t targets[] = {0x0000, 0x00FF, 0x0100, 0x1234, 0xFFFB, 0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF};
     const bool inBytes[] = {true, true, false, false, false, true, true, true, false};
-    for (const std::uint16_t format : {0x8000, 0x8002, 0x8003, 0x8006, 0x8007, 0x8009}) {
+    for (const int formatCode : {0x8000, 0x8002, 0x8003, 0x8006, 0x8007, 0x8009}) {
+        const auto format = static_cast<std::uint16_t>(formatCode);
         PackNodeBHAV node;
         auto item = ItemWith(MakeBhav(format, {{1, 0xFFFD, 0xFFFE}}));
         node.LoadNode(item.get());

@@ -43,8 +43,8 @@ Bytes HonestObjf()
     Bytes b = NameField("Functions");
     b.resize(76, 0);
     Put32(b, 3);
-    for (const std::uint16_t tree : {0x1000, 0x1001, 0x0000, 0x2003, 0x1002, 0x1004})
-        Put16(b, tree);
+    for (const int tree : {0x1000, 0x1001, 0x0000, 0x2003, 0x1002, 0x1004})
+        Put16(b, static_cast<std::uint16_t>(tree));
     return b;
 }
 
@@ -395,9 +395,11 @@ TEST(DecoderBounds, EveryDecoderOfTheProgramReadsNoFurtherThanItsBound)
         item->SetDirty(false);
         ASSERT_TRUE(node->StoreNode(true, false)) << kind.name;
         EXPECT_EQ(Stored(*item), bomb.bytes) << kind.name;
-        for (const std::uint32_t type : kind.types)
-            if (!kind.byData)
+        for (const std::uint32_t type : kind.types) {
+            if (!kind.byData) {
                 EXPECT_NE(decoders::NewDecoderFor(type), nullptr) << kind.name;
+            }
+        }
     }
 }
 

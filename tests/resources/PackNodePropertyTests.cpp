@@ -115,8 +115,9 @@ TEST(PackNodeOBJf, ATableShowsOnlyTheCountedEntriesThatTheBytesHold)
         EXPECT_EQ(node.GetEntryCount(), c.count) << c.what;
         EXPECT_EQ(node.GetHeldEntryCount(), c.held) << c.what;
         EXPECT_EQ(Stored(*item), c.data) << c.what;
-        if (c.data.size() >= objf::kHeaderSize)
+        if (c.data.size() >= objf::kHeaderSize) {
             EXPECT_EQ(node.RebuildNodeBytes(), c.data) << c.what;
+        }
     }
     EXPECT_EQ(ObjfWith(30000001, Entries(30)).size(), 200u);
 }

@@ -228,7 +228,7 @@ TEST_F(DnaFixerTest, FilesThatNeedNoFixAreNeitherBackedUpNorChanged)
 TEST_F(DnaFixerTest, WithoutAFolderOrAMatchingFileTheRunEndsSilently)
 {
     Write("quiet/N001_Neighbor.package", Character({{3, 30}, {7, 70}}));
-    for (const std::string folder : {Path("quiet"), std::string(), Path("missing")}) {
+    for (const std::string& folder : {Path("quiet"), std::string(), Path("missing")}) {
         testsupport::ScriptedInteraction port;
         ToolDNAFixer(folder).Run();
         EXPECT_TRUE(port.Boxes().empty()) << folder;

@@ -174,8 +174,8 @@ std::map<PackageWriter, Writer> EditorWriters(PlainBytesLikeABlockTest& test)
     const Items otherItems = {{{kOBJD, 0x7F000009, 0x1}, testsupport::Count(40, 1)}};
     return {
         {PackageWriter::ItemSave, {"Item Save",
-         [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
-             const int row = test.RowOf(package, key);
+         [](auto& fixture, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
+             const int row = fixture.RowOf(package, key);
              PackItemTemp current;
              current.SetPackFile(&package);
              package.SetCurrentItem(&current);
@@ -191,31 +191,31 @@ std::map<PackageWriter, Writer> EditorWriters(PlainBytesLikeABlockTest& test)
          },
          true}},
         {PackageWriter::InsertCopy, {"Item Insert Copy",
-         [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
+         [](auto& fixture, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              testsupport::FakeItemList list;
-             list.selected = {test.RowOf(package, key)};
+             list.selected = {fixture.RowOf(package, key)};
              package.InsertCopies(list);
              const auto [type, group, instance] = key;
              items[{type, group, instance + 1}] = items[key];
              return std::pair{path, items};
          }}},
         {PackageWriter::Restore, {"Item Delete, then Restore",
-         [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
+         [](auto& fixture, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              testsupport::FakeItemList list;
-             list.selected = {test.RowOf(package, key)};
+             list.selected = {fixture.RowOf(package, key)};
              package.DeleteSelected(list);
              package.RestoreSelected(list);
              return std::pair{path, items};
          }}},
         {PackageWriter::BasketGet, {"Basket Put, then Get into another package",
-         [other, otherItems](auto& test, auto&, PackFile& package, const std::string&, const Key& key, Items items) {
+         [other, otherItems](auto& fixture, auto&, PackFile& package, const std::string&, const Key& key, Items items) {
              testsupport::FakeItemList list;
-             list.selected = {test.RowOf(package, key)};
+             list.selected = {fixture.RowOf(package, key)};
              PackItemBasket basket;
              basket.Put(list, package);
              const std::string target = other("basket.package");
              PackFile into;
-             test.Open(into, target);
+             fixture.Open(into, target);
              basket.Get(into);
              basket.Flush();
              Items expected = otherItems;
@@ -224,36 +224,36 @@ std::map<PackageWriter, Writer> EditorWriters(PlainBytesLikeABlockTest& test)
              return std::pair{target, expected};
          }}},
         {PackageWriter::ItemAdd, {"Extract, then Item Add into another package",
-         [other, otherItems](auto& test, auto& port, PackFile& package, const std::string&, const Key& key, Items items) {
+         [other, otherItems](auto& fixture, auto& port, PackFile& package, const std::string&, const Key& key, Items items) {
              testsupport::FakeItemList list;
-             list.selected = {test.RowOf(package, key)};
-             port.AnswerFile(test.Path("exchange/item.simpe"));
-             std::filesystem::create_directories(test.Path("exchange"));
+             list.selected = {fixture.RowOf(package, key)};
+             port.AnswerFile(fixture.Path("exchange/item.simpe"));
+             std::filesystem::create_directories(fixture.Path("exchange"));
              ExtractSelectedSimPE(package, list);
              const std::string target = other("exchange.package");
              PackFile into;
-             test.Open(into, target);
+             fixture.Open(into, target);
              testsupport::FakeItemList intoList;
-             EXPECT_TRUE(AddItemFromFile(into, intoList, test.Path("exchange/item.simpe.xml")));
+             EXPECT_TRUE(AddItemFromFile(into, intoList, fixture.Path("exchange/item.simpe.xml")));
              Items expected = otherItems;
              const auto [type, group, instance] = key;
              expected[{type, group, into.GetHighestInstance(type, group)}] = items[key];
              return std::pair{target, expected};
          }}},
         {PackageWriter::ItemDump, {"Item Dump",
-         [](auto& test, auto& port, PackFile& package, const std::string&, const Key& key, Items items) {
+         [](auto& fixture, auto& port, PackFile& package, const std::string&, const Key& key, Items items) {
              testsupport::FakeItemList list;
-             list.selected = {test.RowOf(package, key)};
-             const std::string target = test.Path("dumped.package");
+             list.selected = {fixture.RowOf(package, key)};
+             const std::string target = fixture.Path("dumped.package");
              port.AnswerFile(target);
              EXPECT_TRUE(package.DumpSelected(list));
              return std::pair{target, Items{{key, items[key]}}};
          }}},
         // The skintone rewrite's batch: items saved and new ones appended in one rewrite.
         {PackageWriter::SkintoneRewrite, {"one rewrite saving an item and appending a copy (the skintone rewrite)",
-         [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
+         [](auto& fixture, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              PackItem saved;
-             saved.CopyFrom(*package.GetItemAt(test.RowOf(package, key)));
+             saved.CopyFrom(*package.GetItemAt(fixture.RowOf(package, key)));
              saved.GetMutableData()[10] ^= 0x33;
              PackItem appended;
              appended.CopyFrom(saved);
@@ -268,9 +268,9 @@ std::map<PackageWriter, Writer> EditorWriters(PlainBytesLikeABlockTest& test)
         // The label page writes as these do (its own flows are the GUI's tests): over the TPRP's
         // bytes where the file has them, or a new one appended without a row.
         {PackageWriter::LabelSave, {"one rewrite saving an edited item (the label page's Save)",
-         [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
+         [](auto& fixture, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              PackItem saved;
-             saved.CopyFrom(*package.GetItemAt(test.RowOf(package, key)));
+             saved.CopyFrom(*package.GetItemAt(fixture.RowOf(package, key)));
              saved.GetMutableData()[12] ^= 0x21;
              EXPECT_TRUE(package.RewriteItems({}, {&saved}));
              items[key][12] ^= 0x21;
@@ -278,9 +278,9 @@ std::map<PackageWriter, Writer> EditorWriters(PlainBytesLikeABlockTest& test)
          },
          true}},
         {PackageWriter::MakeLabel, {"a copy appended without a row (Make Label)",
-         [](auto& test, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
+         [](auto& fixture, auto&, PackFile& package, const std::string& path, const Key& key, Items items) {
              PackItem appended;
-             appended.CopyFrom(*package.GetItemAt(test.RowOf(package, key)));
+             appended.CopyFrom(*package.GetItemAt(fixture.RowOf(package, key)));
              appended.SetInstance(0x7778);
              EXPECT_TRUE(package.AppendItem(appended, false));
              const auto [type, group, instance] = key;

@@ -45,7 +45,7 @@ void CPackCombo::Link(int kind, CPackEdit* edit, CPackCombo* partner, std::span<
     }
 }
 
-int CPackCombo::AddRow(std::string_view label, std::uint32_t data)
+int CPackCombo::AddRow(std::string_view label, std::uint32_t rowData)
 {
     const QString text = QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
     int row = count();
@@ -54,7 +54,7 @@ int CPackCombo::AddRow(std::string_view label, std::uint32_t data)
         while (row < count() && QString::compare(itemText(row), text, Qt::CaseInsensitive) <= 0)
             ++row;
     }
-    insertItem(row, text, QVariant::fromValue(data));
+    insertItem(row, text, QVariant::fromValue(rowData));
     return row;
 }
 

@@ -35,7 +35,7 @@ public:
 
 private:
     // The row where the label went; its item data is set on that row.
-    int AddRow(std::string_view label, std::uint32_t data);
+    int AddRow(std::string_view label, std::uint32_t rowData);
 
     bool m_sorted;
     int m_kind = None;

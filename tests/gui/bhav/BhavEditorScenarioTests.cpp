@@ -160,12 +160,12 @@ TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNoth
     const std::string path = LoadCorpusCopy("mixed-objects.package");
     const std::map<Key, Bytes> original = StoredItems(path);
     ASSERT_EQ(original.size(), 108u);
-    const Bytes tree = original.at(kTreeKey);
-    ASSERT_EQ(tree.size(), 76u + 5 * 23);
+    const Bytes treeBytes = original.at(kTreeKey);
+    ASSERT_EQ(treeBytes.size(), 76u + 5 * 23);
 
     // The tree, chosen as the user does: its group, its type, its row.
     ShowListedItem(kGlobal, kBHAV, kTree);
-    ASSERT_EQ(Item(), tree);
+    ASSERT_EQ(Item(), treeBytes);
     ASSERT_EQ(form->Cells().RowCount(), 6);
 
     // Instruction 0 is an Expression: "Wiz" opens its dialog, which sets a temp from a literal.
@@ -190,7 +190,7 @@ TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNoth
     // Instruction 3 (a random number) through the raw line of "...": its first five bytes.
     ClickInstruction(3);
     app::OperandBytes raw = {0x00, 0x00, 0x08, 0x00, 0x64, 0x00, 0x07, 0x00, 0x01};
-    ASSERT_TRUE(std::equal(raw.begin(), raw.end(), tree.begin() + 76 + 3 * 23 + 7));
+    ASSERT_TRUE(std::equal(raw.begin(), raw.end(), treeBytes.begin() + 76 + 3 * 23 + 7));
     {
         testsupport::ModalScript script;
         script.Answer({[](QDialog& dialog) {
@@ -219,12 +219,12 @@ TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNoth
     EXPECT_EQ(form->GetSelectedRecord(), 1);
 
     // The tree as it should now be: the old 0, the copy, the old 1 to 4, every target renumbered.
-    Bytes expected(tree.begin(), tree.begin() + 76);
+    Bytes expected(treeBytes.begin(), treeBytes.begin() + 76);
     expected[66] = 6;
     const app::OperandBytes zero{};
     auto operandsAt = [&](int i) {
         app::OperandBytes o;
-        std::copy_n(tree.begin() + 76 + i * 23 + 7, 16, o.begin());
+        std::copy_n(treeBytes.begin() + 76 + i * 23 + 7, 16, o.begin());
         return o;
     };
     for (const Bytes& record : {
@@ -285,9 +285,11 @@ TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNoth
     ASSERT_EQ(saved.size(), original.size() + 1);
     EXPECT_EQ(saved[kTreeKey], expected);
     EXPECT_EQ(saved[kLabelKey], labelled);
-    for (const auto& [key, bytes] : original)
-        if (key != kTreeKey)
+    for (const auto& [key, bytes] : original) {
+        if (key != kTreeKey) {
             EXPECT_EQ(saved[key], bytes) << std::hex << std::get<0>(key) << " " << std::get<2>(key);
+        }
+    }
 
     // The editor, reading it afresh, shows what the dialogs showed and the renamed label.
     ShowListedItem(kGlobal, kBHAV, kTree);

@@ -689,7 +689,7 @@ TEST_F(PanesFollowTheUserTest, AnEditOfATreeInTheTrashCanIsKeptThroughRestoreAnd
     std::vector<BhavNode> nodes = {{0x0002, 2, 0xFFFE}, {0x0002, 0xFFFD, 0xFFFE}, {0x0002, 1, 0xFFFE}};
     for (BhavNode& node : nodes)
         node.operands = {0x01, 0, 0x07, 0, 0, 0x05, 0x08, 0x07};
-    const Bytes tree = FlowTree(nodes);
+    const Bytes treeBytes = FlowTree(nodes);
     const std::string question = "The item is in the trash can, so its change cannot be saved.\r\n\r\nDrop the "
                                  "change? No keeps it: restore the item (Item \"Restore\") to save it.";
     struct Edit {
@@ -733,8 +733,8 @@ TEST_F(PanesFollowTheUserTest, AnEditOfATreeInTheTrashCanIsKeptThroughRestoreAnd
     int n = 0;
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
-        const std::string path = Open("trashed-" + std::to_string(n++) + ".package", tree);
-        ASSERT_EQ(Item(), tree);
+        const std::string path = Open("trashed-" + std::to_string(n++) + ".package", treeBytes);
+        ASSERT_EQ(Item(), treeBytes);
         ClickInstruction(1);
         Keys("Ctrl+Shift+D");
         ASSERT_TRUE(window->CurrentItem().IsTrashed());
@@ -742,7 +742,7 @@ TEST_F(PanesFollowTheUserTest, AnEditOfATreeInTheTrashCanIsKeptThroughRestoreAnd
 
         edit.make(*this);
         const Bytes edited = Item();
-        EXPECT_NE(edited, tree) << "the item holds the edit";
+        EXPECT_NE(edited, treeBytes) << "the item holds the edit";
         EXPECT_TRUE(window->CurrentItem().IsDirty());
         const std::vector<std::string> shown = GridLines();
 
@@ -759,7 +759,7 @@ TEST_F(PanesFollowTheUserTest, AnEditOfATreeInTheTrashCanIsKeptThroughRestoreAnd
         Keys("Ctrl+Shift+R");
         EXPECT_FALSE(window->CurrentItem().IsTrashed());
         EXPECT_TRUE(window->CurrentItem().IsDirty()) << "the restore wrote the tree as it was, not the change";
-        EXPECT_EQ(Stored(path, kBHAV, kFlow), tree);
+        EXPECT_EQ(Stored(path, kBHAV, kFlow), treeBytes);
         Keys("Ctrl+S");
         EXPECT_FALSE(window->CurrentItem().IsDirty());
         EXPECT_EQ(Stored(path, kBHAV, kFlow), edited);

@@ -77,17 +77,17 @@ protected:
 
 TEST_F(BlockShapedTreeSaveTest, SavingTheEditedTreeWritesTheEditAndAFileReadWhole)
 {
-    const Bytes tree = BlockShapedTree();
+    const Bytes treeBytes = BlockShapedTree();
     const Bytes other = testsupport::Count(40, 3);
     const std::string path = Path("shaped.package");
     ASSERT_TRUE(testsupport::PackageBuilder()
                     .IndexMinorVersion(2)
-                    .AddCompressed(kBHAV, kGroup, 0x1001, tree)
+                    .AddCompressed(kBHAV, kGroup, 0x1001, treeBytes)
                     .Add(0x4F424A44, kGroup, 0x41A7, other)
                     .WriteTo(path));
     Load(path);
     ShowListedItem(kGroup, kBHAV, 0x1001);
-    ASSERT_EQ(Bytes(window->CurrentItem().GetData().begin(), window->CurrentItem().GetData().end()), tree);
+    ASSERT_EQ(Bytes(window->CurrentItem().GetData().begin(), window->CurrentItem().GetData().end()), treeBytes);
 
     // The argument count typed over, then Ctrl+S.
     QLineEdit* arguments = editor->Edit(ItemEdit::IDC_ARG);
@@ -95,7 +95,7 @@ TEST_F(BlockShapedTreeSaveTest, SavingTheEditedTreeWritesTheEditAndAFileReadWhol
     QTest::keyClick(arguments, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(arguments, QStringLiteral("03"));
     testsupport::Settle();
-    Bytes edited = tree;
+    Bytes edited = treeBytes;
     edited[69] = 0x03;
     ASSERT_EQ(Bytes(window->CurrentItem().GetData().begin(), window->CurrentItem().GetData().end()), edited);
     ASSERT_TRUE(window->CurrentItem().IsDirty());
@@ -140,7 +140,7 @@ TEST_F(BlockShapedTreeSaveTest, SavingTheEditedTreeWritesTheEditAndAFileReadWhol
 // bytes begin so is stored as the page held it, over the tree's old label or beside the tree.
 TEST_F(BlockShapedTreeSaveTest, TheLabelWritersStoreSuchALabelAsItIsHeld)
 {
-    const Bytes tree = testsupport::BhavTree("Tree", {0x0002});
+    const Bytes treeBytes = testsupport::BhavTree("Tree", {0x0002});
     const Bytes label = testsupport::ShapedLikeABlock(decodertest::MakeTprp(2, 1, {"a", "b", "c"}, "xxxxxxLabels"));
     const struct {
         const char* name;
@@ -150,7 +150,7 @@ TEST_F(BlockShapedTreeSaveTest, TheLabelWritersStoreSuchALabelAsItIsHeld)
                  {"a new label beside the tree", false, app::LabelWrite::AppendOnly}};
     for (const auto& c : cases) {
         testsupport::PackageBuilder builder;
-        builder.IndexMinorVersion(2).Add(kBHAV, kGroup, 0x1001, tree);
+        builder.IndexMinorVersion(2).Add(kBHAV, kGroup, 0x1001, treeBytes);
         if (c.oldLabel)
             builder.Add(0x54505250, kGroup, 0x1001, decodertest::MakeTprp(2, 1, {"x", "y", "z"}));
         const std::string path = Path(std::string(c.name) + ".package");
@@ -167,7 +167,7 @@ TEST_F(BlockShapedTreeSaveTest, TheLabelWritersStoreSuchALabelAsItIsHeld)
             if (item.entry.type != clst::kType)
                 items.push_back(item);
         ASSERT_EQ(items.size(), 2u) << c.name;
-        EXPECT_EQ(items[0].bytes, std::optional<Bytes>(tree)) << c.name;
+        EXPECT_EQ(items[0].bytes, std::optional<Bytes>(treeBytes)) << c.name;
         EXPECT_EQ(items[1].bytes, std::optional<Bytes>(label)) << c.name;
         EXPECT_TRUE(testsupport::DirectoriesTellTheTruth(testsupport::ClstFileView(path))) << c.name;
     }

@@ -903,10 +903,12 @@ TEST_F(LabelPaneTest, ATreeRestoredNamesItsOwnCallAgain)
         ~Uninstall() { SetBhavDescriber({}); }
     } uninstall;
     testsupport::PackageBuilder builder;
-    Bytes tree = testsupport::BhavTree("Labelled", {static_cast<std::uint16_t>(kLabelled), 0x0002});
-    tree[69] = 2;
-    tree[70] = 3;
-    builder.IndexMinorVersion(2).Add(kBHAV, kGroup, kLabelled, tree).Add(kTPRP, kGroup, kLabelled, LabelledTprp());
+    Bytes callsItself = testsupport::BhavTree("Labelled", {static_cast<std::uint16_t>(kLabelled), 0x0002});
+    callsItself[69] = 2;
+    callsItself[70] = 3;
+    builder.IndexMinorVersion(2)
+        .Add(kBHAV, kGroup, kLabelled, callsItself)
+        .Add(kTPRP, kGroup, kLabelled, LabelledTprp());
     Open(builder, Path("calls-itself.package"));
     ShowTree(kLabelled);
     auto* form = window->findChild<app::PluginBHAVForm*>();

@@ -347,10 +347,13 @@ TEST_F(BhavGridTest, EveryLineStaysVisibleOnASelectedRowAndOtherRowsKeepTheirPix
         EXPECT_NE(after.pixel(kX0 + 40, y), before.pixel(kX0 + 40, y)) << y;
     }
     // Every pixel of a line on the row is still its line's.
-    for (int y = row.top(); y <= row.bottom(); ++y)
-        for (int x = 580; x < 630; ++x)
-            if (const QRgb pixel = before.pixel(x, y); pixel == kTrueColour || pixel == kFalseColour)
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = 580; x < 630; ++x) {
+            if (const QRgb pixel = before.pixel(x, y); pixel == kTrueColour || pixel == kFalseColour) {
                 EXPECT_EQ(after.pixel(x, y), pixel) << x << "," << y;
+            }
+        }
+    }
     // Below the selected row nothing moved by a pixel.
     EXPECT_EQ(after.copy(0, 50, after.width(), after.height() - 50),
               before.copy(0, 50, before.width(), before.height() - 50));

@@ -253,10 +253,10 @@ protected:
         testsupport::PackageBuilder builder;
         builder.IndexMinorVersion(2).Add(kOtherType, kGroup, kInstance, testsupport::Count(40));
         if (OnLabelPage()) {
-            Bytes tree = testsupport::BhavTree("Labelled", {0x0002, 0x0002});
-            tree[69] = 1; // one argument, one local
-            tree[70] = 1;
-            builder.Add(kBHAV, kGroup, kInstance, tree);
+            Bytes treeBytes = testsupport::BhavTree("Labelled", {0x0002, 0x0002});
+            treeBytes[69] = 1; // one argument, one local
+            treeBytes[70] = 1;
+            builder.Add(kBHAV, kGroup, kInstance, treeBytes);
         }
         builder.Add(e.type, kGroup, kInstance, e.item(text));
         ASSERT_TRUE(builder.WriteTo(path));
@@ -400,8 +400,9 @@ protected:
         EXPECT_TRUE(stored == expected) << how << ": " << stored.size() << " bytes stored, " << expected.size()
                                         << " expected";
         EXPECT_EQ(Walked(file, kOtherType), testsupport::Count(40)) << how;
-        if (GetParam().type != kBHAV)
+        if (GetParam().type != kBHAV) {
             EXPECT_EQ(Walked(file, kBHAV), Walked(was, kBHAV)) << how;
+        }
         EXPECT_EQ(file.entries.size(), was.entries.size()) << how;
     }
 
@@ -482,8 +483,9 @@ TEST_P(TextBytesTableTest, OnlyTheTypedBytesChange)
         };
         typeAndCheck(Where::AtEnd, QStringLiteral(u" 2\u00E9"), end, "typed at the end");
         typeAndCheck(Where::InMiddle, QStringLiteral("Q"), 1, "typed in the middle");
-        if (!refused)
+        if (!refused) {
             EXPECT_TRUE(port.Boxes().size() == boxes) << "nothing refused, nothing told";
+        }
     }
     const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
     QDir().mkpath(artifacts);
@@ -511,18 +513,18 @@ TEST_F(TextEditorsTest, EveryCellEditorOfTheWindowHoldsTheWholeText)
         EXPECT_NE(qobject_cast<app::TextCellDelegate*>(delegate), nullptr);
         QStyleOptionViewItem option;
         option.initFrom(view);
-        QWidget* editor = delegate->createEditor(view->viewport(), option, texts.index(0, 0));
-        ASSERT_NE(editor, nullptr);
-        delegate->setEditorData(editor, texts.index(0, 0));
-        auto* line = qobject_cast<QLineEdit*>(editor);
+        QWidget* cellEditor = delegate->createEditor(view->viewport(), option, texts.index(0, 0));
+        ASSERT_NE(cellEditor, nullptr);
+        delegate->setEditorData(cellEditor, texts.index(0, 0));
+        auto* line = qobject_cast<QLineEdit*>(cellEditor);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->text().size(), text.size());
-        delete editor;
+        delete cellEditor;
     }
     EXPECT_GE(views, 6); // the item list, the record lists, the label grid, the tree's and the OBJf's grids
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEditor, TextBytesTableTest, testing::ValuesIn(Editors()),
-                         [](const testing::TestParamInfo<Editor>& info) { return NameOf(info.param); });
+                         [](const testing::TestParamInfo<Editor>& paramInfo) { return NameOf(paramInfo.param); });
 
 } // namespace

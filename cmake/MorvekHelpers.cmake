@@ -17,6 +17,9 @@ set(MORVEK_OPTIMIZED_DEBUG_INFO $<$<CONFIG:RelWithDebInfo>:-g1>)
 function(morvek_target_settings target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+  if(MORVEK_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_compile_options(${target} PRIVATE ${MORVEK_OPTIMIZED_DEBUG_INFO})
   if(MORVEK_SANITIZE)
     target_compile_options(${target} PRIVATE ${MORVEK_SANITIZER_FLAGS} ${MORVEK_SANITIZER_DEBUG_INFO})
@@ -78,7 +81,9 @@ function(morvek_add_test name)
   morvek_target_settings(${name})
   target_precompile_headers(${name} PRIVATE ${MORVEK_TEST_PRECOMPILED_HEADERS})
   target_compile_options(${name} PRIVATE ${MORVEK_CHECKED_CODE_OPTIONS})
+  # A test that skips (GTEST_SKIP: no real packages, no small disk to fill) is told as skipped,
+  # never counted as passed.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()

@@ -245,16 +245,21 @@ protected:
             std::vector<std::pair<QWidget*, Kind>> candidates;
             if (!pane->isVisibleTo(window.get()))
                 continue;
+            // A partner box takes typing only once a cell of its view is chosen, which each case
+            // does before it types.
+            const bool partner =
+                dynamic_cast<app::RecordPartnerPane*>(pane) || dynamic_cast<app::PluginBHAVTPRPEdit*>(pane);
             auto shownNow = [this](const QWidget* w) { return w->isVisibleTo(window.get()) && w->isEnabled(); };
             std::vector<QWidget*> lines;
             for (QLineEdit* edit : pane->findChildren<QLineEdit*>())
-                if (shownNow(edit) && Typable(edit) &&
+                if (shownNow(edit) && (partner || Typable(edit)) &&
                     !qobject_cast<QAbstractItemView*>(edit->parentWidget() ? edit->parentWidget()->parentWidget() : nullptr))
                     lines.push_back(edit);
             if (!lines.empty())
                 candidates.push_back({lines.front(), Kind::Line});
             for (QPlainTextEdit* box : pane->findChildren<QPlainTextEdit*>())
-                if (shownNow(box) && !box->isReadOnly()) {
+                if (shownNow(box) &&
+                    (!box->isReadOnly() || (partner && box->objectName() != QStringLiteral("Description")))) {
                     candidates.push_back({box, Kind::Box});
                     break;
                 }
@@ -491,15 +496,12 @@ protected:
                 for (int p = 0; p < strip->TabCount(); ++p) {
                     strip->SelectTab(p);
                     Settle();
-                    // A box shows a cell, and takes typing, once one is chosen.
-                    ChooseCells(window.get(), nullptr);
                     for (Editor& e : FindEditors(item))
                         editors.push_back(e);
                 }
                 strip->SelectTab(page);
                 Settle();
             }
-            ChooseCells(window.get(), nullptr);
             for (Editor& e : FindEditors(item))
                 editors.push_back(e);
         }
@@ -662,7 +664,8 @@ TEST_F(LeaveTheShownItemTest, ABoxTakesTypingOnlyWhereYesCanStoreItByEveryWayOfC
             ShowPageOf(editor.widget);
             if (choice.view) {
                 QAbstractItemView* view = choice.view;
-                const QModelIndex cell = view->model()->index(std::min(1, view->model()->rowCount() - 1), choice.column);
+                const int row = std::min(1, view->model()->rowCount() - 1);
+                const QModelIndex cell = view->model()->index(row, choice.column);
                 view->scrollTo(cell);
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(cell).center());
                 Settle();

@@ -239,7 +239,9 @@ TEST_F(PackDumperFix, AFailedBackupLeavesThePackageAsItWas)
     // longest name a folder can hold: no copy can be made, not even by root.
     PackageBuilder builder;
     WithItems(builder.Holes(1, 0, 0));
-    const std::string path = Write(builder, std::string(240, 'p') + ".package");
+    std::string name(240, 'p');
+    name += ".package";
+    const std::string path = Write(builder, name);
     const Bytes before = ReadAll(path);
     const auto time = fs::last_write_time(path);
 

@@ -209,7 +209,8 @@ TEST_F(FixClstTest, AFailedBackupIsToldAndTheRebuildGoesOn)
 {
     // The backup's name adds "_<date and time>.bak", which passes the longest name a folder can
     // hold: no copy can be made, not even by root.
-    const std::string file = std::string(240, 'c') + ".package";
+    std::string file(240, 'c');
+    file += ".package";
     const std::string path = Write(Mixed(2), file);
     EXPECT_EQ(PackFileHelper::FixClst(path, false), 3u);
     // The copy tells its own error first, then the rebuild warns and goes on.

@@ -130,15 +130,6 @@ bool CFilePack::ReadInto(std::uint64_t offset, std::span<std::uint8_t> bytes) co
     return m_file.isOpen() && fileio::ReadFully(m_file.handle(), offset, bytes);
 }
 
-std::optional<std::int64_t> CFilePack::GetLastWriteTime()
-{
-    std::error_code error;
-    const auto time = std::filesystem::last_write_time(m_path, error);
-    if (error)
-        return std::nullopt;
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-}
-
 bool CFilePack::CopyTo(const std::string& target)
 {
     return RunGuarded([&] {

@@ -47,8 +47,6 @@ public:
     bool IsOpen() const { return m_file.isOpen(); }
     // The system's handle of the open file, -1 when none is open.
     int Handle() const { return m_file.isOpen() ? m_file.handle() : -1; }
-    // The file's last change, in nanoseconds since the epoch; none when it cannot be read.
-    std::optional<std::int64_t> GetLastWriteTime();
 
     // Copies the file at the stored path to the target, replacing it as a whole.
     bool CopyTo(const std::string& target);

@@ -15,6 +15,7 @@
 
 #include "core/format/DbpfFormat.h"
 #include "core/format/StoredDigest.h"
+#include "core/util/PackException.h"
 
 struct ReliedEntry {
     enum class Use {
@@ -91,7 +92,6 @@ void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target
 
 // Thrown by the check when it refuses: a PackException to the guarded block, and a writer that
 // keeps rows catches it to let them follow the file.
-#include "core/util/PackException.h"
 class WriteOverRefused : public PackException {
 public:
     WriteOverRefused();

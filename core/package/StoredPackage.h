@@ -202,8 +202,8 @@ public:
 
     // size bytes at offset of the package file; none when they are not all there.
     std::optional<std::vector<std::uint8_t>> ReadFileBytes(std::uint32_t offset, std::uint32_t size) const;
-    // Fills bytes from offset of the package file, through the read-ahead window when one is
-    // held; false when they are not all there.
+    // Fills bytes from offset of the package file, through the read-ahead window while a
+    // StoredRangeScope is held; false when they are not all there.
     bool ReadItemBytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
     // While one is held, small reads of item bytes are served from a window of the file read
     // a block at a time: a walk that loads many small items then reads the file in a few large
@@ -235,7 +235,7 @@ private:
     std::unique_ptr<PackItem> FindItemFrom(std::uint32_t start, std::uint32_t type, std::uint32_t group,
                                            std::uint32_t instance, bool exact);
     void NameItem(PackItem& item) const;
-    // Inside a read-ahead scope, loads an item whose bytes overlap those of another entry from
+    // While a StoredRangeScope is held, loads an item whose bytes overlap those of another entry from
     // one copy that the items share; none when the item is not such an item or no scope is held.
     // With unpack off a compressed item gets its block as it is stored.
     std::optional<bool> LoadSharedBytes(PackItem& item, bool unpack) const;

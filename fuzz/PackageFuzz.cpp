@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/ComposedPackage.h"
+#include "core/rewrite/ComposedPackage.h"
 #include "core/writing/PackFile.h"
 #include "fuzz/DecoderChecks.h"
 #include "platform/UserInteraction.h"

@@ -11,6 +11,7 @@
 #include "core/util/CUtilFile.h"
 #include "core/format/DbpfFormat.h"
 #include "core/writing/PackFile.h"
+#include "core/files/FileStamp.h"
 #include "core/files/PackageRewriter.h"
 #include "platform/Profile.h"
 #include "platform/WindowIds.h"
@@ -22,23 +23,6 @@ constexpr const char* kSection = "Settings";
 constexpr const char* kPathKeys[4] = {"Objects", "Global Label", "Semi Global Label", "Private Label"};
 constexpr const char* kSwitchKeys[5] = {"NoTPRP", "NoTRCN", "NoSTR", "NoConst", "NoFunc"};
 enum Slot { OBJECTS = 0, GLOBAL = 1, SEMI_GLOBAL = 2, PRIVATE = 3 };
-
-// What tells one version of a file from another: a rewrite within one clock tick keeps the
-// time but not the inode, most keep neither the size.
-struct FileStamp {
-    std::int64_t time = 0;
-    std::uint64_t size = 0, inode = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> ReadFileStamp(const std::string& path)
-{
-    struct stat status {};
-    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return FileStamp{std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec,
-                     static_cast<std::uint64_t>(status.st_size), static_cast<std::uint64_t>(status.st_ino)};
-}
 
 // The four program-wide packages, each with its own lock.
 struct SharedPackages {
@@ -175,9 +159,12 @@ std::shared_ptr<KeptPackage> KeptFor(const std::string& path)
             if (keptPath == path && package->commits == commits && now - package->checked < kRecheck)
                 return package;
     }
-    const auto stamp = ReadFileStamp(path);
-    if (!stamp)
+    // Only a regular file is opened: a FIFO where a label package is expected would hold the
+    // describer's thread.
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return nullptr;
+    const FileStamp stamp = StampOf(status);
     {
         std::lock_guard lock(kept.mutex);
         for (const auto& [keptPath, package] : kept.packages)

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/writing/BackUpBeforeWrite.h"
-#include "core/files/ComposedPackage.h"
+#include "core/rewrite/ComposedPackage.h"
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilPrompt.h"
@@ -22,7 +22,7 @@
 #include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
 #include "core/util/PackException.h"
-#include "core/package/RewritePlan.h"
+#include "core/rewrite/RewritePlan.h"
 #include "core/format/StoredBytes.h"
 #include "core/format/RefPack.h"
 #include "platform/MessageBox.h"
@@ -285,7 +285,7 @@ ComposedPackage ComposeFromFile(const PackFile& package)
 {
     package.RefuseUnlessRewritable();
     // The directory rebuilt is derived from what the survey reads of every entry.
-    ComposedPackage composed(package.GetHeaderBuffer(), package.GetIndexMinorVersion(), {package.WholeBasis(true)});
+    ComposedPackage composed(package.GetHeaderBuffer(), package.GetIndexMinorVersion(), {WholeBasis(package, true)});
     composed.AddData(package.GetFileHandle(), dbpf::kHeaderSize, package.GetDataAreaSize());
     composed.Entries() = SurveyPackage(package).entries;
     return composed;

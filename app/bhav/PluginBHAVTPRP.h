@@ -15,7 +15,7 @@
 #include "app/widgets/PluginGridTemplate.h"
 #include "app/widgets/StatusNotice.h"
 #include "core/package/PackItem.h"
-#include "core/package/PendingChange.h"
+#include "core/writing/PendingChange.h"
 #include "resources/PackNodeTPRP.h"
 
 class QPlainTextEdit;

@@ -19,7 +19,7 @@
 
 #include "app/widgets/ListSource.h"
 #include "app/layout/PaneView.h"
-#include "core/package/PendingChange.h"
+#include "core/writing/PendingChange.h"
 #include "app/editors/RecordListModel.h"
 
 class ItemListView;

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/package/PendingChange.h"
+#include "core/writing/PendingChange.h"
 
 namespace app {
 

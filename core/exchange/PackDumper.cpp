@@ -14,7 +14,7 @@
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilPrompt.h"
-#include "core/files/ComposedPackage.h"
+#include "core/rewrite/ComposedPackage.h"
 #include "core/format/DbpfFormat.h"
 #include "core/files/FileWriteClaim.h"
 #include "core/writing/PackFile.h"

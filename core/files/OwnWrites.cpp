@@ -9,8 +9,8 @@ namespace ownwrites {
 namespace {
 
 struct Replace {
-    std::optional<TargetStamp> before;
-    TargetStamp after;
+    std::optional<FileStamp> before;
+    FileStamp after;
 };
 
 // The newest replaces; a reading older than the oldest kept is read as another program's
@@ -31,7 +31,7 @@ std::deque<Replace>& Replaces()
 
 } // namespace
 
-void Record(const std::optional<TargetStamp>& before, const TargetStamp& after)
+void Record(const std::optional<FileStamp>& before, const FileStamp& after)
 {
     std::lock_guard guard(Lock());
     auto& replaces = Replaces();
@@ -40,13 +40,13 @@ void Record(const std::optional<TargetStamp>& before, const TargetStamp& after)
         replaces.pop_front();
 }
 
-bool Explain(const TargetStamp& read, const TargetStamp& now)
+bool Explain(const FileStamp& read, const FileStamp& now)
 {
     std::lock_guard guard(Lock());
     const auto& replaces = Replaces();
     // Each step takes the oldest replace from where the file stood that is newer than the step
     // before: the replaces of one file follow each other in the order they were made.
-    TargetStamp at = read;
+    FileStamp at = read;
     std::size_t from = 0;
     for (;;) {
         if (at == now)

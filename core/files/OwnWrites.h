@@ -11,13 +11,13 @@
 
 #include <optional>
 
-#include "core/files/WriteBasis.h"
+#include "core/files/FileStamp.h"
 
 namespace ownwrites {
 
-void Record(const std::optional<TargetStamp>& before, const TargetStamp& after);
+void Record(const std::optional<FileStamp>& before, const FileStamp& after);
 // Whether a chain of this process's replaces leads from the file as read to the file as it now
 // stands (each replace starting where the one before it left the file).
-bool Explain(const TargetStamp& read, const TargetStamp& now);
+bool Explain(const FileStamp& read, const FileStamp& now);
 
 } // namespace ownwrites

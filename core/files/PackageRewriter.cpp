@@ -153,7 +153,7 @@ struct PackageRewriter::Temporary {
     // The written file stands at the target's name, and the target's old file at name.
     bool exchanged = false;
     // The target as it stood before this write put it aside, when a write of several files did.
-    std::optional<std::optional<TargetStamp>> before;
+    std::optional<std::optional<FileStamp>> before;
 
     ~Temporary()
     {
@@ -296,9 +296,6 @@ PackageRewriter& PackageRewriter::operator=(PackageRewriter&&) noexcept = defaul
 void PackageRewriter::Commit()
 {
     WriteTemporary();
-    CheckCopiesStand();
-    if (m_checkBeforeReplace)
-        m_checkBeforeReplace(m_target);
     ReplaceTarget();
 }
 
@@ -520,12 +517,13 @@ void PackageRewriter::ReplaceTarget()
     if (written && hook && !hook(m_target)) {
         why = CUtil::LoadString(IDS_WRITE_CANCELED);
     } else if (written) {
-        const std::optional<TargetStamp> before = written->before ? *written->before : StampOf(m_target);
+        const std::optional<FileStamp> before = written->before ? *written->before : StampOf(m_target);
         // A file the write relies on is exchanged with the new one in one step, and what then
-        // stands under the temporary name (the target as it was at the last instant) is checked
-        // once more: a change another program made after the last check is met there, and the
-        // exchange undone. Where the file system offers no exchange, the rename replaces the
-        // target unchecked since the last check, and a target deleted meanwhile comes back.
+        // stands under the temporary name (the target as it was at the last instant) is checked:
+        // a change another program made after the check before writing is met there, and the
+        // exchange undone. Where the file system offers no exchange, the check runs just before
+        // the rename, which then replaces the target unchecked since, and a target deleted
+        // meanwhile comes back.
         fileio::RenameResult result{0, false};
         bool replaced = false;
         if (written->targetExisted && !written->before) {
@@ -552,8 +550,16 @@ void PackageRewriter::ReplaceTarget()
                 replaced = true;
             }
         }
-        if (!replaced)
+        if (!replaced) {
+            // No exchange: the copies and the target are met just before the rename (a write of
+            // several files met them before it set their targets aside).
+            if (!written->before) {
+                CheckCopiesStand(*written);
+                if (m_checkBeforeReplace)
+                    m_checkBeforeReplace(m_target);
+            }
             result = written->Replace();
+        }
         // The window's reading of the package follows a write of this process as its own.
         struct stat placed {};
         if (result.renamed && ::fstat(written->fd, &placed) == 0)

@@ -33,11 +33,11 @@ public:
     // The end of the failure message: what became of the target ("The package was left as
     // it was." unless told otherwise).
     void SetOutcomeText(std::string text) { m_outcome = std::move(text); }
-    // Run when the new file is whole and every range copied into it still stands in its file,
-    // just before it replaces the target, with the target's path; and, where the file system
-    // exchanges two files in one step, once more right after the exchange, with the path where
-    // the target's old file then stands. What it throws leaves the target as it was, and no
-    // temporary file stays.
+    // Run once at the replace, when the new file is whole and every range copied into it still
+    // stands in its file: where the file system exchanges two files in one step, right after
+    // the exchange, with the path where the target's old file then stands; otherwise just
+    // before the rename, with the target's path. What it throws leaves the target as it was,
+    // and no temporary file stays.
     using ReplaceCheck = std::function<void(const std::string& targetNowAt)>;
     void SetCheckBeforeReplace(ReplaceCheck check) { m_checkBeforeReplace = std::move(check); }
 

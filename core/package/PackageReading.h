@@ -5,11 +5,11 @@
 // the header and the index and lets the rows follow that reading.
 //
 // It writes nothing. The package the window and the tools hold, PackFile (core/writing), is
-// this with the writers and the menu commands over it; they, the row follower (RowFollower,
-// which keeps the rows in step after a write) and the rewrite plan work through this class's
-// public surface, and it through StoredPackage's. Its members live in PackageReading.cpp (the
-// opening, the rows, their loads and order) and PackageReadingChecks.cpp (what the user saw and
-// what a whole write relies on).
+// this with the writers and the menu commands over it; they, and the write of a package below
+// them (core/rewrite: the plan, what a write relies on, the rows following the file after it),
+// work through this class's public surface, and it through StoredPackage's. Its members live in
+// PackageReading.cpp (the opening, the rows, their loads and order) and PackageReadingSeen.cpp
+// (what the user saw).
 
 #include <cstdint>
 #include <functional>
@@ -78,12 +78,6 @@ public:
     // nothing of it, so that a key another program gave the file meanwhile is told from one
     // the user saw.
     std::uint32_t TimesSeen(const tagBASICITEMSTRUCT& key) const;
-    // What a whole write of this package relies on in its file: every entry as now read, each
-    // with the bytes its row was read from (PackageReadingChecks.cpp). bytesAsNowRead: every
-    // entry without a row is digested as the file holds it now, for a write that derives what
-    // it writes from those bytes (a CLST rebuilt from a survey); otherwise the bytes a write
-    // copies from the file are the file's own when it writes.
-    WriteBasis WholeBasis(bool bytesAsNowRead = false) const;
 
     void SetCurrentItem(ShownItem* current) { m_currentItem = current; }
     // The item the editor shows, which follows the file with the rows; none when none is shown.
@@ -183,7 +177,7 @@ private:
     // The rows of a walk, as LoadAllItems keeps them.
     int LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                  const std::function<int(const ItemVisitor& visit)>& walk);
-    // ---- What a write relies on (PackageReadingChecks.cpp). ----
+    // ---- What the user saw (PackageReadingSeen.cpp). ----
     // The index as now read is the one the user sees (a reading the user asked for).
     void MarkIndexSeen();
 

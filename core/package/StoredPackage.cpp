@@ -164,7 +164,7 @@ bool StoredPackage::FileChangedSinceRead() const
 {
     // The time alone misses a rewrite within the file system's clock tick; a file replaced
     // by another program also has another inode, and most changes another size.
-    const auto now = ReadFileStamp();
+    const auto now = StampNow();
     return !(now && now == m_stamp);
 }
 
@@ -211,13 +211,13 @@ std::uint32_t StoredPackage::GetDataAreaSize() const
 
 std::optional<std::int64_t> StoredPackage::ReadLastWriteTime() const
 {
-    const auto stamp = ReadFileStamp();
+    const auto stamp = StampNow();
     return stamp ? std::optional<std::int64_t>(stamp->lastWrite) : std::nullopt;
 }
 
 void StoredPackage::StoreLastWriteTime()
 {
-    m_stamp = ReadFileStamp();
+    m_stamp = StampNow();
 }
 
 void StoredPackage::ResetHeader()
@@ -936,24 +936,6 @@ bool StoredPackage::VerifyItemEntry(const PackItem& item)
     platform::ShowMessageBox(CUtil::LoadString(IDS_EXCEPTION) + CUtil::LoadString(IDS_INDEX_CHANGED),
                              platform::MB_ICONERROR);
     return false;
-}
-
-ReliedEntry StoredPackage::ReliedOf(const PackItem& item) const
-{
-    ReliedEntry relied;
-    const std::uint32_t entrySize = GetEntrySize();
-    // A place between entries names none: the check refuses it.
-    relied.ordinal = item.GetOffsetInIndex() % entrySize == 0 ? item.GetOffsetInIndex() / entrySize : 0xFFFFFFFFu;
-    const PackItem::FileKey& key = item.GetKeyInFile();
-    relied.entry.type = key.type;
-    relied.entry.group = key.group;
-    relied.entry.instance = key.instance;
-    relied.entry.instanceHigh = key.instanceHigh;
-    relied.entry.offset = item.GetOffset();
-    relied.entry.size = item.GetStoredSize();
-    relied.sizeKnown = !item.IsPacked();
-    relied.digest = item.GetStoredDigest();
-    return relied;
 }
 
 StoredDigest StoredPackage::DigestNow(const tagBASICITEMSTRUCT& entry,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/files/CFilePack.h"
+#include "core/files/FileStamp.h"
 #include "core/format/DbpfFormat.h"
 #include "core/format/KeyTable.h"
 #include "core/format/IndexWalk.h"
@@ -29,7 +30,6 @@
 #include "core/package/PackageGuard.h"
 #include "core/format/RangeClusters.h"
 #include "core/package/StoredRanges.h"
-#include "core/files/WriteBasis.h"
 
 class StoredPackage {
 public:
@@ -65,14 +65,14 @@ public:
     }
     std::optional<std::int64_t> ReadLastWriteTime() const;
     // The file's identity and state as stored at open; none when unknown.
-    std::optional<TargetStamp> StampAsRead() const { return m_stamp; }
+    std::optional<FileStamp> StampAsRead() const { return m_stamp; }
     // Which reading of a file the package holds: every successful open (a reload included)
     // gets a number that no other reading in the process has had; 0 when none is held.
     std::uint64_t GetReadSerial() const { return m_readSerial; }
     void StoreLastWriteTime();
     // True when the index still holds the item's own entry; otherwise one box says that
     // another process changed the file. A question for a reader: every write is checked at its
-    // commit (CheckBeforeCommit), by the bytes as well.
+    // commit, by the bytes as well.
     bool VerifyItemEntry(const PackItem& item);
     // A package that has read no file yet takes the path, so that a write reads that file
     // (and refuses when it cannot) rather than none.
@@ -81,8 +81,6 @@ public:
         if (m_path.empty())
             m_path = path;
     }
-    // The entry the item was read from, as a write that replaces or removes it relies on it.
-    ReliedEntry ReliedOf(const PackItem& item) const;
     // The digest of the entry's bytes as the file holds them now (none when they are not all
     // there), each range read once through read.
     StoredDigest DigestNow(const tagBASICITEMSTRUCT& entry,
@@ -263,9 +261,9 @@ private:
     // Read straight from the file: not zeroed first.
     ItemBytes m_rawIndex;
     DbpfHeader m_header;
-    // The file's identity, size and time when it was read (WriteBasis.h).
-    std::optional<TargetStamp> ReadFileStamp() const { return StampOf(m_path); }
-    std::optional<TargetStamp> m_stamp;
+    // The version of the file its path leads to now; m_stamp: the one read.
+    std::optional<FileStamp> StampNow() const { return StampOf(m_path); }
+    std::optional<FileStamp> m_stamp;
     std::uint64_t m_readSerial = 0;
     std::vector<tagTREETYPENUMBERSTRUCT> m_typeCounts;
     CFilePack m_reader; // open read-only while the package is open, for item bytes

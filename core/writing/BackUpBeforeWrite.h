@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/writing/PackageWriters.h"
-#include "core/files/WriteBasis.h"
+#include "core/rewrite/WriteBasis.h"
 
 enum class BackupOutcome {
     Refused,   // the target is never written: the user was told why, no copy was made
@@ -43,7 +43,7 @@ private:
     BackupOutcome m_outcome;
     std::string m_copy; // removed on destruction while set
     std::string m_package;
-    std::optional<TargetStamp> m_packageAsCopied;
+    std::optional<FileStamp> m_packageAsCopied;
     std::uint64_t m_commitsAtCopy = 0;
 };
 

@@ -67,7 +67,7 @@ public:
     // The saved and appended items follow as SaveItemInPlace and AppendItem leave them; no
     // row is updated or added. clst: what the rewrite does to the CLST directory, in the same
     // replace; none keeps it in step as the installed updater does. Like every write, it is
-    // checked at its commit against the file (CheckBeforeCommit).
+    // checked at its commit against the file (WriteBasis.h).
     bool RewriteItems(const std::vector<const PackItem*>& removed,
                       const std::vector<PackItem*>& saved, const std::vector<PackItem*>& appended = {},
                       const ClstUpdater& clst = {});

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/files/CFilePack.h"
-#include "core/files/ComposedPackage.h"
+#include "core/rewrite/ComposedPackage.h"
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
 #include "core/util/CUtilNumber.h"
@@ -14,7 +14,7 @@
 #include "core/package/ItemListView.h"
 #include "core/util/LittleEndian.h"
 #include "core/writing/PackItemTemp.h"
-#include "core/package/RowFollower.h"
+#include "core/rewrite/RowFollower.h"
 #include "core/package/PackResource.h"
 #include "core/files/PackageRewriter.h"
 #include "core/format/RefPack.h"
@@ -192,7 +192,7 @@ bool PackFile::DumpSelected(const ItemListView& list)
     const auto selected = SelectedRows(list);
     if (!IsPackageValid() || selected.empty())
         return false;
-    ComposedPackage dump(GetHeaderBuffer(), GetIndexMinorVersion(), {WholeBasis()});
+    ComposedPackage dump(GetHeaderBuffer(), GetIndexMinorVersion(), {WholeBasis(*this)});
     // Laid out as a whole write lays rows: bytes that rows share written once, and plain bytes
     // that would read back as a compressed block stored compressed. An item that cannot be
     // stored is told before the user is asked where to write.

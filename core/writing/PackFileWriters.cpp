@@ -4,7 +4,7 @@
 // writes the new file in one replace; the merge and the image go to a PackageRewriter
 // directly. Nothing of the package or its rows changes until the new file is in place; how
 // the rows then follow the file is RowFollower's, and what the check before an item is
-// written over another program's change compares is the package's (PackageReadingChecks.cpp).
+// written over another program's change compares is the write's basis (WriteBasis).
 // Like the commands, the writers use the package as read through its public surface only.
 #include "core/writing/PackFile.h"
 
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/files/ComposedPackage.h"
+#include "core/rewrite/ComposedPackage.h"
 #include "core/files/OwnWrites.h"
 #include "core/util/CUtilFile.h"
 #include "core/util/CUtilFormat.h"
@@ -29,8 +29,8 @@
 #include "core/writing/PackageWriters.h"
 #include "core/format/RangeClusters.h"
 #include "core/format/RefPack.h"
-#include "core/package/RewritePlan.h"
-#include "core/package/RowFollower.h"
+#include "core/rewrite/RewritePlan.h"
+#include "core/rewrite/RowFollower.h"
 #include "core/writing/RowLayout.h"
 #include "core/format/StoredBytes.h"
 #include "platform/HeldBoxes.h"
@@ -94,7 +94,7 @@ ItemEdit EditWriting(const PackFile& package, const PackItem& item, ItemEdit::Ki
     }
     edit.stored = HeldAsStored(package, item);
     if (kind == ItemEdit::Kind::Replace)
-        edit.relied = package.ReliedOf(item);
+        edit.relied = ReliedOf(package, item);
     if (item.SharesData())
         edit.sharedHeldAt = data.data();
     return edit;
@@ -268,7 +268,7 @@ bool PackFile::RestoreItem(PackItem& item)
 
 // The refusals that delete and save in place share: a valid package, an item with data, and
 // the file as another program may have left it. Whether the item's own entry and bytes are
-// still there is the commit's check (CheckBeforeCommit).
+// still there is the commit's check (WriteBasis.h).
 bool PackFile::CanRewriteItemInPlace(PackItem& item)
 {
     return IsStillThere() && item.HasData() && ReadFileNowOrRefuseWrite();
@@ -392,7 +392,7 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed,
         // file while the trash can holds ours. The commit's check refuses it as a moved entry.
         for (const PackItem* item : removed) {
             ItemEdit edit{ItemEdit::Kind::Remove, Position24(GetEntrySize(), item->GetOffsetInIndex()), {}, {}};
-            edit.relied = ReliedOf(*item);
+            edit.relied = ReliedOf(*this, *item);
             plan.Add(std::move(edit));
         }
         const auto placed = CommitInPlace(plan, clst, std::vector<PackItem*>(saved.begin(), saved.end()));
@@ -431,7 +431,7 @@ bool PackFile::MergePackages(PackFile& other)
                                    false))
             return false;
         ComposedPackage merged(GetHeaderBuffer(), std::min(GetIndexMinorVersion(), other.GetIndexMinorVersion()),
-                               {WholeBasis(), other.WholeBasis()});
+                               {WholeBasis(*this), WholeBasis(other)});
         merged.AddData(GetFileHandle(), dbpf::kHeaderSize, thisData);
         merged.AddData(other.GetFileHandle(), dbpf::kHeaderSize, otherData);
         merged.Entries() = IndexEntries();
@@ -499,7 +499,7 @@ std::string PackFile::WritePackage(std::uint32_t* outSize, PackFile& package, bo
         *outSize = 0;
     // What the rows were read from, before the image gives them their new places: a write onto
     // the package read relies on every entry of it.
-    WriteBasis read = package.WholeBasis();
+    WriteBasis read = WholeBasis(package);
     // An item that cannot be written is told before the user is asked where to write.
     auto image = RunGuarded([&package] { return SerializePackage(package); });
     if (!image)
@@ -615,7 +615,7 @@ std::optional<ComposedPackage> PackFile::ComposeStoredItems(std::uint32_t type, 
     // The layout a whole write gives the index: 24-byte entries, minor version 2 at least.
     const std::uint32_t minor =
         std::max<std::uint32_t>(le::Load32(GetHeaderBuffer().data() + dbpf::kOffIndexMinorVersion), 2);
-    ComposedPackage composed(GetHeaderBuffer(), minor, {WholeBasis()});
+    ComposedPackage composed(GetHeaderBuffer(), minor, {WholeBasis(*this)});
     const RangeClusters clusters(std::move(ranges));
     std::vector<std::optional<std::uint64_t>> placed(clusters.Count());
     for (tagBASICITEMSTRUCT entry : entries) {

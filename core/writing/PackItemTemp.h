@@ -7,7 +7,7 @@
 
 #include "core/package/ItemListView.h"
 #include "core/package/ShownItem.h"
-#include "core/package/PendingChange.h"
+#include "core/writing/PendingChange.h"
 
 class PackFile;
 

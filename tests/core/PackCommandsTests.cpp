@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/ComposedPackage.h"
+#include "core/rewrite/ComposedPackage.h"
 #include "core/util/CUtilFormat.h"
 #include "core/format/DbpfFormat.h"
 #include "core/exchange/PackDumper.h"

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/files/ComposedPackage.h"
+#include "core/rewrite/ComposedPackage.h"
 #include "core/format/DbpfFormat.h"
 #include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"

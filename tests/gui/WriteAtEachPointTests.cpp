@@ -17,13 +17,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "bhavtext/BhavDescriber.h"
 #include "core/files/PackageRewriter.h"
 #include "core/format/RefPack.h"
+#include "core/rewrite/WriteBasis.h"
 #include "resources/BhavDescription.h"
 #include "tests/gui/TestApplication.h"
 #include "tests/support/BhavBytes.h"
@@ -121,6 +124,7 @@ protected:
     {
         PackageRewriter::SetFaultHookForTests({});
         PackageRewriter::SetReplaceHookForTests({});
+        SetCheckHookForTests({});
         SetBhavDescriber({});
         GuiProfileTest::TearDown();
     }
@@ -200,6 +204,43 @@ TEST_F(WriteAtEachPointTest, EveryCommandKeepsAnotherProgramsLateChangeOrIsRefus
                     }
                 }
     EXPECT_GT(changed, 0);
+}
+
+// A write's check reads the target once before a byte is written and once at the replace: a
+// writer that checked what its plan relies on before composing is not checked again before
+// writing, and the replace meets the target once, whether or not the file system exchanges.
+TEST_F(WriteAtEachPointTest, EveryCommandChecksEachWriteOnceBeforeWritingAndOnceAtTheReplace)
+{
+    std::vector<std::string> missing;
+    const auto commands = runs::EveryCommand(missing);
+    for (const std::string& name : missing)
+        ADD_FAILURE() << "no run for " << name << ": add one to tests/support/PackageCommandRuns.h";
+    std::mutex mutex;
+    std::map<std::string, std::string> checks; // per target: B before writing, R at the replace
+    SetCheckHookForTests([&](const std::string& target, bool beforeWriting) {
+        std::lock_guard lock(mutex);
+        checks[target] += beforeWriting ? 'B' : 'R';
+    });
+    int checked = 0;
+    for (const runs::Listed& command : commands) {
+        SCOPED_TRACE(command.name);
+        runs::Files files;
+        ASSERT_TRUE(Original().WriteTo(files.path) && Original().WriteTo(files.other));
+        {
+            std::lock_guard lock(mutex);
+            checks.clear();
+        }
+        runs::RunCommand(command.run, files);
+        std::lock_guard lock(mutex);
+        // Each write: B, then R unless it was refused after its check (a delete that would
+        // leave the package empty).
+        for (const auto& [target, seen] : checks) {
+            EXPECT_TRUE(std::regex_match(seen, std::regex("(BR?)+"))) << target << ": " << seen;
+            checked += static_cast<int>(std::count(seen.begin(), seen.end(), 'R'));
+        }
+    }
+    SetCheckHookForTests({});
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "core/files/ComposedPackage.h"
+#include "core/rewrite/ComposedPackage.h"
 
 #include <algorithm>
 #include <optional>
@@ -169,11 +169,11 @@ void ComposedPackage::Commit(const std::string& target)
                                  std::any_of(m_pieces.begin(), m_pieces.end(),
                                              [&](const Piece& piece) { return piece.fd >= 0 && piece.fd == basis.sourceFd; });
     // What the write relies on in the target is checked before a byte is written, and once
-    // more when the new file is whole, just before it replaces the target.
-    CheckBeforeCommit(m_readFrom, target);
+    // more at the replace, when the new file is whole.
+    CheckBeforeWriting(m_readFrom, target);
     PackageRewriter rewriter(target);
     rewriter.SetCheckBeforeReplace(
-        [this, &target](const std::string& targetNowAt) { CheckBeforeCommit(m_readFrom, target, targetNowAt); });
+        [this, &target](const std::string& targetNowAt) { CheckAtReplace(m_readFrom, target, targetNowAt); });
     rewriter.AddBytes(Header());
     for (const Piece& piece : m_pieces) {
         if (piece.fd >= 0)

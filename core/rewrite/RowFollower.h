@@ -4,11 +4,11 @@
 // each key stands in the file now, and which rows it changed), and as the rows are sorted,
 // trashed or restored (the current item follows the row it is a copy of).
 //
-// A room of its own rather than members of the package: the package as read is what the file
-// holds, while this is the bookkeeping that keeps the rows and the current item the user edits
-// in step with each write, and a reader looking for why a row shows what it shows finds it
-// here by name. Every writer (PackFile's, above the package) makes one at the moment its write
-// lands. It works through the package's public surface: the index as now read, the items read
+// A class of its own in the write of a package rather than members of the package: the package
+// as read is what the file holds, while this is the bookkeeping that keeps the rows and the
+// current item the user edits in step with each write, and a reader looking for why a row shows
+// what it shows finds it here by name. Every writer (PackFile's, in the room above) makes one at
+// the moment its write lands. It works through the package's public surface: the index as now read, the items read
 // again at its entries, the current item. What lasts between writes (whether a command over
 // many rows holds the following back, so that the rows follow the file once, after its last
 // write) is the package's, which lives as long as its rows.

@@ -1,4 +1,4 @@
-#include "core/package/RewritePlan.h"
+#include "core/rewrite/RewritePlan.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "core/util/PackException.h"
 #include "core/package/PackageReading.h"
 #include "core/format/RefPack.h"
-#include "core/files/ComposedPackage.h"
+#include "core/rewrite/ComposedPackage.h"
 #include "core/format/StoredBytes.h"
 #include "res/OwnStringIds.h"
 
@@ -161,9 +161,10 @@ std::vector<PlacedEdit> RewritePlan::Commit()
 {
     const std::string path = m_package.GetPath();
     // Before anything else: a plan made over entries another program changed since would be
-    // refused below for reasons that are not the real one, or composed over their bytes.
+    // refused below for reasons that are not the real one, or composed over their bytes. This
+    // is the check before writing; the composed package meets the basis again at the replace.
     std::vector<WriteBasis> readFrom{Basis()};
-    CheckBeforeCommit(readFrom, path);
+    CheckBeforeWriting(readFrom, path);
     for (ItemEdit& edit : m_edits)
         StorePlainBytesSafely(edit);
     if (!m_refusal.empty())

@@ -1,4 +1,4 @@
-#include "core/package/PendingChange.h"
+#include "core/writing/PendingChange.h"
 
 #include <algorithm>
 

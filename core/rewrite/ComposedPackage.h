@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/format/DbpfFormat.h"
-#include "core/files/WriteBasis.h"
+#include "core/rewrite/WriteBasis.h"
 
 class ComposedPackage {
 public:
@@ -43,8 +43,9 @@ public:
     // The header as it will be written: entry count, index offset and size, minor version 2.
     std::vector<std::uint8_t> Header() const;
     // Writes the file; throws PackException when it would be no package our reader opens or
-    // when what it was composed from changed in the target since it was read (CheckBeforeCommit:
-    // before anything is written, and once more just before the target is replaced), and
+    // when what it was composed from changed in the target since it was read (CheckBeforeWriting
+    // before anything is written, unless its writer checked it already, and CheckAtReplace at
+    // the replace), and
     // platform::FileError when the write fails (the target is then left as it was).
     void Commit(const std::string& target);
 

@@ -1,7 +1,7 @@
 // How the rows of an open package follow its file (RowFollower.h says why this is a room of its
 // own). The follower reads the package's rows, its index entries, its loads and the current
 // item through the package's public members.
-#include "core/package/RowFollower.h"
+#include "core/rewrite/RowFollower.h"
 
 #include <algorithm>
 #include <map>
@@ -14,7 +14,7 @@
 #include "core/package/PackageReading.h"
 #include "core/package/ShownItem.h"
 #include "core/format/RefPack.h"
-#include "core/package/RewritePlan.h"
+#include "core/rewrite/RewritePlan.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"

@@ -8,14 +8,20 @@
 // line of its own.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/format/DbpfFormat.h"
+#include "core/files/FileStamp.h"
 #include "core/format/StoredDigest.h"
 #include "core/util/PackException.h"
+
+class PackItem;
+class PackageReading;
+class StoredPackage;
 
 struct ReliedEntry {
     enum class Use {
@@ -39,18 +45,6 @@ struct AppendedKey {
     std::uint32_t seen = 0;
 };
 
-// A file's identity and state: its device and inode, size, and last-write time (nanoseconds
-// since the epoch). The time alone misses a rewrite within the file system's clock tick; a file
-// replaced by another program has another inode, and most changes another size.
-struct TargetStamp {
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t lastWrite = 0;
-    bool operator==(const TargetStamp&) const = default;
-};
-std::optional<TargetStamp> StampOf(const std::string& path);
-struct stat;
-TargetStamp StampOf(const struct stat& status);
-
 struct WriteBasis {
     // The package the write read from; empty: nothing was read there (a new file).
     std::string path;
@@ -69,26 +63,46 @@ struct WriteBasis {
     // so that a change made while the write was under way is refused too, even one that leaves
     // the file's size and time as they were.
     struct Checked {
-        TargetStamp stamp;
+        FileStamp stamp;
         std::vector<tagBASICITEMSTRUCT> entries;
         std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, StoredDigest>> digests;
     };
     std::optional<Checked> checked;
 };
 
+// The entry the item was read from, as a write that replaces or removes it relies on it.
+ReliedEntry ReliedOf(const StoredPackage& package, const PackItem& item);
+
+// What a whole write of the package relies on in its file: every entry as now read, each with
+// the bytes its row was read from. bytesAsNowRead: every entry without a row is digested as the
+// file holds it now, for a write that derives what it writes from those bytes (a CLST rebuilt
+// from a survey); otherwise the bytes a write copies from the file are the file's own when it
+// writes.
+WriteBasis WholeBasis(const PackageReading& package, bool bytesAsNowRead = false);
+
 // Whether path names the file the basis read (the same path, or the same file).
 bool ReadsTarget(const WriteBasis& basis, const std::string& target);
 
-// The one check before a write lands on target: for each basis that read the target, the file
-// now must hold every relied entry at its place with the bytes read, must not hold an
-// appended key more often than it was seen, and, for a whole write, must have the index read.
-// Bytes changed in place under an entry the write replaces or keeps are asked about ("Another
-// program has changed this item..."): No throws a silent PackException. Anything else throws
-// the refusal ("...index has been changed by other process..." and "Nothing was written.").
-// Once checked, a basis is checked again for what it then found: any change since is refused.
-// targetNowAt: where the target's file stands when it is not at its name (the rewriter's
-// exchange has put the new file there); a basis checked before is checked against that file.
-void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target, const std::string& targetNowAt = {});
+// The check of a write that lands on target, made twice: once before a byte is written, and
+// once at the replace. Before writing, for each basis that read the target, the file now must
+// hold every relied entry at its place with the bytes read, must not hold an appended key more
+// often than it was seen, and, for a whole write, must have the index read. Bytes changed in
+// place under an entry the write replaces or keeps are asked about ("Another program has
+// changed this item..."): No throws a silent PackException. Anything else throws the refusal
+// ("...index has been changed by other process..." and "Nothing was written."). A basis that
+// reads another file (a source the write copies from) is checked to still hold its entries.
+// A basis already checked (its writer checked it before composing what it writes) is not read
+// again before writing: the check at the replace meets any change since.
+void CheckBeforeWriting(std::vector<WriteBasis>& bases, const std::string& target);
+// At the replace, each basis checked before writing is checked again for what that check
+// found: any change since is refused, never asked about. targetNowAt: where the target's file
+// stands when it is not at its name (the rewriter's exchange has put the new file there).
+void CheckAtReplace(std::vector<WriteBasis>& bases, const std::string& target, const std::string& targetNowAt = {});
+
+// For tests: told of each check that reads the target, with the target and whether it is the
+// check before writing (false: at the replace).
+using CheckHook = std::function<void(const std::string& target, bool beforeWriting)>;
+void SetCheckHookForTests(CheckHook hook);
 
 // Thrown by the check when it refuses: a PackException to the guarded block, and a writer that
 // keeps rows catches it to let them follow the file.

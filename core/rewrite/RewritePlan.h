@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/format/DbpfFormat.h"
-#include "core/files/WriteBasis.h"
+#include "core/rewrite/WriteBasis.h"
 
 class PackageReading;
 
@@ -111,7 +111,7 @@ public:
 
     // Writes the new file in the package's place, one edit's placement per edit. First of all
     // the entries it replaces or removes and the keys it appends are checked against the file
-    // as it is then (CheckBeforeCommit): a change another program made since is asked about or
+    // as it is then (CheckBeforeWriting): a change another program made since is asked about or
     // refused (WriteOverRefused). Throws
     // PackException when the edits cannot be composed (nothing is written) and
     // platform::FileError when the write fails (the package is left as it was). Plain bytes

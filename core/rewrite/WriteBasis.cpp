@@ -1,4 +1,4 @@
-#include "core/files/WriteBasis.h"
+#include "core/rewrite/WriteBasis.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +10,13 @@
 #include <utility>
 
 #include "core/util/CUtilFormat.h"
+#include "core/package/PackageReading.h"
 #include "core/files/FileIo.h"
 #include "core/format/IndexWalk.h"
 #include "core/util/LittleEndian.h"
 #include "platform/FileError.h"
 #include "platform/MessageBox.h"
+#include "platform/SharedValue.h"
 #include "res/OwnStringIds.h"
 #include "res/StringIds.h"
 
@@ -23,19 +25,60 @@ WriteOverRefused::WriteOverRefused()
     SetText(CUtil::LoadString(IDS_INDEX_CHANGED) + "\r\n\r\n" + CUtil::LoadString(IDS_NOTHING_WRITTEN));
 }
 
-std::optional<TargetStamp> StampOf(const std::string& path)
+ReliedEntry ReliedOf(const StoredPackage& package, const PackItem& item)
 {
-    struct stat status {};
-    if (path.empty() || ::stat(path.c_str(), &status) != 0)
-        return std::nullopt;
-    return StampOf(status);
+    ReliedEntry relied;
+    const std::uint32_t entrySize = package.GetEntrySize();
+    // A place between entries names none: the check refuses it.
+    relied.ordinal = item.GetOffsetInIndex() % entrySize == 0 ? item.GetOffsetInIndex() / entrySize : 0xFFFFFFFFu;
+    const PackItem::FileKey& key = item.GetKeyInFile();
+    relied.entry.type = key.type;
+    relied.entry.group = key.group;
+    relied.entry.instance = key.instance;
+    relied.entry.instanceHigh = key.instanceHigh;
+    relied.entry.offset = item.GetOffset();
+    relied.entry.size = item.GetStoredSize();
+    relied.sizeKnown = !item.IsPacked();
+    relied.digest = item.GetStoredDigest();
+    return relied;
 }
 
-TargetStamp StampOf(const struct stat& status)
+WriteBasis WholeBasis(const PackageReading& package, bool bytesAsNowRead)
 {
-    return TargetStamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                       static_cast<std::uint64_t>(status.st_size),
-                       std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
+    WriteBasis basis;
+    basis.path = package.GetPath();
+    basis.sourceFd = package.GetFileHandle();
+    const std::uint32_t entrySize = package.GetEntrySize();
+    std::vector<tagBASICITEMSTRUCT> entries = package.IndexEntries();
+    // The bytes each entry's row was read from; an entry without a row is written from the
+    // file itself, as the reading's open file holds it.
+    std::vector<StoredDigest> digests(entries.size());
+    for (int r = 0; r < package.GetRowCount(); ++r) {
+        const PackItem* row = package.GetItemAt(r);
+        if (row->IsTrashed() || !row->GetStoredDigest().Known())
+            continue;
+        if (!package.HoldsItemEntry(*row)) {
+            // A row read from another reading of the file than the index now held.
+            ReliedEntry stale = ReliedOf(package, *row);
+            stale.use = ReliedEntry::Use::Kept;
+            basis.relied.push_back(stale);
+            continue;
+        }
+        digests[row->GetOffsetInIndex() / entrySize] = row->GetStoredDigest();
+    }
+    // An entry without a row, for a write that derives what it writes from it, is digested as the
+    // file holds it now: each range once.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> read;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ReliedEntry relied;
+        relied.use = ReliedEntry::Use::Kept;
+        relied.ordinal = static_cast<std::uint32_t>(i);
+        relied.entry = entries[i];
+        relied.digest = digests[i].Known() || !bytesAsNowRead ? digests[i] : package.DigestNow(entries[i], read);
+        basis.relied.push_back(relied);
+    }
+    basis.wholeIndex = std::move(entries);
+    return basis;
 }
 
 bool ReadsTarget(const WriteBasis& basis, const std::string& target)
@@ -235,15 +278,22 @@ void CheckSource(const WriteBasis& basis)
             throw WriteOverRefused();
 }
 
-} // namespace
+platform::SharedValue<CheckHook>& CheckHookValue()
+{
+    static platform::SharedValue<CheckHook> hook;
+    return hook;
+}
 
-void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target, const std::string& targetNowAt)
+void Check(std::vector<WriteBasis>& bases, const std::string& target, const std::string& targetNowAt,
+           bool beforeWriting)
 {
     const std::string& at = targetNowAt.empty() ? target : targetNowAt;
     std::optional<TargetNow> now;
     bool theirs = false;
     std::vector<WriteBasis*> checked;
     for (WriteBasis& basis : bases) {
+        if (beforeWriting && basis.checked)
+            continue;
         // Once exchanged, the name no longer leads to the file the basis read: a basis checked
         // before reads it.
         if (at == target ? !ReadsTarget(basis, target) : !basis.checked) {
@@ -255,6 +305,8 @@ void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target
         if (!stamp)
             throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, target), target);
         if (!now) {
+            if (const CheckHook hook = CheckHookValue().Get())
+                hook(target, beforeWriting);
             now.emplace(at);
             if (!now->Read())
                 RefuseUnreadable(target);
@@ -292,4 +344,21 @@ void CheckBeforeCommit(std::vector<WriteBasis>& bases, const std::string& target
     PackException declined;
     declined.SetSilent(true);
     throw declined;
+}
+
+} // namespace
+
+void CheckBeforeWriting(std::vector<WriteBasis>& bases, const std::string& target)
+{
+    Check(bases, target, {}, true);
+}
+
+void CheckAtReplace(std::vector<WriteBasis>& bases, const std::string& target, const std::string& targetNowAt)
+{
+    Check(bases, target, targetNowAt, false);
+}
+
+void SetCheckHookForTests(CheckHook hook)
+{
+    CheckHookValue().Set(std::move(hook));
 }

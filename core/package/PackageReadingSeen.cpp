@@ -1,0 +1,49 @@
+// What the user saw of the file: how often each key, as the package opened, followed by this
+// program's own writes and by what the rows show. A write's check tells by it a key another
+// program added from one the user saw.
+#include "core/package/PackageReading.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+std::uint32_t PackageReading::TimesSeen(const tagBASICITEMSTRUCT& key) const
+{
+    const auto found = m_seenKeys.find(KeyOf(key));
+    return found == m_seenKeys.end() ? 0 : found->second;
+}
+
+void PackageReading::MarkIndexSeen()
+{
+    m_seenKeys.clear();
+    for (const tagBASICITEMSTRUCT& e : IndexEntries())
+        ++m_seenKeys[KeyOf(e)];
+    m_seenHeld = true;
+}
+
+void PackageReading::SeeWhatTheRowsShow()
+{
+    std::map<EntryKey, std::uint32_t> inFile, shown;
+    for (const tagBASICITEMSTRUCT& e : IndexEntries())
+        ++inFile[KeyOf(e)];
+    for (const auto& row : m_items) {
+        if (row->IsTrashed())
+            continue;
+        ++shown[KeyOf(row->GetKeyInFile())];
+    }
+    for (auto& [key, seen] : m_seenKeys) {
+        const auto held = inFile.find(key);
+        seen = std::min(seen, held == inFile.end() ? 0u : held->second);
+    }
+    for (const auto& [key, count] : shown) {
+        const auto held = inFile.find(key);
+        std::uint32_t& seen = m_seenKeys[key];
+        seen = std::max(seen, std::min(count, held == inFile.end() ? 0u : held->second));
+    }
+}
+
+void PackageReading::SeeOwnWrite(const tagBASICITEMSTRUCT& entry, int by)
+{
+    std::uint32_t& seen = m_seenKeys[KeyOf(entry)];
+    seen = by > 0 ? seen + 1 : (seen > 0 ? seen - 1 : 0);
+}

@@ -329,25 +329,23 @@ TEST_F(Describer, ResourceLookUps)
     EXPECT_EQ(call, "");
 }
 
-// The labels of real label packages, named in the settings: a call of a global tree lists its
-// arguments by the names its TPRP in the "Global Label" package gives them.
-TEST_F(Describer, CorpusGlobalLabelsNameTheArgumentsOfACall)
+// The parameter labels of a tree in a real label package, read from the file without the
+// program's decoders: the header's parameter count at 76, then length-prefixed labels from
+// byte 84.
+std::vector<std::string> CorpusParameterLabels(const std::string& path, std::uint32_t group, std::uint32_t instance)
 {
-    const auto corpus = testsupport::CorpusPath("labels-globals.package");
-    if (!corpus)
-        GTEST_SKIP() << "MORVEK_CORPUS is not set";
-    // The labels of tree 0x100 read from the file without the program's decoders: the
-    // header's parameter count at 76, then length-prefixed labels from byte 84.
-    const Bytes file = testsupport::ReadWholeFile(*corpus);
+    const Bytes file = testsupport::ReadWholeFile(path);
     std::vector<std::string> labels;
     for (const auto& e : testsupport::ReadCorpusIndex(file)) {
-        if (e.type != kTPRP || e.group != 0x7FD46CD0 || e.instance != 0x100)
+        if (e.type != kTPRP || e.group != group || e.instance != instance)
             continue;
         Bytes stored(file.begin() + e.offset, file.begin() + e.offset + e.size);
         const Bytes data = IsRefPackCompressed(stored)
                                ? DecompressRefPack(stored, RefPackUnpackedSize(stored)).value_or(Bytes())
                                : stored;
-        ASSERT_GE(data.size(), 84u);
+        EXPECT_GE(data.size(), 84u);
+        if (data.size() < 84)
+            continue;
         const std::uint32_t params = testsupport::Dword(data, 76);
         std::size_t at = 84;
         for (std::uint32_t i = 0; i < params && at < data.size(); ++i) {
@@ -357,12 +355,38 @@ TEST_F(Describer, CorpusGlobalLabelsNameTheArgumentsOfACall)
             at += 1 + length;
         }
     }
-    if (labels.size() < 4)
-        GTEST_SKIP() << "the corpus holds no labels of global tree 0x100";
-    platform::WriteProfileString("Settings", "Global Label", *corpus);
-    const std::string expected = "[Global 0x100] Balloon - Display Speech Balloon (w/X) of GUID (" + labels[0] +
-                                 " = 1, " + labels[1] + " = 2, " + labels[2] + " = 3, " + labels[3] + " = 4)";
-    EXPECT_EQ(Line(0x100, 1, {1, 0, 2, 0, 3, 0, 4, 0}), expected);
+    return labels;
+}
+
+// The labels of the global trees, named in the settings: a call of a global tree lists its
+// arguments by the names its TPRP in the "Global Label" package gives them. The package is one
+// built here, and the real one of the corpus when it is at hand.
+TEST_F(Describer, GlobalLabelsNameTheArgumentsOfACall)
+{
+    constexpr std::uint32_t kGlobalsGroup = 0x7FD46CD0;
+    struct Source {
+        std::string path;
+        std::vector<std::string> labels;
+    };
+    std::vector<Source> sources;
+    const std::string built = m_dir.filePath("global-labels.package").toStdString();
+    ASSERT_TRUE(PackageBuilder()
+                    .Add(kTPRP, kGlobalsGroup, 0x0FF, Tprp({"other"}, {}))
+                    .Add(kTPRP, kGlobalsGroup, 0x100, Tprp({"speaker", "balloon", "icon", "text"}, {"shown"}))
+                    .WriteTo(built));
+    sources.push_back({built, {"speaker", "balloon", "icon", "text"}});
+    if (const auto corpus = testsupport::CorpusPath("labels-globals.package"))
+        sources.push_back({*corpus, CorpusParameterLabels(*corpus, kGlobalsGroup, 0x100)});
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.path);
+        const std::vector<std::string>& labels = source.labels;
+        ASSERT_GE(labels.size(), 4u);
+        platform::WriteProfileString("Settings", "Global Label", source.path);
+        PackSys::ResetSharedPackages();
+        const std::string expected = "[Global 0x100] Balloon - Display Speech Balloon (w/X) of GUID (" + labels[0] +
+                                     " = 1, " + labels[1] + " = 2, " + labels[2] + " = 3, " + labels[3] + " = 4)";
+        EXPECT_EQ(Line(0x100, 1, {1, 0, 2, 0, 3, 0, 4, 0}), expected);
+    }
 }
 
 const std::string kRange = " Range Error: ";

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -163,6 +164,19 @@ protected:
         QFile(QString::fromStdString(copy)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         Load(copy);
         return copy;
+    }
+    // A package built by the test support, written under the test's folder and loaded; gives
+    // its path.
+    std::string LoadBuilt(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        const std::string path = Path(name);
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())),
+                  static_cast<qint64>(bytes.size()));
+        file.close();
+        Load(path);
+        return path;
     }
     // Selects the row as a click would, whatever modifier keys an earlier test left pressed.
     void SelectRow(int row)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/package/PackItem.h"
@@ -90,6 +91,21 @@ inline Bytes EmptyBhav(std::string_view name, std::uint8_t argumentCount)
     Put8(b, 0);
     Put8(b, 0);
     return Put32(b, 0);
+}
+
+// An OBJD of zeros up to the Filename (data offset 280), then the Filename; the DWORDs given
+// (by their data offset: the version at 64, the GUIDs at 92, 106, ...) are written over the
+// zeros.
+inline Bytes MakeObjd(std::string_view filename,
+                      const std::vector<std::pair<std::size_t, std::uint32_t>>& dwords = {})
+{
+    Bytes b = NameField("Object");
+    b.resize(280, 0);
+    for (const auto& [at, value] : dwords)
+        for (std::size_t i = 0; i < 4; ++i)
+            b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    Put32(b, static_cast<std::uint32_t>(filename.size()));
+    return PutText(b, filename);
 }
 
 struct StrEntry {

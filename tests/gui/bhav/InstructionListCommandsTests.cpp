@@ -1,5 +1,5 @@
 // The commands on the instruction list ("Add", "Del", "Move", "Sort" and "Clr") in the main
-// window, on real trees and on trees built here: each is stored into the item, and after a save
+// window, on trees built here: each is stored into the item, and after a save
 // the package read afresh holds the tree with every goto target renumbered, byte for byte, and
 // every other item as it was. What a command refuses, or finds nothing to do for, leaves the
 // bytes and the modified flag alone.
@@ -32,6 +32,7 @@
 #include "tests/support/BhavBytes.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/SampleTrees.h"
 #include "tests/support/ScriptedInteraction.h"
 
 namespace {
@@ -172,12 +173,13 @@ void SetByteTrueTarget(Bytes& tree, int i, std::uint8_t target)
 
 // ---- The main window with the editor beside the grid ----
 
-// A tree the tests open: a corpus package's tree, or a tree of the package built of the raw
-// corpus trees and those built here.
+// A tree the tests open: a tree of a package of the test support (named by its file), or of
+// the package built below of the trees of each format and those built for a command.
 struct TreeRef {
-    const char* file; // a corpus package; null for the built package
+    const char* file; // a package of the test support; null for the package built below
     std::uint32_t group;
     std::uint32_t instance;
+    std::vector<std::uint8_t> (*package)() = nullptr;
 };
 // The built package's trees, by instance.
 constexpr TreeRef kRaw8002{nullptr, kBuiltGroup, 0x1000};  // 1 instruction
@@ -190,8 +192,12 @@ constexpr TreeRef kByteFull{nullptr, kBuiltGroup, 0x1005}; // 252 instructions, 
 constexpr TreeRef kByteSort{nullptr, kBuiltGroup, 0x1006};
 // 300 byte-target instructions, longer than its targets can count: nothing jumps to 1.
 constexpr TreeRef kByteLong{nullptr, kBuiltGroup, 0x1007};
-constexpr TreeRef kMixed1001{"mixed-objects.package", kGlobalGroup, 0x1001}; // 5 instructions, 0x8007
-constexpr TreeRef kTree8009{"bhav-8009.package", kGlobalGroup, 0x1001};      // 6 instructions, 0x8009
+// 5 instructions, 0x8007
+constexpr TreeRef kMixed1001{"objects.package", kGlobalGroup, testsupport::kRewardTree,
+                             testsupport::ObjectTreesPackage};
+// 6 instructions, 0x8009, each jumping to the next
+constexpr TreeRef kTree8009{"sleeps.package", kGlobalGroup, testsupport::kSleepTwiceTree,
+                            testsupport::SleepTreesPackage};
 
 std::string Describe(const TreeRef& tree)
 {
@@ -203,8 +209,6 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (!testsupport::CorpusPath(""))
-            GTEST_SKIP() << "MORVEK_CORPUS is not set";
         bhavtext::InstallBhavDescriber();
         editor = window->findChild<ItemEdit*>();
         form = window->findChild<app::PluginBHAVForm*>();
@@ -227,8 +231,9 @@ protected:
     {
         testsupport::PackageBuilder builder;
         std::uint32_t instance = 0x1000;
-        for (const char* name : {"raw/BHAV-8002.res", "raw/BHAV-8003.res", "raw/BHAV-8007.res"})
-            builder.Add(kBHAV, kBuiltGroup, instance++, testsupport::ReadWholeFile(*testsupport::CorpusPath(name)));
+        for (const Bytes& built : {testsupport::SampleTree8002(), testsupport::SampleTree8003(),
+                                   testsupport::SampleTree8007()})
+            builder.Add(kBHAV, kBuiltGroup, instance++, built);
         builder.Add(kBHAV, kBuiltGroup, instance++,
                     testsupport::BhavTreeOf("move", {BhavNode{0x100, 0xFFFD, 0xFFFE}, BhavNode{0x101, 2, 0xFFFC},
                                                      BhavNode{0x102, 0, 0xFFFC}}));
@@ -248,18 +253,21 @@ protected:
         EXPECT_TRUE(builder.WriteTo(path));
         return path;
     }
-    // A writable copy of a corpus package of its own.
-    std::string CopyOf(const std::string& file)
+    // The package of the test support, written to a file of its own.
+    std::string CopyOf(const TreeRef& ref)
     {
-        const std::string copy = Path(std::to_string(++opened) + "-" + file);
-        EXPECT_TRUE(QFile::copy(QString::fromStdString(*testsupport::CorpusPath(file)), QString::fromStdString(copy)));
-        QFile(QString::fromStdString(copy)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const std::string copy = Path(std::to_string(++opened) + "-" + ref.file);
+        const Bytes bytes = ref.package();
+        QFile file(QString::fromStdString(copy));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())),
+                  static_cast<qint64>(bytes.size()));
         return copy;
     }
     // Opens a fresh copy of the tree's package and shows the tree; gives the package's path.
     std::string Open(const TreeRef& ref)
     {
-        return ShowIn(ref.file ? CopyOf(ref.file) : BuiltPackage(), ref);
+        return ShowIn(ref.package ? CopyOf(ref) : BuiltPackage(), ref);
     }
     std::string ShowIn(const std::string& path, const TreeRef& ref)
     {
@@ -633,7 +641,7 @@ TEST_F(ListCommandsTest, SortPutsEachJumpTargetRightBehindItsInstruction)
 TEST_F(ListCommandsTest, SortOfATreeAlreadyInOrderStoresNothingAndAsksNothingOnLeaving)
 {
     // Each jump already lies behind its instruction or goes back: nothing is pulled. The built
-    // move tree: 0 leaves, 1 jumps to 2 right behind it, 2 back to 0; the corpus tree of 0x8009.
+    // move tree: 0 leaves, 1 jumps to 2 right behind it, 2 back to 0; the tree of 0x8009.
     for (const TreeRef& ref : {kMoveTree, kTree8009}) {
         SCOPED_TRACE(Describe(ref));
         const std::string path = Open(ref);

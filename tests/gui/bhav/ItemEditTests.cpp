@@ -1,4 +1,5 @@
-// The instruction and header editor in the main window, on real trees: every field typed is
+// The instruction and header editor in the main window, on trees built here (and, where the
+// package corpus is at hand, on its real trees too): every field typed is
 // stored into the item, saved and read back byte for byte; what a tree cannot take is refused
 // and told; the buttons reach the dialogs' hooks and the caller search. The instruction grid
 // is a recording window here: the editor talks to it by messages only.
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +42,7 @@
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RecordingTarget.h"
+#include "tests/support/SampleTrees.h"
 #include "tests/support/ScriptedInteraction.h"
 
 namespace {
@@ -50,6 +53,23 @@ using app::ItemEdit;
 constexpr std::uint32_t kBHAV = 0x42484156;
 constexpr std::uint32_t kGlobalGroup = 0xFFFFFFFF;
 constexpr int kBhavPage = 6;
+
+// A package of trees the tests open: built here, or a file of the package corpus.
+struct TreePackage {
+    std::string name;
+    std::function<Bytes()> bytes;
+};
+const TreePackage kObjects{"objects.package", testsupport::ObjectTreesPackage};
+const TreePackage kSleeps{"sleeps.package", testsupport::SleepTreesPackage};
+
+// The corpus file, when the folder is named.
+std::vector<TreePackage> CorpusPackage(const std::string& name)
+{
+    const auto path = testsupport::CorpusPath(name);
+    if (!path)
+        return {};
+    return {TreePackage{name, [file = *path] { return testsupport::ReadWholeFile(file); }}};
+}
 
 // A message the editor sent to the grid.
 struct Sent {
@@ -63,8 +83,6 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (!std::getenv("MORVEK_CORPUS"))
-            GTEST_SKIP() << "MORVEK_CORPUS is not set";
         // Each test installs the dialogs it opens; none is left from a test before it.
         app::UninstallOperandWizards();
         app::SetCalledTreeViewer({});
@@ -95,12 +113,12 @@ protected:
         for (int i = 0; i < 4; ++i)
             QCoreApplication::processEvents();
     }
-    // Opens a copy of the corpus package and shows its tree of that instance in the editor.
-    std::string ShowTree(const std::string& file, std::uint32_t instance, std::uint32_t group = kGlobalGroup)
+    // Writes the package, opens it and shows its tree of that instance in the editor.
+    std::string ShowTree(const TreePackage& package, std::uint32_t instance, std::uint32_t group = kGlobalGroup)
     {
-        const std::string copy = LoadCorpusCopy(file);
+        const std::string path = LoadBuilt(std::to_string(++opened) + "-" + package.name, package.bytes());
         ShowListedTree(group, instance);
-        return copy;
+        return path;
     }
     void ShowListedTree(std::uint32_t group, std::uint32_t instance) { ShowListedItem(group, kBHAV, instance); }
     // The grid's selection of instruction index (negative: no data cell), as the grid sends it.
@@ -132,10 +150,10 @@ protected:
     PackItemTemp& Current() { return window->CurrentItem(); }
     Bytes Item() { return {Current().GetData().begin(), Current().GetData().end()}; }
     QString Text(int control) { return editor->Edit(control)->text(); }
-    // The tree as the corpus file holds it, read by the corpus's own index walk.
-    static Bytes Original(const std::string& file, std::uint32_t instance)
+    // The tree as the package holds it, read by the corpus's own index walk.
+    static Bytes Original(const TreePackage& package, std::uint32_t instance)
     {
-        const Bytes bytes = testsupport::ReadWholeFile(*testsupport::CorpusPath(file));
+        const Bytes bytes = package.bytes();
         for (const testsupport::CorpusEntry& entry : testsupport::ReadCorpusIndex(bytes))
             if (entry.type == kBHAV && entry.instance == instance)
                 return {bytes.begin() + entry.offset, bytes.begin() + entry.offset + entry.size};
@@ -166,19 +184,26 @@ protected:
     std::shared_ptr<testsupport::RecordingTarget> grid = std::make_shared<testsupport::RecordingTarget>();
     std::vector<Sent> sent;
     ItemEdit* editor = nullptr;
+    int opened = 0;
 };
 
 TEST_F(ItemEditTest, EveryFieldTypedIsStoredSavedAndReopenedByteForByte)
 {
     struct Tree {
-        const char* file;
+        TreePackage package;
         std::uint32_t instance;
         std::size_t headerSize; // before the edit
     };
-    for (const Tree& shown : {Tree{"mixed-objects.package", 0x1001, 76}, Tree{"bhav-8009.package", 0x1001, 77}}) {
-        SCOPED_TRACE(shown.file);
-        const std::string path = ShowTree(shown.file, shown.instance);
-        Bytes expected = Original(shown.file, shown.instance);
+    // Trees of five instructions in format 8007 and of six in 8009.
+    std::vector<Tree> trees = {{kObjects, testsupport::kRewardTree, 76}, {kSleeps, testsupport::kSleepTwiceTree, 77}};
+    for (const TreePackage& real : CorpusPackage("mixed-objects.package"))
+        trees.push_back({real, 0x1001, 76});
+    for (const TreePackage& real : CorpusPackage("bhav-8009.package"))
+        trees.push_back({real, 0x1001, 77});
+    for (const Tree& shown : trees) {
+        SCOPED_TRACE(shown.package.name);
+        const std::string path = ShowTree(shown.package, shown.instance);
+        Bytes expected = Original(shown.package, shown.instance);
         ASSERT_EQ(Item(), expected);
         EXPECT_EQ(Text(ItemEdit::IDC_FORMAT), shown.headerSize == 77 ? "8009" : "8007");
         EXPECT_EQ(Text(ItemEdit::IDC_NODES), shown.headerSize == 77 ? "0006" : "0005");
@@ -244,7 +269,7 @@ TEST_F(ItemEditTest, EveryFieldTypedIsStoredSavedAndReopenedByteForByte)
 // and buttons take nothing, and no change is left to ask about. Choosing one opens them.
 TEST_F(ItemEditTest, AnInstructionsFieldsTakeNoTypingWhileNoInstructionIsChosen)
 {
-    ShowTree("mixed-objects.package", 0x1001);
+    ShowTree(kObjects, testsupport::kRewardTree);
     Select(-1);
     const Bytes before = Item();
     std::vector<QWidget*> fields = {editor->Edit(ItemEdit::IDC_OPCODE), editor->Edit(ItemEdit::IDC_NODE_VERSION),
@@ -272,7 +297,7 @@ TEST_F(ItemEditTest, AnInstructionsFieldsTakeNoTypingWhileNoInstructionIsChosen)
 
 TEST_F(ItemEditTest, ATargetTextIsReadUpToItsFirstOtherCharacterAndASixthCharacterIsWarned)
 {
-    const std::string path = ShowTree("mixed-objects.package", 0x1001);
+    const std::string path = ShowTree(kObjects, testsupport::kRewardTree);
     Select(0);
     QLineEdit* box = editor->TargetBox(false)->lineEdit();
     const std::size_t falseTarget = 76 + 4;
@@ -298,7 +323,7 @@ TEST_F(ItemEditTest, ATargetTextIsReadUpToItsFirstOtherCharacterAndASixthCharact
 
 TEST_F(ItemEditTest, ATargetThatAByteFormatCannotHoldIsRefusedAndTheStoredOneKept)
 {
-    const Bytes bytes = testsupport::ReadWholeFile(*testsupport::CorpusPath("raw/BHAV-8003.res"));
+    const Bytes bytes = testsupport::SampleTree8003();
     ASSERT_EQ(bytes.size(), 256u);
     const std::string path = Path("bytes.package");
     ASSERT_TRUE(testsupport::PackageBuilder().Add(kBHAV, 0x7F000001, 0x1001, bytes).WriteTo(path));
@@ -326,7 +351,7 @@ TEST_F(ItemEditTest, ATargetThatAByteFormatCannotHoldIsRefusedAndTheStoredOneKep
 
 TEST_F(ItemEditTest, ARefusedFormatIsToldAndTheRenameAndTheOtherHeaderValuesAreKept)
 {
-    const std::string path = ShowTree("mixed-objects.package", 0x1000);
+    const std::string path = ShowTree(kObjects, testsupport::kStartTree);
     Type(window->findChild<QLineEdit*>(QStringLiteral("ItemNameEdit")), "Renamed tree");
     Type(editor->Edit(ItemEdit::IDC_LOCAL), "04");
     Type(editor->Edit(ItemEdit::IDC_FORMAT), "8005");
@@ -335,7 +360,7 @@ TEST_F(ItemEditTest, ARefusedFormatIsToldAndTheRenameAndTheOtherHeaderValuesAreK
     Type(editor->Edit(ItemEdit::IDC_ARG), "03"); // the format field still says 8005
     EXPECT_EQ(Text(ItemEdit::IDC_FORMAT), "8005");
 
-    Bytes expected = Original("mixed-objects.package", 0x1000);
+    Bytes expected = Original(kObjects, testsupport::kStartTree);
     std::fill(expected.begin(), expected.begin() + 64, 0);
     const std::string name = "Renamed tree";
     std::copy(name.begin(), name.end(), expected.begin());
@@ -368,7 +393,7 @@ TEST_F(ItemEditTest, AValueTypedIntoATreeCutInsideItsHeaderIsRefusedAndTheFieldP
 
 TEST_F(ItemEditTest, WithoutTheirDialogsTheLaunchersSaySoAndChangeNothing)
 {
-    ShowTree("mixed-objects.package", 0x1000); // 0: a call of semi-global 0x2000, 1: an expression
+    ShowTree(kObjects, testsupport::kStartTree); // 0: a call of semi-global 0x2000, 1: an expression
     Select(1);
     EXPECT_TRUE(editor->Button(ItemEdit::IDC_OPERAND_WIZARD)->isEnabled());
     EXPECT_FALSE(editor->Button(ItemEdit::IDC_VIEW)->isEnabled());
@@ -394,7 +419,7 @@ TEST_F(ItemEditTest, WithoutTheirDialogsTheLaunchersSaySoAndChangeNothing)
 
 TEST_F(ItemEditTest, TheExpressionDialogReplacesAllSixteenOperandBytesOnOkAndNothingOnCancel)
 {
-    ShowTree("mixed-objects.package", 0x1000); // 1: an expression
+    ShowTree(kObjects, testsupport::kStartTree); // 1: an expression
     app::InstallOperandWizards();
     const Bytes original = Item();
     constexpr std::size_t kOperands = 76 + 23 + 7; // instruction 1's operand block
@@ -446,7 +471,7 @@ TEST_F(ItemEditTest, TheExpressionDialogReplacesAllSixteenOperandBytesOnOkAndNot
 
 TEST_F(ItemEditTest, TheTreeCallDialogWritesTheArgumentsOfTheCallOverItsOperands)
 {
-    ShowTree("mixed-objects.package", 0x1000); // 0: a call of another tree
+    ShowTree(kObjects, testsupport::kStartTree); // 0: a call of another tree
     app::InstallOperandWizards();
     const Bytes original = Item();
     constexpr std::size_t kOperands = 76 + 7; // instruction 0's operand block
@@ -484,7 +509,7 @@ TEST_F(ItemEditTest, TheTreeCallDialogWritesTheArgumentsOfTheCallOverItsOperands
 
 TEST_F(ItemEditTest, TheLaunchersReachTheirHooksAndStoreWhatAnOkGives)
 {
-    const std::string path = ShowTree("mixed-objects.package", 0x1000);
+    const std::string path = ShowTree(kObjects, testsupport::kStartTree);
     const Bytes original = Item();
     constexpr std::size_t kSecond = 76 + 23; // instruction 1
 
@@ -567,13 +592,13 @@ TEST_F(ItemEditTest, TheLaunchersReachTheirHooksAndStoreWhatAnOkGives)
 
 TEST_F(ItemEditTest, CallListsTheCallersOfTheCurrentTree)
 {
-    ShowTree("bhav-8009.package", 0x1002);
+    ShowTree(kSleeps, testsupport::kSleepTree);
     Click(ItemEdit::IDC_CALL);
     ThreadLauncher::Instance().JoinAll();
     ASSERT_EQ(port.ResultTexts().size(), 1u);
     EXPECT_EQ(port.ResultTexts()[0].first, "Wizard: Caller BHAV");
     const std::string report = port.ResultTexts()[0].second;
-    EXPECT_EQ(report.rfind("# Group = 0xFFFFFFFF, Instance = 0x1001, Name = \"OpenTS2 BHAV Test\"\r\n2: ", 0), 0u)
+    EXPECT_EQ(report.rfind("# Group = 0xFFFFFFFF, Instance = 0x1001, Name = \"Sleep twice\"\r\n2: ", 0), 0u)
         << report;
     EXPECT_NE(report.find(";\r\n4: "), std::string::npos) << report;
     EXPECT_TRUE(report.ends_with(";\r\n\r\nCallers: 1, Calls: 2")) << report;
@@ -581,7 +606,7 @@ TEST_F(ItemEditTest, CallListsTheCallersOfTheCurrentTree)
 
 TEST_F(ItemEditTest, PictureOfTheEditorBesideTheGrid)
 {
-    ShowTree("bhav-8009.package", 0x1001);
+    ShowTree(kSleeps, testsupport::kSleepTwiceTree);
     auto* plugins = window->GetChildFrame(app::MainWindow::FRAME_EDITOR)->FindTabWindow(IDW_PLUGIN_TABS);
     ASSERT_NE(plugins, nullptr);
     plugins->SelectTab(kBhavPage);

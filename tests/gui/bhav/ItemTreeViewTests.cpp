@@ -35,6 +35,7 @@
 #include "tests/support/BhavBytes.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/SampleTrees.h"
 
 namespace {
 
@@ -181,12 +182,11 @@ TEST_F(FlowTreeTest, TheRowsFollowTrueThenFalseBranchesWithGotosExitsAndUnreache
     }
 }
 
-// The corpus trees in the byte formats: exits show as their stored bytes, an instruction that
-// no branch reaches is left out, and a tree that loops on its first instruction reads "goto 0".
-TEST_F(FlowTreeTest, CorpusTreesInTheByteFormatsShowTheirExitsAsBytes)
+// Trees in the byte formats: exits show as their stored bytes, an instruction that no branch
+// reaches is left out, and a tree that loops on its first instruction reads "goto 0". The trees
+// built here have the shapes of the corpus's raw trees, which are read too when at hand.
+TEST_F(FlowTreeTest, TreesInTheByteFormatsShowTheirExitsAsBytes)
 {
-    if (!testsupport::CorpusPath(""))
-        GTEST_SKIP() << "MORVEK_CORPUS is not set";
     std::vector<Line> initCommon = {{0, "0: op 10F", 0, 0}};
     for (const unsigned n : {2u, 3u, 7u, 8u, 4u, 5u, 6u})
         initCommon.push_back({static_cast<int>(initCommon.size()), CUtil::FormatText("%X: op 2", n), 1, n});
@@ -195,13 +195,21 @@ TEST_F(FlowTreeTest, CorpusTreesInTheByteFormatsShowTheirExitsAsBytes)
         initCommon.push_back({depth, "FD", 3, 0xFD});
     const struct {
         const char* file;
+        std::vector<std::uint8_t> built;
         std::vector<Line> lines;
         std::vector<int> table;
     } cases[] = {
-        {"raw/BHAV-8002.res", {{0, "0: op 2", 0, 0}, {1, "FE", 3, 0xFE}, {1, "FD", 3, 0xFD}}, {0}},
-        {"raw/BHAV-8003.res", initCommon, {0, -1, 1, 2, 5, 6, 7, 3, 4}},
-        {"raw/BHAV-8006.res", {{0, "0: op 2004", 0, 0}, {1, "goto 0", 1, 0}, {1, "FD", 3, 0xFD}}, {0}},
+        {"raw/BHAV-8002.res",
+         testsupport::SampleTree8002(),
+         {{0, "0: op 2", 0, 0}, {1, "FE", 3, 0xFE}, {1, "FD", 3, 0xFD}},
+         {0}},
+        {"raw/BHAV-8003.res", testsupport::SampleTree8003(), initCommon, {0, -1, 1, 2, 5, 6, 7, 3, 4}},
+        {"raw/BHAV-8006.res",
+         testsupport::SampleTree8006(),
+         {{0, "0: op 2004", 0, 0}, {1, "goto 0", 1, 0}, {1, "FD", 3, 0xFD}},
+         {0}},
         {"raw/BHAV-8007.res",
+         testsupport::SampleTree8007(),
          {{0, "0: op 2000", 0, 0},
           {1, "1: op 2", 1, 1},
           {2, "return true", 3, 0xFFFD},
@@ -210,11 +218,16 @@ TEST_F(FlowTreeTest, CorpusTreesInTheByteFormatsShowTheirExitsAsBytes)
          {0, 1}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        Bind(testsupport::ReadWholeFile(*testsupport::CorpusPath(c.file)));
-        const app::FlowTree tree = app::BuildFlowTree(decoder);
-        EXPECT_EQ(LinesOf(tree), c.lines);
-        EXPECT_EQ(TableOf(tree), c.table);
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sources = {{"built", c.built}};
+        if (const auto real = testsupport::CorpusPath(c.file))
+            sources.emplace_back(c.file, testsupport::ReadWholeFile(*real));
+        for (const auto& [source, bytes] : sources) {
+            SCOPED_TRACE(source + " " + c.file);
+            Bind(bytes);
+            const app::FlowTree tree = app::BuildFlowTree(decoder);
+            EXPECT_EQ(LinesOf(tree), c.lines);
+            EXPECT_EQ(TableOf(tree), c.table);
+        }
     }
 }
 
@@ -577,17 +590,15 @@ TEST_F(ItemTreeViewFrameTest, TheFramesTreePageShowsTheSelectedTreeAndClearsWhen
     EXPECT_EQ(flow.topLevelItemCount(), 0);
 }
 
-// The real describer on the corpus trees, with the "Tree" page on show.
-TEST_F(ItemTreeViewFrameTest, EveryCorpusTreeIsShownFromItsFirstInstructionAndAPictureIsSaved)
+// The real describer on a package of trees, with the "Tree" page on show.
+TEST_F(ItemTreeViewFrameTest, EveryTreeIsShownFromItsFirstInstructionAndAPictureIsSaved)
 {
-    if (!testsupport::CorpusPath(""))
-        GTEST_SKIP() << "MORVEK_CORPUS is not set";
     bhavtext::InstallBhavDescriber();
     app::PostInitialLayoutState();
     Settle();
     auto* pane = window->findChild<app::ItemTreeView*>();
     ASSERT_NE(pane, nullptr);
-    LoadCorpusCopy("mixed-objects.package");
+    LoadBuilt("objects.package", testsupport::ObjectTreesPackage());
     QTreeWidgetItem* node = FindTypeNode(kBHAV);
     ASSERT_NE(node, nullptr);
     Choose(node);

@@ -41,6 +41,7 @@
 #include "tests/support/BhavBytes.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/SampleTrees.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/SmallDisk.h"
 
@@ -579,25 +580,23 @@ TEST_F(LabelPaneTest, ALabelSaveOfLabelsAnotherProgramRemovedIsRefusedAndWritesN
     EXPECT_EQ(Rows()[1], (std::vector<std::string>{"0", "p0", "m0"})) << "the edit is kept";
 }
 
-// The labels of a real TPRP (1 parameter, 8 locals): a parameter typed in a row past the
-// parameters is appended as the second one, and shows in row 2 once the file is read again.
-TEST_F(LabelPaneTest, ARealTprpShowsItsLabelsAndAMissingParameterIsAppendedAfterTheLast)
+// The labels of a TPRP as the game's files hold them (1 parameter, 8 locals, the footer's byte
+// per parameter) over a tree of no arguments: a parameter typed in a row past the parameters is
+// appended as the second one, and shows in row 2 once the file is read again.
+TEST_F(LabelPaneTest, ATprpOfOneParameterShowsItsLabelsAndAMissingParameterIsAppendedAfterTheLast)
 {
-    const auto tprpPath = testsupport::CorpusPath("raw/TPRP.res");
-    const auto bhavPath = testsupport::CorpusPath("raw/BHAV-8007.res");
-    if (!tprpPath || !bhavPath)
-        GTEST_SKIP() << "MORVEK_CORPUS is not set";
-    const Bytes tprp = testsupport::ReadWholeFile(*tprpPath);
+    const Bytes tprp = MakeTprp(1, 8, {"age", "age", "gender", "skin", "species", "person", "plot", "neighbor",
+                                       "job"}, "Start - labels");
     testsupport::PackageBuilder builder;
     builder.IndexMinorVersion(2)
-        .Add(kBHAV, kGroup, kLabelled, testsupport::ReadWholeFile(*bhavPath))
+        .Add(kBHAV, kGroup, kLabelled, testsupport::SampleTree8007())
         .Add(kTPRP, kGroup, kLabelled, tprp);
-    const std::string path = Open(builder, Path("corpus-labels.package"));
+    const std::string path = Open(builder, Path("built-labels.package"));
     ShowTree(kLabelled);
     const std::vector<std::vector<std::string>> shown = {
-        {"Node", "Param", "Local"}, {"0", "age", "age"},     {"1", "", "gender"},   {"2", "", "skin"},
-        {"3", "", "species"},       {"4", "", "person"},     {"5", "", "tombstone"}, {"6", "", "neighbor"},
-        {"7", "", "npcType"}};
+        {"Node", "Param", "Local"}, {"0", "age", "age"},  {"1", "", "gender"},   {"2", "", "skin"},
+        {"3", "", "species"},       {"4", "", "person"},  {"5", "", "plot"},     {"6", "", "neighbor"},
+        {"7", "", "job"}};
     EXPECT_EQ(Rows(), shown);
     EXPECT_EQ(Label(), tprp);
 
@@ -611,14 +610,17 @@ TEST_F(LabelPaneTest, ARealTprpShowsItsLabelsAndAMissingParameterIsAppendedAfter
     EXPECT_EQ(grid->Decoder().GetParamCount(), 2u);
     EXPECT_EQ(Rows()[2], (std::vector<std::string>{"1", "count", "gender"}));
     EXPECT_EQ(Rows()[5], (std::vector<std::string>{"4", "", "person"}));
-    // The file's TPRP: the label after "age", one more footer byte, the rest as it was.
-    Bytes expected(tprp.begin(), tprp.begin() + 0x58);
+    // The file's TPRP: the label after "age", one more footer byte, the rest as it was. The
+    // labels begin at 0x54; the footer's parameter byte follows its first DWORD.
+    constexpr std::ptrdiff_t kAfterAge = 0x54 + 4;
+    const std::ptrdiff_t parameterByte = static_cast<std::ptrdiff_t>(tprp.size()) - 9;
+    Bytes expected(tprp.begin(), tprp.begin() + kAfterAge);
     expected[0x4C] = 2;
     const Bytes count = {5, 'c', 'o', 'u', 'n', 't'};
     expected.insert(expected.end(), count.begin(), count.end());
-    expected.insert(expected.end(), tprp.begin() + 0x58, tprp.begin() + 0x96);
+    expected.insert(expected.end(), tprp.begin() + kAfterAge, tprp.begin() + parameterByte);
     expected.push_back(1);
-    expected.insert(expected.end(), tprp.begin() + 0x96, tprp.end());
+    expected.insert(expected.end(), tprp.begin() + parameterByte, tprp.end());
     EXPECT_EQ(Stored(path, kTPRP, kLabelled), expected);
 }
 

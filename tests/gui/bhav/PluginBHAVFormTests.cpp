@@ -37,6 +37,7 @@
 #include "tests/support/PackageBuilder.h"
 #include "tests/gui/bhav/LinkSegmentPrint.h"
 #include "tests/support/RecordingTarget.h"
+#include "tests/support/SampleTrees.h"
 
 namespace {
 
@@ -460,15 +461,13 @@ TEST_F(BhavGridTest, AScrollPaintsTheWholeViewAnewSoThatNoCutLineIsLeftBehind)
     EXPECT_EQ(paints.regions.back(), QRegion(Grid().viewport()->rect()));
 }
 
-// ---- The grid in the main window, on the corpus trees ----
+// ---- The grid in the main window, on trees of every format ----
 
-class BhavGridCorpusTest : public testsupport::MainWindowTest {
+class BhavGridInWindowTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (!testsupport::CorpusPath(""))
-            GTEST_SKIP() << "MORVEK_CORPUS is not set";
         bhavtext::InstallBhavDescriber();
         form = window->findChild<app::PluginBHAVForm*>();
         ASSERT_NE(form, nullptr);
@@ -480,14 +479,13 @@ protected:
         SetBhavDescriber({});
         MainWindowTest::TearDown();
     }
-    // A package of the raw corpus trees, one instance each.
+    // A package of a tree of each format, one instance each.
     std::string RawTreesPackage()
     {
         testsupport::PackageBuilder builder;
         std::uint32_t instance = 0x1000;
-        for (const char* name : {"raw/BHAV-8002.res", "raw/BHAV-8003.res", "raw/BHAV-8006.res", "raw/BHAV-8007.res",
-                                 "raw/BHAV-8009.res"})
-            builder.Add(kBHAV, 0xFFFFFFFF, instance++, testsupport::ReadWholeFile(*testsupport::CorpusPath(name)));
+        for (const std::vector<std::uint8_t>& built : testsupport::SampleTreesOfEachFormat())
+            builder.Add(kBHAV, 0xFFFFFFFF, instance++, built);
         const std::string path = Path("raw-trees.package");
         EXPECT_TRUE(builder.WriteTo(path));
         return path;
@@ -532,7 +530,8 @@ protected:
     app::PluginBHAVForm* form = nullptr;
 };
 
-TEST_F(BhavGridCorpusTest, TheGridIsThePaneOf718AndShowsEveryCorpusTreeAsStored)
+// Over the packages built here, and the real ones of the corpus when it is at hand.
+TEST_F(BhavGridInWindowTest, TheGridIsThePaneOf718AndShowsEveryTreeAsStored)
 {
     EXPECT_EQ(dynamic_cast<QWidget*>(form), form);
     EXPECT_TRUE(CUtil::GetWnd(IDW_PLUGIN_BHAV_FORM));
@@ -540,8 +539,15 @@ TEST_F(BhavGridCorpusTest, TheGridIsThePaneOf718AndShowsEveryCorpusTreeAsStored)
     Load(RawTreesPackage());
     for (const unsigned format : CheckEveryTree())
         formats.push_back(format);
+    LoadBuilt("objects.package", testsupport::ObjectTreesPackage());
+    for (const unsigned format : CheckEveryTree())
+        formats.push_back(format);
+    LoadBuilt("sleeps.package", testsupport::SleepTreesPackage());
+    for (const unsigned format : CheckEveryTree())
+        formats.push_back(format);
     for (const char* name : {"mixed-objects.package", "bhav-8009.package"}) {
-        LoadCorpusCopy(name);
+        if (LoadCorpusCopy(name).empty())
+            continue;
         for (const unsigned format : CheckEveryTree())
             formats.push_back(format);
     }
@@ -553,13 +559,13 @@ TEST_F(BhavGridCorpusTest, TheGridIsThePaneOf718AndShowsEveryCorpusTreeAsStored)
     EXPECT_EQ(plugins->CurrentPage(), 6) << "showing a tree brings the BHAV page to the front";
 }
 
-TEST_F(BhavGridCorpusTest, AByteTargetTreeShowsItsExitsAsBytesAndAPictureIsSaved)
+TEST_F(BhavGridInWindowTest, AByteTargetTreeShowsItsExitsAsBytesAndAPictureIsSaved)
 {
     Load(RawTreesPackage());
     QTreeWidgetItem* node = FindTypeNode(kBHAV);
     ASSERT_NE(node, nullptr);
     Choose(node);
-    SelectRow(1); // "init common", format 0x8003, 9 instructions
+    SelectRow(1); // format 0x8003, 9 instructions
     Settle();
     ASSERT_EQ(form->Cells().RowCount(), 10);
     std::vector<std::string> targets;

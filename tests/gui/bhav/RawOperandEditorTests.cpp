@@ -29,6 +29,7 @@
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/bhav/ModalScript.h"
 #include "tests/support/RecordingTarget.h"
+#include "tests/support/SampleTrees.h"
 #include "tests/support/ScriptedInteraction.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST_F(RawOperandEditorTest, OkWritesTheLineCancelNothingAndALineTooLongStaysOpe
     EXPECT_EQ(operands, twos);
 }
 
-// The editor as the instruction editor's "..." runs it, on a real tree of the corpus.
+// The editor as the instruction editor's "..." runs it, on a tree of a package built here.
 class OperandEditorsInTheItemEditorTest : public testsupport::MainWindowTest {
 protected:
     static constexpr std::uint32_t kBHAV = 0x42484156;
@@ -149,15 +150,13 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (!std::getenv("MORVEK_CORPUS"))
-            GTEST_SKIP() << "MORVEK_CORPUS is not set";
         editor = window->findChild<app::ItemEdit*>();
         ASSERT_NE(editor, nullptr);
         CUtil::RegisterWnd(platform::IDW_PLUGIN_BHAV_FORM, grid);
         app::InstallOperandWizards();
         window->resize(1400, 900);
         window->show();
-        LoadCorpusCopy("mixed-objects.package");
+        LoadBuilt("objects.package", testsupport::ObjectTreesPackage());
         ListType(0xFFFFFFFF, kBHAV);
         for (int row = 0; row < window->Package().GetRowCount(); ++row)
             if (window->Package().GetItemAt(row)->GetInstance() == 0x1000)

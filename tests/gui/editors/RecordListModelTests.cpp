@@ -65,13 +65,9 @@ Bytes Nref(std::string_view name)
     return PutText(b, name);
 }
 
-// An OBJD of zeros up to the Filename (data offset 280), then the Filename.
 Bytes Objd(std::string_view filename)
 {
-    Bytes b = NameField("Object");
-    b.resize(280, 0);
-    Put32(b, static_cast<std::uint32_t>(filename.size()));
-    return PutText(b, filename);
+    return MakeObjd(filename);
 }
 
 Bytes Trcn(const std::vector<Bytes>& records)
@@ -141,6 +137,25 @@ protected:
     Bytes Held() const { return Stored(current); }
 
     static bool HasCorpus() { return testsupport::CorpusPath("").has_value(); }
+    // A resource of the type in the shape of the corpus's raw one: as many records, built here.
+    static Bytes Built(std::uint32_t type)
+    {
+        switch (type) {
+        case kBCON: return Bcon({0x10, 0x3C, 0x0, 0x5, 0x64, 0x2, 0x3E8, 0x1, 0x0, 0xFF, 0x1F4});
+        case kNREF: return Nref("Tuning_Garden");
+        case kTRCN: {
+            std::vector<Bytes> records;
+            for (std::uint32_t i = 0; i < 36; ++i)
+                records.push_back(TrcnRecord(1, i, "Garden - T[" + std::to_string(i) + "]", 0, 0, 0));
+            return Trcn(records);
+        }
+        case kTPRP:
+            return MakeTprp(1, 8, {"kind", "mood", "hunger", "energy", "comfort", "fun", "social", "hygiene", "room"});
+        case kSTR: return MakeStr(0xFFFD, {{1, "Category", ""}, {1, "Availability", "in every shop"}});
+        case kOBJD: return MakeObjd("Garden - Gnome", {{64, 0x8C}});
+        default: return {};
+        }
+    }
     static Bytes Raw(const std::string& name)
     {
         return testsupport::ReadWholeFile(*testsupport::CorpusPath("raw/" + name));
@@ -192,11 +207,10 @@ TEST(RecordListModelSummary, EachCellIsFollowedByItsSeparator)
     EXPECT_EQ(RecordListModel::RowSummary(row), "");
 }
 
-// Real resources: the row count, a row's texts and which of its cells are editable.
-TEST_F(RecordListModelTest, RealResourcesShowTheirRecordsAsRows)
+// Resources of the sizes the game's files have: the row count, a row's texts and which of its
+// cells are editable. Those built here always; the real ones of the corpus when it is at hand.
+TEST_F(RecordListModelTest, ResourcesShowTheirRecordsAsRows)
 {
-    if (!HasCorpus())
-        GTEST_SKIP() << "MORVEK_CORPUS is not set";
     struct Case {
         const char* file;
         std::uint32_t type;
@@ -205,6 +219,31 @@ TEST_F(RecordListModelTest, RealResourcesShowTheirRecordsAsRows)
         Cells cells;
         std::vector<bool> editable;
     };
+    const Case builtCases[] = {
+        {"BCON", kBCON, 11, 1, {"1", "0x3C (60)"}, {false, true}},
+        {"BCON", kBCON, 11, 10, {"A", "0x1F4 (500)"}, {false, true}},
+        {"NREF", kNREF, 1, 0, {"0", "Tuning_Garden"}, {false, true}},
+        {"TRCN",
+         kTRCN,
+         36,
+         1,
+         {"1", "0x00000001", "0x00000001", "Garden - T[1]", "0x0000", "0x0000", "0x0000"},
+         {false, true, true, true, true, true, true}},
+        // One parameter, eight locals: the rows follow the locals, the parameter cell empties.
+        {"TPRP", kTPRP, 8, 0, {"0", "kind", "mood"}, {false, true, true}},
+        {"TPRP", kTPRP, 8, 7, {"7", "", "room"}, {false, false, true}},
+        {"STR#", kSTR, 2, 1, {"1", "Availability", "in every shop"}, {false, true, true}},
+        {"OBJD", kOBJD, 95, 0, {"0: 40", "Version", "0000008C", "139 TS2, 140 TS2U"}, {false, false, true, false}},
+        {"OBJD",
+         kOBJD,
+         95,
+         94,
+         {"5E: 118", "Filename", "Garden - Gnome", "Pascal string with first 4 bytes as length"},
+         {false, false, false, false}},
+    };
+    std::vector<std::pair<Case, Bytes>> sources;
+    for (const Case& c : builtCases)
+        sources.emplace_back(c, Built(c.type));
     const Case cases[] = {
         {"BCON.res", kBCON, 11, 1, {"1", "0xC5 (197)"}, {false, true}},
         {"BCON.res", kBCON, 11, 10, {"A", "0x926 (2342)"}, {false, true}},
@@ -232,9 +271,12 @@ TEST_F(RecordListModelTest, RealResourcesShowTheirRecordsAsRows)
          {"5E: 118", "Filename", "JobData - Adult - Science", "Pascal string with first 4 bytes as length"},
          {false, false, false, false}},
     };
-    for (const auto& c : cases) {
+    if (HasCorpus())
+        for (const Case& c : cases)
+            sources.emplace_back(c, Raw(c.file));
+    for (const auto& [c, bytes] : sources) {
         const std::string where = std::string(c.file) + " row " + std::to_string(c.row);
-        ASSERT_TRUE(Show(c.type, Raw(c.file))) << where;
+        ASSERT_TRUE(Show(c.type, bytes)) << where;
         EXPECT_EQ(model.RowCount(), c.rows) << where;
         const auto row = model.Row(c.row, Columns());
         ASSERT_TRUE(row) << where;
@@ -246,12 +288,11 @@ TEST_F(RecordListModelTest, RealResourcesShowTheirRecordsAsRows)
     }
 }
 
-// An edit of a real resource is in the item's bytes: fresh decoders read it back, and every
-// other row is as it was.
-TEST_F(RecordListModelTest, AnEditOfARealResourceIsStoredAndReadBack)
+// An edit of a resource of the game's sizes is in the item's bytes: fresh decoders read it
+// back, and every other row is as it was. Those built here always; the real ones of the corpus
+// when it is at hand.
+TEST_F(RecordListModelTest, AnEditOfAResourceIsStoredAndReadBack)
 {
-    if (!HasCorpus())
-        GTEST_SKIP() << "MORVEK_CORPUS is not set";
     struct Case {
         const char* file;
         std::uint32_t type;
@@ -260,6 +301,23 @@ TEST_F(RecordListModelTest, AnEditOfARealResourceIsStoredAndReadBack)
         std::string text;
         Cells expected;
     };
+    const Case builtCases[] = {
+        {"BCON", kBCON, 3, 1, "7B", {"3", "0x7B (123)"}},
+        {"NREF", kNREF, 0, 1, "Tuning_Pool", {"0", "Tuning_Pool"}},
+        {"TRCN",
+         kTRCN,
+         1,
+         3,
+         "Garden - Hedge",
+         {"1", "0x00000001", "0x00000001", "Garden - Hedge", "0x0000", "0x0000", "0x0000"}},
+        {"TPRP", kTPRP, 4, 2, "tribe", {"4", "", "tribe"}},
+        {"TPRP", kTPRP, 0, 1, "years", {"0", "years", "mood"}},
+        {"STR#", kSTR, 0, 2, "described", {"0", "Category", "described"}},
+        {"OBJD", kOBJD, 1, 2, "12", {"1: 44", "Initial Stack Size", "0012", ""}},
+    };
+    std::vector<std::pair<Case, Bytes>> sources;
+    for (const Case& c : builtCases)
+        sources.emplace_back(c, Built(c.type));
     const Case cases[] = {
         {"BCON.res", kBCON, 3, 1, "7B", {"3", "0x7B (123)"}},
         {"NREF.res", kNREF, 0, 1, "JobData_Art", {"0", "JobData_Art"}},
@@ -274,9 +332,11 @@ TEST_F(RecordListModelTest, AnEditOfARealResourceIsStoredAndReadBack)
         {"STR#.res", kSTR, 0, 2, "described", {"0", "Job Type", "described"}},
         {"OBJD.res", kOBJD, 1, 2, "12", {"1: 44", "Initial Stack Size", "0012", ""}},
     };
-    for (const auto& c : cases) {
+    if (HasCorpus())
+        for (const Case& c : cases)
+            sources.emplace_back(c, Raw(c.file));
+    for (const auto& [c, original] : sources) {
         const std::string where = std::string(c.file) + " row " + std::to_string(c.row);
-        const Bytes original = Raw(c.file);
         ASSERT_TRUE(Show(c.type, original)) << where;
         const int rows = model.RowCount();
         std::vector<Cells> before = AllRows();

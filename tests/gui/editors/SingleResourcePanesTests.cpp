@@ -58,15 +58,6 @@ QString Artifacts()
     return artifacts;
 }
 
-Bytes CorpusRaw(const std::string& name)
-{
-    const char* corpus = std::getenv("MORVEK_CORPUS");
-    if (!corpus)
-        return {};
-    std::ifstream in(std::string(corpus) + "/raw/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A pane on its own, with the current item it shows and the windows it talks to.
 class SinglePaneTest : public testsupport::GuiProfileTest {
 protected:
@@ -397,9 +388,12 @@ TEST_F(SinglePaneTest, AClstOfMoreEntriesThanAreReadShowsTheFirstAndSaysSo)
 
 TEST_F(SinglePaneTest, EachGuidTypedIsStoredAndARefusedOneChangesOnlyItself)
 {
-    const Bytes objd = CorpusRaw("OBJD.res");
-    if (objd.empty())
-        GTEST_SKIP() << "MORVEK_CORPUS is not set";
+    // Each GUID a value of its own, at its data offset.
+    std::vector<std::pair<std::size_t, std::uint32_t>> guids;
+    std::uint32_t guid = 0x0C6E1940;
+    for (const std::size_t at : {92, 106, 110, 122, 168, 204, 208})
+        guids.emplace_back(at, guid++);
+    const Bytes objd = decodertest::MakeObjd("Garden - Gnome", guids);
     Hold(0x4F424A44, objd);
     app::PluginOBJD pane(current);
     Show(pane, 0x4F424A44);

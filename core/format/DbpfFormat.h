@@ -86,6 +86,17 @@ EntryKey KeyOf(const Keyed& keyed)
     return {keyed.type, keyed.group, keyed.instance, keyed.instanceHigh};
 }
 
+// A hash of an entry's key, for counting keys over a whole index in an unordered table.
+struct EntryKeyHash {
+    std::size_t operator()(const EntryKey& key) const
+    {
+        std::uint64_t h = (std::uint64_t{std::get<0>(key)} << 32 | std::get<1>(key)) * 0x9E3779B97F4A7C15u;
+        h ^= (std::uint64_t{std::get<2>(key)} << 32 | std::get<3>(key)) + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9u;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+};
+
 // The cursor of an index walk. Mask bits: 1 type, 4 group, 8 instance, 0x10 size,
 // 0x20 offset; a set bit means the field must match. The instance-high is never compared.
 struct tagINDEXSEARCHSTRUCT {

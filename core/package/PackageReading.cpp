@@ -63,10 +63,17 @@ bool PackageReading::OpenPackage(const std::string& path, bool force)
     if (IsPackageValid() && GetPath() == path && !force)
         return true;
     // The trash can belongs to one file: a reload of the same file after a rewrite keeps it.
-    if (path != GetPath()) {
-        m_trashcan.clear();
-        m_seenKeys.clear();
-        m_seenHeld = false;
+    {
+        std::lock_guard lock(m_seenMutex);
+        if (path != GetPath()) {
+            m_trashcan.clear();
+            m_seenKeys.clear();
+            m_seenPending = false;
+            m_seenHeld = false;
+        } else {
+            // What the user saw outlasts the reading it was the index of.
+            CountSeenIndex();
+        }
     }
     const bool read = ReadFile(path);
     // An index read is one the user sees, unless the reading is made for or after a write;
@@ -106,7 +113,11 @@ void PackageReading::Close()
     ClearItems();
     m_trashcan.clear();
     ResetHeader();
-    m_seenKeys.clear();
+    {
+        std::lock_guard lock(m_seenMutex);
+        m_seenKeys.clear();
+        m_seenPending = false;
+    }
     m_seenHeld = false;
     m_fixChecked = false;
 }

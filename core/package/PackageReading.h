@@ -15,10 +15,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -178,15 +180,21 @@ private:
     int LoadRows(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
                  const std::function<int(const ItemVisitor& visit)>& walk);
     // ---- What the user saw (PackageReadingSeen.cpp). ----
-    // The index as now read is the one the user sees (a reading the user asked for).
+    // The index as now read is the one the user sees (a reading the user asked for). Its keys are
+    // counted only when a write first asks (TimesSeen), or before another reading replaces it:
+    // an open costs what reading the index costs.
     void MarkIndexSeen();
+    // Counts the keys of the index the user saw, when they are not counted yet (m_seenMutex held).
+    void CountSeenIndex() const;
 
     bool m_fixChecked = false;
     bool m_loadComplete = true;
     int m_skipped = 0;
     // How often the program has seen each key in the file (TimesSeen); held once a reading the
-    // user asked for made it.
-    std::map<EntryKey, std::uint32_t> m_seenKeys;
+    // user asked for made it. m_seenPending: it is the index as now read, not counted yet.
+    mutable std::mutex m_seenMutex;
+    mutable std::unordered_map<EntryKey, std::uint32_t, EntryKeyHash> m_seenKeys;
+    mutable bool m_seenPending = false;
     bool m_seenHeld = false;
     bool m_keepSeen = false; // while the file is read again for or after a write
     std::optional<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> m_rowFilter; // RowFilter()

@@ -4,27 +4,45 @@
 #include "core/package/PackageReading.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
+#include <vector>
 #include <utility>
 
 std::uint32_t PackageReading::TimesSeen(const tagBASICITEMSTRUCT& key) const
 {
+    std::lock_guard lock(m_seenMutex);
+    CountSeenIndex();
     const auto found = m_seenKeys.find(KeyOf(key));
     return found == m_seenKeys.end() ? 0 : found->second;
 }
 
 void PackageReading::MarkIndexSeen()
 {
+    std::lock_guard lock(m_seenMutex);
     m_seenKeys.clear();
-    for (const tagBASICITEMSTRUCT& e : IndexEntries())
-        ++m_seenKeys[KeyOf(e)];
+    m_seenPending = true;
     m_seenHeld = true;
+}
+
+void PackageReading::CountSeenIndex() const
+{
+    if (!m_seenPending)
+        return;
+    m_seenPending = false;
+    const std::vector<tagBASICITEMSTRUCT> entries = IndexEntries();
+    m_seenKeys.reserve(entries.size());
+    for (const tagBASICITEMSTRUCT& e : entries)
+        ++m_seenKeys[KeyOf(e)];
 }
 
 void PackageReading::SeeWhatTheRowsShow()
 {
-    std::map<EntryKey, std::uint32_t> inFile, shown;
-    for (const tagBASICITEMSTRUCT& e : IndexEntries())
+    std::lock_guard lock(m_seenMutex);
+    CountSeenIndex();
+    const std::vector<tagBASICITEMSTRUCT> entries = IndexEntries();
+    std::unordered_map<EntryKey, std::uint32_t, EntryKeyHash> inFile, shown;
+    inFile.reserve(entries.size());
+    for (const tagBASICITEMSTRUCT& e : entries)
         ++inFile[KeyOf(e)];
     for (const auto& row : m_items) {
         if (row->IsTrashed())
@@ -44,6 +62,8 @@ void PackageReading::SeeWhatTheRowsShow()
 
 void PackageReading::SeeOwnWrite(const tagBASICITEMSTRUCT& entry, int by)
 {
+    std::lock_guard lock(m_seenMutex);
+    CountSeenIndex();
     std::uint32_t& seen = m_seenKeys[KeyOf(entry)];
     seen = by > 0 ? seen + 1 : (seen > 0 ? seen - 1 : 0);
 }

@@ -144,9 +144,70 @@ void ShowCannotAccess(const std::string& path, const std::string& why)
                              platform::MB_ICONERROR);
 }
 
-// The three files at base + ".simpe", ".simpe.xml" and ".index"; the description names
-// title + ".simpe".
-bool WriteSimPEFiles(const PackItem& item, const std::string& base, const std::string& title, bool heldAsStored);
+// The three files at base + ".simpe", ".simpe.xml" and ".index", of the item's key and held
+// bytes; the description names title + ".simpe".
+bool WriteSimPEFiles(const PackItem& item, std::span<const std::uint8_t> held, const std::string& base,
+                     const std::string& title, bool heldAsStored);
+
+// The bytes an export writes for a row: an unchanged row that the list holds decoded goes out
+// as the block its file stores, as a row the list keeps packed does, so that what the export
+// writes follows the rule of stored bytes whatever the list holds (a block that decodes to
+// megabytes is written as its kilobytes, once per row). A row whose bytes are its own (changed,
+// or already its stored block), or whose block the file no longer holds as it was read, goes
+// out as held. Read through the package's owner of stored bytes: a block many rows name is read
+// once for the export.
+class ExportBytes {
+public:
+    ExportBytes(const PackageReading& package, const PackItem& item, const StoredPackage::StoredRangeScope& scope)
+        : m_item(item), m_asStored(HeldAsStored(package, item))
+    {
+        if (m_asStored || !item.IsCompressed() || item.IsDirty() || item.IsTrashed() ||
+            !item.GetStoredDigest().Known() || !package.HoldsItemEntry(item))
+            return;
+        const StoredRanges::Range range{item.GetOffset(), item.GetStoredSize()};
+        const StoredRanges::Stored shared = scope.Ranges().Read(range);
+        std::vector<std::uint8_t> block;
+        StoredDigest digest;
+        if (shared.kind == StoredRanges::Stored::Kind::Read) {
+            block.assign(shared.bytes.get(), shared.bytes.get() + range.second);
+            digest = shared.digest;
+        } else if (auto read = package.ReadFileBytes(range.first, range.second)) {
+            block = std::move(*read);
+            digest = StoredDigest::Of(block);
+        }
+        if (block.empty() || digest != item.GetStoredDigest())
+            return;
+        m_block = std::move(block);
+        m_asStored = true;
+    }
+    std::span<const std::uint8_t> Bytes() const
+    {
+        return m_block ? std::span<const std::uint8_t>(*m_block)
+                       : std::span<const std::uint8_t>(m_item.GetData().data(), m_item.GetData().size());
+    }
+    bool AsStored() const { return m_asStored; }
+
+private:
+    const PackItem& m_item;
+    std::optional<std::vector<std::uint8_t>> m_block; // the stored block, when the row goes out as stored
+    bool m_asStored;
+};
+
+// ExportSimPE of the bytes given for the item.
+bool ExportHeld(const PackItem& item, std::span<const std::uint8_t> held, bool heldAsStored, bool ask,
+                const std::string& folder)
+{
+    if (!item.HasData())
+        return false;
+    const std::string title = GetSimPETitle(item);
+    if (!ask)
+        return !folder.empty() && WriteSimPEFiles(item, held, folder + "/" + title, title, heldAsStored);
+    std::string chosen = title;
+    if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_SIMPE_EXTENSION), chosen, CUtil::LoadString(IDS_SIMPE_FILE), false))
+        return false;
+    const CUtil::PathParts parts = CUtil::SplitPath(CUtil::SanitizeFileNameInPath(chosen, false));
+    return WriteSimPEFiles(item, held, parts.drive + parts.folder + parts.title, parts.title, heldAsStored);
+}
 
 } // namespace
 
@@ -159,41 +220,36 @@ std::string GetSimPETitle(const PackItem& item)
 
 bool ExportSimPE(const PackItem& item, bool ask, const std::string& folder, bool heldAsStored)
 {
-    if (!item.HasData())
-        return false;
-    if (!ask)
-        return !folder.empty() && ExportSimPEAs(item, folder, GetSimPETitle(item), heldAsStored);
-    std::string chosen = GetSimPETitle(item);
-    if (!CUtil::PromptFilePath(CUtil::LoadString(IDS_SIMPE_EXTENSION), chosen, CUtil::LoadString(IDS_SIMPE_FILE), false))
-        return false;
-    const CUtil::PathParts parts = CUtil::SplitPath(CUtil::SanitizeFileNameInPath(chosen, false));
-    return WriteSimPEFiles(item, parts.drive + parts.folder + parts.title, parts.title, heldAsStored);
+    return ExportHeld(item, std::span<const std::uint8_t>(item.GetData().data(), item.GetData().size()), heldAsStored,
+                      ask, folder);
 }
 
 bool ExportSimPEAs(const PackItem& item, const std::string& folder, const std::string& title, bool heldAsStored)
 {
     // Files of an earlier export are replaced: exporting again brings the folder up to date.
-    return item.HasData() && !folder.empty() && WriteSimPEFiles(item, folder + "/" + title, title, heldAsStored);
+    return item.HasData() && !folder.empty() &&
+           WriteSimPEFiles(item, item.GetData(), folder + "/" + title, title, heldAsStored);
 }
 
 namespace {
 
-bool WriteSimPEFiles(const PackItem& item, const std::string& base, const std::string& title, bool heldAsStored)
+bool WriteSimPEFiles(const PackItem& item, std::span<const std::uint8_t> held, const std::string& base,
+                     const std::string& title, bool heldAsStored)
 {
     const std::string dataFileName = title + ".simpe";
 
     // The import decodes a data file that looks compressed, as a package's reader does: the
     // file holds what a package would store, so that the bytes come back as they are held.
-    StoredForm form = StoredFormOf(item.GetData(), heldAsStored);
+    StoredForm form = StoredFormOf(held, heldAsStored);
     if (form.kind == StoredForm::Kind::CannotStore) {
-        platform::ShowMessageBox(CannotStoreText(item.GetRawEntry(), item.GetData().size()) + " " +
+        platform::ShowMessageBox(CannotStoreText(item.GetRawEntry(), held.size()) + " " +
                                      CUtil::LoadString(IDS_NO_EXPORT_FILE_WRITTEN),
                                  platform::MB_ICONERROR);
         return false;
     }
     std::vector<std::uint8_t> data = form.kind == StoredForm::Kind::Compressed
                                          ? std::move(form.block)
-                                         : std::vector<std::uint8_t>(item.GetData().begin(), item.GetData().end());
+                                         : std::vector<std::uint8_t>(held.begin(), held.end());
 
     std::vector<std::uint8_t> entry;
     tagBASICITEMSTRUCT indexEntry = item.GetRawEntry();
@@ -289,9 +345,11 @@ void ExtractSelectedSimPE(const PackageReading& package, const ItemListView& lis
     if (!package.IsPackageValid())
         return;
     const auto selected = package.SelectedRows(list);
+    const StoredPackage::StoredRangeScope scope(package);
     if (selected.size() == 1) {
         const PackItem& item = *package.GetItemAt(selected.front().second);
-        ExportSimPE(item, true, std::string(), HeldAsStored(package, item));
+        const ExportBytes bytes(package, item, scope);
+        ExportHeld(item, bytes.Bytes(), bytes.AsStored(), true, std::string());
         return;
     }
     std::string folder;
@@ -311,7 +369,9 @@ void ExtractSelectedSimPE(const PackageReading& package, const ItemListView& lis
         for (int n = 2; written.contains(title); ++n)
             title = CUtil::FormatText("%s_%d", own, n);
         written.insert(title);
-        if (!ExportSimPEAs(*package.GetItemAt(row), folder, title, HeldAsStored(package, *package.GetItemAt(row))))
+        const PackItem& item = *package.GetItemAt(row);
+        const ExportBytes bytes(package, item, scope);
+        if (!item.HasData() || !WriteSimPEFiles(item, bytes.Bytes(), folder + "/" + title, title, bytes.AsStored()))
             continue;
         ++exported;
         if (title != own)

@@ -454,6 +454,69 @@ TEST_F(PackExchangeTest, ExtractingAsksForAFileForOneRowAndAFolderForSeveral)
     EXPECT_EQ(files, 6u);
 }
 
+// Extract writes a row as its file stores it, whatever the list holds: an unchanged row the list
+// decoded goes out as its compressed block (as a row kept packed does), never as the megabytes it
+// decodes to; a row the user changed goes out as held, and so does one whose block another program
+// changed since it was read. Both ways: one row to a file, several into a folder.
+TEST_F(PackExchangeTest, ExtractWritesAnUnchangedDecodedRowAsTheBlockItsFileStores)
+{
+    const testsupport::RefPackWriter bomb = testsupport::RefPackWriter::Repeating(1 << 20);
+    const Bytes& plain = bomb.Plain();
+    const Bytes other = Count(3000, 5);
+    enum class Row { Unchanged, Changed, ChangedInTheFile };
+    for (const bool several : {false, true})
+        for (const Row state : {Row::Unchanged, Row::Changed, Row::ChangedInTheFile}) {
+            SCOPED_TRACE(std::string(several ? "several, " : "one, ") +
+                         (state == Row::Unchanged ? "unchanged" : state == Row::Changed ? "changed" : "changed in the file"));
+            const std::string path = Write(PackageBuilder()
+                                               .Add(0x53545223, 0x7F000001, 0x2001, bomb.Block())
+                                               .AddCompressed(0x53545223, 0x7F000001, 0x2002, other));
+            PackFile package;
+            Open(package, path);
+            ASSERT_EQ(package.GetRowCount(), 2);
+            PackItem& item = *package.GetItemAt(0);
+            ASSERT_EQ(item.GetSize(), plain.size()) << "the list holds the row decoded";
+            const Bytes file = ReadWholeFile(path);
+            const Bytes block(file.begin() + item.GetOffset(), file.begin() + item.GetOffset() + item.GetStoredSize());
+            ASSERT_LT(block.size() * 100, plain.size());
+            Bytes held = plain;
+            if (state == Row::Changed) {
+                item.GetMutableData()[10] ^= 0xFF;
+                item.SetDirty(true);
+                held[10] ^= 0xFF;
+            } else if (state == Row::ChangedInTheFile) {
+                // Another program rewrites the block in place with other bytes of its size.
+                Bytes theirs = file;
+                theirs[item.GetOffset() + item.GetStoredSize() - 1] ^= 0x5A;
+                std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out)
+                    .write(reinterpret_cast<const char*>(theirs.data()), static_cast<std::streamsize>(theirs.size()));
+            }
+            FakeItemList list;
+            std::string base;
+            if (several) {
+                const std::string folder = PathOf(std::string("all") + (state == Row::Unchanged ? "0" : "1") +
+                                                  (state == Row::ChangedInTheFile ? "2" : ""));
+                fs::create_directory(folder);
+                list.selected = {0, 1};
+                port.AnswerFolder(folder);
+                base = folder + "/" + GetSimPETitle(item);
+            } else {
+                list.selected = {0};
+                base = PathOf("one" + std::to_string(static_cast<int>(state)));
+                port.AnswerFile(base + ".simpe");
+            }
+            ExtractSelectedSimPE(package, list);
+            const Bytes written = ReadWholeFile(base + ".simpe");
+            EXPECT_EQ(written, state == Row::Unchanged ? block : held);
+            const Bytes index = ReadWholeFile(base + ".index");
+            ASSERT_EQ(index.size(), 24u);
+            EXPECT_EQ(testsupport::Dword(index, 20), written.size());
+            PackItem back;
+            ASSERT_TRUE(ImportSimPE(back, false, base + ".simpe.xml"));
+            EXPECT_EQ(Bytes(back.GetData().begin(), back.GetData().end()), held) << "the export reads back as held";
+        }
+}
+
 // An export of several items once stopped at the first item that could not be written, in one
 // box that never named the file it could not access. Each failing item is told as a single
 // export tells it, the export goes on, and it ends with the count exported.

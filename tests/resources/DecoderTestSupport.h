@@ -108,6 +108,32 @@ inline Bytes MakeObjd(std::string_view filename,
     return PutText(b, filename);
 }
 
+struct ObjfEntry {
+    std::uint16_t guardian = 0;
+    std::uint16_t action = 0;
+};
+
+// An OBJf: 76 bytes of zeros, the count its header states (which need not be the number of
+// entries that follow), then each entry's guardian and action trees.
+inline Bytes MakeObjf(std::uint32_t count, const std::vector<ObjfEntry>& entries)
+{
+    Bytes b(76, 0);
+    Put32(b, count);
+    for (const ObjfEntry& e : entries)
+        Put16(Put16(b, e.guardian), e.action);
+    return b;
+}
+
+// A BCON: the name, the count of constants, then each constant.
+inline Bytes MakeBcon(std::string_view name, const std::vector<std::uint16_t>& constants)
+{
+    Bytes b = NameField(name);
+    Put16(b, static_cast<std::uint16_t>(constants.size()));
+    for (const std::uint16_t value : constants)
+        Put16(b, value);
+    return b;
+}
+
 struct StrEntry {
     std::uint8_t language;
     std::string value;

@@ -84,18 +84,25 @@ Bytes RewardTree()
                        {0x0002, 3, 0xFFFD, TempFromLiteral(0x03, 0x0B)},
                        {0x0033, 0xFFFD, 0xFFFD, Operands({0x02, 0x00, 0x05, 0x00, 0x01})},
                        {0x0008, 4, 0xFFFC, Operands({0x00, 0x00, 0x08, 0x00, 0x64, 0x00, 0x07, 0x00, 0x01})},
-                       {0x0002, 2, 0xFFFD, Operands({0x00, 0x00, 0x06, 0x00, 0x02, 0x04, 0x08, 0x1A})}});
+                       // "Temp 0 < Const 0x1019:6": the constant's word holds its BCON's offset
+                       // from 0x1000 (0x19) in bits 7 to 12 and its index (6) in bits 0 to 6.
+                       {0x0002, 2, 0xFFFD, Operands({0x00, 0x00, 0x86, 0x0C, 0x00, 0x01, 0x08, 0x1A})}});
 }
 
-Bytes ObjectTreesPackage()
+PackageBuilder& AddObjectTrees(PackageBuilder& builder)
 {
-    return PackageBuilder()
+    return builder
         .Add(kSampleBhavType, kSampleGlobalGroup, kWantTree,
              BhavTreeIn("Want satisfied", {.format = 0x8007, .flags = 0x08},
                         {{0x0002, 0xFFFD, 0xFFFC, TempFromLiteral(0x01, 0x07)}}))
         .Add(kSampleBhavType, kSampleGlobalGroup, kRewardTree, RewardTree())
-        .Add(kSampleBhavType, kSampleGlobalGroup, kStartTree, SampleTree8007())
-        .Build();
+        .Add(kSampleBhavType, kSampleGlobalGroup, kStartTree, SampleTree8007());
+}
+
+Bytes ObjectTreesPackage()
+{
+    PackageBuilder builder;
+    return AddObjectTrees(builder).Build();
 }
 
 Bytes SleepTwiceTree()

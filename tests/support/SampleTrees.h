@@ -8,6 +8,8 @@
 
 namespace testsupport {
 
+class PackageBuilder;
+
 inline constexpr std::uint32_t kSampleBhavType = 0x42484156;
 inline constexpr std::uint32_t kSampleGlobalGroup = 0xFFFFFFFF;
 
@@ -32,12 +34,14 @@ std::vector<std::vector<std::uint8_t>> SampleTreesOfEachFormat();
 //   0x1000 "Start", the tree of SampleTree8007.
 //   0x1001 "Reward the sim", one argument, five instructions: 0 an expression (true to 2, false
 //          to 1), 1 an expression (3, True), 2 Manage Inventory (True, True), 3 a random number
-//          (4, Error), 4 an expression (2, True).
+//          (4, Error), 4 an expression comparing Temp 0 with constant 6 of BCON 0x1019 (2, True).
 //   0x1002 "Want satisfied", one expression.
 inline constexpr std::uint32_t kStartTree = 0x1000;
 inline constexpr std::uint32_t kRewardTree = 0x1001;
 inline constexpr std::uint32_t kWantTree = 0x1002;
 std::vector<std::uint8_t> RewardTree();
+// The three trees added to a package being built; ObjectTreesPackage holds them alone.
+PackageBuilder& AddObjectTrees(PackageBuilder& builder);
 std::vector<std::uint8_t> ObjectTreesPackage();
 
 // Group 0xFFFFFFFF, format 0x8009:

@@ -1,8 +1,9 @@
-// The BHAV editor as a modder uses it, from opening a real package to reading it back: a tree
-// chosen in the item list, one instruction changed through its operand dialog and another
+// The BHAV editor as a modder uses it, from opening an object's package to reading it back: a
+// tree chosen in the item list, one instruction changed through its operand dialog and another
 // through the raw operand line, an instruction added and moved, labels made and one renamed,
 // the tree saved, and the package closed and opened again. The file then holds the tree and
-// its labels byte for byte as the edits make them, and every other item as it was.
+// its labels byte for byte as the edits make them, and every other item as it was. It runs on
+// a package built here and, when the corpus is at hand, on a real one too.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -38,6 +39,8 @@
 #include "tests/gui/bhav/OperandDialogDriver.h"
 #include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/SamplePackages.h"
+#include "tests/support/SampleTrees.h"
 #include "tests/support/ScriptedInteraction.h"
 
 namespace {
@@ -50,7 +53,9 @@ using testsupport::Settle;
 constexpr std::uint32_t kBHAV = 0x42484156;
 constexpr std::uint32_t kTPRP = 0x54505250;
 constexpr std::uint32_t kGlobal = 0xFFFFFFFF;
-constexpr std::uint32_t kTree = 0x1001; // "CT - Career Reward": 5 instructions of format 8007, 1 argument
+// Five instructions of format 0x8007 and one argument in each package: 0 an expression, 2
+// Manage Inventory, 3 a random number, 4 comparing Temp 0 with constant 6 of BCON 0x1019.
+constexpr std::uint32_t kTree = testsupport::kRewardTree;
 const std::string kQuestion = "Would you like to save the change?";
 
 using Key = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
@@ -70,6 +75,23 @@ std::map<Key, Bytes> StoredItems(const std::string& path)
     return items;
 }
 
+// A package the edits are made in: one built here, or (with no bytes) a file of the corpus.
+struct Source {
+    std::string file;
+    Bytes built;
+    std::size_t items;
+    std::string treeName;
+};
+
+std::vector<Source> Sources()
+{
+    std::vector<Source> sources = {
+        {"objects.package", testsupport::ObjectPackage(), testsupport::kObjectPackageItems, "Reward the sim"}};
+    if (testsupport::CorpusPath(""))
+        sources.push_back({"mixed-objects.package", {}, 108, "CT - Career Reward"});
+    return sources;
+}
+
 Bytes Record(std::initializer_list<std::uint8_t> head, const app::OperandBytes& operands)
 {
     Bytes record(head);
@@ -82,8 +104,6 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        if (!testsupport::CorpusPath(""))
-            GTEST_SKIP() << "MORVEK_CORPUS is not set";
         // The seams the program installs at start-up.
         bhavtext::InstallBhavDescriber();
         app::InstallOperandWizards();
@@ -147,6 +167,7 @@ protected:
     }
     Bytes Item() { return {window->CurrentItem().GetData().begin(), window->CurrentItem().GetData().end()}; }
     std::string Line(int index) { return form->Cells().GetItemText(index + 1, 1); }
+    void EditSaveAndReopen(const Source& source);
 
     testsupport::ScriptedInteraction port;
     app::PluginBHAVForm* form = nullptr;
@@ -155,11 +176,12 @@ protected:
     PluginBHAVTPRPEdit* labelEditor = nullptr;
 };
 
-TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNothingElseChanges)
+void BhavEditorScenarioTest::EditSaveAndReopen(const Source& source)
 {
-    const std::string path = LoadCorpusCopy("mixed-objects.package");
+    const std::string path = source.built.empty() ? LoadCorpusCopy(source.file) : LoadBuilt(source.file, source.built);
+    const std::size_t boxesBefore = port.Boxes().size();
     const std::map<Key, Bytes> original = StoredItems(path);
-    ASSERT_EQ(original.size(), 108u);
+    ASSERT_EQ(original.size(), source.items);
     const Bytes treeBytes = original.at(kTreeKey);
     ASSERT_EQ(treeBytes.size(), 76u + 5 * 23);
 
@@ -259,7 +281,7 @@ TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNoth
     port.AnswerBox(platform::IDNO);
     QTest::mouseClick(labelEditor->Button(PluginBHAVTPRPEdit::IDC_SAVE), Qt::LeftButton);
     Settle();
-    const Bytes labelled = decodertest::MakeTprp(1, 0, {"reward kind"}, "CT - Career Reward");
+    const Bytes labelled = decodertest::MakeTprp(1, 0, {"reward kind"}, source.treeName);
     EXPECT_EQ(Bytes(labels->LabelItem().GetData().begin(), labels->LabelItem().GetData().end()), labelled);
 
     // The pages as the user sees them after the edits.
@@ -277,8 +299,10 @@ TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNoth
     port.AnswerFile(path);
     ClickToolbar(app::cmd::FILE_OPEN);
     WaitForTask();
-    EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{{kQuestion, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION},
-                                                                 {kQuestion, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION}}));
+    std::vector<testsupport::ShownBox> boxes = port.Boxes();
+    boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
+    const testsupport::ShownBox question{kQuestion, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION};
+    EXPECT_EQ(boxes, (std::vector<testsupport::ShownBox>{question, question}));
 
     // The file: the tree and its new labels as expected, every other item as it was.
     std::map<Key, Bytes> saved = StoredItems(path);
@@ -319,6 +343,16 @@ TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNoth
         "2 return true",
     };
     EXPECT_EQ(FlowLines(), flow);
+}
+
+TEST_F(BhavEditorScenarioTest, EditsMadeAsAModderWouldAreSavedByteForByteAndNothingElseChanges)
+{
+    for (const Source& source : Sources()) {
+        SCOPED_TRACE(source.file);
+        EditSaveAndReopen(source);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "platform/MessageBox.h"
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/SamplePackages.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestBytes.h"
 
@@ -374,13 +374,10 @@ TEST_F(ItemInfoPanesTest, TheDefaultListsPopupSavesThatListAndItWritesNothing)
     EXPECT_TRUE(port.FileChoices().empty());
 }
 
-// The panes with an item of a real package, saved for a look.
-TEST_F(ItemInfoPanesTest, PicturesOfThePanesWithARealItem)
+// The panes with a tree of a package that holds a tree and its text list, saved for a look.
+TEST_F(ItemInfoPanesTest, PicturesOfThePanesWithATreeShown)
 {
-    const char* corpus = std::getenv("MORVEK_CORPUS");
-    if (!corpus)
-        GTEST_SKIP() << "MORVEK_CORPUS is not set";
-    Load(std::string(corpus) + "/bhav-str.package");
+    LoadBuilt("tree-and-strings.package", testsupport::TreeAndStringsPackage());
     QTreeWidgetItem* bhavNode = nullptr;
     for (int c = 0; Root() && c < Root()->childCount(); ++c)
         for (int g = 0; g < Root()->child(c)->childCount(); ++g) {

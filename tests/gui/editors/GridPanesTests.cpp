@@ -1,4 +1,4 @@
-// The OBJf function table with its partner editor on a real OBJf.
+// The OBJf function table with its partner editor on an object's OBJf.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,9 @@
 #include "platform/MessageBox.h"
 #include "resources/PackNodeOBJf.h"
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/SamplePackages.h"
 #include "tests/support/ScriptedInteraction.h"
 
 namespace {
@@ -31,23 +32,20 @@ namespace cmd = app::cmd;
 
 constexpr std::uint32_t kOBJf = 0x4F424A66;
 
-// ---- The OBJf editor on a real OBJf ----
+// ---- The OBJf editor on an object's OBJf, among the trees it names ----
 
 class ObjfGridTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        const char* corpus = std::getenv("MORVEK_CORPUS");
-        if (!corpus)
-            GTEST_SKIP() << "MORVEK_CORPUS is not set";
         grid = window->findChild<app::PluginOBJfList*>();
         editor = window->findChild<app::PluginOBJfEdit*>();
         ASSERT_TRUE(grid && editor);
         app::PostInitialLayoutState();
         Settle();
         ASSERT_EQ(grid->PartnerId(), IDW_PLUGIN_OBJF_EDIT);
-        path = LoadCorpusCopy("mixed-objects.package");
+        path = LoadBuilt("objects.package", testsupport::ObjectPackage());
         QTreeWidgetItem* found = FindTypeNode(kOBJf);
         ASSERT_NE(found, nullptr);
         Choose(found);
@@ -294,20 +292,13 @@ TEST_F(ObjfGridTest, PictureOfTheObjfEditor)
 
 class ObjfClaimTest : public testsupport::MainWindowTest {
 protected:
-    // The 76 bytes before the count, the count, then entries: guardian 0, action first + i.
+    // The header's count, then entries: guardian 0, action first + i.
     static std::vector<std::uint8_t> Objf(std::uint32_t count, std::uint32_t entries, std::uint32_t first)
     {
-        std::vector<std::uint8_t> objf(76, 0);
-        const auto put = [&objf](std::uint32_t value, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                objf.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-        };
-        put(count, 4);
-        for (std::uint32_t i = 0; i < entries; ++i) {
-            put(0, 2);
-            put(first + i, 2);
-        }
-        return objf;
+        std::vector<decodertest::ObjfEntry> held;
+        for (std::uint32_t i = 0; i < entries; ++i)
+            held.push_back({0, static_cast<std::uint16_t>(first + i)});
+        return decodertest::MakeObjf(count, held);
     }
     // The item's row selected in the main window, from a package storing it packed or not.
     app::PluginOBJfList* Select(const std::vector<std::uint8_t>& objf, bool packed)

@@ -1,5 +1,6 @@
 // The record lists of the plugin pages and their partner editors, in the main window as the
-// program builds it, on real items: an STR# in many languages and an OBJD.
+// program builds it, on items as a game's packages hold them: an STR# in many languages and an
+// OBJD.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +30,7 @@
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/resources/DecoderTestSupport.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/SamplePackages.h"
 #include "tests/support/ScriptedInteraction.h"
 
 namespace {
@@ -37,17 +38,13 @@ namespace {
 using namespace platform;
 namespace cmd = app::cmd;
 
-constexpr std::uint32_t kSTR = 0x53545223, kOBJD = 0x4F424A44, kStringsGroup = 0xFEEDF00D;
+constexpr std::uint32_t kSTR = 0x53545223, kOBJD = 0x4F424A44, kStringsGroup = testsupport::kStringsGroup;
 
 class RecordListPanesTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        const char* corpus = std::getenv("MORVEK_CORPUS");
-        if (!corpus)
-            GTEST_SKIP() << "MORVEK_CORPUS is not set";
-        m_corpus = corpus;
         strings = window->findChild<app::PluginStrView*>();
         objd = window->findChild<app::PluginOBJDList*>();
         editor = window->findChild<app::EditBoxView*>();
@@ -57,7 +54,10 @@ protected:
         Settle();
         ASSERT_EQ(editor->PartnerId(), IDW_PLUGIN_STR_VIEW);
     }
-    std::string Open(const std::string& name) { return LoadCorpusCopy(name); }
+    // The package of text lists, STR# 0xDC in 20 languages among them; gives its path.
+    std::string OpenStrings() { return LoadBuilt("global-strings.package", testsupport::GlobalStringsPackage()); }
+    // The package of an object, its OBJD among its items; gives its path.
+    std::string OpenObjects() { return LoadBuilt("objects.package", testsupport::ObjectPackage()); }
     // Lists the type of the group and shows its item of that instance.
     void Show(std::uint32_t group, std::uint32_t type, std::uint32_t instance)
     {
@@ -98,7 +98,6 @@ protected:
     PackItemTemp& Current() { return window->CurrentItem(); }
     std::vector<std::uint8_t> CurrentBytes() { return {Current().GetData().begin(), Current().GetData().end()}; }
 
-    std::string m_corpus;
     app::PluginStrView* strings = nullptr;
     app::PluginOBJDList* objd = nullptr;
     app::EditBoxView* editor = nullptr;
@@ -107,7 +106,7 @@ protected:
 
 TEST_F(RecordListPanesTest, AnStrInManyLanguagesShowsItsEnglishRowsAndEveryLanguageInTheCombo)
 {
-    Open("global-strings.package");
+    OpenStrings();
     Show(kStringsGroup, kSTR, 0xDC);
     EXPECT_EQ(strings->CurrentType(), kSTR);
     EXPECT_EQ(strings->Table().RowCount(), 146) << "language 1's strings";
@@ -149,7 +148,7 @@ TEST_F(RecordListPanesTest, AnStrInManyLanguagesShowsItsEnglishRowsAndEveryLangu
 
 TEST_F(RecordListPanesTest, SelectingACellTellsThePartnerItsTextAndTheRowsSummary)
 {
-    Open("global-strings.package");
+    OpenStrings();
     Show(kStringsGroup, kSTR, 0xDC);
     Click(*strings, 4, 1);
     EXPECT_EQ(window->PaneText(2), "Ln 4");
@@ -166,7 +165,7 @@ TEST_F(RecordListPanesTest, SelectingACellTellsThePartnerItsTextAndTheRowsSummar
 TEST_F(RecordListPanesTest, AnEditInThePartnerIsStoredAndSurvivesASaveByteForByte)
 {
     testsupport::ScriptedInteraction port;
-    const std::string path = Open("global-strings.package");
+    const std::string path = OpenStrings();
     Show(kStringsGroup, kSTR, 0xDC);
     ASSERT_FALSE(Current().IsDirty());
     Click(*strings, 2, 1);
@@ -194,7 +193,7 @@ TEST_F(RecordListPanesTest, AnEditInThePartnerIsStoredAndSurvivesASaveByteForByt
 
 TEST_F(RecordListPanesTest, AddAndDeleteChangeTheRecordsAndTheLanguageCount)
 {
-    Open("global-strings.package");
+    OpenStrings();
     Show(kStringsGroup, kSTR, 0xDC);
     editor->Button(app::kAddButton)->click();
     Settle();
@@ -219,7 +218,7 @@ TEST_F(RecordListPanesTest, AddAndDeleteChangeTheRecordsAndTheLanguageCount)
 // user was in; a row without a current cell shows its line and no column, never "Col -1".
 TEST_F(RecordListPanesTest, AfterAddOrDelTheStatusBarNeverShowsColumnMinusOne)
 {
-    Open("global-strings.package");
+    OpenStrings();
     Show(kStringsGroup, kSTR, 0xDC);
     editor->Button(app::kAddButton)->click();
     Settle();
@@ -246,7 +245,7 @@ TEST_F(RecordListPanesTest, AfterAddOrDelTheStatusBarNeverShowsColumnMinusOne)
 // another item (or language) start unticked.
 TEST_F(RecordListPanesTest, EveryRecordRowHasACheckBoxThatAClickTicks)
 {
-    Open("global-strings.package");
+    OpenStrings();
     Show(kStringsGroup, kSTR, 0xDC);
     app::RecordTableModel& table = strings->Table();
     for (int column = 0; column < table.columnCount(); ++column)
@@ -273,7 +272,7 @@ TEST_F(RecordListPanesTest, EveryRecordRowHasACheckBoxThatAClickTicks)
 TEST_F(RecordListPanesTest, TheStrCommandsEmptyTheOtherLanguagesAndTheComments)
 {
     testsupport::ScriptedInteraction port;
-    Open("global-strings.package");
+    OpenStrings();
     Show(kStringsGroup, kSTR, 0xDC);
     editor->Button(app::kDefaultOnlyButton)->click();
     Settle();
@@ -299,7 +298,7 @@ TEST_F(RecordListPanesTest, TheStrCommandsEmptyTheOtherLanguagesAndTheComments)
 TEST_F(RecordListPanesTest, AnObjdFieldChosenByACellThatCannotBeStoredTakesNoTyping)
 {
     testsupport::ScriptedInteraction port;
-    Open("mixed-objects.package");
+    OpenObjects();
     QTreeWidgetItem* found = FindTypeNode(kOBJD);
     ASSERT_NE(found, nullptr);
     Choose(found);
@@ -327,7 +326,7 @@ TEST_F(RecordListPanesTest, AnObjdFieldChosenByACellThatCannotBeStoredTakesNoTyp
 TEST_F(RecordListPanesTest, AnObjdShowsItsFieldsAndEditsOnlyTheirValues)
 {
     testsupport::ScriptedInteraction port;
-    const std::string path = Open("mixed-objects.package");
+    const std::string path = OpenObjects();
     QTreeWidgetItem* found = FindTypeNode(kOBJD);
     ASSERT_NE(found, nullptr);
     Choose(found);
@@ -386,7 +385,7 @@ TEST_F(RecordListPanesTest, AnObjdShowsItsFieldsAndEditsOnlyTheirValues)
 TEST_F(RecordListPanesTest, ARefusedTextOrARefusingItemChangesNothingAndSaysWhy)
 {
     testsupport::ScriptedInteraction port;
-    Open("global-strings.package");
+    OpenStrings();
     Show(kStringsGroup, kSTR, 0xDC);
     Click(*strings, 2, 1);
     const std::vector<std::uint8_t> before = CurrentBytes();
@@ -409,7 +408,7 @@ TEST_F(RecordListPanesTest, ARefusedTextOrARefusingItemChangesNothingAndSaysWhy)
 // partner's buttons wrap rather than widen the pane.
 TEST_F(RecordListPanesTest, TheStrPageKeepsItsSeventyThirtySplitAtTheDefaultSize)
 {
-    Open("global-strings.package");
+    OpenStrings();
     Show(kStringsGroup, kSTR, 0xDC);
     window->resize(1000, 700);
     window->show();
@@ -438,9 +437,9 @@ TEST_F(RecordListPanesTest, TheStrPageKeepsItsSeventyThirtySplitAtTheDefaultSize
     window->hide();
 }
 
-TEST_F(RecordListPanesTest, PicturesOfBothPanesWithRealItems)
+TEST_F(RecordListPanesTest, PicturesOfBothPanesWithTheirItems)
 {
-    Open("global-strings.package");
+    OpenStrings();
     Show(kStringsGroup, kSTR, 0xDC);
     window->resize(1200, 800);
     window->show();

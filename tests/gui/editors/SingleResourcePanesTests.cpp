@@ -14,8 +14,6 @@
 #include <QTest>
 #include <QTreeView>
 
-#include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -35,6 +33,7 @@
 #include "tests/gui/MainWindowFixture.h"
 #include "tests/gui/TestApplication.h"
 #include "tests/resources/DecoderTestSupport.h"
+#include "tests/support/ClstBytes.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TestBytes.h"
@@ -628,10 +627,25 @@ TEST_F(SinglePaneWindowTest, AGlobNameEditKeepsTheBytesItLeft)
     EXPECT_TRUE(port.Boxes().empty());
 }
 
+// A package of as many compressed items as lines are wanted, and the directory naming them in
+// the records its index minor version gives: 16 bytes in version 1, 20 in version 2.
+Bytes CompressedItemsPackage(std::uint32_t indexMinor, int items)
+{
+    testsupport::PackageBuilder builder;
+    builder.IndexMinorVersion(indexMinor);
+    std::vector<ClstEntry> directory;
+    for (int i = 0; i < items; ++i) {
+        const auto instance = static_cast<std::uint32_t>(i + 1);
+        const Bytes plain = testsupport::Count(40 + static_cast<std::size_t>(i), static_cast<std::uint8_t>(i));
+        builder.AddCompressed(0x856DDBAC, 0x1000, instance, plain);
+        directory.push_back({0x856DDBAC, 0x1000, instance, 0, static_cast<std::uint32_t>(plain.size())});
+    }
+    builder.Add(clst::kType, 0, 0, testsupport::ClstDirectoryBytes(directory, indexMinor == 1 ? 16 : 20));
+    return builder.Build();
+}
+
 TEST_F(SinglePaneWindowTest, AClstShowsALinePerEntryForSixteenAndTwentyByteRecords)
 {
-    if (!std::getenv("MORVEK_CORPUS"))
-        GTEST_SKIP() << "MORVEK_CORPUS is not set";
     // The old index would be offered a rewrite on opening; here it is shown as it is.
     PackFile::SetPackageFixer({});
     struct Reinstall {
@@ -639,13 +653,22 @@ TEST_F(SinglePaneWindowTest, AClstShowsALinePerEntryForSixteenAndTwentyByteRecor
     } reinstall;
     auto* pane = window->findChild<app::PluginCLST*>();
     ASSERT_NE(pane, nullptr);
+    // Each package built here, and the real ones of the corpus when it is at hand.
     struct Case {
-        const char* file;
+        std::string file;
         int lines;
+        Bytes built; // empty: the file of the corpus
     };
-    for (const Case c : {Case{"index71-compressed.package", 7}, Case{"index72-compressed.package", 1}}) {
+    std::vector<Case> cases = {{"index71-built.package", 7, CompressedItemsPackage(1, 7)},
+                               {"index72-built.package", 1, CompressedItemsPackage(2, 1)}};
+    if (testsupport::CorpusPath(""))
+        cases.insert(cases.end(), {{"index71-compressed.package", 7, {}}, {"index72-compressed.package", 1, {}}});
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        LoadCorpusCopy(c.file);
+        if (c.built.empty())
+            LoadCorpusCopy(c.file);
+        else
+            LoadBuilt(c.file, c.built);
         QTreeWidgetItem* node = FindTypeNode(0xE86B1EEF);
         ASSERT_NE(node, nullptr);
         Choose(node);

@@ -10,6 +10,8 @@ const std::vector<PackageReaderKind>& PackageReaderKinds()
         {R::SearchBhav, "Search BHAV"},
         {R::SearchObject, "Search Object"},
         {R::GameData, "the game-data build"},
+        {R::ItemExtract, "Item Extract"},
+        {R::ItemListXml, "the item list XML"},
     };
     return kinds;
 }

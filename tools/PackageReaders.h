@@ -1,6 +1,7 @@
 #pragma once
-// The tools that read a whole package, or two, and write neither, kept beside the list of the
-// commands that write a package (core/writing/PackageWriters.h). Every table test and benchmark sweep
+// The tools and commands that read a whole package, or two, and write no package (an exchange
+// file or a text at most), kept beside the list of the commands that write a package
+// (core/writing/PackageWriters.h). Every table test and benchmark sweep
 // of whole-package work walks both lists, so a tool added to either is checked and measured
 // with the others, and one without a case there is reported.
 
@@ -13,6 +14,8 @@ enum class PackageReader {
     SearchBhav,      // Search BHAV by name
     SearchObject,    // Search Object by name
     GameData,        // the game-data build from the user's game packages
+    ItemExtract,     // Item "Extract": the selected rows as SimPE files
+    ItemListXml,     // the item list as XML
     // Not a tool: the number of them, so that a tool added above and left out of the list is
     // found.
     Count,

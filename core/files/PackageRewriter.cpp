@@ -26,6 +26,12 @@ std::atomic<std::uint64_t>& Commits()
     return commits;
 }
 
+std::atomic<std::uint64_t>& Written()
+{
+    static std::atomic<std::uint64_t> written{0};
+    return written;
+}
+
 platform::SharedValue<PackageRewriter::FaultHook>& Hook()
 {
     static platform::SharedValue<PackageRewriter::FaultHook> hook;
@@ -288,6 +294,11 @@ std::uint64_t PackageRewriter::CommitCount()
     return Commits().load();
 }
 
+std::uint64_t PackageRewriter::BytesWritten()
+{
+    return Written().load();
+}
+
 PackageRewriter::PackageRewriter(std::string target) : m_target(std::move(target)) {}
 PackageRewriter::~PackageRewriter() = default;
 PackageRewriter::PackageRewriter(PackageRewriter&&) noexcept = default;
@@ -507,6 +518,7 @@ void PackageRewriter::WriteTemporary()
     // A disk that delays its allocation reports running out of space here, not at the write.
     if (::fsync(out) != 0)
         fail(std::strerror(errno));
+    Written().fetch_add(written);
 }
 
 void PackageRewriter::ReplaceTarget()

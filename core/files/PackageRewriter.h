@@ -62,6 +62,9 @@ public:
     // How many packages this process has replaced so far. Readers that keep packages open
     // look at a file again at once when it changed.
     static std::uint64_t CommitCount();
+    // How many bytes this process has written whole into new files: what a command writes can
+    // be counted without timing it.
+    static std::uint64_t BytesWritten();
 
     // For tests: asked before each write with the bytes written so far; false makes that
     // write fail as a full disk would.

@@ -266,6 +266,11 @@ inline std::map<PackageReader, Run> ReaderRuns()
     runs[PackageReader::GameData] = {None, [](const Files& f) {
         gamedatabuild::BuildGameData({f.path}, f.dir + "/data");
     }};
+    runs[PackageReader::ItemExtract] = {None, OnPackage([](PackFile& package, const Files&) {
+        ExtractSelectedSimPE(package, Rows(package, true));
+    })};
+    runs[PackageReader::ItemListXml] = {[](const Files& f) { return std::vector<std::string>{f.dir + "/items.xml"}; },
+                                        OnPackage([](PackFile& package, const Files&) { SaveItemListXml(package); })};
     return runs;
 }
 

@@ -18,6 +18,10 @@
 // write the trees as their decoded bytes (a 958 KB package becomes 33 MB after Delete and
 // Restore); the commands that refuse or find nothing to do on these packages (check-and-fix, the
 // DNA fixer, the skintone rewrite, Declone, Pack without a gain, Search Object) write nothing.
+// Item Extract writes each row's block as the file stores it into three files of the row's own:
+// over the 10,000 shared entries that is 30,000 files and 642 MB, 25 s of processor time, nearly
+// all of it the file system's writes and syncs (over the bombs 0.47 s and 963 KB); the item list
+// XML takes 0.38 s and 0.58 s.
 #include <benchmark/benchmark.h>
 
 #include <cctype>

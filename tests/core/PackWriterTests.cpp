@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/rewrite/ComposedPackage.h"
+#include "core/rewrite/WriteBasis.h"
 #include "core/format/DbpfFormat.h"
 #include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
@@ -650,6 +651,46 @@ TEST_F(PackWriterSave, TheItemsBytesAreReplacedWhereTheyAreAndLaterItemsMove)
         }
     }
     EXPECT_TRUE(port.Boxes().empty());
+}
+
+// The check of what a write relies on reads the package once before the new file is written
+// and once at the replace: the plan checks before it composes, and the composed file does not
+// read the file again before writing.
+TEST_F(PackWriterSave, EachInPlaceWriteChecksTheFileOnceBeforeWritingAndOnceAtTheReplace)
+{
+    const struct {
+        const char* what;
+        std::function<bool(PackFile&)> write;
+    } writes[] = {
+        {"save", [](PackFile& package) {
+             PackItem copy;
+             copy.CopyFrom(*package.GetItemAt(1));
+             copy.SetRow(1);
+             copy.SetData(Count(60, 77), copy.GetStoredSize());
+             copy.SetDirty(true);
+             return package.SaveItemInPlace(copy, true);
+         }},
+        {"delete", [](PackFile& package) { return package.DeleteItemFromFile(*package.GetItemAt(0)); }},
+        {"append", [](PackFile& package) {
+             PackItem item;
+             item.CopyFrom(*package.GetItemAt(0));
+             item.SetInstance(0x77);
+             return package.AppendItem(item, false);
+         }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        const std::string path = Write(Marked(2).Add(0x1, 1, 1, Count(20, 1)).Add(0x2, 1, 1, Count(100, 30)),
+                                       std::string(w.what) + ".package");
+        PackFile package;
+        Open(package, path, 2);
+        std::string seen;
+        SetCheckHookForTests([&](const std::string&, bool beforeWriting) { seen += beforeWriting ? 'B' : 'R'; });
+        const bool written = w.write(package);
+        SetCheckHookForTests({});
+        EXPECT_TRUE(written);
+        EXPECT_EQ(seen, "BR");
+    }
 }
 
 TEST_F(PackWriterSave, ACompressedItemIsSavedAsItIsHeld)

@@ -1,6 +1,7 @@
 #include "tools/PackParser.h"
 
 #include <array>
+#include <limits>
 #include <atomic>
 #include <cstdint>
 #include <algorithm>
@@ -88,7 +89,7 @@ void DumpBhavItem(PackItem& item, PackScanner&, PackParser& parser)
                                         static_cast<int>(node.GetArgCount()), static_cast<int>(node.GetLocalCount())));
     parser.AppendText(CUtil::FormatText("# Tree type = %X, Header flag = %X, Tree version = %X\r\n\r\n",
                                         node.GetTreeType(), node.GetHeaderFlag(), node.GetTreeVersion()));
-    for (int i = 0; i < node.GetInstructionCount(); ++i) {
+    for (int i = 0; i < node.GetInstructionCount() && !parser.Stopped(); ++i) {
         parser.AppendText(CUtil::FormatText("%d: %s; true: %X, false: %X", i, node.DescribeInstruction(i),
                                             node.GetTrueTarget(i), node.GetFalseTarget(i)));
         std::array<std::uint8_t, 16> operands{};
@@ -169,35 +170,74 @@ void DumpStrItem(PackItem& item, PackScanner&, PackParser& parser)
     parser.AppendText(kLineEnd);
 }
 
-void PackParser::AppendText(std::string_view text)
+std::uint64_t PackParser::TextBudgetFor(std::uint64_t packageSize)
 {
-    m_text.append(text);
-    m_mostHeld = std::max(m_mostHeld, m_text.size());
-    if (m_text.size() >= kSpillAt)
-        Spill();
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max() / kTextPerPackageByte;
+    return std::max(kLeastTextBudget, std::min(packageSize, kMost) * kTextPerPackageByte);
 }
 
-bool PackParser::Spill()
+void PackParser::AppendText(std::string_view text)
+{
+    if (m_stopped)
+        return;
+    if (m_budget != 0 && text.size() > m_budget - m_length) {
+        Stop(text);
+        return;
+    }
+    m_text.append(text);
+    m_length += text.size();
+    m_mostHeld = std::max(m_mostHeld, m_text.size());
+    if (m_text.size() >= kSpillAt)
+        Spill(false);
+}
+
+void PackParser::Stop(std::string_view text)
+{
+    // The text ends at a line: what fits of this text up to its last line end, or else the
+    // line begun before it goes (the spool always ends at a line end, so it is all held here).
+    const std::size_t lineEnd = text.substr(0, static_cast<std::size_t>(m_budget - m_length)).rfind('\n');
+    if (lineEnd != std::string_view::npos) {
+        m_text.append(text.substr(0, lineEnd + 1));
+        m_length += lineEnd + 1;
+    } else {
+        const std::size_t begun = m_text.rfind('\n');
+        const std::size_t keep = begun == std::string::npos ? 0 : begun + 1;
+        m_length -= m_text.size() - keep;
+        m_text.resize(keep);
+    }
+    m_stopped = true;
+    m_text += CUtil::FormatText("# The dump stops here, in the entry %s: its text reached %llu bytes, the most a dump "
+                                "of this package writes (ten times its size, and at least 8 MiB). The rest is not "
+                                "dumped.\r\n",
+                                m_dumping, static_cast<unsigned long long>(m_length));
+    m_mostHeld = std::max(m_mostHeld, m_text.size());
+}
+
+bool PackParser::Spill(bool whole)
 {
     if (!m_spool && !m_spoolFailed) {
         m_spool.reset(std::tmpfile());
         m_spoolFailed = !m_spool;
     }
-    if (!m_spoolFailed && !m_text.empty())
-        m_spoolFailed = std::fwrite(m_text.data(), 1, m_text.size(), m_spool.get()) != m_text.size();
-    m_text.clear();
+    // Short of a flush, a line begun stays held: a dump that stops leaves no part of a line.
+    const std::size_t lineEnd = m_text.rfind('\n');
+    const std::size_t size = whole ? m_text.size() : lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    if (!m_spoolFailed && size != 0)
+        m_spoolFailed = std::fwrite(m_text.data(), 1, size, m_spool.get()) != size;
+    m_text.erase(0, size);
     return !m_spoolFailed;
 }
 
 void PackParser::FlushText()
 {
-    if (Spill())
+    if (Spill(true))
         m_kept = static_cast<std::uint64_t>(std::ftell(m_spool.get()));
 }
 
 void PackParser::ClearText()
 {
     m_text.clear();
+    m_length = m_kept;
     // Text spilled since the last flush goes too.
     if (m_spool && !m_spoolFailed) {
         m_spoolFailed = std::fflush(m_spool.get()) != 0 ||
@@ -211,7 +251,11 @@ bool PackParser::Run()
     m_spool.reset();
     m_kept = 0;
     m_spoolFailed = false;
-    m_text = kLineEnd; // the file begins with one empty line
+    m_length = 0;
+    m_budget = 0;
+    m_stopped = false;
+    m_text.clear();
+    AppendText(kLineEnd); // the file begins with one empty line
     FlushText();
     const std::string& package = m_options.packagePath;
     if (package.empty()) {
@@ -238,6 +282,7 @@ bool PackParser::Run()
             platform::ShowMessageBox("Cannot dump " + package + ": it is not a package.", platform::MB_ICONERROR);
             return false;
         }
+        m_budget = TextBudgetFor(check.GetFileSize());
     }
     const auto claim = FileWriteClaim::Claim(m_options.textPath);
     if (!claim)
@@ -256,7 +301,7 @@ bool PackParser::Run()
         {m_options.ttas, 0x54544173, DumpStrItem},
     };
     for (const auto& type : types) {
-        if (!type.wanted)
+        if (!type.wanted || m_stopped)
             continue;
         // Entries of one group that name the same stored bytes give the same lines: they are
         // dumped once, and each later one names the entry whose lines it would repeat.
@@ -264,6 +309,18 @@ bool PackParser::Run()
         PackScanner scanner;
         scanner.SetCallbacks(
             [this, &dumped, dump = type.dump](PackItem& item, PackScanner& by, std::uint32_t) {
+                m_dumping = CUtil::FormatText("Group = 0x%X, Instance = 0x%X of Type = %s", item.GetGroup(),
+                                              item.GetInstance(), PackMap::FormatTypeName(item.GetType()));
+                // Whatever the entry adds, the walk ends once the text has reached its budget.
+                struct EndAtBudget {
+                    PackParser& parser;
+                    PackScanner& scanner;
+                    ~EndAtBudget()
+                    {
+                        if (parser.Stopped())
+                            scanner.Stop();
+                    }
+                } end{*this, by};
                 const auto [first, isNew] =
                     dumped.try_emplace({item.GetOffset(), item.GetStoredSize(), item.GetGroup()}, item.GetInstance());
                 if (isNew) {
@@ -298,7 +355,13 @@ bool PackParser::Run()
     if (!written)
         return false;
     CUtil::PostMessageToWnd(CUtil::GetWnd(platform::IDW_MAIN_FRAME), platform::UWM_STATUS_RESET);
-    platform::ShowMessageBox(CUtil::LoadString(IDS_TASK_COMPLETED), platform::MB_OK);
+    if (m_stopped)
+        platform::ShowMessageBox(CUtil::LoadString(IDS_TASK_COMPLETED) + " The text stops in the entry " + m_dumping +
+                                     ": a dump of this package writes at most ten times its size (at least 8 MiB). "
+                                     "Its last line says so.",
+                                 platform::MB_ICONWARNING);
+    else
+        platform::ShowMessageBox(CUtil::LoadString(IDS_TASK_COMPLETED), platform::MB_OK);
     return true;
 }
 

@@ -41,6 +41,16 @@ public:
     // The text collected for one type joins the file's text; the collected text is emptied.
     void FlushText();
     bool DumpOperands() const { return m_options.dumpOperands; }
+    // Whether the text reached its budget: nothing more is added, and the dump ends.
+    bool Stopped() const { return m_stopped; }
+
+    // The most text a dump writes: ten times the package file's size, and never less than
+    // 8 MiB. A few kilobytes of stored bytes may decode to megabytes of instructions, and
+    // entries may each name much of one block: the text then stops at a line, with one that
+    // says where and why, instead of growing with what the entries name.
+    static constexpr std::uint64_t kTextPerPackageByte = 10;
+    static constexpr std::uint64_t kLeastTextBudget = std::uint64_t{8} << 20;
+    static std::uint64_t TextBudgetFor(std::uint64_t packageSize);
 
     // The whole dump; true when the text file was written whole ("Task completed." is shown).
     bool Run();
@@ -52,7 +62,8 @@ public:
 private:
     // Text collected is moved to the spool once it reaches this many characters.
     static constexpr std::size_t kSpillAt = 64 * 1024;
-    bool Spill();
+    bool Spill(bool whole);
+    void Stop(std::string_view text);
 
     ParserOptions m_options;
     std::string m_text;
@@ -63,6 +74,12 @@ private:
     std::uint64_t m_kept = 0; // the spool's flushed length: the file's text so far
     bool m_spoolFailed = false;
     std::size_t m_mostHeld = 0;
+    // The text's length so far, flushed or not, and what it may reach (0: no budget).
+    std::uint64_t m_length = 0;
+    std::uint64_t m_budget = 0;
+    bool m_stopped = false;
+    // The heading of the entry being dumped, named where the text stops.
+    std::string m_dumping;
 };
 
 // The "Scan" button without the external parser: the tool status pane is cleared and the dump

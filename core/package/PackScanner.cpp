@@ -16,6 +16,7 @@ void PackScanner::SetCallbacks(ItemCallback onItem, FinishCallback onFinish, std
 void PackScanner::Run(std::uint32_t type, const std::string& path)
 {
     m_skipped = 0;
+    m_stop = false;
     // Forgotten however the run ends.
     struct Forget {
         PackScanner& scanner;
@@ -42,7 +43,7 @@ void PackScanner::Run(std::uint32_t type, const std::string& path)
             progress.Advance(position);
             if (m_onItem)
                 m_onItem(*item, *this, m_user);
-            return true;
+            return !m_stop;
         });
     m_skipped = failed + empty;
     package.Close();

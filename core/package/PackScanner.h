@@ -21,6 +21,9 @@ public:
     // for a file that does not open as a package. The callbacks are forgotten afterwards.
     void Run(std::uint32_t type, const std::string& path);
 
+    // From an item callback: no item after this one is loaded, and the run goes to its end.
+    void Stop() { m_stop = true; }
+
     // Items of the type that could not be loaded during the last run.
     int SkippedCount() const { return m_skipped; }
 
@@ -29,4 +32,5 @@ private:
     FinishCallback m_onFinish;
     std::uint32_t m_user = 0;
     int m_skipped = 0;
+    bool m_stop = false;
 };

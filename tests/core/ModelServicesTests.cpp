@@ -114,6 +114,36 @@ TEST_F(ModelServicesTest, TheScannerPassesOverAnItemThatDoesNotLoadAndVisitsTheR
     EXPECT_EQ(finished, 1);
 }
 
+TEST_F(ModelServicesTest, AScanStoppedByItsCallbackLoadsNoItemAfterAndStillFinishes)
+{
+    const std::string path = Write(PackageBuilder()
+                                       .Add(kBhav, 0x1, 0x10, Count(8))
+                                       .Add(kBhav, 0x1, 0x11, Count(9))
+                                       .Add(kBhav, 0x1, 0x12, Count(10)));
+    PackScanner scanner;
+    std::vector<std::uint32_t> visited;
+    int finished = 0;
+    const auto set = [&](std::uint32_t stopAt) {
+        scanner.SetCallbacks(
+            [&visited, stopAt](PackItem& item, PackScanner& by, std::uint32_t) {
+                visited.push_back(item.GetInstance());
+                if (item.GetInstance() == stopAt)
+                    by.Stop();
+            },
+            [&](PackScanner&, std::uint32_t) { ++finished; }, 0);
+    };
+    set(0x11);
+    scanner.Run(kBhav, path);
+    EXPECT_EQ(visited, (std::vector<std::uint32_t>{0x10, 0x11}));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(Progress().back(), platform::PROGRESS_END);
+    // A stop is for its own run: the next one visits every item.
+    visited.clear();
+    set(0);
+    scanner.Run(kBhav, path);
+    EXPECT_EQ(visited, (std::vector<std::uint32_t>{0x10, 0x11, 0x12}));
+}
+
 TEST_F(ModelServicesTest, TheScannerOfAMissingTypeOnlyReportsAndFinishesAndOfAMissingFileDoesNothing)
 {
     const std::string path = Write(PackageBuilder().Add(kStr, 0x1, 0x1, Count(5)));

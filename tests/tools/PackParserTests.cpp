@@ -3,6 +3,7 @@
 // the external parser that this system does not have, and a real package.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <latch>
@@ -31,6 +32,7 @@
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestBytes.h"
+#include "tests/support/TreeBlocks.h"
 #include "tools/PackParser.h"
 
 namespace {
@@ -276,6 +278,79 @@ TEST_F(PackParserTest, ALongDumpGoesToTheFileAsItIsBuiltAndEntriesSharingBytesAr
                                Heading(shared, 0x42484156, 0x1003).size() + note.size());
     EXPECT_TRUE(dump == one + Heading(shared, 0x42484156, 0x1002) + note + Heading(shared, 0x42484156, 0x1003) + note);
     EXPECT_LT(second.MostTextHeld(), 128u * 1024);
+}
+
+// Trees that each decode to 65,535 instructions from a few kilobytes give megabytes of text
+// each: the text stops at a line once it reaches ten times the package's size (at least 8 MiB),
+// says in which entry, and no later entry is dumped.
+TEST_F(PackParserTest, TheTextStopsAtALineWhereItReachesItsBudgetAndSaysWhere)
+{
+    EXPECT_EQ(PackParser::TextBudgetFor(0), 8u << 20);
+    EXPECT_EQ(PackParser::TextBudgetFor(1u << 20), 10u << 20);
+    EXPECT_EQ(PackParser::TextBudgetFor(~std::uint64_t{0}), ~std::uint64_t{0} / 10 * 10) << "no overflow";
+
+    constexpr std::uint32_t kTrees = 3;
+    // Each tree's block as a dump of it alone shows it, without the file's first empty line.
+    std::vector<std::string> blocks;
+    for (std::uint32_t i = 1; i <= kTrees; ++i) {
+        const std::string alone = Write(
+            PackageBuilder().Add(0x42484156, kGroup, i, testsupport::TreeBlock(static_cast<std::uint8_t>(i))),
+            "tree" + std::to_string(i) + ".package");
+        ParserOptions options{alone, PathOf("tree.txt")};
+        options.bhav = true;
+        ASSERT_TRUE(PackParser(options).Run());
+        blocks.push_back(Text(PathOf("tree.txt")).substr(2));
+    }
+    const struct {
+        const char* name;
+        std::size_t padding; // bytes of a type the dump does not show
+    } cases[] = {{"a small package: 8 MiB", 0}, {"a package of 1.6 MB: ten times its size", 1'400'000}};
+    for (const auto& c : cases) {
+        PackageBuilder builder;
+        if (c.padding != 0)
+            builder.Add(0x12345678, kGroup, 1, Bytes(c.padding, 0x5A));
+        for (std::uint32_t i = 1; i <= kTrees; ++i)
+            builder.Add(0x42484156, kGroup, i, testsupport::TreeBlock(static_cast<std::uint8_t>(i)));
+        const std::string package = Write(builder, "trees.package");
+        const std::uint64_t budget = PackParser::TextBudgetFor(fs::file_size(package));
+        ParserOptions options{package, PathOf("trees.txt")};
+        options.bhav = true;
+        PackParser parser(options);
+        ASSERT_TRUE(parser.Run()) << c.name;
+        EXPECT_LT(parser.MostTextHeld(), 128u * 1024) << c.name;
+
+        std::string whole = "\r\n";
+        std::vector<std::size_t> ends;
+        for (const std::string& block : blocks)
+            ends.push_back((whole += block).size());
+        ASSERT_LT(blocks[0].size(), PackParser::kLeastTextBudget) << "each tree is dumped whole alone";
+        ASSERT_GT(whole.size(), budget) << c.name;
+        const std::string dump = Text(PathOf("trees.txt"));
+        const std::size_t noteAt = dump.rfind("# The dump stops here");
+        ASSERT_NE(noteAt, std::string::npos) << c.name;
+        const std::string text = dump.substr(0, noteAt);
+        EXPECT_LE(text.size(), budget) << c.name;
+        EXPECT_GT(text.size() + 200, budget) << c.name << ": the text stops at the last line that fits";
+        EXPECT_TRUE(text.ends_with("\r\n")) << c.name;
+        EXPECT_TRUE(whole.starts_with(text)) << c.name << ": the text is the dump's own, up to where it stops";
+        const auto instance = static_cast<std::uint32_t>(
+            std::upper_bound(ends.begin(), ends.end(), text.size()) - ends.begin() + 1);
+        const std::string where = CUtil::FormatText("Group = 0x%X, Instance = 0x%X of Type = %s", kGroup, instance,
+                                                    PackMap::FormatTypeName(0x42484156));
+        EXPECT_EQ(dump.substr(noteAt),
+                  CUtil::FormatText("# The dump stops here, in the entry %s: its text reached %llu bytes, the most a "
+                                    "dump of this package writes (ten times its size, and at least 8 MiB). The rest "
+                                    "is not dumped.\r\n",
+                                    where, static_cast<unsigned long long>(text.size())))
+            << c.name;
+        EXPECT_EQ(instance, c.padding == 0 ? 2u : 3u) << c.name;
+        ASSERT_FALSE(port.Boxes().empty());
+        EXPECT_EQ(port.Boxes().back().text,
+                  "Task completed. The text stops in the entry " + where +
+                      ": a dump of this package writes at most ten times its size (at least 8 MiB). Its last line "
+                      "says so.")
+            << c.name;
+    }
 }
 
 // A name is written as its page shows it: up to 65,536 bytes whole, a longer one cut there with

@@ -43,23 +43,46 @@ namespace runs = testsupport::commandruns;
 using benchsupport::PeakRun;
 using benchsupport::RunMeasured;
 
-testsupport::PackageBuilder SharedBlock()
+// The packages swept: entries naming one block, distinct bombs, and entries naming overlapping
+// stored ranges of one plain tree: its tails, its heads, and slices of one length that each
+// begin a little after the one before.
+enum class Shape { SharedBlock, DistinctBombs, Tails, Heads, Slices };
+
+constexpr std::uint32_t kEntries = 10000;
+
+testsupport::PackageBuilder Overlapping(Shape shape)
 {
-    const auto block = testsupport::TreeBlock(1);
+    const std::uint32_t size = shape == Shape::Slices ? 940'000 : shape == Shape::Tails ? 315'000 : 137'000;
+    const auto tree = testsupport::Tree(size, 1);
     testsupport::PackageBuilder builder;
-    builder.Add(runs::kBHAV, runs::kGroup, 1, block);
-    for (std::uint32_t i = 2; i <= 10000; ++i)
-        builder.AddEntryOnly(runs::kBHAV, runs::kGroup, i, testsupport::PackageBuilder::HeaderSize,
-                             static_cast<std::uint32_t>(block.size()));
+    builder.Add(runs::kBHAV, runs::kGroup, 1, tree);
+    const std::uint32_t start = testsupport::PackageBuilder::HeaderSize;
+    const std::uint32_t step = size / 2 / kEntries;
+    for (std::uint32_t i = 1; i < kEntries; ++i) {
+        const std::uint32_t at = shape == Shape::Heads ? 0 : i * step;
+        const std::uint32_t length = shape == Shape::Tails ? size - at : shape == Shape::Heads ? size - i * step : size / 2;
+        builder.AddEntryOnly(runs::kBHAV, runs::kGroup, i + 1, start + at, length);
+    }
     return builder;
 }
 
-testsupport::PackageBuilder DistinctBombs()
+testsupport::PackageBuilder Package(Shape shape)
 {
     testsupport::PackageBuilder builder;
-    for (std::uint32_t i = 1; i <= 15; ++i)
-        builder.Add(runs::kBHAV, runs::kGroup, i, testsupport::TreeBlock(static_cast<std::uint8_t>(i)));
-    return builder;
+    if (shape == Shape::SharedBlock) {
+        const auto block = testsupport::TreeBlock(1);
+        builder.Add(runs::kBHAV, runs::kGroup, 1, block);
+        for (std::uint32_t i = 2; i <= kEntries; ++i)
+            builder.AddEntryOnly(runs::kBHAV, runs::kGroup, i, testsupport::PackageBuilder::HeaderSize,
+                                 static_cast<std::uint32_t>(block.size()));
+        return builder;
+    }
+    if (shape == Shape::DistinctBombs) {
+        for (std::uint32_t i = 1; i <= 15; ++i)
+            builder.Add(runs::kBHAV, runs::kGroup, i, testsupport::TreeBlock(static_cast<std::uint8_t>(i)));
+        return builder;
+    }
+    return Overlapping(shape);
 }
 
 std::uint64_t BytesIn(const std::string& dir)
@@ -72,14 +95,14 @@ std::uint64_t BytesIn(const std::string& dir)
     return total;
 }
 
-void Sweep(benchmark::State& state, const std::optional<runs::Run>& run, bool shared)
+void Sweep(benchmark::State& state, const std::optional<runs::Run>& run, Shape shape)
 {
     if (!run) {
         state.SkipWithError("no run for this command: add one to tests/support/PackageCommandRuns.h");
         return;
     }
     runs::Files files;
-    const auto package = shared ? SharedBlock() : DistinctBombs();
+    const auto package = Package(shape);
     if (!package.WriteTo(files.path) || !package.WriteTo(files.other)) {
         state.SkipWithError("cannot write the packages");
         return;
@@ -120,9 +143,14 @@ std::string OneWord(std::string name)
 
 void Register(const std::string& name, const std::optional<runs::Run>& run)
 {
-    for (const bool shared : {true, false})
-        benchmark::RegisterBenchmark(("BM_Command/" + OneWord(name) + (shared ? "/sharedBlock" : "/distinctBombs")).c_str(),
-                                     [run, shared](benchmark::State& state) { Sweep(state, run, shared); })
+    const std::pair<Shape, const char*> shapes[] = {{Shape::SharedBlock, "sharedBlock"},
+                                                    {Shape::DistinctBombs, "distinctBombs"},
+                                                    {Shape::Tails, "tails"},
+                                                    {Shape::Heads, "heads"},
+                                                    {Shape::Slices, "slices"}};
+    for (const auto& [shape, shapeName] : shapes)
+        benchmark::RegisterBenchmark(("BM_Command/" + OneWord(name) + "/" + shapeName).c_str(),
+                                     [run, shape](benchmark::State& state) { Sweep(state, run, shape); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
 }

@@ -1,37 +1,185 @@
 #include "core/format/StoredDigest.h"
 
-#include <QByteArrayView>
-#include <QCryptographicHash>
-
 #include <algorithm>
 #include <atomic>
-#include <stdexcept>
-#include <tuple>
+#include <cstring>
+#include <random>
 
 namespace {
+
 std::atomic<std::uint64_t> g_bytesDigested{0};
+
+__extension__ typedef unsigned __int128 Wide; // a product of two sums and its carries
+constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+
+// v mod 2^61 - 1, for v below 2^123 (2^61 is 1 there).
+std::uint64_t Fold(Wide v)
+{
+    std::uint64_t r = (static_cast<std::uint64_t>(v) & kPrime) + static_cast<std::uint64_t>(v >> 61);
+    r = (r & kPrime) + (r >> 61);
+    return r >= kPrime ? r - kPrime : r;
 }
+
+std::uint64_t MulMod(std::uint64_t a, std::uint64_t b)
+{
+    return Fold(static_cast<Wide>(a) * b);
+}
+
+std::uint64_t Power(std::uint64_t x, std::uint64_t exponent)
+{
+    std::uint64_t result = 1;
+    for (; exponent != 0; exponent >>= 1) {
+        if (exponent & 1)
+            result = MulMod(result, x);
+        x = MulMod(x, x);
+    }
+    return result;
+}
+
+// The two points, and their powers up to the fourth: four bytes are taken in one step.
+struct Points {
+    std::array<std::array<std::uint64_t, 5>, 2> powers{};
+};
+
+const Points& ThePoints()
+{
+    static const Points points = [] {
+        std::random_device device;
+        Points made;
+        for (auto& powers : made.powers) {
+            std::uint64_t x = 0;
+            while (x < 2 || x >= kPrime - 1)
+                x = ((std::uint64_t{device()} << 32) ^ device()) & kPrime;
+            powers[0] = 1;
+            for (std::size_t k = 1; k < powers.size(); ++k)
+                powers[k] = MulMod(powers[k - 1], x);
+        }
+        return made;
+    }();
+    return points;
+}
+
+} // namespace
 
 std::uint64_t StoredDigest::BytesDigested()
 {
     return g_bytesDigested.load(std::memory_order_relaxed);
 }
 
-StoredDigest StoredDigest::Of(std::span<const std::uint8_t> stored)
+void StoredDigest::Continue(Sums& sums, std::span<const std::uint8_t> bytes)
 {
-    g_bytesDigested.fetch_add(stored.size(), std::memory_order_relaxed);
-    const QByteArray hash = QCryptographicHash::hash(
-        QByteArrayView(reinterpret_cast<const char*>(stored.data()), static_cast<qsizetype>(stored.size())),
-        QCryptographicHash::Blake2b_256);
-    // Without its digest no comparison could be trusted: every one would pass.
-    if (hash.size() != static_cast<qsizetype>(std::tuple_size_v<decltype(m_bytes)>))
-        throw std::runtime_error("BLAKE2b-256 is not available");
+    g_bytesDigested.fetch_add(bytes.size(), std::memory_order_relaxed);
+    const auto& a = ThePoints().powers[0];
+    const auto& b = ThePoints().powers[1];
+    std::uint64_t h0 = sums[0];
+    std::uint64_t h1 = sums[1];
+    const std::uint8_t* at = bytes.data();
+    std::size_t left = bytes.size();
+    // h x^4 + b0 x^3 + b1 x^2 + b2 x + b3: four steps of Horner's rule in one.
+    for (; left >= 4; at += 4, left -= 4) {
+        h0 = Fold(static_cast<Wide>(h0) * a[4] + static_cast<Wide>(at[0]) * a[3] + static_cast<Wide>(at[1]) * a[2] +
+                  static_cast<Wide>(at[2]) * a[1] + at[3]);
+        h1 = Fold(static_cast<Wide>(h1) * b[4] + static_cast<Wide>(at[0]) * b[3] + static_cast<Wide>(at[1]) * b[2] +
+                  static_cast<Wide>(at[2]) * b[1] + at[3]);
+    }
+    for (; left > 0; ++at, --left) {
+        h0 = Fold(static_cast<Wide>(h0) * a[1] + *at);
+        h1 = Fold(static_cast<Wide>(h1) * b[1] + *at);
+    }
+    sums = {h0, h1};
+}
+
+StoredDigest StoredDigest::Make(const Sums& sums, std::uint64_t length)
+{
     StoredDigest digest;
-    std::copy_n(reinterpret_cast<const std::uint8_t*>(hash.constData()),
-                std::min<std::size_t>(digest.m_bytes.size(), static_cast<std::size_t>(hash.size())),
-                digest.m_bytes.begin());
+    digest.m_sums = sums;
+    digest.m_length = length;
     digest.m_known = true;
     return digest;
+}
+
+StoredDigest StoredDigest::Of(std::span<const std::uint8_t> stored)
+{
+    Sums sums{};
+    Continue(sums, stored);
+    return Make(sums, stored.size());
+}
+
+RunDigests::RunDigests(std::span<const std::uint8_t> bytes) : m_bytes(bytes), m_size(bytes.size())
+{
+    StoredDigest::Sums sums{};
+    m_marks.reserve(m_size / kMarkEvery + 1);
+    m_marks.push_back(sums);
+    for (std::uint64_t at = 0; m_size - at >= kMarkEvery; at += kMarkEvery) {
+        StoredDigest::Continue(sums, bytes.subspan(at, kMarkEvery));
+        m_marks.push_back(sums);
+    }
+}
+
+std::optional<RunDigests> RunDigests::ReadThrough(std::uint64_t size, Read read)
+{
+    RunDigests run;
+    run.m_read = std::move(read);
+    run.m_size = size;
+    StoredDigest::Sums sums{};
+    run.m_marks.reserve(size / kMarkEvery + 1);
+    run.m_marks.push_back(sums);
+    constexpr std::uint64_t kChunk = 256 * kMarkEvery;
+    std::vector<std::uint8_t> chunk;
+    for (std::uint64_t at = 0; size - at >= kMarkEvery;) {
+        chunk.resize(static_cast<std::size_t>(std::min(kChunk, (size - at) / kMarkEvery * kMarkEvery)));
+        if (!run.m_read(at, chunk))
+            return std::nullopt;
+        for (std::size_t piece = 0; piece < chunk.size(); piece += kMarkEvery) {
+            StoredDigest::Continue(sums, std::span<const std::uint8_t>(chunk).subspan(piece, kMarkEvery));
+            run.m_marks.push_back(sums);
+        }
+        at += chunk.size();
+    }
+    return run;
+}
+
+bool RunDigests::ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const
+{
+    if (m_read)
+        return m_read(offset, bytes);
+    std::memcpy(bytes.data(), m_bytes.data() + offset, bytes.size());
+    return true;
+}
+
+std::optional<StoredDigest::Sums> RunDigests::SumsTo(std::uint64_t end) const
+{
+    const std::uint64_t mark = end / kMarkEvery;
+    StoredDigest::Sums sums = m_marks[mark];
+    const auto rest = static_cast<std::size_t>(end - mark * kMarkEvery);
+    if (rest == 0)
+        return sums;
+    if (!m_read) {
+        StoredDigest::Continue(sums, m_bytes.subspan(mark * kMarkEvery, rest));
+        return sums;
+    }
+    std::array<std::uint8_t, kMarkEvery> bytes;
+    if (!ReadAt(mark * kMarkEvery, std::span(bytes).first(rest)))
+        return std::nullopt;
+    StoredDigest::Continue(sums, std::span<const std::uint8_t>(bytes).first(rest));
+    return sums;
+}
+
+std::optional<StoredDigest> RunDigests::Within(std::uint64_t offset, std::uint64_t size) const
+{
+    if (offset > m_size || size > m_size - offset)
+        return std::nullopt;
+    const auto before = SumsTo(offset);
+    const auto through = SumsTo(offset + size);
+    if (!before || !through)
+        return std::nullopt;
+    // The sums of the bytes up to the range's end, less those before it carried over its length.
+    StoredDigest::Sums sums{};
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+        const std::uint64_t carried = MulMod((*before)[k], Power(ThePoints().powers[k][1], size));
+        sums[k] = (*through)[k] >= carried ? (*through)[k] - carried : (*through)[k] + kPrime - carried;
+    }
+    return StoredDigest::Make(sums, size);
 }
 
 const StoredDigest& WrittenDigests::Of(std::span<const std::uint8_t> bytes, const void* heldAt)
@@ -39,5 +187,15 @@ const StoredDigest& WrittenDigests::Of(std::span<const std::uint8_t> bytes, cons
     auto [place, first] = m_digests.try_emplace({heldAt ? heldAt : bytes.data(), bytes.size()});
     if (first)
         place->second = StoredDigest::Of(bytes);
+    return place->second;
+}
+
+const StoredDigest& WrittenDigests::Within(std::span<const std::uint8_t> run, std::size_t offset, std::size_t size)
+{
+    auto [place, first] = m_digests.try_emplace({run.data() + offset, size});
+    if (first) {
+        const auto marks = m_runs.try_emplace({run.data(), run.size()}, run).first;
+        place->second = marks->second.Within(offset, size).value();
+    }
     return place->second;
 }

@@ -938,12 +938,14 @@ bool StoredPackage::VerifyItemEntry(const PackItem& item)
     return false;
 }
 
-StoredDigest StoredPackage::DigestNow(const tagBASICITEMSTRUCT& entry,
-                                 std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest>& read) const
+FileRangeDigests StoredPackage::DigestsNow() const
 {
-    const auto [at, added] = read.try_emplace({entry.offset, entry.size});
-    if (added)
-        if (const auto stored = ReadFileBytes(entry.offset, entry.size))
-            at->second = StoredDigest::Of(*stored);
-    return at->second;
+    return FileRangeDigests(EntryRangesInFile(), [this](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+        return std::uint64_t{offset} + bytes.size() <= m_fileSize && ReadItemBytes(offset, bytes);
+    });
+}
+
+StoredDigest StoredPackage::DigestNow(const tagBASICITEMSTRUCT& entry, FileRangeDigests& read)
+{
+    return read.At(entry.offset, entry.size).value_or(StoredDigest());
 }

@@ -28,6 +28,7 @@
 #include "core/format/IndexWalk.h"
 #include "core/package/PackItem.h"
 #include "core/package/PackageGuard.h"
+#include "core/format/FileRangeDigests.h"
 #include "core/format/RangeClusters.h"
 #include "core/package/StoredRanges.h"
 
@@ -81,10 +82,12 @@ public:
         if (m_path.empty())
             m_path = path;
     }
+    // The digests of the entries' bytes as the file holds them now, for one write or one
+    // following of the file: each range read once, entries that overlap as their cluster.
+    FileRangeDigests DigestsNow() const;
     // The digest of the entry's bytes as the file holds them now (none when they are not all
-    // there), each range read once through read.
-    StoredDigest DigestNow(const tagBASICITEMSTRUCT& entry,
-                           std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest>& read) const;
+    // there), taken through read.
+    static StoredDigest DigestNow(const tagBASICITEMSTRUCT& entry, FileRangeDigests& read);
     void ResetHeader();
     // Keeps the workers that load this package apart from the commands chosen meanwhile.
     PackageGuard& Guard() { return m_guard; }

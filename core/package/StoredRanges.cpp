@@ -39,8 +39,13 @@ StoredRanges::Stored StoredRanges::Read(Range range)
     stored.kind = Stored::Kind::Read;
     stored.bytes = std::shared_ptr<const std::uint8_t>(bytes, bytes->data() + (offset - cluster.start));
     StoredDigest& digest = m_digests[range];
-    if (!digest.Known())
-        digest = StoredDigest::Of(std::span<const std::uint8_t>(stored.bytes.get(), size));
+    if (!digest.Known()) {
+        // Ranges that overlap cost their cluster's bytes once, and each range its ends.
+        std::unique_ptr<RunDigests>& marks = m_clusterDigests[*number];
+        if (!marks)
+            marks = std::make_unique<RunDigests>(*bytes);
+        digest = *marks->Within(offset - cluster.start, size);
+    }
     stored.digest = digest;
     return stored;
 }
@@ -103,6 +108,7 @@ void StoredRanges::EndCommand()
 {
     std::lock_guard lock(m_mutex);
     m_clusterBytes.clear();
+    m_clusterDigests.clear();
     m_digests.clear();
     m_decoded.clear();
     m_decodedBytes = 0;

@@ -89,6 +89,8 @@ private:
     std::optional<RangeClusters> m_clusters;
     // The bytes of each overlap cluster read so far, by cluster number.
     std::unordered_map<std::size_t, std::shared_ptr<const ItemBytes>> m_clusterBytes;
+    // The marks of each cluster's bytes, for the digests of the ranges within it.
+    std::unordered_map<std::size_t, std::unique_ptr<RunDigests>> m_clusterDigests;
     std::map<Range, StoredDigest> m_digests;
     // The decoded bytes of each compressed range (null: it does not decode), and their sizes.
     std::map<Range, std::shared_ptr<const ItemBytes>> m_decoded;

@@ -129,7 +129,7 @@ WriteBasis RewritePlan::Basis() const
     // The plan keeps every other entry as it reads them, and copies their bytes from the file.
     basis.wholeIndex = m_entries;
     basis.copiesFromSource = true;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> read;
+    FileRangeDigests read = m_package.DigestsNow();
     for (const ItemEdit& edit : m_edits) {
         if (edit.kind == ItemEdit::Kind::Append) {
             // The file may hold the key as often as the program saw it there; the plan's own

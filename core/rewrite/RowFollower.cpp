@@ -177,14 +177,8 @@ void RowFollower::FollowFile(const std::vector<PackItem*>& items, const std::vec
     // Rows follow the file by its stored bytes, never by decoding them: each range the entries
     // name is read once however many rows name it, and only a row whose bytes another program
     // changed is read again.
-    std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> digests;
-    auto digestAt = [&](const tagBASICITEMSTRUCT& entry) {
-        const auto [at, added] = digests.try_emplace({entry.offset, entry.size});
-        if (added)
-            if (const auto stored = m_package.ReadFileBytes(entry.offset, entry.size))
-                at->second = StoredDigest::Of(*stored);
-        return at->second;
-    };
+    FileRangeDigests digests = m_package.DigestsNow();
+    auto digestAt = [&](const tagBASICITEMSTRUCT& entry) { return StoredPackage::DigestNow(entry, digests); };
     // An entry that still names the row's bytes where the row read them, under another key:
     // another program gave the item a new key, and the row follows it there.
     auto rekeyedAt = [&](const PackItem& item) -> std::optional<std::uint32_t> {

@@ -13,6 +13,7 @@
 #include "core/package/PackageReading.h"
 #include "core/files/FileIo.h"
 #include "core/format/IndexWalk.h"
+#include "core/format/FileRangeDigests.h"
 #include "core/util/LittleEndian.h"
 #include "platform/FileError.h"
 #include "platform/MessageBox.h"
@@ -68,7 +69,7 @@ WriteBasis WholeBasis(const PackageReading& package, bool bytesAsNowRead)
     }
     // An entry without a row, for a write that derives what it writes from it, is digested as the
     // file holds it now: each range once.
-    std::map<std::pair<std::uint32_t, std::uint32_t>, StoredDigest> read;
+    FileRangeDigests read = package.DigestsNow();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         ReliedEntry relied;
         relied.use = ReliedEntry::Use::Kept;
@@ -137,13 +138,21 @@ public:
         while (entrySize == dbpf::kLongEntrySize ? indexwalk::Walk<true>(index, cursor, e)
                                                  : indexwalk::Walk<false>(index, cursor, e))
             m_entries.push_back(e);
+        std::vector<RangeClusters::Range> ranges;
+        for (const tagBASICITEMSTRUCT& entry : m_entries)
+            if (std::uint64_t{entry.offset} + entry.size <= m_size)
+                ranges.push_back({entry.offset, entry.size});
+        m_digests.emplace(std::move(ranges), [fd = m_fd](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+            return fileio::ReadFully(fd, offset, bytes);
+        });
         return true;
     }
 
     const std::vector<tagBASICITEMSTRUCT>& Entries() const { return m_entries; }
-    const std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<StoredDigest>>& Digests() const
+    const std::map<FileRangeDigests::Range, std::optional<StoredDigest>>& Digests() const
     {
-        return m_digests;
+        static const std::map<FileRangeDigests::Range, std::optional<StoredDigest>> kNone;
+        return m_digests ? m_digests->Taken() : kNone;
     }
     bool SameFileAs(int fd) const
     {
@@ -151,11 +160,13 @@ public:
         return fd >= 0 && ::fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_dev) == m_device &&
                static_cast<std::uint64_t>(status.st_ino) == m_inode;
     }
-    // The digest of the bytes the target stores there, each range read once; none when they
-    // are not all in the file.
+    // The digest of the bytes the target stores there, each range read once (ranges that
+    // overlap as their cluster); none when they are not all in the file.
     std::optional<StoredDigest> DigestAt(std::uint32_t offset, std::uint32_t size)
     {
-        return DigestOf(m_fd, m_size, offset, size, m_digests);
+        if (!m_digests || std::uint64_t{offset} + size > m_size)
+            return std::nullopt;
+        return m_digests->At(offset, size);
     }
 
     static std::optional<StoredDigest> DigestOf(int fd, std::uint64_t fileSize, std::uint32_t offset,
@@ -176,7 +187,7 @@ private:
     int m_fd;
     std::uint64_t m_size = 0, m_device = 0, m_inode = 0;
     std::vector<tagBASICITEMSTRUCT> m_entries;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<StoredDigest>> m_digests;
+    std::optional<FileRangeDigests> m_digests; // once the entries are read
 };
 
 bool SamePlace(const tagBASICITEMSTRUCT& a, const tagBASICITEMSTRUCT& b, bool sizeKnown)

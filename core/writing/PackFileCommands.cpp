@@ -207,10 +207,10 @@ bool PackFile::DumpSelected(const ItemListView& list)
         };
         for (const auto& [listRow, row] : selected) {
             const PackItem& item = *GetItemAt(row);
-            const auto [offset, stored] = layout.Lay(item, dump.DataEnd(), append);
+            const RowLayout::Laid placed = layout.Lay(item, dump.DataEnd(), append);
             tagBASICITEMSTRUCT entry = item.GetRawEntry();
-            entry.offset = static_cast<std::uint32_t>(offset);
-            entry.size = static_cast<std::uint32_t>(stored.size());
+            entry.offset = static_cast<std::uint32_t>(placed.offset);
+            entry.size = static_cast<std::uint32_t>(placed.stored.size());
             dump.Entries().push_back(entry);
         }
         return true;

@@ -475,9 +475,9 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
         ++written;
         // The bytes held are what is written, packed or not, and the entry says their length;
         // plain bytes that the reader would take for a compressed block are written compressed.
-        const auto [offset, stored] = layout.Lay(item, dbpf::kHeaderSize + data.size(), append);
+        const auto [offset, stored, run] = layout.Lay(item, dbpf::kHeaderSize + data.size(), append);
         item.SetOffset(static_cast<std::uint32_t>(offset));
-        KeepSizesOfWritten(item, stored, digests.Of(stored));
+        KeepSizesOfWritten(item, stored, run ? digests.Within(run->run, run->within, stored.size()) : digests.Of(stored));
         tagBASICITEMSTRUCT entry = item.GetRawEntry();
         entry.size = static_cast<std::uint32_t>(stored.size());
         dbpf::AppendEntry(index, entry);

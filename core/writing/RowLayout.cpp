@@ -23,7 +23,7 @@ RowLayout::Laid RowLayout::Lay(const PackItem& item, std::uint64_t end, const Ap
     // Bytes that rows share are compressed once, for the first of them.
     if (const auto laid = m_compressedAt.find({bytes.data(), bytes.size()});
         !heldAsStored && laid != m_compressedAt.end())
-        return {laid->second.at, laid->second.stored};
+        return {laid->second.at, laid->second.stored, std::nullopt};
     StoredForm form = StoredFormOf(bytes, heldAsStored);
     if (form.kind == StoredForm::Kind::CannotStore) {
         PackException error;
@@ -34,17 +34,17 @@ RowLayout::Laid RowLayout::Lay(const PackItem& item, std::uint64_t end, const Ap
         Compressed& laid = m_compressedAt[{bytes.data(), bytes.size()}];
         laid = {end, std::move(form.block)};
         append(laid.stored);
-        return {laid.at, laid.stored};
+        return {laid.at, laid.stored, std::nullopt};
     }
     const auto shared = item.SharesData() ? m_runs.Find(bytes) : std::nullopt;
     if (!shared) {
         append(bytes);
-        return {end, bytes};
+        return {end, bytes, std::nullopt};
     }
     std::optional<std::uint64_t>& runStart = m_runAt[shared->number];
     if (!runStart) {
         runStart = end;
         append(shared->run);
     }
-    return {*runStart + shared->within, bytes};
+    return {*runStart + shared->within, bytes, shared};
 }

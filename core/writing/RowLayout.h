@@ -28,6 +28,8 @@ public:
     struct Laid {
         std::uint64_t offset = 0;                // where the row's stored bytes begin
         std::span<const std::uint8_t> stored;    // what the file stores for it
+        // The run of shared bytes the row was laid in, when it was.
+        std::optional<SharedRuns::Place> run;
     };
     using Append = std::function<void(std::span<const std::uint8_t>)>;
     // Throws PackException, saying nothing was written, for bytes that cannot be stored.

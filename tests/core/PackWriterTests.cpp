@@ -1141,6 +1141,63 @@ TEST_F(PackWriterRefusal, AChangeInPlaceWhileTheSaveIsWrittenIsMetByItsBytesWhen
     EXPECT_TRUE(third.IsDirty()) << "the edit is kept, not saved";
 }
 
+// Entries naming overlapping ranges of one run of bytes: what the rows read, the check of a
+// write and the rows following it agree on every range, though no range is digested whole
+// past the first, and a byte another program changed is seen by the entries over it alone.
+TEST_F(PackWriterRefusal, ABytesChangeInsideOverlappingEntriesIsSeenByTheEntriesOverIt)
+{
+    constexpr std::uint32_t kRun = 3 * 4096 + 100;
+    const Bytes run = Count(kRun, 7);
+    // The run's own entry, then A [0, 6000), B [3000, 9000) and C [7000, end) within it, and an
+    // item of its own after them. The package is written whole over itself, from its rows.
+    const std::uint32_t at = PackageBuilder::HeaderSize;
+    const auto build = [&] {
+        return PackageBuilder()
+            .Add(0x1, 1, 0, run)
+            .AddEntryOnly(0x1, 1, 1, at, 6000)
+            .AddEntryOnly(0x1, 1, 2, at + 3000, 6000)
+            .AddEntryOnly(0x1, 1, 3, at + 7000, kRun - 7000)
+            .Add(0x2, 1, 9, Count(40, 3));
+    };
+    const std::string question = "Another program has changed this item in " + PathOf("runs.package") +
+                                 " since it was read.\r\n\r\nWrite your change over theirs? No keeps your "
+                                 "change, not saved.";
+    const struct {
+        const char* what;
+        std::optional<std::uint32_t> changedAt; // within the run
+        bool asked;
+    } cases[] = {
+        {"nothing changed", std::nullopt, false},
+        {"a byte that B, C and the run's entry name", 8000, true},
+        {"a byte that only A and the run's entry name", 100, true},
+        {"the last byte of the run", kRun - 1, true},
+    };
+    for (const auto& c : cases) {
+        ScriptedInteraction boxes;
+        const std::string path = Write(build(), "runs.package");
+        PackFile package;
+        Open(package, path, 5);
+        if (c.changedAt) {
+            ChangeInPlaceKeepingTheTime(path, at + *c.changedAt, {static_cast<std::uint8_t>(run[*c.changedAt] ^ 0x5A)});
+            const Bytes theirs = ReadWholeFile(path);
+            boxes.AnswerBox(platform::IDNO);
+            EXPECT_EQ(PackFile::WritePackage(nullptr, package, false, path), "") << c.what;
+            EXPECT_EQ(ReadWholeFile(path), theirs) << c.what << ": their change stays, nothing else written";
+        } else {
+            const Bytes before = ReadWholeFile(path);
+            EXPECT_EQ(PackFile::WritePackage(nullptr, package, false, path), path) << c.what;
+            // The rows now stand on what was written: the next write relies on that.
+            EXPECT_EQ(PackFile::WritePackage(nullptr, package, false, path), path) << c.what;
+            EXPECT_EQ(ReadWholeFile(path), before) << c.what << ": the rows' bytes where they were";
+        }
+        const auto shown = boxes.Boxes();
+        EXPECT_EQ(shown.size(), c.asked ? 1u : 0u) << c.what;
+        if (c.asked && !shown.empty()) {
+            EXPECT_EQ(shown[0].text, question) << c.what;
+        }
+    }
+}
+
 // The list is the program's own: every writer of the enum stands in it once, where the enum
 // puts it, so a table that walks the list walks every writer.
 TEST(PackageWriterList, EveryWriterOfTheEnumIsListedOnceInItsOrder)

@@ -1,8 +1,8 @@
 // Every whole-package command, from the program's own lists of them, over rows that all name one
-// stored block: each costs what the file's distinct bytes cost, not its rows times what they
-// decode to. Each command's blocks decoded, bytes digested, row-to-block comparisons and bytes
-// written are counted over a package of many rows naming one block, and must stay as few as a
-// package of a handful of rows would take; a command added to a list without a run fails here.
+// stored block or overlapping ranges of one: each costs what the file's distinct bytes cost, not
+// its rows times what they decode to. Each command's blocks decoded, bytes digested, row-to-block
+// comparisons and bytes written are counted over a package of many rows, and must stay as few as
+// a package of a handful of rows would take; a command added to a list without a run fails here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -47,20 +47,36 @@ protected:
         SetBhavDescriber({});
         GuiProfileTest::TearDown();
     }
-    static testsupport::PackageBuilder OneBlock(std::uint32_t rows)
+    // The shapes of stored bytes that many entries may name: one block, or overlapping ranges of
+    // one plain tree (its tails, its heads, and slices of one length each beginning a little
+    // after the one before). Entries past the first begin kStep apart.
+    enum class Shape { OneBlock, Tails, Heads, Slices };
+    static constexpr std::uint32_t kStep = kPlainSize / 2 / kRows;
+    static testsupport::PackageBuilder Package(Shape shape, std::uint32_t rows)
     {
-        const auto block = testsupport::TreeBlock(1, 0x07, 0x0002, kPlainSize);
         testsupport::PackageBuilder builder;
-        builder.Add(runs::kBHAV, runs::kGroup, 1, block);
-        for (std::uint32_t i = 2; i <= rows; ++i)
-            builder.AddEntryOnly(runs::kBHAV, runs::kGroup, i, testsupport::PackageBuilder::HeaderSize,
-                                 static_cast<std::uint32_t>(block.size()));
+        const std::uint32_t start = testsupport::PackageBuilder::HeaderSize;
+        if (shape == Shape::OneBlock) {
+            const auto block = testsupport::TreeBlock(1, 0x07, 0x0002, kPlainSize);
+            builder.Add(runs::kBHAV, runs::kGroup, 1, block);
+            for (std::uint32_t i = 2; i <= rows; ++i)
+                builder.AddEntryOnly(runs::kBHAV, runs::kGroup, i, start, static_cast<std::uint32_t>(block.size()));
+            return builder;
+        }
+        builder.Add(runs::kBHAV, runs::kGroup, 1, testsupport::Tree(kPlainSize, 1));
+        for (std::uint32_t i = 1; i < rows; ++i) {
+            const std::uint32_t at = shape == Shape::Heads ? 0 : i * kStep;
+            const std::uint32_t size = shape == Shape::Slices  ? kPlainSize / 2
+                                       : shape == Shape::Heads ? kPlainSize - i * kStep
+                                                               : kPlainSize - at;
+            builder.AddEntryOnly(runs::kBHAV, runs::kGroup, i + 1, start + at, size);
+        }
         return builder;
     }
-    static Work Measure(const runs::Run& run, std::uint32_t rows)
+    static Work Measure(const runs::Run& run, Shape shape, std::uint32_t rows)
     {
         runs::Files files;
-        const auto package = OneBlock(rows);
+        const auto package = Package(shape, rows);
         EXPECT_TRUE(package.WriteTo(files.path) && package.WriteTo(files.other));
         const Work before{RefPackBlocksDecoded(), StoredDigest::BytesDigested(), StoredRanges::Comparisons(),
                           PackageRewriter::BytesWritten()};
@@ -70,25 +86,38 @@ protected:
     }
 };
 
-TEST_F(WholePackageWorkTest, EveryCommandCostsTheDistinctBlockNotItsRows)
+TEST_F(WholePackageWorkTest, EveryCommandCostsTheDistinctStoredBytesNotItsRows)
 {
     std::vector<std::string> missing;
     const auto commands = runs::EveryCommand(missing);
     for (const std::string& name : missing)
         ADD_FAILURE() << "no run for " << name << ": add one to tests/support/PackageCommandRuns.h";
-    for (const runs::Listed& command : commands) {
-        SCOPED_TRACE(command.name);
-        const Work many = Measure(command.run, kRows);
-        // A few rows of the same block show what the command costs apart from its rows: many rows
-        // may cost the same, never once more per row.
-        const Work few = Measure(command.run, 3);
-        EXPECT_LE(many.decoded, few.decoded + 2) << "blocks decoded";
-        EXPECT_LE(many.digested, few.digested + 2 * kPlainSize) << "bytes digested";
-        EXPECT_LE(many.compared, few.compared + 2) << "rows compared with their block";
-        // What it writes: the block at most once more than a few rows write, and what names it
-        // (an index entry, an exchange file's own small files) for each row.
-        EXPECT_LE(many.written, few.written + kPlainSize + kRows * kWrittenPerRow) << "bytes written";
-    }
+    const std::pair<Shape, const char*> shapes[] = {
+        {Shape::OneBlock, "one block"}, {Shape::Tails, "tails"}, {Shape::Heads, "heads"}, {Shape::Slices, "slices"}};
+    for (const auto& [shape, shapeName] : shapes)
+        for (const runs::Listed& command : commands) {
+            SCOPED_TRACE(command.name + " over " + shapeName);
+            const Work many = Measure(command.run, shape, kRows);
+            // A few rows of the same bytes show what the command costs apart from its rows: many
+            // rows may cost the same, never once more per row. A range within bytes that overlap
+            // costs its ends beside them.
+            const Work few = Measure(command.run, shape, 3);
+            EXPECT_LE(many.decoded, few.decoded + 2) << "blocks decoded";
+            EXPECT_LE(many.compared, few.compared + 2) << "rows compared with their block";
+            if (shape == Shape::OneBlock) {
+                EXPECT_LE(many.digested, few.digested + 2 * kPlainSize) << "bytes digested";
+                // What it writes: the block at most once more than a few rows write, and what
+                // names it (an index entry, an exchange file's own small files) for each row.
+                EXPECT_LE(many.written, few.written + kPlainSize + kRows * kWrittenPerRow) << "bytes written";
+                continue;
+            }
+            // Over ranges that overlap, what a command reads is digested by its distinct bytes
+            // and each range's ends; what it writes anew for each row (a copy, a tree converted)
+            // is digested as it is written and where the rows follow the file, each once.
+            EXPECT_LE(many.digested,
+                      few.digested + 2 * kPlainSize + kRows * 2 * RunDigests::kMarkEvery + 2 * many.written)
+                << "bytes digested";
+        }
 }
 
 } // namespace

@@ -221,13 +221,19 @@ std::vector<PlacedEdit> RewritePlan::Commit()
         return edit.kind == ItemEdit::Kind::Append ||
                (edit.kind == ItemEdit::Kind::Replace && m_entries[edit.position / kEntry].size == 0);
     };
-    // Appended copies of one block as the file stored it (several rows that named it, copied
-    // in one action) are written once, and each new entry names it there: twenty copies of a
-    // shared block add one block, not twenty.
+    // Appended copies of bytes held once (several rows that named one block, or ranges of one
+    // that overlap, copied in one action) are written once, as the run of bytes their
+    // edits share, and each new entry names its place there: twenty copies of a shared block
+    // add one block, not twenty, and copies of a block's tails add the block once.
+    // An edit still sharing its run writes its bytes as they are held: plain bytes the plan
+    // stores compressed became the edit's own.
+    auto sharesRun = [](const ItemEdit& edit) { return edit.kind == ItemEdit::Kind::Append && edit.shared; };
+    // Copies of one block as the file stored it, each holding its own copy of the block.
     auto sharesBlock = [](const ItemEdit& edit) {
-        return edit.kind == ItemEdit::Kind::Append && edit.stored && edit.sharedHeldAt &&
+        return edit.kind == ItemEdit::Kind::Append && edit.stored && !edit.shared && edit.sharedHeldAt &&
                IsRefPackCompressed(edit.Bytes());
     };
+    std::map<const std::vector<std::uint8_t>*, std::uint64_t> runAt;
     auto byHeldBlock = [this](std::size_t a, std::size_t b) {
         const auto key = [](const ItemEdit& edit) {
             return std::pair(reinterpret_cast<std::uintptr_t>(edit.sharedHeldAt), edit.Bytes().size());
@@ -240,6 +246,15 @@ std::vector<PlacedEdit> RewritePlan::Commit()
     for (std::size_t e = 0; e < m_edits.size(); ++e) {
         if (!atTheEnd(m_edits[e]))
             continue;
+        if (sharesRun(m_edits[e])) {
+            const auto [run, added] = runAt.try_emplace(m_edits[e].shared.get(), appendAt);
+            if (added) {
+                writtenAtTheEnd[e] = true;
+                appendAt += m_edits[e].shared->size();
+            }
+            endOffsets[e] = static_cast<std::uint32_t>(run->second + m_edits[e].SharedAt());
+            continue;
+        }
         if (sharesBlock(m_edits[e])) {
             const auto [first, added] = firstOfBlock.try_emplace(e, e);
             if (!added) {
@@ -292,9 +307,12 @@ std::vector<PlacedEdit> RewritePlan::Commit()
         at = std::uint64_t{cut.offset} + cut.length;
     }
     composed.AddData(fd, at, dataEnd - at);
-    for (std::size_t e = 0; e < m_edits.size(); ++e)
-        if (writtenAtTheEnd[e])
-            composed.AddData(std::vector<std::uint8_t>(m_edits[e].Bytes().begin(), m_edits[e].Bytes().end()));
+    for (std::size_t e = 0; e < m_edits.size(); ++e) {
+        if (!writtenAtTheEnd[e])
+            continue;
+        const auto bytes = sharesRun(m_edits[e]) ? std::span<const std::uint8_t>(*m_edits[e].shared) : m_edits[e].Bytes();
+        composed.AddData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
     composed.Commit(path);
     return placed;
 }

@@ -34,19 +34,21 @@ struct ItemEdit {
     // Replace and Append: the entry written; its offset and size are set when composed.
     tagBASICITEMSTRUCT entry{};
     std::vector<std::uint8_t> bytes; // Replace and Append, unless `shared` holds them
-    // The bytes held once for the edits of copies of one held buffer (see sharedHeldAt): each
-    // copy's edit names them instead of holding a copy of its own. Read them through Bytes().
+    // The bytes held once for the edits of copies of one run of held bytes (rows naming one
+    // block, or overlapping ranges of one; see sharedHeldAt): each copy's edit names its bytes
+    // within them (sharedBytes) instead of holding a copy of its own. Read them through Bytes().
     std::shared_ptr<const std::vector<std::uint8_t>> shared;
-    std::span<const std::uint8_t> Bytes() const
-    {
-        return shared ? std::span<const std::uint8_t>(*shared) : std::span<const std::uint8_t>(bytes);
-    }
+    std::span<const std::uint8_t> sharedBytes;
+    std::span<const std::uint8_t> Bytes() const { return shared ? sharedBytes : std::span<const std::uint8_t>(bytes); }
+    // Where the edit's bytes begin within the run it shares.
+    std::size_t SharedAt() const { return shared ? static_cast<std::size_t>(sharedBytes.data() - shared->data()) : 0; }
     // The bytes to change: shared ones become the edit's own first.
     std::vector<std::uint8_t>& OwnBytes()
     {
         if (shared) {
-            bytes.assign(shared->begin(), shared->end());
+            bytes.assign(sharedBytes.begin(), sharedBytes.end());
             shared.reset();
+            sharedBytes = {};
         }
         return bytes;
     }
@@ -66,6 +68,12 @@ struct ItemEdit {
     const void* DigestPlace() const
     {
         return sharedHeldAt ? static_cast<const void*>(sharedHeldAt) : static_cast<const void*>(Bytes().data());
+    }
+    // The digest of the bytes written: bytes within a shared run from the run's marks, others
+    // once for their place.
+    const StoredDigest& DigestIn(WrittenDigests& digests) const
+    {
+        return shared ? digests.Within(*shared, SharedAt(), sharedBytes.size()) : digests.Of(Bytes(), DigestPlace());
     }
     // Replace and Remove: the entry as the program read the item there (its key, place and
     // bytes), which the commit compares with the file. Without it, the entry as the package

@@ -137,7 +137,7 @@ void RowFollower::FollowRewrite(const RewritePlan& plan, const std::vector<Place
             item.SetOffset(placed[e].offset);
             item.SetOffsetInIndex(placed[e].position);
             item.SetKeyInFile(edits[e].entry);
-            item.SetStoredDigest(digests.Of(edits[e].Bytes(), edits[e].DigestPlace()));
+            item.SetStoredDigest(edits[e].DigestIn(digests));
             item.SetDirty(false);
         }
         RedrawRow(row);

@@ -63,7 +63,7 @@ void KeepSizesOfWritten(PackItem& item, std::span<const std::uint8_t> stored, co
 void StandForWritten(PackItem& item, const ItemEdit& edit, const PlacedEdit& placed, const std::string& path,
                      WrittenDigests& digests)
 {
-    KeepSizesOfWritten(item, edit.Bytes(), digests.Of(edit.Bytes(), edit.DigestPlace()));
+    KeepSizesOfWritten(item, edit.Bytes(), edit.DigestIn(digests));
     item.SetOffset(placed.offset);
     item.SetOffsetInIndex(placed.position);
     item.SetKeyInFile(item.GetRawEntry());
@@ -72,9 +72,13 @@ void StandForWritten(PackItem& item, const ItemEdit& edit, const PlacedEdit& pla
 }
 
 
-// The bytes of items that share one held buffer (copies of rows naming one block), copied once
-// for the edits of one write.
-using HeldCopies = std::map<std::pair<const std::uint8_t*, std::size_t>, std::shared_ptr<const std::vector<std::uint8_t>>>;
+// The bytes of items that share held bytes (copies of rows naming one block, or ranges of one
+// that overlap), copied once for the edits of one write: a copy of each run of them.
+struct HeldCopies {
+    explicit HeldCopies(std::span<const PackItem* const> items) : runs(items) {}
+    SharedRuns runs;
+    std::map<std::size_t, std::shared_ptr<const std::vector<std::uint8_t>>> copies; // by run
+};
 
 // The edit that writes the item's bytes; the plan stores plain bytes as the reader will give
 // them back. An item that shares its bytes with others gives its edit the copy those others'
@@ -84,11 +88,13 @@ ItemEdit EditWriting(const PackFile& package, const PackItem& item, ItemEdit::Ki
 {
     const auto data = item.GetData();
     ItemEdit edit{kind, position, item.GetRawEntry(), {}};
-    if (held && item.SharesData()) {
-        auto& copy = (*held)[{data.data(), data.size()}];
+    const auto place = held && item.SharesData() ? held->runs.Find(data) : std::nullopt;
+    if (place) {
+        auto& copy = held->copies[place->number];
         if (!copy)
-            copy = std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end());
+            copy = std::make_shared<const std::vector<std::uint8_t>>(place->run.begin(), place->run.end());
         edit.shared = copy;
+        edit.sharedBytes = std::span<const std::uint8_t>(*copy).subspan(place->within, data.size());
     } else {
         edit.bytes.assign(data.begin(), data.end());
     }
@@ -229,7 +235,7 @@ bool PackFile::AppendItems(const std::vector<PackItem*>& items, bool addRows)
             !ReadFileNowOrRefuseWrite())
             return false;
         RewritePlan plan(*this);
-        HeldCopies held;
+        HeldCopies held(std::vector<const PackItem*>(items.begin(), items.end()));
         for (const PackItem* item : items)
             plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0, &held));
         const auto placed = CommitInPlace(plan, {}, {});

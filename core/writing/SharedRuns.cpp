@@ -31,9 +31,22 @@ SharedRuns::SharedRuns(const PackFile& package) : SharedRuns(package, EveryRow(p
 
 SharedRuns::SharedRuns(const PackFile& package, std::span<const int> rows)
 {
+    std::vector<const PackItem*> items;
+    for (const int row : rows)
+        if (row >= 0 && row < package.GetRowCount())
+            items.push_back(package.GetItemAt(row));
+    Join(items);
+}
+
+SharedRuns::SharedRuns(std::span<const PackItem* const> items)
+{
+    Join(items);
+}
+
+void SharedRuns::Join(std::span<const PackItem* const> items)
+{
     std::vector<Run> spans;
-    for (const int row : rows) {
-        const PackItem* item = row >= 0 && row < package.GetRowCount() ? package.GetItemAt(row) : nullptr;
+    for (const PackItem* item : items) {
         if (!item || item->IsTrashed() || !item->SharesData() || item->GetData().empty())
             continue;
         const std::span<const std::uint8_t> bytes = item->GetData();

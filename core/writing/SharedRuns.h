@@ -21,6 +21,8 @@ public:
     explicit SharedRuns(const PackFile& package);
     // The same of these rows alone: a write of some rows holds no byte that only others hold.
     SharedRuns(const PackFile& package, std::span<const int> rows);
+    // The shared bytes of these items (copies of rows, say).
+    explicit SharedRuns(std::span<const PackItem* const> items);
 
     struct Place {
         std::size_t number = 0;              // of the run
@@ -32,6 +34,7 @@ public:
     std::size_t Count() const { return m_runs.size(); }
 
 private:
+    void Join(std::span<const PackItem* const> items);
     struct Run {
         const std::uint8_t* start;
         const std::uint8_t* end;

@@ -40,6 +40,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/FakeItemList.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageFolder.h"
 #include "tests/support/RecordingTarget.h"
@@ -1195,6 +1196,58 @@ TEST_F(PackWriterRefusal, ABytesChangeInsideOverlappingEntriesIsSeenByTheEntries
         if (c.asked && !shown.empty()) {
             EXPECT_EQ(shown[0].text, question) << c.what;
         }
+    }
+}
+
+// Copies of rows whose bytes overlap in the file (a block's head, middle and tail) are written
+// as the run of bytes they share, once, each copy's entry naming its place in it; a row changed
+// since is written apart, and rows whose bytes only touch stay apart.
+TEST_F(PackWriterRefusal, CopiesOfOverlappingRowsAreWrittenAsTheBytesTheyShareOnce)
+{
+    constexpr std::uint32_t kRun = 3 * 4096 + 100;
+    const Bytes run = Count(kRun, 7);
+    const std::uint32_t at = PackageBuilder::HeaderSize;
+    const Bytes head(run.begin(), run.begin() + 6000), middle(run.begin() + 3000, run.begin() + 9000),
+        tail(run.begin() + 7000, run.end()), theirs = Count(6000, 0xEE);
+    const struct {
+        const char* what;
+        bool changeB;
+        std::uint32_t added; // data bytes the copies add
+        Bytes copyOfB;
+    } cases[] = {
+        {"rows as read", false, kRun, middle},
+        {"the middle row changed", true, 6000 + 6000 + (kRun - 7000), theirs},
+    };
+    for (const auto& c : cases) {
+        ScriptedInteraction boxes;
+        const std::string path = Write(PackageBuilder()
+                                           .Add(0x1, 1, 0, run)
+                                           .AddEntryOnly(0x1, 1, 1, at, 6000)
+                                           .AddEntryOnly(0x1, 1, 2, at + 3000, 6000)
+                                           .AddEntryOnly(0x1, 1, 3, at + 7000, kRun - 7000)
+                                           .Add(0x2, 1, 9, Count(40, 3)),
+                                       "runs.package");
+        const Written before(path);
+        PackFile package;
+        Open(package, path, 5);
+        if (c.changeB)
+            package.GetItemAt(2)->SetData(theirs, 6000);
+        testsupport::FakeItemList list;
+        list.selected = {1, 2, 3};
+        package.InsertCopies(list);
+        EXPECT_TRUE(boxes.Boxes().empty()) << c.what;
+
+        const Written after(path);
+        ASSERT_EQ(after.entries.size(), 8u) << c.what;
+        EXPECT_EQ(after.indexOffset - before.indexOffset, c.added) << c.what;
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(after.Stored(i), before.Stored(i)) << c.what << ": entry " << i;
+        EXPECT_EQ(after.Stored(5), head) << c.what;
+        EXPECT_EQ(after.Stored(6), c.copyOfB) << c.what;
+        EXPECT_EQ(after.Stored(7), tail) << c.what;
+        // The copies are rows that stand on what was written: reading the file again finds them.
+        PackFile again;
+        Open(again, path, 8);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ constexpr std::uint32_t kRows = 120;
 constexpr std::uint32_t kPlainSize = 256 * 1024;
 // What a command may write for each row beside the block: far less than what the block decodes to.
 constexpr std::uint64_t kWrittenPerRow = 4096;
+// The commands whose output is made of each entry's own bytes or text, by design.
+const std::set<std::string> kEachEntryItsOwn = {"Item Extract", "the Parser", "Format BHAV"};
 
 // kRows entries naming one block, and what each command did over them.
 struct Work {
@@ -117,6 +120,14 @@ TEST_F(WholePackageWorkTest, EveryCommandCostsTheDistinctStoredBytesNotItsRows)
             EXPECT_LE(many.digested,
                       few.digested + 2 * kPlainSize + kRows * 2 * RunDigests::kMarkEvery + 2 * many.written)
                 << "bytes digested";
+            // Copies of ranges that overlap are written as the bytes they share, once. A command
+            // whose output is each entry's own (an exchange file for each item, a text for each
+            // tree within the dump's budget, each tree converted) writes each entry's bytes at
+            // most once.
+            if (kEachEntryItsOwn.contains(command.name))
+                EXPECT_LE(many.written, kRows * (kPlainSize + kWrittenPerRow)) << "bytes written";
+            else
+                EXPECT_LE(many.written, few.written + kPlainSize + kRows * kWrittenPerRow) << "bytes written";
         }
 }
 

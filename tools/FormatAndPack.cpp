@@ -214,7 +214,7 @@ void PackFileHelper::PackItems()
         return;
 
     TaskProgress progress(true, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(count));
-    unsigned packed = 0, failed = 0, already = 0;
+    unsigned packed = 0, failed = 0, already = 0, overlapping = 0;
     // Entries that name the same stored range are packed once and share the block: the write
     // then lays it once for all of them.
     struct Block {
@@ -235,6 +235,12 @@ void PackFileHelper::PackItems()
         }
         const auto plain = item->GetData();
         const bool shared = item->SharesData() && !item->IsDirty() && item->GetFileName() == package.GetPath();
+        // Bytes other entries name in part (one entry a block's tail, another its head): packed
+        // apart, each entry would store them again, and the file would grow with its entries.
+        if (shared && scope.Ranges().OverlapsOtherRanges({item->GetOffset(), item->GetStoredSize()})) {
+            ++overlapping;
+            continue;
+        }
         Block* once = shared ? &scope.Ranges().Kept<Block>({item->GetOffset(), item->GetStoredSize()}) : nullptr;
         if (once && once->bytes) {
             item->ShareData(once->bytes, once->size, once->size);
@@ -268,6 +274,8 @@ void PackFileHelper::PackItems()
         "Packed %u items.\r\n\r\nOriginal file size: %s\r\nPacked file size: %s\r\nFailed to pack: %u items.\r\n"
         "Already packed: %u items.",
         packed, CUtil::FormatSize(startSize), CUtil::FormatSize(packedSize), failed, already);
+    if (overlapping > 0)
+        summary += CUtil::FormatText("\r\nLeft as they are: %u items whose bytes other items name in part.", overlapping);
     if (packed == 0) {
         platform::ShowMessageBox(summary, platform::MB_OK);
         return;

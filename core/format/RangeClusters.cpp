@@ -13,13 +13,14 @@ RangeClusters::RangeClusters(std::vector<Range> ranges)
         const std::uint64_t start = r.offset;
         const std::uint64_t end = start + r.size;
         if (members > 0 && start < open.end) {
+            open.oneRange = open.oneRange && start == open.start && end == open.end;
             open.end = std::max(open.end, end);
             ++members;
             continue;
         }
         if (members > 1)
             m_clusters.push_back(open);
-        open = {start, end};
+        open = {start, end, true};
         members = 1;
     }
     if (members > 1)

@@ -18,6 +18,7 @@ public:
     struct Cluster {
         std::uint64_t start = 0;
         std::uint64_t end = 0; // one past the last byte
+        bool oneRange = true;  // every range of it is the same bytes
     };
 
     RangeClusters() = default;

@@ -50,6 +50,15 @@ StoredRanges::Stored StoredRanges::Read(Range range)
     return stored;
 }
 
+bool StoredRanges::OverlapsOtherRanges(Range range)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_clusters)
+        m_clusters.emplace(m_file.entries());
+    const auto number = m_clusters->Find(range.first, range.second);
+    return number && !m_clusters->At(*number).oneRange;
+}
+
 std::shared_ptr<const ItemBytes> StoredRanges::Decoded(Range range, std::span<const std::uint8_t> stored)
 {
     std::lock_guard lock(m_mutex);

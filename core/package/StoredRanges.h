@@ -51,6 +51,8 @@ public:
         int error = 0; // errno of a read that failed
     };
     Stored Read(Range range);
+    // Whether other entries name some of the range's bytes without naming the same range.
+    bool OverlapsOtherRanges(Range range);
     // What a range read above decodes to, decoded once however many entries name it; null when
     // it does not decode. Past the budget, what was kept is let go (what rows hold stays theirs).
     std::shared_ptr<const ItemBytes> Decoded(Range range, std::span<const std::uint8_t> stored);

@@ -632,6 +632,45 @@ TEST_F(PackerTest, EntriesNamingTheSameBytesArePackedOnceAndWrittenOnce)
     EXPECT_EQ(blocks.size(), 1u) << "one block for the hundred entries";
 }
 
+// Entries naming overlapping ranges of one run of bytes (its whole, a head, a middle and a
+// tail) are left as they are: packed apart, each would store the bytes they share again. The
+// package's other items are packed, and the summary says how many were left and why.
+TEST_F(PackerTest, EntriesWhoseBytesOverlapInPartAreLeftAsTheyAre)
+{
+    const Bytes run = Repeated(9000, 'r');
+    const std::uint32_t at = PackageBuilder::HeaderSize;
+    PackageBuilder p;
+    p.Add(kBHAV, kGroup, 1, run)
+        .AddEntryOnly(kBHAV, kGroup, 2, at, 6000)
+        .AddEntryOnly(kBHAV, kGroup, 3, at + 3000, 4000)
+        .AddEntryOnly(kBHAV, kGroup, 4, at + 7000, 2000)
+        .Add(kSTR, kGroup, 1, Repeated(2000, 's'));
+    const std::string source = Write("overlapping.package", p);
+    const std::string target = Path("packed.package");
+    testsupport::ScriptedInteraction port;
+    port.AnswerFile(source);
+    port.AnswerBox(platform::IDYES);
+    port.AnswerFile(target);
+    PackFileHelper::PackItems();
+    ASSERT_EQ(port.Boxes().size(), 1u);
+    const std::string text = port.Boxes()[0].text;
+    EXPECT_EQ(text.rfind("Packed 1 items.", 0), 0u) << text;
+    EXPECT_NE(text.find("\r\nAlready packed: 0 items.\r\nLeft as they are: 4 items whose bytes other items name in "
+                        "part.\r\n\r\nWould you like to save as new file?"),
+              std::string::npos)
+        << text;
+
+    const testsupport::PackageView view(target);
+    for (const auto& item : testsupport::ReadBackAll(view)) {
+        if (item.entry.type != kBHAV)
+            continue;
+        EXPECT_FALSE(item.compressed) << item.entry.instance;
+        EXPECT_EQ(item.entry.offset, at + (item.entry.instance == 3 ? 3000u : item.entry.instance == 4 ? 7000u : 0u))
+            << item.entry.instance << ": the run is written once, as the file held it";
+    }
+    EXPECT_LT(view.file.size(), fs::file_size(source)) << "the text list packed, the run once";
+}
+
 TEST_F(PackerTest, ThePackagesDirectoryIsNoResourceToPack)
 {
     // Every resource compressed, and the directory naming them: nothing to pack, no save.

@@ -545,6 +545,16 @@ protected:
         CUtil::FreeModule(platform::MODID_DBPF);
         FolderToolTest::TearDown();
     }
+    // Packs source and saves the result as target; the boxes shown.
+    static std::vector<testsupport::ShownBox> PackInto(const std::string& source, const std::string& target)
+    {
+        testsupport::ScriptedInteraction port;
+        port.AnswerFile(source);
+        port.AnswerBox(platform::IDYES);
+        port.AnswerFile(target);
+        PackFileHelper::PackItems();
+        return port.Boxes();
+    }
 };
 
 TEST_F(PackerTest, APackedPackageHoldsTheSameItemsAndItsDirectoryNamesTheCompressedOnes)
@@ -609,13 +619,9 @@ TEST_F(PackerTest, EntriesNamingTheSameBytesArePackedOnceAndWrittenOnce)
     p.Add(kSTR, kGroup, 1, Repeated(2000, 's'));
     const std::string source = Write("shared.package", p);
     const std::string target = Path("packed.package");
-    testsupport::ScriptedInteraction port;
-    port.AnswerFile(source);
-    port.AnswerBox(platform::IDYES);
-    port.AnswerFile(target);
-    PackFileHelper::PackItems();
-    ASSERT_EQ(port.Boxes().size(), 1u);
-    EXPECT_EQ(port.Boxes()[0].text.rfind("Packed 101 items.", 0), 0u) << port.Boxes()[0].text;
+    const auto boxes = PackInto(source, target);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Packed 101 items.", 0), 0u) << boxes[0].text;
 
     const testsupport::PackageView view(target);
     std::set<std::pair<std::uint32_t, std::uint32_t>> blocks;
@@ -647,13 +653,9 @@ TEST_F(PackerTest, EntriesWhoseBytesOverlapInPartAreLeftAsTheyAre)
         .Add(kSTR, kGroup, 1, Repeated(2000, 's'));
     const std::string source = Write("overlapping.package", p);
     const std::string target = Path("packed.package");
-    testsupport::ScriptedInteraction port;
-    port.AnswerFile(source);
-    port.AnswerBox(platform::IDYES);
-    port.AnswerFile(target);
-    PackFileHelper::PackItems();
-    ASSERT_EQ(port.Boxes().size(), 1u);
-    const std::string text = port.Boxes()[0].text;
+    const auto boxes = PackInto(source, target);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& text = boxes[0].text;
     EXPECT_EQ(text.rfind("Packed 1 items.", 0), 0u) << text;
     EXPECT_NE(text.find("\r\nAlready packed: 0 items.\r\nLeft as they are: 4 items whose bytes other items name in "
                         "part.\r\n\r\nWould you like to save as new file?"),

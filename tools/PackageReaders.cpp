@@ -12,6 +12,8 @@ const std::vector<PackageReaderKind>& PackageReaderKinds()
         {R::GameData, "the game-data build"},
         {R::ItemExtract, "Item Extract"},
         {R::ItemListXml, "the item list XML"},
+        {R::FileSplit, "File Split"},
+        {R::ItemSplit, "Item Split"},
     };
     return kinds;
 }

@@ -16,6 +16,8 @@ enum class PackageReader {
     GameData,        // the game-data build from the user's game packages
     ItemExtract,     // Item "Extract": the selected rows as SimPE files
     ItemListXml,     // the item list as XML
+    FileSplit,       // File "Split": the header, data area and index as files of their own
+    ItemSplit,       // Item "Split": the current item's header, body and footer as files
     // Not a tool: the number of them, so that a tool added above and left out of the list is
     // found.
     Count,

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/FrameCommands.h"
 #include "app/bhav/LabelFile.h"
 #include "core/exchange/PackExchange.h"
 #include "core/exchange/PackDumper.h"
@@ -36,6 +37,7 @@
 #include "platform/UserInteraction.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowRegistry.h"
+#include "resources/PackNode.h"
 #include "tests/support/FakeItemList.h"
 #include "tools/GameDataBuilder.h"
 #include "tools/PackFileHelper.h"
@@ -271,6 +273,20 @@ inline std::map<PackageReader, Run> ReaderRuns()
     })};
     runs[PackageReader::ItemListXml] = {[](const Files& f) { return std::vector<std::string>{f.dir + "/items.xml"}; },
                                         OnPackage([](PackFile& package, const Files&) { SaveItemListXml(package); })};
+    runs[PackageReader::FileSplit] = {[](const Files& f) {
+                                          return std::vector<std::string>{f.dir + "/header.part", f.dir + "/data.part",
+                                                                          f.dir + "/index.part"};
+                                      },
+                                      OnPackage([](PackFile& package, const Files&) { package.SplitPackage(); })};
+    // As the window splits the item it shows.
+    runs[PackageReader::ItemSplit] = {[](const Files& f) {
+                                          return std::vector<std::string>{f.dir + "/head.part", f.dir + "/body.part",
+                                                                          f.dir + "/foot.part"};
+                                      },
+                                      OnCurrentItem([](PackFile&, PackItemTemp& current) {
+                                          if (const auto node = app::LoadSplitPieces(current.GetType(), current))
+                                              node->SavePiecesAs();
+                                      })};
     return runs;
 }
 

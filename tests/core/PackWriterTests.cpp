@@ -1245,7 +1245,11 @@ TEST_F(PackWriterRefusal, CopiesOfOverlappingRowsAreWrittenAsTheBytesTheyShareOn
         EXPECT_EQ(after.Stored(5), head) << c.what;
         EXPECT_EQ(after.Stored(6), c.copyOfB) << c.what;
         EXPECT_EQ(after.Stored(7), tail) << c.what;
-        // The copies are rows that stand on what was written: reading the file again finds them.
+        // The copies are rows that stand on what was written: a write relying on every row asks
+        // nothing, and reading the file again finds them.
+        ASSERT_EQ(package.GetRowCount(), 8) << c.what;
+        EXPECT_EQ(PackFile::WritePackage(nullptr, package, false, path), path) << c.what;
+        EXPECT_TRUE(boxes.Boxes().empty()) << c.what;
         PackFile again;
         Open(again, path, 8);
     }

@@ -1,27 +1,31 @@
 // Every whole-package command, from the program's own lists of them (PackageWriterKinds, the
 // commands that write a package; PackageReaderKinds, the tools that only read), each run as the
-// program runs it (tests/support/PackageCommandRuns.h) over two packages: 10,000 BHAV entries
-// that all name one RefPack block decoding to 16 MB (a 300 KB file), and about 1 MB of distinct
-// bombs (fifteen such blocks, each of its own); the second package of a comparison is a copy.
-// A command added to a list without a run is reported as such, so it is measured too. Each
-// run: processor seconds of the whole command, peak growth, and the bytes the command left in
-// the files of its folder. Run each alone (--benchmark_filter): a process's peak resident size
-// never goes down. Every command must stay below 2 s of processor time and 200 MB.
+// program runs it (tests/support/PackageCommandRuns.h) over five packages: 10,000 BHAV entries
+// that all name one RefPack block decoding to 16 MB (a 300 KB file); about 1 MB of distinct
+// bombs (fifteen such blocks, each of its own); and 10,000 entries naming overlapping ranges of
+// one plain tree: its tails (315 KB), its heads (137 KB), and slices of half of it, each
+// beginning 47 bytes after the one before (940 KB). The second package of a comparison is a
+// copy. A command added to a list without a run is reported as such, so it is measured too.
+// Each run: processor seconds of the whole command, peak growth, and the bytes the command left
+// in the files of its folder. Run each alone (--benchmark_filter): a process's peak resident
+// size never goes down. Every command must stay below 2 s of processor time and 200 MB.
 //
-// Release, one run each: every command below 0.5 s of CPU and 110 MB on both packages but the
-// Parser over the bombs, 1.77 s and 65 MB: it writes the 65,535 instructions of each of the
-// fifteen trees with their operands, 66 MB of text (over the shared block, 0.17 s). Sort BHAV
-// over the 10,000 shared entries took 2.85 s while it read every tree's instructions; it reads a
-// stored range once now (0.03 s). Format BHAV of the shared entries was refused as more than it
-// holds; it converts the one tree once now and writes it once (0.15 s, a 16 MB file). Seen in the
-// files written (left as they are): Restore of every row of the bombs, Item Add and Item Dump
-// write the trees as their decoded bytes (a 958 KB package becomes 33 MB after Delete and
-// Restore); the commands that refuse or find nothing to do on these packages (check-and-fix, the
-// DNA fixer, the skintone rewrite, Declone, Pack without a gain, Search Object) write nothing.
-// Item Extract writes each row's block as the file stores it into three files of the row's own:
-// over the 10,000 shared entries that is 30,000 files and 642 MB, 25 s of processor time, nearly
-// all of it the file system's writes and syncs (over the bombs 0.47 s and 963 KB); the item list
-// XML takes 0.38 s and 0.58 s.
+// Release, one run each, all five packages: every command below 1 s of CPU and 110 MB but Item
+// Extract, which writes three files of each row's own, each row's stored bytes: over the shared
+// block 6.4 s and 642 MB of files, over tails, heads and slices 6.2-10.7 s and 1-4.6 GB, nearly
+// all of it the file system's writes and syncs (over the bombs 0.44 s). The Parser's text stops
+// at ten times the package's size (the bombs: 9.6 MB; the slices, a 1.2 MB file: 11.5 MB). Over
+// the overlapping ranges the stored bytes were digested whole for each entry (Item Save 18 s,
+// Format BHAV 18 s, Item Dump 8.9 s over the slices), and Insert Copy and Basket Get wrote each
+// copy's bytes apart (35 s, 6.9 GB and 2.3 GB written over the tails; the slices refused after
+// 72 s and 9 GB); they now take 0.1-0.8 s and under 20 MB, and copies write the bytes they share
+// once (542 KB). Pack compressed each overlapping entry apart (9.2 s, 18 MB over the slices); it
+// leaves them as they are now (0.24 s). Seen in the files written (left as they are): Restore of
+// every row of the bombs, Item Add and Item Dump write the trees as their decoded bytes (a
+// 958 KB package becomes 33 MB after Delete and Restore); the commands that refuse or find
+// nothing to do on these packages (check-and-fix, the DNA fixer, the skintone rewrite, Declone,
+// Search Object) write nothing. File Split writes the file's own bytes (under 0.16 s); Item
+// Split writes the shown tree's decoded body (16 MB for a bomb, 0.3 s).
 #include <benchmark/benchmark.h>
 
 #include <cctype>

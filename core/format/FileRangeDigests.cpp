@@ -3,7 +3,7 @@
 std::optional<StoredDigest> FileRangeDigests::At(std::uint32_t offset, std::uint32_t size)
 {
     const auto [at, added] = m_digests.try_emplace({offset, size});
-    if (!added)
+    if (!added || std::uint64_t{offset} + size > m_fileSize)
         return at->second;
     if (!m_clusters)
         m_clusters.emplace(std::move(m_entries));

@@ -19,19 +19,21 @@ public:
     using Range = std::pair<std::uint32_t, std::uint32_t>; // offset, size
     // Bytes at an offset in the file; false when they cannot all be read.
     using Read = RunDigests::Read;
-    // entries: the ranges the file's entries name that lie in the file.
-    FileRangeDigests(std::vector<RangeClusters::Range> entries, Read read)
-        : m_entries(std::move(entries)), m_read(std::move(read))
+    // entries: the ranges the file's entries name that lie in the file, of fileSize bytes.
+    FileRangeDigests(std::vector<RangeClusters::Range> entries, std::uint64_t fileSize, Read read)
+        : m_entries(std::move(entries)), m_fileSize(fileSize), m_read(std::move(read))
     {
     }
 
-    // None when the range's bytes cannot all be read.
+    // None when the range's bytes are not all in the file (an entry may claim any size: nothing
+    // is read or held for it then) or cannot be read.
     std::optional<StoredDigest> At(std::uint32_t offset, std::uint32_t size);
     // Every range asked for so far, with what was found.
     const std::map<Range, std::optional<StoredDigest>>& Taken() const { return m_digests; }
 
 private:
     std::vector<RangeClusters::Range> m_entries;
+    std::uint64_t m_fileSize = 0;
     Read m_read;
     std::optional<RangeClusters> m_clusters; // found at the first range asked for
     std::map<Range, std::optional<StoredDigest>> m_digests;

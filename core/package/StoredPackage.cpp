@@ -940,9 +940,11 @@ bool StoredPackage::VerifyItemEntry(const PackItem& item)
 
 FileRangeDigests StoredPackage::DigestsNow() const
 {
-    return FileRangeDigests(EntryRangesInFile(), [this](std::uint64_t offset, std::span<std::uint8_t> bytes) {
-        return std::uint64_t{offset} + bytes.size() <= m_fileSize && ReadItemBytes(offset, bytes);
-    });
+    return FileRangeDigests(EntryRangesInFile(), m_fileSize,
+                            [this](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+                                return std::uint64_t{offset} + bytes.size() <= m_fileSize &&
+                                       ReadItemBytes(offset, bytes);
+                            });
 }
 
 StoredDigest StoredPackage::DigestNow(const tagBASICITEMSTRUCT& entry, FileRangeDigests& read)

@@ -142,7 +142,7 @@ public:
         for (const tagBASICITEMSTRUCT& entry : m_entries)
             if (std::uint64_t{entry.offset} + entry.size <= m_size)
                 ranges.push_back({entry.offset, entry.size});
-        m_digests.emplace(std::move(ranges), [fd = m_fd](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+        m_digests.emplace(std::move(ranges), m_size, [fd = m_fd](std::uint64_t offset, std::span<std::uint8_t> bytes) {
             return fileio::ReadFully(fd, offset, bytes);
         });
         return true;
@@ -164,9 +164,7 @@ public:
     // overlap as their cluster); none when they are not all in the file.
     std::optional<StoredDigest> DigestAt(std::uint32_t offset, std::uint32_t size)
     {
-        if (!m_digests || std::uint64_t{offset} + size > m_size)
-            return std::nullopt;
-        return m_digests->At(offset, size);
+        return m_digests ? m_digests->At(offset, size) : std::nullopt;
     }
 
     static std::optional<StoredDigest> DigestOf(int fd, std::uint64_t fileSize, std::uint32_t offset,

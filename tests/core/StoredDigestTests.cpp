@@ -2,6 +2,7 @@
 // range within a run of bytes, from the run's marks, is the digest of the range's own bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/format/FileRangeDigests.h"
 #include "core/format/StoredDigest.h"
 
 namespace {
@@ -141,6 +143,43 @@ TEST(StoredDigestTest, ARunThatCannotBeReadHasNoDigests)
     endsReadable = false;
     EXPECT_FALSE(marks->Within(5, kMark)) << "an end that can no longer be read";
     EXPECT_TRUE(marks->Within(kMark, kMark)) << "a range from mark to mark reads nothing";
+}
+
+// The digests of a file's entries as it holds them now: overlapping entries are read as their
+// cluster once, an entry alone as itself, and a range an entry claims past the file's end is
+// neither read nor held, whatever size it claims.
+TEST(FileRangeDigestsTest, EntriesAreReadOnceByTheirClusterAndARangePastTheFileIsNotRead)
+{
+    const Bytes file = RandomBytes(6 * kMark, 6);
+    std::uint64_t bytesRead = 0;
+    std::uint64_t largest = 0;
+    const auto read = [&](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+        bytesRead += bytes.size();
+        largest = std::max<std::uint64_t>(largest, bytes.size());
+        if (offset > file.size() || bytes.size() > file.size() - offset)
+            return false;
+        std::memcpy(bytes.data(), file.data() + offset, bytes.size());
+        return true;
+    };
+    const auto bytesOf = [&](std::uint32_t offset, std::uint32_t size) {
+        return StoredDigest::Of(std::span<const std::uint8_t>(file).subspan(offset, size));
+    };
+    // Three entries that overlap in the first four marks, one alone after them.
+    FileRangeDigests digests({{0, 3 * 4096}, {100, 3 * 4096}, {4096, 3 * 4096}, {5 * 4096, 1000}}, file.size(), read);
+    EXPECT_EQ(digests.At(100, 3 * 4096), bytesOf(100, 3 * 4096));
+    EXPECT_EQ(digests.At(0, 3 * 4096), bytesOf(0, 3 * 4096));
+    EXPECT_EQ(digests.At(4096, 3 * 4096), bytesOf(4096, 3 * 4096));
+    EXPECT_LE(bytesRead, 4 * kMark + 3 * 2 * kMark) << "the cluster once, and each range's ends";
+    EXPECT_EQ(digests.At(5 * 4096, 1000), bytesOf(5 * 4096, 1000));
+    const std::uint64_t before = bytesRead;
+    EXPECT_EQ(digests.At(100, 3 * 4096), bytesOf(100, 3 * 4096));
+    EXPECT_EQ(bytesRead, before) << "a range asked again is not read again";
+
+    largest = 0;
+    EXPECT_FALSE(digests.At(5 * 4096, 0xFFFFFF00u));
+    EXPECT_FALSE(digests.At(0xFFFFFFF0u, 0x20u));
+    EXPECT_EQ(largest, 0u) << "nothing read or held for a range past the file";
+    EXPECT_EQ(digests.Taken().size(), 6u);
 }
 
 } // namespace

@@ -15,13 +15,18 @@ std::uint64_t StoredRanges::Comparisons()
     return g_comparisons.load(std::memory_order_relaxed);
 }
 
+const RangeClusters& StoredRanges::Clusters()
+{
+    if (!m_clusters)
+        m_clusters.emplace(m_file.entries()); // entries whose bytes are not all in the file share nothing
+    return *m_clusters;
+}
+
 StoredRanges::Stored StoredRanges::Read(Range range)
 {
     const auto [offset, size] = range;
     std::lock_guard lock(m_mutex);
-    if (!m_clusters)
-        m_clusters.emplace(m_file.entries()); // entries whose bytes are not all in the file share nothing
-    const auto number = m_clusters->Find(offset, size);
+    const auto number = Clusters().Find(offset, size);
     if (!number)
         return {};
     const RangeClusters::Cluster cluster = m_clusters->At(*number);
@@ -53,9 +58,7 @@ StoredRanges::Stored StoredRanges::Read(Range range)
 bool StoredRanges::OverlapsOtherRanges(Range range)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_clusters)
-        m_clusters.emplace(m_file.entries());
-    const auto number = m_clusters->Find(range.first, range.second);
+    const auto number = Clusters().Find(range.first, range.second);
     return number && !m_clusters->At(*number).oneRange;
 }
 

@@ -85,6 +85,9 @@ public:
     static std::uint64_t Comparisons();
 
 private:
+    // The index's overlapping ranges, found at the first call after an open (m_mutex held).
+    const RangeClusters& Clusters();
+
     File m_file;
     mutable std::mutex m_mutex;
     // The index's overlapping ranges, found at the first read after an open.

@@ -167,20 +167,6 @@ public:
         return m_digests ? m_digests->At(offset, size) : std::nullopt;
     }
 
-    static std::optional<StoredDigest> DigestOf(int fd, std::uint64_t fileSize, std::uint32_t offset,
-                                                std::uint32_t size,
-                                                std::map<std::pair<std::uint32_t, std::uint32_t>,
-                                                         std::optional<StoredDigest>>& memo)
-    {
-        const auto [at, added] = memo.try_emplace({offset, size});
-        if (added && std::uint64_t{offset} + size <= fileSize) {
-            std::vector<std::uint8_t> bytes(size);
-            if (ReadAt(fd, offset, bytes))
-                at->second = StoredDigest::Of(bytes);
-        }
-        return at->second;
-    }
-
 private:
     int m_fd;
     std::uint64_t m_size = 0, m_device = 0, m_inode = 0;
@@ -219,7 +205,6 @@ bool CheckOne(const WriteBasis& basis, TargetNow& now)
 {
     const auto& entries = now.Entries();
     RequireWholeIndexAsRead(basis, entries);
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<StoredDigest>> sourceDigests;
     const bool sourceIsTarget = now.SameFileAs(basis.sourceFd);
     // Another file in the target's place (a save by renaming over it): the bytes the write would
     // copy are the old file's.
@@ -228,6 +213,16 @@ bool CheckOne(const WriteBasis& basis, TargetNow& now)
     struct stat source {};
     const std::uint64_t sourceSize =
         basis.sourceFd >= 0 && ::fstat(basis.sourceFd, &source) == 0 ? static_cast<std::uint64_t>(source.st_size) : 0;
+    // What the write copies from another file, under the entries it relies on without a digest.
+    std::vector<RangeClusters::Range> unread;
+    for (const ReliedEntry& relied : basis.relied)
+        if (!relied.digest.Known() && relied.ordinal < entries.size() &&
+            std::uint64_t{entries[relied.ordinal].offset} + entries[relied.ordinal].size <= sourceSize)
+            unread.push_back({entries[relied.ordinal].offset, entries[relied.ordinal].size});
+    FileRangeDigests sourceDigests(std::move(unread), sourceSize,
+                                   [fd = basis.sourceFd](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+                                       return fileio::ReadFully(fd, offset, bytes);
+                                   });
     bool theirs = false;
     for (const ReliedEntry& relied : basis.relied) {
         if (relied.ordinal >= entries.size() || !SamePlace(relied.entry, entries[relied.ordinal], relied.sizeKnown))
@@ -239,7 +234,7 @@ bool CheckOne(const WriteBasis& basis, TargetNow& now)
         else if (sourceIsTarget || entry.size == 0)
             continue; // the bytes the write copies are the file's own
         else
-            read = TargetNow::DigestOf(basis.sourceFd, sourceSize, entry.offset, entry.size, sourceDigests);
+            read = sourceDigests.At(entry.offset, entry.size);
         const auto stored = now.DigestAt(entry.offset, entry.size);
         if (read && stored && *read == *stored)
             continue;

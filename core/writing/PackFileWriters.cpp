@@ -389,8 +389,9 @@ bool PackFile::RewriteItems(const std::vector<const PackItem*>& removed,
             plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Replace, Position24(GetEntrySize(), item->GetOffsetInIndex())));
             written.push_back(item);
         }
+        HeldCopies held(std::vector<const PackItem*>(appended.begin(), appended.end()));
         for (PackItem* item : appended) {
-            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0));
+            plan.Add(EditWriting(*this, *item, ItemEdit::Kind::Append, 0, &held));
             written.push_back(item);
         }
         // An item is removed only as it was read: bytes another program wrote under its entry

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/format/StoredDigest.h"
+#include "core/util/StoredDigest.h"
 
 namespace {
 

@@ -94,6 +94,11 @@ enum : int {
     IDS_ROWS_CHANGED_OFF_THEIR_THREAD = 30087, // "The item list's rows were not changed: the change came from ..."
     IDS_COPIED_FROM_CHANGED = 30088,      // "Cannot write %s: another program changed %s while its bytes ..."
     IDS_OLD_FILE_KEPT_AT = 30089,         // "The package as it was before is kept as %s."
+    IDS_NAME_TAKEN_MEANWHILE = 30090,     // "Cannot write %s: another program made a file of that name ..."
+    IDS_TARGET_PUT_IN_PLACE = 30091,      // "Cannot write %s: another program put a link or another file ..."
+    IDS_THEIRS_STAND_AT_TARGET = 30092,   // "Cannot write %s: another program wrote a file there while ..."
+    IDS_THEIR_FILE_KEPT_AT = 30093,       // "A file another program wrote there meanwhile is kept as %s."
+    IDS_FILE_ENDED = 30094,               // "the file ended before all its bytes were read"
     // One past the last name: each id from the first up to here names one text of the table.
     kOwnStringIdsEnd
 };

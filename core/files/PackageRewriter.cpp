@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/util/CUtilFormat.h"
+#include "core/util/PackException.h"
 #include "core/files/FileIo.h"
 #include "core/files/OwnWrites.h"
 #include "platform/FileError.h"
@@ -44,6 +45,18 @@ platform::SharedValue<PackageRewriter::ReplaceHook>& ReplaceHookValue()
     return hook;
 }
 
+platform::SharedValue<PackageRewriter::EndHook>& EndHookValue()
+{
+    static platform::SharedValue<PackageRewriter::EndHook> hook;
+    return hook;
+}
+
+void AtEndPoint(PackageRewriter::EndPoint point, const std::string& target)
+{
+    if (const PackageRewriter::EndHook hook = EndHookValue().Get())
+        hook(point, target);
+}
+
 // A free name beside the target for its old content while a set of files is replaced. Any
 // answer of the system but "no such file" ends the search: a name too long for the folder
 // would never be free.
@@ -66,6 +79,21 @@ bool IsRegularFile(const std::string& path)
 {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Moves a name of the folder to a free name without replacing anything there: renameat2's
+// RENAME_NOREPLACE, or where the file system lacks it a link under the new name and the old one
+// removed (a link never replaces either). The system's error number, or 0.
+int MoveNoReplace(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    if (::linkat(fromFolder, from, toFolder, to, 0) != 0)
+        return errno;
+    ::unlinkat(fromFolder, from, 0);
+    return 0;
 }
 
 // The folder and the name of a path, as the system reads them.
@@ -94,6 +122,33 @@ constexpr std::uint64_t kKernelChunk = 64 << 20;
 std::string SystemReason(int error)
 {
     return error == 0 ? CUtil::LoadString(IDS_DISK_WROTE_FEWER) : std::string(std::strerror(error));
+}
+
+// Why a read of a file failed: the system's reason, or that the file ended (a read that simply
+// found the end sets no error number, whose text would be "Success").
+std::string ReadReason(int error)
+{
+    return error == 0 ? CUtil::LoadString(IDS_FILE_ENDED) : std::string(std::strerror(error));
+}
+
+// The digest of length bytes at offset of the open file; none when they cannot all be read.
+std::optional<StoredDigest> DigestOfRange(int fd, std::uint64_t offset, std::uint64_t length,
+                                          std::vector<std::uint8_t>& buffer)
+{
+    StoredDigest::Stream digest;
+    for (std::uint64_t done = 0; done < length;) {
+        buffer.resize(static_cast<std::size_t>(std::min(kChunk, length - done)));
+        if (!fileio::ReadFully(fd, offset + done, buffer))
+            return std::nullopt;
+        digest.Add(buffer);
+        done += buffer.size();
+    }
+    return digest.Digest();
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Writes every byte at offset; the system's error number, or 0.
@@ -156,6 +211,9 @@ struct PackageRewriter::Temporary {
     // The target was a file when the write began: the replace exchanges the two files and
     // checks the old one before it goes.
     bool targetExisted = false;
+    // The target as it was when the write began (a regular file): after the exchange the old
+    // name must hold this very file, not a link or another file put in its place.
+    struct stat target {};
     // The written file stands at the target's name, and the target's old file at name.
     bool exchanged = false;
     // The target as it stood before this write put it aside, when a write of several files did.
@@ -163,12 +221,13 @@ struct PackageRewriter::Temporary {
 
     ~Temporary()
     {
+        // Never the target's old file under the temporary name (only an exchange that could not
+        // be undone leaves it there, and then it is the one copy of what the target held), and
+        // never a file another program put at the name: only this write's own file goes.
+        if (!name.empty() && !exchanged && NameHoldsOwnFile())
+            ::unlinkat(folder, name.c_str(), 0);
         if (fd >= 0)
             ::close(fd);
-        // Never the target's old file under the temporary name: only an exchange that could not
-        // be undone leaves it there, and then it is the one copy of what the target held.
-        if (!name.empty() && !exchanged)
-            ::unlinkat(folder, name.c_str(), 0);
         if (folder >= 0)
             ::close(folder);
     }
@@ -209,6 +268,37 @@ struct PackageRewriter::Temporary {
         }
     }
 
+    // Whether the temporary name still names the written file itself.
+    bool NameHoldsOwnFile() const
+    {
+        struct stat own {}, there {};
+        return fd >= 0 && ::fstat(fd, &own) == 0 &&
+               ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(own, there);
+    }
+
+    // Opens what stands at a name of the folder for reading, never through a link; -1 when it is
+    // not a regular file (or nothing is there).
+    int OpenRegular(const std::string& at) const
+    {
+        const int opened = ::openat(folder, at.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (opened < 0)
+            return -1;
+        struct stat status {};
+        if (::fstat(opened, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(opened);
+            return -1;
+        }
+        return opened;
+    }
+
+    // Whether the old name holds the file the write began on, as a regular file.
+    bool OldIsTarget() const
+    {
+        struct stat there {};
+        return ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
+               SameFile(there, target);
+    }
+
     // Exchanges the written file and the target in one step: the system's error number, or 0.
     // ENOENT: the target is gone; EINVAL, ENOSYS or EOPNOTSUPP: the file system offers no
     // exchange.
@@ -232,6 +322,28 @@ struct PackageRewriter::Temporary {
     }
     // Where the target's old file stands once exchanged.
     std::string OldPath() const { return folderPath + "/" + name; }
+    // Moves what stands under the temporary name to a free, visible name beside the target,
+    // so that a file the write cannot account for is found where the message says; the path
+    // it then stands at (the temporary name's, when it could not be moved).
+    std::string Keep()
+    {
+        static std::atomic<std::uint64_t> counter{0};
+        std::string kept = OldPath();
+        for (;;) {
+            const std::string candidate =
+                targetName + ".kept-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+            const int error = MoveNoReplace(folder, name.c_str(), folder, candidate.c_str());
+            if (error == EEXIST)
+                continue;
+            if (error == 0)
+                kept = folderPath + "/" + candidate;
+            break;
+        }
+        SyncFolder();
+        name.clear();
+        exchanged = false;
+        return kept;
+    }
     // Lets the target's old file go once the exchange was checked, and puts the folder's new
     // names on the disk.
     fileio::RenameResult DropOld()
@@ -239,15 +351,20 @@ struct PackageRewriter::Temporary {
         ::unlinkat(folder, name.c_str(), 0);
         name.clear();
         exchanged = false;
+        return {SyncFolder(), true};
+    }
+    int SyncFolder() const
+    {
         const int synced = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (synced < 0)
-            return {errno, true};
+            return errno;
         const int error = ::fsync(synced) != 0 ? errno : 0;
         ::close(synced);
-        return {error, true};
+        return error;
     }
 
-    // Puts the written file in the target's place, and the folder's new name for it on the disk.
+    // Puts the written file in the target's place, and the folder's new name for it on the disk:
+    // for a target that stood when the write began and whose file system offers no exchange.
     fileio::RenameResult Replace()
     {
         if (name.empty())
@@ -257,6 +374,25 @@ struct PackageRewriter::Temporary {
         if (result.renamed)
             name.clear();
         return result;
+    }
+    // Puts the written file at the target's name where nothing stands there, replacing nothing:
+    // EEXIST when a file was made there meanwhile.
+    fileio::RenameResult Place()
+    {
+        if (name.empty()) {
+            // The nameless file takes the name at once: a link never replaces.
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            if (::linkat(AT_FDCWD, link.c_str(), folder, targetName.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return {SyncFolder(), true};
+            if (errno == EEXIST)
+                return {EEXIST, false};
+            if (const int error = Named(fd, 0))
+                return {error, false};
+        }
+        if (const int error = MoveNoReplace(folder, name.c_str(), folder, targetName.c_str()))
+            return {error, false};
+        name.clear();
+        return {SyncFolder(), true};
     }
 };
 
@@ -268,6 +404,11 @@ void PackageRewriter::SetFaultHookForTests(FaultHook hook)
 void PackageRewriter::SetReplaceHookForTests(ReplaceHook hook)
 {
     ReplaceHookValue().Set(std::move(hook));
+}
+
+void PackageRewriter::SetEndHookForTests(EndHook hook)
+{
+    EndHookValue().Set(std::move(hook));
 }
 
 void PackageRewriter::AddBytes(std::vector<std::uint8_t> bytes)
@@ -318,32 +459,103 @@ void PackageRewriter::CheckCopiesStand() const
 
 void PackageRewriter::CheckCopiesStand(const Temporary& file) const
 {
-    std::vector<std::uint8_t> written, source;
-    std::uint64_t at = 0;
-    for (const Piece& piece : m_pieces) {
-        const std::uint64_t length = piece.fd >= 0 ? piece.length : piece.bytes.size();
-        for (std::uint64_t done = 0; piece.fd >= 0 && done < length; done += kChunk) {
-            const std::size_t size = static_cast<std::size_t>(std::min(kChunk, length - done));
-            written.resize(size);
-            source.resize(size);
-            if (!fileio::ReadFully(file.fd, at + done, written))
-                throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, m_target, std::strerror(errno)) +
-                                              Outcome(),
-                                          m_target);
-            if (!fileio::ReadFully(piece.fd, piece.offset + done, source) || source != written) {
-                char name[4096] = {};
-                const std::string link = "/proc/self/fd/" + std::to_string(piece.fd);
-                const ssize_t n = ::readlink(link.c_str(), name, sizeof name - 1);
-                std::string from = n > 0 ? std::string(name, static_cast<std::size_t>(n)) : link;
-                // Once exchanged, the target's old file stands under the temporary name.
-                if (file.exchanged && from == file.OldPath())
-                    from = m_target;
-                throw platform::FileError(CUtil::LoadFormat(IDS_COPIED_FROM_CHANGED, m_target, from) + Outcome(),
-                                          m_target);
-            }
-        }
-        at += length;
+    std::vector<std::uint8_t> buffer;
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        const Piece& piece = m_pieces[i];
+        if (piece.fd < 0)
+            continue;
+        const std::optional<StoredDigest> now = DigestOfRange(piece.fd, piece.offset, piece.length, buffer);
+        if (!now || i >= m_copied.size() || *now != m_copied[i])
+            throw platform::FileError(
+                CUtil::LoadFormat(IDS_COPIED_FROM_CHANGED, m_target, SourceName(piece.fd, file)) + Outcome(), m_target);
     }
+}
+
+std::string PackageRewriter::SourceName(int fd, const Temporary& file) const
+{
+    // The target itself is named as the user chose it: through a linked folder or by a relative
+    // path the system's name for it differs, and once exchanged it stands under the temporary
+    // name for a moment.
+    struct stat source {};
+    if (file.targetExisted && ::fstat(fd, &source) == 0 && SameFile(source, file.target))
+        return m_target;
+    char name[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), name, sizeof name - 1);
+    return n > 0 ? std::string(name, static_cast<std::size_t>(n)) : link;
+}
+
+bool PackageRewriter::HoldsWhatWasWritten(int fd) const
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || static_cast<std::uint64_t>(status.st_size) != m_size)
+        return false;
+    std::vector<std::uint8_t> buffer;
+    std::uint64_t at = 0;
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        const Piece& piece = m_pieces[i];
+        if (piece.fd >= 0) {
+            const std::optional<StoredDigest> there = DigestOfRange(fd, at, piece.length, buffer);
+            if (!there || i >= m_copied.size() || *there != m_copied[i])
+                return false;
+            at += piece.length;
+            continue;
+        }
+        for (std::size_t done = 0; done < piece.bytes.size();) {
+            buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, piece.bytes.size() - done)));
+            if (!fileio::ReadFully(fd, at, buffer) ||
+                !std::equal(buffer.begin(), buffer.end(), piece.bytes.begin() + static_cast<std::ptrdiff_t>(done)))
+                return false;
+            done += buffer.size();
+            at += buffer.size();
+        }
+    }
+    return true;
+}
+
+void PackageRewriter::CheckExchanged(const Temporary& file) const
+{
+    // A link, or another file, put at the target's name just before the exchange now stands
+    // under the temporary name: the replace relies on the very file it began on.
+    if (!file.OldIsTarget())
+        throw platform::FileError(CUtil::LoadFormat(IDS_TARGET_PUT_IN_PLACE, m_target) + Outcome(), m_target);
+    CheckCopiesStand(file);
+    if (m_checkBeforeReplace)
+        m_checkBeforeReplace(file.OldPath());
+}
+
+std::string PackageRewriter::UndoExchange(Temporary& file) const
+{
+    AtEndPoint(EndPoint::AtUndo, m_target);
+    // The target's name must still hold the new file as it was written: a file another program
+    // saved there since, or its write into the new file, is theirs, and stays where it is. The
+    // package as this program found it is then kept beside it, never dropped.
+    bool newFileThere = false;
+    if (const int there = file.OpenRegular(file.targetName); there >= 0) {
+        newFileThere = HoldsWhatWasWritten(there);
+        ::close(there);
+    }
+    if (!newFileThere)
+        throw platform::FileError(CUtil::LoadFormat(IDS_THEIRS_STAND_AT_TARGET, m_target, file.Keep()), m_target);
+    if (!file.ExchangeBack()) {
+        const std::string why = std::strerror(errno);
+        throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_REPLACE_BECAUSE, m_target, why) + " " +
+                                      CUtil::LoadFormat(IDS_OLD_FILE_KEPT_AT, file.Keep()),
+                                  m_target);
+    }
+    // What the exchange back took from the target's name goes only where it is the new file as
+    // written; anything else was put there by another program in the meantime.
+    bool own = false;
+    if (const int there = file.OpenRegular(file.name); there >= 0) {
+        own = HoldsWhatWasWritten(there);
+        ::close(there);
+    }
+    if (own) {
+        ::unlinkat(file.folder, file.name.c_str(), 0);
+        file.name.clear();
+        return {};
+    }
+    return CUtil::LoadFormat(IDS_THEIR_FILE_KEPT_AT, file.Keep());
 }
 
 void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
@@ -359,32 +571,52 @@ void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
             writer.m_checkBeforeReplace(writer.m_target);
     }
 
-    // The old targets step aside under free names and come back if any replace fails.
+    // The old targets step aside under free names and come back if any replace fails. Nothing
+    // is removed or replaced on the way back that this write cannot account for: a target's
+    // name goes only where it holds the new file as written, and an old target comes back only
+    // to a free name; what stays is named in the message.
     struct Kept {
         std::string target;
         std::string aside; // empty: there was no file
         bool replaced = false;
     };
     std::vector<Kept> kept;
-    auto rollback = [&] {
-        for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-            if (it->replaced)
-                ::unlink(it->target.c_str());
-            if (!it->aside.empty())
-                ::rename(it->aside.c_str(), it->target.c_str());
+    auto rollback = [&]() -> std::string {
+        std::string told;
+        for (std::size_t i = kept.size(); i-- > 0;) {
+            const Kept& entry = kept[i];
+            if (entry.replaced) {
+                const int there = ::open(entry.target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                const bool own = there >= 0 && writers[i].HoldsWhatWasWritten(there);
+                if (there >= 0)
+                    ::close(there);
+                if (own)
+                    ::unlink(entry.target.c_str());
+            }
+            if (!entry.aside.empty() &&
+                MoveNoReplace(AT_FDCWD, entry.aside.c_str(), AT_FDCWD, entry.target.c_str()) != 0)
+                told += " " + CUtil::LoadFormat(IDS_OLD_FILE_KEPT_AT, entry.aside);
         }
+        return told;
     };
     try {
         for (const PackageRewriter& writer : writers) {
             Kept entry{writer.m_target, {}, false};
             writer.m_file->before = StampOf(writer.m_target);
             if (IsRegularFile(writer.m_target)) {
-                entry.aside = AsideName(writer.m_target, writer.Outcome());
-                if (::rename(writer.m_target.c_str(), entry.aside.c_str()) != 0)
-                    throw platform::FileError(
-                        CUtil::LoadFormat(IDS_CANNOT_REPLACE_BECAUSE, writer.m_target, std::strerror(errno)) +
-                            writer.Outcome(),
-                        writer.m_target);
+                for (;;) {
+                    entry.aside = AsideName(writer.m_target, writer.Outcome());
+                    const int error =
+                        MoveNoReplace(AT_FDCWD, writer.m_target.c_str(), AT_FDCWD, entry.aside.c_str());
+                    if (error == EEXIST)
+                        continue;
+                    if (error != 0)
+                        throw platform::FileError(
+                            CUtil::LoadFormat(IDS_CANNOT_REPLACE_BECAUSE, writer.m_target, std::strerror(error)) +
+                                writer.Outcome(),
+                            writer.m_target);
+                    break;
+                }
             }
             kept.push_back(entry);
         }
@@ -392,6 +624,10 @@ void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
             writers[i].ReplaceTarget();
             kept[i].replaced = true;
         }
+    } catch (platform::FileError& error) {
+        if (const std::string told = rollback(); !told.empty())
+            throw platform::FileError(error.what() + told, error.Path());
+        throw;
     } catch (...) {
         rollback();
         throw;
@@ -451,6 +687,7 @@ void PackageRewriter::WriteTemporary()
     m_file = std::make_unique<Temporary>();
     m_file->targetName = name;
     m_file->targetExisted = exists;
+    m_file->target = existing;
     // A new file gets the modes the user's mask allows; one that replaces a file keeps that
     // file's, and a package the user had made read-only is left writable, as writing it
     // always did.
@@ -518,6 +755,23 @@ void PackageRewriter::WriteTemporary()
     // A disk that delays its allocation reports running out of space here, not at the write.
     if (::fsync(out) != 0)
         fail(std::strerror(errno));
+    // What was copied, as the new file holds it: read back before the file has a name anyone
+    // else could reach it by, so that the checks at the replace compare each source with what
+    // the write put in, never with the new file as it may be once in place.
+    m_copied.assign(m_pieces.size(), StoredDigest());
+    std::uint64_t at = 0;
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        const Piece& piece = m_pieces[i];
+        if (piece.fd < 0) {
+            at += piece.bytes.size();
+            continue;
+        }
+        const std::optional<StoredDigest> copied = DigestOfRange(out, at, piece.length, buffer);
+        if (!copied)
+            fail(ReadReason(errno));
+        m_copied[i] = *copied;
+        at += piece.length;
+    }
     Written().fetch_add(written);
 }
 
@@ -535,24 +789,29 @@ void PackageRewriter::ReplaceTarget()
         // a change another program made after the check before writing is met there, and the
         // exchange undone. Where the file system offers no exchange, the check runs just before
         // the rename, which then replaces the target unchecked since, and a target deleted
-        // meanwhile comes back.
+        // meanwhile comes back. A name that held no file when the write began (or whose file a
+        // write of several files set aside) is taken only while it is still free.
         fileio::RenameResult result{0, false};
         bool replaced = false;
-        if (written->targetExisted && !written->before) {
+        const bool exchanges = written->targetExisted && !written->before;
+        if (exchanges) {
             const int error = written->Exchange();
             if (error == ENOENT)
                 throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, m_target), m_target);
             if (error == 0) {
+                AtEndPoint(EndPoint::AfterExchange, m_target);
                 try {
-                    CheckCopiesStand(*written);
-                    if (m_checkBeforeReplace)
-                        m_checkBeforeReplace(written->OldPath());
+                    CheckExchanged(*written);
+                } catch (platform::FileError& refused) {
+                    if (const std::string kept = UndoExchange(*written); !kept.empty())
+                        throw platform::FileError(std::string(refused.what()) + " " + kept, refused.Path());
+                    throw;
+                } catch (PackException& refused) {
+                    if (const std::string kept = UndoExchange(*written); !kept.empty())
+                        refused.SetText(refused.GetMessage() + " " + kept);
+                    throw;
                 } catch (...) {
-                    if (!written->ExchangeBack())
-                        throw platform::FileError(
-                            CUtil::LoadFormat(IDS_CANNOT_REPLACE_BECAUSE, m_target, std::strerror(errno)) + " " +
-                                CUtil::LoadFormat(IDS_OLD_FILE_KEPT_AT, written->OldPath()),
-                            m_target);
+                    UndoExchange(*written);
                     throw;
                 }
                 result = written->DropOld();
@@ -566,11 +825,19 @@ void PackageRewriter::ReplaceTarget()
             // No exchange: the copies and the target are met just before the rename (a write of
             // several files met them before it set their targets aside).
             if (!written->before) {
+                if (written->targetExisted) {
+                    struct stat now {};
+                    if (::lstat(m_target.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || !SameFile(now, written->target))
+                        throw platform::FileError(CUtil::LoadFormat(IDS_TARGET_PUT_IN_PLACE, m_target) + Outcome(),
+                                                  m_target);
+                }
                 CheckCopiesStand(*written);
                 if (m_checkBeforeReplace)
                     m_checkBeforeReplace(m_target);
             }
-            result = written->Replace();
+            result = exchanges ? written->Replace() : written->Place();
+            if (!result.renamed && result.error == EEXIST && !exchanges)
+                throw platform::FileError(CUtil::LoadFormat(IDS_NAME_TAKEN_MEANWHILE, m_target) + Outcome(), m_target);
         }
         // The window's reading of the package follows a write of this process as its own.
         struct stat placed {};

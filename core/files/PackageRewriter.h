@@ -6,6 +6,12 @@
 // stays, and the reason is thrown as a platform::FileError for the caller's guarded block
 // to show.
 //
+// The end of a write removes or replaces only files whose bytes it can account for: the new file
+// as written, or the target as the write's checks found it. A file another program put at the
+// target's name meanwhile stays there, and one the write would otherwise drop is kept beside the
+// target under a name the message gives. A target that did not exist when the write began is
+// taken only while its name is still free.
+//
 // The target is taken as the bytes the system knows it by (a name that is not UTF-8 is
 // written too). A target that is a symbolic link is refused, never written through: the
 // link may lead out of the folder the user chose. So is one that is not a regular file.
@@ -15,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "core/util/StoredDigest.h"
 
 struct stat;
 
@@ -73,6 +81,12 @@ public:
     // For tests: asked before a target is replaced; false makes that replace fail.
     using ReplaceHook = std::function<bool(const std::string& target)>;
     static void SetReplaceHookForTests(ReplaceHook hook);
+    // For tests: told at the late points of a replace, where another program may act on the
+    // folder: right after the new file was exchanged with the target (the target's old file
+    // then stands under the temporary name), and when a refused exchange is about to be undone.
+    enum class EndPoint { AfterExchange, AtUndo };
+    using EndHook = std::function<void(EndPoint point, const std::string& target)>;
+    static void SetEndHookForTests(EndHook hook);
 
 private:
     // Whether the target exists (existing then holds what it is); why says why it cannot be
@@ -81,10 +95,23 @@ private:
     void WriteTemporary();
     // Every range copied from a file is compared, by its bytes, with what that file holds there
     // now: a file another program changed while it was copied (its time kept or not) would
-    // leave the new file with part of each state. Throws platform::FileError.
+    // leave the new file with part of each state. The new file is never read for it: once in
+    // the target's place it is open to other programs, whose later writes are theirs to keep.
+    // Throws platform::FileError.
     void CheckCopiesStand() const;
     struct Temporary;
     void CheckCopiesStand(const Temporary& file) const;
+    // After the exchange: the target's old file is the regular file the write began on, it
+    // holds what was copied from it, and the writer's own check passes on it.
+    void CheckExchanged(const Temporary& file) const;
+    // Puts the target's old file back after a refused exchange, removing nothing it cannot
+    // account for: what it keeps is named in the text it returns (empty when nothing was kept).
+    // Throws platform::FileError when the old file cannot go back to its name.
+    std::string UndoExchange(Temporary& file) const;
+    // Whether the open file holds the bytes this writer wrote, all and only them.
+    bool HoldsWhatWasWritten(int fd) const;
+    // The name of a file that bytes were copied from, as the user chose it where it is the target.
+    std::string SourceName(int fd, const Temporary& file) const;
     void ReplaceTarget();
     std::string Outcome() const { return m_outcome.empty() ? std::string() : " " + m_outcome; }
 
@@ -98,6 +125,9 @@ private:
     std::string m_outcome = LeftAsItWas();
     ReplaceCheck m_checkBeforeReplace;
     std::vector<Piece> m_pieces;
+    // For each piece copied from a file, the digest of its bytes as the new file holds them, taken
+    // before the new file could be reached by anyone else.
+    std::vector<StoredDigest> m_copied;
     std::uint64_t m_size = 0;
     std::unique_ptr<Temporary> m_file; // the written temporary file, until it replaces the target
 };

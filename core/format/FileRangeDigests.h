@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/format/RangeClusters.h"
-#include "core/format/StoredDigest.h"
+#include "core/util/StoredDigest.h"
 
 class FileRangeDigests {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/StoredDigest.h"
+#include "core/util/StoredDigest.h"
 #include "core/format/DbpfFormat.h"
 #include "core/format/ItemBytes.h"
 

@@ -23,7 +23,7 @@
 
 #include "core/format/ItemBytes.h"
 #include "core/format/RangeClusters.h"
-#include "core/format/StoredDigest.h"
+#include "core/util/StoredDigest.h"
 
 class StoredRanges {
 public:

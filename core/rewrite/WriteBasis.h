@@ -16,7 +16,7 @@
 
 #include "core/format/DbpfFormat.h"
 #include "core/files/FileStamp.h"
-#include "core/format/StoredDigest.h"
+#include "core/util/StoredDigest.h"
 #include "core/util/PackException.h"
 
 class PackItem;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -55,17 +56,22 @@ protected:
         }
         return entries;
     }
-    // The message of the write of bytes to path; empty when it was written.
-    static std::string Refusal(const std::string& path, const Bytes& bytes)
+    // The message of the writer's commit; empty when it was written.
+    static std::string Refusal(PackageRewriter& writer)
     {
         try {
-            PackageRewriter writer(path);
-            writer.AddBytes(bytes);
             writer.Commit();
         } catch (const platform::FileError& error) {
             return error.what();
         }
         return {};
+    }
+    // The message of the write of bytes to path; empty when it was written.
+    static std::string Refusal(const std::string& path, const Bytes& bytes)
+    {
+        PackageRewriter writer(path);
+        writer.AddBytes(bytes);
+        return Refusal(writer);
     }
 
     QTemporaryDir m_dir;
@@ -307,12 +313,7 @@ TEST_F(PackageRewriterTest, AChangeOrADeleteAtTheLastInstantBeforeTheReplaceIsMe
             c.theyDo(target);
             return true;
         });
-        std::string refusal;
-        try {
-            writer.Commit();
-        } catch (const platform::FileError& error) {
-            refusal = error.what();
-        }
+        const std::string refusal = Refusal(writer);
         PackageRewriter::SetReplaceHookForTests({});
         ::close(source);
         if (c.gone) {
@@ -329,4 +330,219 @@ TEST_F(PackageRewriterTest, AChangeOrADeleteAtTheLastInstantBeforeTheReplaceIsMe
         }
         EXPECT_EQ(Entries(Folder()).size(), c.gone ? 0u : 1u) << "a temporary file stayed";
     }
+}
+
+// At the end of a write another program may act on the folder at any instant: save its own
+// version over the package, write into the file standing at the package's name (by then the new
+// one), put a link in the package's place, make a file at a new output's name, truncate the
+// package. Whatever it leaves is found whole at its path, or where the message says; nothing is
+// told as "Success" or by the temporary file's name; and the write is done or refused aloud.
+TEST_F(PackageRewriterTest, AtTheEndOfAWriteNothingAnotherProgramWroteIsRemovedReplacedOrUndone)
+{
+    using Point = PackageRewriter::EndPoint;
+    enum class At { BeforeTheExchange, AfterTheExchange, AtTheUndo };
+    struct Scene {
+        std::string path;      // the target as the user chose it
+        std::string real;      // the same file by the folder's own name
+        int heldOpen = -1;     // another program's handle on the package as it was
+        std::vector<Bytes> theirs; // every version another program left, each to be found whole
+    };
+    const Bytes original(100, 'a');
+    auto writeInto = [](const std::string& path, std::uint64_t at, const Bytes& bytes) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+    };
+    // Their whole own version, saved as editors save: a new file renamed over the package.
+    auto saveTheirs = [](Scene& s) {
+        const Bytes theirs(80, 't');
+        {
+            std::ofstream out(s.real + ".theirs", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(theirs.data()), static_cast<std::streamsize>(theirs.size()));
+        }
+        fs::rename(s.real + ".theirs", s.real);
+        s.theirs.push_back(theirs);
+    };
+    // A change through the handle they held on the package: once the new file is exchanged in,
+    // that handle writes into the package as it was.
+    auto changeThroughHandle = [](Scene& s) {
+        const char z = 'Z';
+        ASSERT_EQ(::pwrite(s.heldOpen, &z, 1, 50), 1);
+        Bytes changed(100, 'a');
+        changed[50] = 'Z';
+        s.theirs.push_back(changed);
+    };
+    struct Case {
+        const char* what;
+        At at;
+        std::function<void(Scene&)> theyDo;
+        bool written; // the user's write went through (their later act may stand over it)
+        std::string message; // %1: the target; %2: the file kept
+    };
+    const std::string copiedChanged =
+        "Cannot write %1: another program changed %1 while its bytes were copied. The package was left as it was.";
+    const std::vector<Case> cases = {
+        {"their own version saved over the package just after the exchange", At::AfterTheExchange, saveTheirs,
+         true, ""},
+        {"their write into the file at the package's name just after the exchange", At::AfterTheExchange,
+         [&](Scene& s) {
+             writeInto(s.real, 90, Bytes{'T'});
+             Bytes now = testsupport::ReadAll(s.real);
+             s.theirs.push_back(now);
+         },
+         true, ""},
+        {"the package truncated just after the exchange", At::AfterTheExchange,
+         [&](Scene& s) {
+             ASSERT_EQ(::truncate(s.real.c_str(), 30), 0);
+             s.theirs.push_back(testsupport::ReadAll(s.real));
+         },
+         true, ""},
+        {"the package as it was changed through their handle just after the exchange", At::AfterTheExchange,
+         changeThroughHandle, false, copiedChanged},
+        {"their own version saved over the package as the refused exchange is undone", At::AtTheUndo, saveTheirs,
+         false,
+         "Cannot write %1: another program wrote a file there while this write was ending; that file is left as it "
+         "is, and the package as this program found it is kept as %2."},
+        {"their write into the new file as the refused exchange is undone", At::AtTheUndo,
+         [&](Scene& s) {
+             writeInto(s.real, 2, Bytes{'T'});
+             s.theirs.push_back(testsupport::ReadAll(s.real));
+         },
+         false,
+         "Cannot write %1: another program wrote a file there while this write was ending; that file is left as it "
+         "is, and the package as this program found it is kept as %2."},
+        {"the package moved aside and a link to it put in its place just before the exchange", At::BeforeTheExchange,
+         [](Scene& s) {
+             fs::rename(s.real, s.real + ".moved");
+             fs::create_symlink(s.real + ".moved", s.real);
+         },
+         false,
+         "Cannot write %1: another program put a link or another file in its place while it was written; that is "
+         "left as it is. The package was left as it was."},
+    };
+    fs::create_directory(PathOf("folder"));
+    fs::create_directory_symlink(PathOf("folder"), PathOf("linked"));
+    for (const Case& c : cases) {
+        for (const bool throughLink : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (throughLink ? ", through a linked folder" : ""));
+            for (const auto& entry : fs::directory_iterator(PathOf("folder")))
+                fs::remove(entry.path());
+            Scene s;
+            s.real = PathOf("folder/late.package");
+            s.path = throughLink ? PathOf("linked/late.package") : s.real;
+            Put(s.real, original);
+            s.heldOpen = ::open(s.real.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(s.heldOpen, 0);
+            const int source = ::open(s.real.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(source, 0);
+            PackageRewriter writer(s.path);
+            writer.AddBytes(Bytes(4, 'n'));
+            writer.AddFileRange(source, 4, 96);
+            bool acted = false;
+            auto act = [&] {
+                if (!acted) {
+                    acted = true;
+                    c.theyDo(s);
+                }
+            };
+            PackageRewriter::SetReplaceHookForTests([&](const std::string&) {
+                if (c.at == At::BeforeTheExchange)
+                    act();
+                return true;
+            });
+            PackageRewriter::SetEndHookForTests([&](Point point, const std::string&) {
+                if (point == Point::AfterExchange && c.at == At::AfterTheExchange)
+                    act();
+                // An undo needs a refusal first: their handle changes the package as it was.
+                if (point == Point::AfterExchange && c.at == At::AtTheUndo)
+                    changeThroughHandle(s);
+                if (point == Point::AtUndo && c.at == At::AtTheUndo)
+                    act();
+            });
+            const std::string refusal = Refusal(writer);
+            PackageRewriter::SetReplaceHookForTests({});
+            PackageRewriter::SetEndHookForTests({});
+            ::close(source);
+            ::close(s.heldOpen);
+            ASSERT_TRUE(acted);
+
+            const auto entries = Entries(PathOf("folder"));
+            std::string kept;
+            for (const auto& [name, bytes] : entries)
+                if (name.find(".kept-") != std::string::npos)
+                    kept = (throughLink ? PathOf("linked/") : PathOf("folder/")) + name;
+            std::string expected = c.message;
+            for (std::size_t at; (at = expected.find("%1")) != std::string::npos;)
+                expected.replace(at, 2, s.path);
+            if (const std::size_t at = expected.find("%2"); at != std::string::npos)
+                expected.replace(at, 2, kept);
+            EXPECT_EQ(refusal, expected);
+            EXPECT_EQ(refusal.find("Success"), std::string::npos);
+            EXPECT_EQ(refusal.find(".morvek-"), std::string::npos);
+            // Every version another program left is whole in the folder, and the user's bytes
+            // stand where nothing of theirs came after them.
+            for (const Bytes& theirs : s.theirs) {
+                const std::string text(theirs.begin(), theirs.end());
+                EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                        [&](const auto& entry) { return entry.second == text; }))
+                    << "their " << text.substr(0, 8) << "... is in no file of the folder";
+            }
+            for (const auto& [name, bytes] : entries)
+                EXPECT_EQ(name.find(".morvek-"), std::string::npos) << "a temporary file stayed";
+            if (c.at == At::BeforeTheExchange) {
+                EXPECT_TRUE(fs::is_symlink(s.real)) << "their link is gone";
+                EXPECT_EQ(ReadAll(s.real + ".moved"), original);
+            }
+        }
+    }
+}
+
+// A new output takes its name only while nothing stands there: a file another program made at
+// that name while the output was written stays as they made it, and the output is refused aloud.
+// Files written together step back the same way, each old file returning only to a free name.
+TEST_F(PackageRewriterTest, ANewOutputNeverReplacesAFileMadeAtItsNameMeanwhile)
+{
+    const std::string path = PathOf("out.txt");
+    const std::string theirs = "theirs";
+    auto makeTheirs = [&](const std::string& at) {
+        std::ofstream out(at, std::ios::binary);
+        out << theirs;
+    };
+    PackageRewriter::SetReplaceHookForTests([&](const std::string& target) {
+        if (target == path)
+            makeTheirs(path);
+        return true;
+    });
+    EXPECT_EQ(Refusal(path, {'n', 'e', 'w'}),
+              "Cannot write " + path +
+                  ": another program made a file of that name while it was written; that file is left as it is. "
+                  "The package was left as it was.");
+    EXPECT_EQ(Entries(Folder()), (std::map<std::string, std::string>{{"out.txt", theirs}}));
+
+    // Two files together: the first is replaced, then another program makes the second's name.
+    const std::string first = PathOf("item.simpe"), second = PathOf("item.simpe.xml");
+    Put(first, {'o', 'l', 'd'});
+    PackageRewriter::SetReplaceHookForTests([&](const std::string& target) {
+        if (target == second)
+            makeTheirs(second);
+        return true;
+    });
+    std::vector<PackageRewriter> files;
+    for (const std::string& target : {first, second}) {
+        files.emplace_back(target);
+        files.back().AddBytes({'n', 'e', 'w'});
+    }
+    std::string refusal;
+    try {
+        PackageRewriter::CommitAll(files);
+    } catch (const platform::FileError& error) {
+        refusal = error.what();
+    }
+    PackageRewriter::SetReplaceHookForTests({});
+    EXPECT_EQ(refusal, "Cannot write " + second +
+                           ": another program made a file of that name while it was written; that file is left as it "
+                           "is. The package was left as it was.");
+    EXPECT_EQ(Entries(Folder()), (std::map<std::string, std::string>{
+                                     {"out.txt", theirs}, {"item.simpe", "old"}, {"item.simpe.xml", theirs}}));
 }

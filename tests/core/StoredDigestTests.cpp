@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/format/FileRangeDigests.h"
-#include "core/format/StoredDigest.h"
+#include "core/util/StoredDigest.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "bhavtext/BhavDescriber.h"
 #include "core/files/PackageRewriter.h"
 #include "core/format/RefPack.h"
-#include "core/format/StoredDigest.h"
+#include "core/util/StoredDigest.h"
 #include "core/package/StoredRanges.h"
 #include "resources/BhavDescription.h"
 #include "tests/gui/TestApplication.h"

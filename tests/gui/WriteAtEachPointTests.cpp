@@ -29,6 +29,7 @@
 #include "core/rewrite/WriteBasis.h"
 #include "resources/BhavDescription.h"
 #include "tests/gui/TestApplication.h"
+#include "tests/gui/WriteEndActs.h"
 #include "tests/support/BhavBytes.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PackageCommandRuns.h"
@@ -241,6 +242,32 @@ TEST_F(WriteAtEachPointTest, EveryCommandChecksEachWriteOnceBeforeWritingAndOnce
     }
     SetCheckHookForTests({});
     EXPECT_GT(checked, 0);
+}
+
+// The end of every write of every command of the program's lists, with another program acting
+// on the folder at each late point of it (WriteEndActs.h): every version it left is found whole.
+TEST_F(WriteAtEachPointTest, EveryCommandLeavesWholeEveryFileAnotherProgramWroteAtTheEndOfItsWrite)
+{
+    std::vector<std::string> missing;
+    const auto commands = runs::EveryCommand(missing);
+    for (const std::string& name : missing)
+        ADD_FAILURE() << "no run for " << name << ": add one to tests/support/PackageCommandRuns.h";
+    std::map<std::string, int> acted;
+    for (const writeend::Act& act : writeend::Acts())
+        for (const runs::Listed& command : commands) {
+            SCOPED_TRACE(command.name + ", " + act.name);
+            runs::Files files;
+            ASSERT_TRUE(Original().WriteTo(files.path) && Original().WriteTo(files.other));
+            std::vector<std::string> told;
+            const writeend::Run run(act, files.path);
+            runs::RunCommand(command.run, files, {}, &told);
+            if (!run.Acted())
+                continue; // the command's writes never met this point
+            ++acted[act.name];
+            run.ExpectTheirsWhole(files.dir, told);
+        }
+    for (const writeend::Act& act : writeend::Acts())
+        EXPECT_GT(acted[act.name], 0) << act.name << ": no command's write met it";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every package writer the program lists, run as its own command against each change another
 // program can make to the package between the command's reading and its write: the table of
 // WriteOverChange.h, with the cases of the editor's commands and the label writers.
+#include "tests/gui/WriteEndActs.h"
 #include "tests/gui/WriteOverChange.h"
 
 #include <gtest/gtest.h>
@@ -666,6 +667,49 @@ TEST_F(WriteOverChangeTest, EveryWriterEndsAskedOrRefusedWithTheFileAsTheyLeftIt
         }
     }
     EXPECT_GT(runs, 0);
+}
+
+// The end of every writer's write, each run on its own case (a package it has work in), with
+// another program acting on the folder at each late point of it (WriteEndActs.h): every version
+// it left is found whole, at its path or where a message says. A file made at a new output's
+// name is left to the table of every command: here it would meet the files a case makes to set
+// itself up (Item Add's exchange file), whose refusal the case does not script.
+TEST_F(WriteOverChangeTest, EveryWriterLeavesWholeEveryFileAnotherProgramWroteAtTheEndOfItsWrite)
+{
+    std::map<PackageWriter, WriterCase> cases = EditorCases();
+    for (auto& [writer, c] : ToolCases())
+        cases.emplace(writer, std::move(c));
+    int runs = 0;
+    std::map<std::string, int> acted;
+    std::vector<writeend::Act> acts = writeend::Acts();
+    std::erase_if(acts, [](const writeend::Act& act) { return act.madeAtANewName; });
+    for (const writeend::Act& act : acts)
+        for (const PackageWriterKind& kind : PackageWriterKinds()) {
+            const auto found = cases.find(kind.writer);
+            if (found == cases.end()) {
+                ADD_FAILURE() << "no case for " << kind.name;
+                continue;
+            }
+            SCOPED_TRACE(std::string(kind.name) + ", " + act.name);
+            const fs::path folder = Path("end-" + std::to_string(runs++));
+            fs::create_directories(folder);
+            const std::string path = (folder / "package.package").string();
+            ASSERT_TRUE(found->second.original.WriteTo(path));
+            testsupport::ScriptedInteraction port;
+            port.AnswerEveryOtherQuestion(platform::IDNO);
+            writeover::Run run{folder.string(), path, port, [] {}, [](const PackFile&, const std::vector<Key>&) {}};
+            const writeend::Run end(act, path);
+            found->second.run(run);
+            if (!end.Acted())
+                continue;
+            ++acted[act.name];
+            std::vector<std::string> told;
+            for (const auto& box : port.Boxes())
+                told.push_back(box.text);
+            end.ExpectTheirsWhole(folder.string(), told);
+        }
+    for (const writeend::Act& act : acts)
+        EXPECT_GT(acted[act.name], 0) << act.name << ": no writer's write met it";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,9 +68,10 @@ public:
         : m_files(std::move(files)), m_fallback(std::move(fallback)), m_folder(std::move(folder))
     {
     }
-    int MessageBox(const std::string&, unsigned) override
+    int MessageBox(const std::string& text, unsigned) override
     {
         ++boxes;
+        texts.push_back(text);
         return platform::IDYES;
     }
     std::optional<platform::TextQuestion> AskText(const platform::TextQuestion& question) override
@@ -88,6 +90,7 @@ public:
     std::optional<std::string> ChooseFolder() override { return m_folder; }
     void ShowResultText(const std::string&, const std::string&) override {}
     int boxes = 0;
+    std::vector<std::string> texts; // of every box, in order
 
 private:
     std::vector<std::string> m_files;
@@ -95,20 +98,36 @@ private:
     std::string m_fallback, m_folder;
 };
 
-// A window that takes what is posted to it and drops it (the logs, the sorter's dialog).
+// A window that takes what is posted to it (the logs, the sorter's dialog) and keeps its texts.
 class Sink final : public platform::MessageTarget {
 public:
     bool Exists() const override { return true; }
     bool Post(platform::Message message) override
     {
-        CUtil::TakeMessageText(message);
+        Keep(CUtil::TakeMessageText(message));
         return true;
     }
     platform::LRESULT Send(platform::Message& message) override
     {
-        CUtil::TakeMessageText(message);
+        Keep(CUtil::TakeMessageText(message));
         return 1;
     }
+    std::vector<std::string> Texts() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    void Keep(std::string text)
+    {
+        if (text.empty())
+            return;
+        std::lock_guard lock(m_mutex);
+        m_texts.push_back(std::move(text));
+    }
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_texts;
 };
 
 // The package open and its trees listed as the window lists a type: the rows hold their bytes
@@ -318,9 +337,10 @@ inline std::vector<Listed> EveryCommand(std::vector<std::string>& missing)
 
 // Runs the command with its answers, its logs and the sorter's dialog taking what they are sent,
 // and the program's RefPack compression; around, when given, runs the command itself (what a
-// benchmark measures). The boxes it showed.
+// benchmark measures). The boxes it showed; told, when given, receives their texts.
 inline int RunCommand(const Run& run, const Files& files,
-                      const std::function<void(const std::function<void()>&)>& around = {})
+                      const std::function<void(const std::function<void()>&)>& around = {},
+                      std::vector<std::string>* told = nullptr)
 {
     const auto port = std::make_shared<Port>(run.answers(files), files.out, files.dir);
     const auto before = platform::SetUserInteraction(port);
@@ -338,6 +358,11 @@ inline int RunCommand(const Run& run, const Files& files,
     for (const std::uint16_t id : {platform::IDW_TOOL_STATUS_VIEW, platform::IDW_WIZARD_SORTER})
         CUtil::RegisterWnd(id, nullptr);
     platform::SetUserInteraction(before);
+    if (told) {
+        *told = port->texts;
+        for (std::string& text : sink->Texts())
+            told->push_back(std::move(text));
+    }
     return port->boxes;
 }
 

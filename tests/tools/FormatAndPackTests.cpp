@@ -24,7 +24,7 @@
 #include "platform/WindowRegistry.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowIds.h"
-#include "core/format/StoredDigest.h"
+#include "core/util/StoredDigest.h"
 #include "tests/support/ClstBytes.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/NestedStreamPackage.h"

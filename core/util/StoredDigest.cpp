@@ -1,4 +1,4 @@
-#include "core/format/StoredDigest.h"
+#include "core/util/StoredDigest.h"
 
 #include <algorithm>
 #include <atomic>
@@ -103,6 +103,12 @@ StoredDigest StoredDigest::Of(std::span<const std::uint8_t> stored)
     Sums sums{};
     Continue(sums, stored);
     return Make(sums, stored.size());
+}
+
+void StoredDigest::Stream::Add(std::span<const std::uint8_t> bytes)
+{
+    Continue(m_sums, bytes);
+    m_length += bytes.size();
 }
 
 RunDigests::RunDigests(std::span<const std::uint8_t> bytes) : m_bytes(bytes), m_size(bytes.size())

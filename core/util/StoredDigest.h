@@ -31,6 +31,18 @@ public:
     bool Known() const { return m_known; }
     bool operator==(const StoredDigest&) const = default;
 
+    // The digest of bytes taken in pieces, in order: equal to Of of the pieces joined, for bytes
+    // too many to hold at once (a file's range read through a buffer).
+    class Stream {
+    public:
+        void Add(std::span<const std::uint8_t> bytes);
+        StoredDigest Digest() const { return Make(m_sums, m_length); }
+
+    private:
+        std::array<std::uint64_t, 2> m_sums{};
+        std::uint64_t m_length = 0;
+    };
+
 private:
     friend class RunDigests;
     // Each polynomial's value over the bytes so far.

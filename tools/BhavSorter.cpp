@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/util/CUtilFile.h"
@@ -49,6 +50,9 @@ int BhavInstanceSorter::Sort()
     const int count = m_package.GetRowCount();
     // Collect: instance -> row, the later row of a repeated instance replacing the earlier.
     std::map<std::uint32_t, int> instances;
+    // The numbers of the group's entries without bytes: they are never moved, yet their numbers
+    // are taken, or a tree moved onto one would file two entries under one key.
+    std::set<std::uint32_t> empty;
     std::vector<int> trees;
     {
         TaskProgress progress(m_progress, platform::UWM_TASK_PROGRESS, static_cast<std::uint64_t>(count));
@@ -59,8 +63,10 @@ int BhavInstanceSorter::Sort()
                 continue;
             // Every tree of the group is a caller, data or not (one without has no calls).
             trees.push_back(row);
-            if (!item->HasData())
+            if (!item->HasData()) {
+                empty.insert(item->GetInstance());
                 continue;
+            }
             const std::uint32_t instance = item->GetInstance();
             if (m_found == 0) {
                 m_lowest = m_highest = instance;
@@ -93,7 +99,7 @@ int BhavInstanceSorter::Sort()
             if (candidate->first <= n)
                 break; // no tree above this number is left to move
             progress.Advance(n - m_lowest);
-            if (instances.contains(static_cast<std::uint32_t>(n)))
+            if (instances.contains(static_cast<std::uint32_t>(n)) || empty.contains(static_cast<std::uint32_t>(n)))
                 continue;
             const auto target = static_cast<std::uint32_t>(n);
             // A tree that can be called is never moved where no opcode can call it: a gap below

@@ -136,6 +136,37 @@ TEST_F(BhavSorterTest, EachGapInAscendingOrderTakesTheHighestTreeNotYetMoved)
     }
 }
 
+// An entry of the group that holds no bytes keeps its number taken: a tree moved onto it would
+// leave the package with two entries under one key, and the tree it moved from gone.
+TEST_F(BhavSorterTest, AnEntryWithoutBytesKeepsItsNumberTakenAndNoKeyIsFiledTwice)
+{
+    struct Case {
+        std::vector<std::pair<std::uint32_t, bool>> before; // instance, has bytes
+        std::multimap<std::uint32_t, std::string> after;    // instance -> the tree now there
+        int moved;
+    };
+    const std::vector<Case> cases = {
+        {{{0x1050, true}, {0x1051, false}, {0x1052, true}}, {{0x1050, "T1050"}, {0x1051, ""}, {0x1052, "T1052"}}, 0},
+        {{{0x1050, true}, {0x1052, false}, {0x1054, true}}, {{0x1050, "T1050"}, {0x1051, "T1054"}, {0x1052, ""}}, 1},
+    };
+    for (const Case& c : cases) {
+        PackageBuilder builder;
+        for (const auto& [instance, bytes] : c.before)
+            builder.Add(kBHAV, kGroup, instance,
+                        bytes ? BhavTree(CUtil::FormatText("T%X", instance), {0x0002}) : Bytes{});
+        int moved = -1;
+        SortInMemory(builder, kGroup, moved);
+        std::multimap<std::uint32_t, std::string> after;
+        for (int row = 0; row < m_package->GetRowCount(); ++row) {
+            const PackItem* item = m_package->GetItemAt(row);
+            if (item->GetType() == kBHAV && item->GetGroup() == kGroup)
+                after.emplace(item->GetInstance(), item->HasData() ? item->GetName() : "");
+        }
+        EXPECT_EQ(after, c.after) << std::hex << c.before.front().first;
+        EXPECT_EQ(moved, c.moved);
+    }
+}
+
 TEST_F(BhavSorterTest, EveryCallOfAMovedTreeInTheGroupFollowsItAndNothingElseChanges)
 {
     PackageBuilder builder;

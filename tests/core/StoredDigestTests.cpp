@@ -2,8 +2,11 @@
 // range within a run of bytes, from the run's marks, is the digest of the range's own bytes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -31,6 +34,60 @@ Bytes RandomBytes(std::size_t size, std::uint32_t seed)
 StoredDigest Of(const Bytes& bytes)
 {
     return StoredDigest::Of(bytes);
+}
+
+// Bytes read as one number: with the points fixed at 256 (or any point another program could
+// know) two items whose numbers differ by a multiple of 2^61 - 1 would pass for each other.
+TEST(StoredDigestTest, ItemsEqualModuloThePrimeHaveDigestsApart)
+{
+    constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+    const auto bigEndian = [](std::uint64_t value) {
+        Bytes bytes(8);
+        for (int i = 7; i >= 0; --i, value >>= 8)
+            bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
+        return bytes;
+    };
+    for (const std::uint64_t value : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{0x0123456789ABCDEF} % kPrime})
+        for (std::uint64_t k = 1; value + k * kPrime >= value && k <= 8; ++k)
+            EXPECT_NE(Of(bigEndian(value)), Of(bigEndian(value + k * kPrime))) << value << " + " << k << " p";
+}
+
+// Run only by the test below, in a process of its own: prints the digest of fixed bytes as that
+// process draws its points.
+TEST(StoredDigestOfAProcess, DISABLED_PrintsTheDigestOfFixedBytes)
+{
+    const StoredDigest digest = Of(Bytes{'f', 'i', 'x', 'e', 'd'});
+    unsigned char raw[16];
+    std::memcpy(raw, &digest, sizeof raw); // the two sums, which the class keeps first
+    std::printf("DIGEST:");
+    for (const unsigned char byte : raw)
+        std::printf("%02x", byte);
+    std::printf("\n");
+}
+
+// The points are drawn anew by each process and never shown: a digest another program could
+// compute ahead would let it make bytes that pass for the ones read.
+TEST(StoredDigestTest, EachProcessDrawsItsOwnPoints)
+{
+    const auto digestOfAProcess = [] {
+        const std::string command =
+            "/proc/" + std::to_string(::getpid()) +
+            "/exe --gtest_also_run_disabled_tests --gtest_filter=StoredDigestOfAProcess.* 2>/dev/null";
+        FILE* child = ::popen(command.c_str(), "r");
+        EXPECT_NE(child, nullptr);
+        std::string found;
+        char line[512];
+        while (child && std::fgets(line, sizeof line, child))
+            if (std::strncmp(line, "DIGEST:", 7) == 0)
+                found = line + 7;
+        if (child)
+            ::pclose(child);
+        return found;
+    };
+    const std::string first = digestOfAProcess(), second = digestOfAProcess();
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second) << "two processes drew the same points";
 }
 
 TEST(StoredDigestTest, BytesThatDifferInAnyWayHaveDigestsApart)

@@ -4,9 +4,13 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -329,6 +333,41 @@ TEST_F(FormatBhavTest, TreesWhoseEntriesShareNestedBytesAreWrittenOnceWhenLeftAs
 
 // 300 trees naming one block, written as they were beside the one tree converted: the write
 // digests the bytes they share once, not once per tree.
+// The package chosen as the output again through a linked folder is the file the tool read:
+// another program's change to a tree it copies, made meanwhile with the file's size and time
+// kept, is met there and kept, as when the same path is chosen.
+TEST_F(FormatBhavTest, ThePackageChosenAgainThroughALinkedFolderIsTheFileItReadAndAChangeThereIsMet)
+{
+    const std::string source = Write("linked.package", PackageBuilder()
+                                                           .Add(kBHAV, kGroup, 0x1000, Tree(0x8007))
+                                                           .Add(kBHAV, kGroup, 0x1001, Tree(0x8008)));
+    fs::create_directory_symlink(fs::path(source).parent_path(), Path("through"));
+    const std::string target = Path("through/linked.package");
+    Bytes theirs;
+    auto theyChange = [&] {
+        theirs = testsupport::ReadWholeFile(source);
+        for (const auto& e : testsupport::PackageView(theirs).entries)
+            if (e.instance == 0x1001)
+                theirs[e.offset + e.size - 1] ^= 0x5A;
+        struct stat before {};
+        ASSERT_EQ(::stat(source.c_str(), &before), 0);
+        {
+            std::fstream file(source, std::ios::in | std::ios::out | std::ios::binary);
+            file.write(reinterpret_cast<const char*>(theirs.data()), static_cast<std::streamsize>(theirs.size()));
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    };
+    testsupport::ScriptedInteraction port;
+    port.AnswerEveryOtherQuestion(platform::IDNO);
+    port.AnswerFile(source);
+    port.AnswerFileThen(target, theyChange);
+    PackFileHelper::FormatBhavTool([] { return std::optional<std::uint32_t>(0x8008); });
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(testsupport::ReadWholeFile(source), theirs) << "their change was written over";
+    EXPECT_FALSE(port.Boxes().empty());
+}
+
 TEST_F(FormatBhavTest, TreesNamingOneBlockAreDigestedOnceWhenWritten)
 {
     PackageBuilder p = testsupport::SharedPackedTreePackage(300, 256, 0x8009, 0x0002);

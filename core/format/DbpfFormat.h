@@ -139,6 +139,14 @@ inline constexpr std::uint32_t PACKFIX_FAILED = 16;
 namespace dbpf {
 
 // One index entry as every package the program writes has it: 24 bytes.
+// A header of a package written anew: no hole index is written, so fields naming one would name
+// other bytes of the new file, or bytes past its end. header holds at least kHeaderSize bytes.
+inline void ClearHoleIndex(std::uint8_t* header)
+{
+    for (const std::uint32_t field : {kOffHoleCount, kOffHoleOffset, kOffHoleSize})
+        le::Store32(header + field, 0);
+}
+
 inline void AppendEntry(std::vector<std::uint8_t>& index, const tagBASICITEMSTRUCT& e)
 {
     const std::size_t at = index.size();

@@ -131,6 +131,7 @@ bool StoredPackage::OpenSteps(const std::string& path)
         throw error;
     }
     m_rawHeader = std::move(*header);
+    m_headerAsRead = m_rawHeader;
     m_header = ParseHeader(m_rawHeader);
     if (std::memcmp(m_rawHeader.data(), "DBPF", 4) != 0) {
         ShowOpenWarning(IDS_WRONG_IDENTIFIER, path);
@@ -230,6 +231,7 @@ void StoredPackage::ResetHeader()
     }
     m_ranges.Forget();
     m_rawHeader.clear();
+    m_headerAsRead.clear();
     FreeDataArea();
     m_rawIndex.clear();
     m_reader.CloseIfOpen();

@@ -105,6 +105,9 @@ public:
     std::string GetPath() const { return m_path; }
     std::uint64_t GetFileSize() const { return m_fileSize; }
     std::span<const std::uint8_t> GetHeaderBuffer() const { return m_rawHeader; }
+    // The header as the file held it when it was read, whatever the package set in its buffer
+    // since (a fix's normal form, a write's index fields): what a write relies on.
+    std::span<const std::uint8_t> GetHeaderAsRead() const { return m_headerAsRead; }
     std::uint32_t GetHeaderSize() const { return static_cast<std::uint32_t>(m_rawHeader.size()); }
     const DbpfHeader& GetHeader() const { return m_header; }
     std::span<const std::uint8_t> GetIndexBuffer() const { return m_rawIndex; }
@@ -258,6 +261,7 @@ private:
     std::string m_objectName;
     std::uint32_t m_semiGlobalGroup = 0;
     std::vector<std::uint8_t> m_rawHeader;
+    std::vector<std::uint8_t> m_headerAsRead;
     // Replaced whole, never changed in place: a reader's copy of the pointer stays valid.
     mutable std::mutex m_dataAreaMutex;
     std::shared_ptr<const std::vector<std::uint8_t>> m_dataArea;

@@ -133,7 +133,13 @@ void ComposedPackage::KeepOnly(const std::vector<std::pair<std::uint64_t, std::u
 
 std::vector<std::uint8_t> ComposedPackage::Header() const
 {
-    std::vector<std::uint8_t> header = m_header;
+    return HeaderOver(m_header);
+}
+
+std::vector<std::uint8_t> ComposedPackage::HeaderOver(std::vector<std::uint8_t> header) const
+{
+    header.resize(dbpf::kHeaderSize);
+    dbpf::ClearHoleIndex(header.data());
     le::Store32(header.data() + dbpf::kOffIndexCount, static_cast<std::uint32_t>(m_entries.size()));
     le::Store32(header.data() + dbpf::kOffIndexOffset, static_cast<std::uint32_t>(DataEnd()));
     le::Store32(header.data() + dbpf::kOffIndexSize, static_cast<std::uint32_t>(m_entries.size() * kEntry));
@@ -174,7 +180,7 @@ void ComposedPackage::Commit(const std::string& target)
     PackageRewriter rewriter(target);
     rewriter.SetCheckBeforeReplace(
         [this, &target](const std::string& targetNowAt) { CheckAtReplace(m_readFrom, target, targetNowAt); });
-    rewriter.AddBytes(Header());
+    rewriter.AddBytes(HeaderOver(HeaderToWrite(m_readFrom, target, m_header)));
     for (const Piece& piece : m_pieces) {
         if (piece.fd >= 0)
             rewriter.AddFileRange(piece.fd, piece.offset, piece.length);

@@ -40,7 +40,8 @@ public:
     // Keeps only these ranges of the data area (file offsets, sorted, not overlapping), in order.
     void KeepOnly(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges);
 
-    // The header as it will be written: entry count, index offset and size, minor version 2.
+    // The header as it will be written: entry count, index offset and size, minor version 2,
+    // and no hole index.
     std::vector<std::uint8_t> Header() const;
     // Writes the file; throws PackException when it would be no package our reader opens or
     // when what it was composed from changed in the target since it was read (CheckBeforeWriting
@@ -57,6 +58,8 @@ private:
         std::uint64_t length = 0;
     };
     std::vector<std::uint8_t> IndexBytes() const;
+    // Those fields set over another header's bytes.
+    std::vector<std::uint8_t> HeaderOver(std::vector<std::uint8_t> header) const;
     // The piece that holds the file offset: the first one before the data area, the last past it.
     std::size_t PieceAt(std::uint64_t offset) const;
 

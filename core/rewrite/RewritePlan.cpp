@@ -126,6 +126,8 @@ WriteBasis RewritePlan::Basis() const
     WriteBasis basis;
     basis.path = m_package.GetPath();
     basis.sourceFd = m_package.GetFileHandle();
+    const auto header = m_package.GetHeaderAsRead();
+    basis.header.assign(header.begin(), header.end());
     // The plan keeps every other entry as it reads them, and copies their bytes from the file.
     basis.wholeIndex = m_entries;
     basis.copiesFromSource = true;

@@ -49,6 +49,8 @@ WriteBasis WholeBasis(const PackageReading& package, bool bytesAsNowRead)
     WriteBasis basis;
     basis.path = package.GetPath();
     basis.sourceFd = package.GetFileHandle();
+    const auto header = package.GetHeaderAsRead();
+    basis.header.assign(header.begin(), header.end());
     const std::uint32_t entrySize = package.GetEntrySize();
     std::vector<tagBASICITEMSTRUCT> entries = package.IndexEntries();
     // The bytes each entry's row was read from; an entry without a row is written from the
@@ -121,7 +123,8 @@ public:
         m_size = static_cast<std::uint64_t>(status.st_size);
         m_device = static_cast<std::uint64_t>(status.st_dev);
         m_inode = static_cast<std::uint64_t>(status.st_ino);
-        std::vector<std::uint8_t> header(dbpf::kHeaderSize);
+        std::vector<std::uint8_t>& header = m_header;
+        header.resize(dbpf::kHeaderSize);
         if (m_size < dbpf::kHeaderSize || !ReadAt(m_fd, 0, header) || std::memcmp(header.data(), "DBPF", 4) != 0)
             return false;
         const std::uint32_t indexOffset = le::Load32(header.data() + dbpf::kOffIndexOffset);
@@ -149,6 +152,7 @@ public:
     }
 
     const std::vector<tagBASICITEMSTRUCT>& Entries() const { return m_entries; }
+    const std::vector<std::uint8_t>& Header() const { return m_header; }
     const std::map<FileRangeDigests::Range, std::optional<StoredDigest>>& Digests() const
     {
         static const std::map<FileRangeDigests::Range, std::optional<StoredDigest>> kNone;
@@ -170,6 +174,7 @@ public:
 private:
     int m_fd;
     std::uint64_t m_size = 0, m_device = 0, m_inode = 0;
+    std::vector<std::uint8_t> m_header;
     std::vector<tagBASICITEMSTRUCT> m_entries;
     std::optional<FileRangeDigests> m_digests; // once the entries are read
 };
@@ -319,7 +324,7 @@ void Check(std::vector<WriteBasis>& bases, const std::string& target, const std:
             // Checked before: anything the check found is as it found it, or the write did not
             // see the change.
             const auto& entries = now->Entries();
-            if (*stamp != basis.checked->stamp || entries.size() != basis.checked->entries.size())
+            if (now->Header() != basis.checked->header || entries.size() != basis.checked->entries.size())
                 throw WriteOverRefused();
             for (std::size_t i = 0; i < entries.size(); ++i)
                 if (!SamePlace(entries[i], basis.checked->entries[i], true))
@@ -330,7 +335,7 @@ void Check(std::vector<WriteBasis>& bases, const std::string& target, const std:
             continue;
         }
         theirs = CheckOne(basis, *now) || theirs;
-        WriteBasis::Checked found{*stamp, now->Entries(), {}};
+        WriteBasis::Checked found{now->Header(), now->Entries(), {}};
         for (const auto& [range, digest] : now->Digests())
             if (digest)
                 found.digests.emplace_back(range, *digest);
@@ -360,6 +365,28 @@ void CheckBeforeWriting(std::vector<WriteBasis>& bases, const std::string& targe
 void CheckAtReplace(std::vector<WriteBasis>& bases, const std::string& target, const std::string& targetNowAt)
 {
     Check(bases, target, targetNowAt, false);
+}
+
+std::vector<std::uint8_t> HeaderToWrite(const std::vector<WriteBasis>& bases, const std::string& target,
+                                        std::vector<std::uint8_t> own)
+{
+    own.resize(dbpf::kHeaderSize);
+    for (const WriteBasis& basis : bases) {
+        if (!basis.checked || basis.header.size() != dbpf::kHeaderSize || !ReadsTarget(basis, target))
+            continue;
+        const std::vector<std::uint8_t>& now = basis.checked->header;
+        for (std::size_t at = 0; at < dbpf::kHeaderSize; ++at) {
+            if (at >= dbpf::kOffIndexCount && at < dbpf::kOffReserved2)
+                continue; // the index's fields, which the write sets
+            if (now[at] == basis.header[at])
+                continue; // nobody else changed it
+            if (own[at] != basis.header[at])
+                throw WriteOverRefused();
+            own[at] = now[at];
+        }
+        break;
+    }
+    return own;
 }
 
 void SetCheckHookForTests(CheckHook hook)

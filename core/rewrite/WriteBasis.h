@@ -56,14 +56,16 @@ struct WriteBasis {
     bool copiesFromSource = false;
     std::vector<ReliedEntry> relied;
     std::vector<AppendedKey> appended;
+    // The header as read (96 bytes); empty: not known.
+    std::vector<std::uint8_t> header;
     // A whole write onto the package it read relies on its index, entry for entry.
     std::optional<std::vector<tagBASICITEMSTRUCT>> wholeIndex;
-    // Set once the check has passed: the target's entries and the bytes it compared, as they
-    // stood then. A later check (just before the new file replaces the target) reads them again,
-    // so that a change made while the write was under way is refused too, even one that leaves
-    // the file's size and time as they were.
+    // Set once the check has passed: the target's header, entries and the bytes it compared, as
+    // they stood then. A later check (just before the new file replaces the target) reads them
+    // again, so that a change made while the write was under way is refused, whatever the file's
+    // size and time say: only the bytes decide.
     struct Checked {
-        FileStamp stamp;
+        std::vector<std::uint8_t> header;
         std::vector<tagBASICITEMSTRUCT> entries;
         std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, StoredDigest>> digests;
     };
@@ -98,6 +100,14 @@ void CheckBeforeWriting(std::vector<WriteBasis>& bases, const std::string& targe
 // found: any change since is refused, never asked about. targetNowAt: where the target's file
 // stands when it is not at its name (the rewriter's exchange has put the new file there).
 void CheckAtReplace(std::vector<WriteBasis>& bases, const std::string& target, const std::string& targetNowAt = {});
+// The header a write lays onto the package it read, from its own: the header is part of what the
+// write relies on. Each byte the write leaves as read is the file's as the check before writing
+// found it, so that another program's change there is kept (and the check at the replace
+// refuses one made since); a byte both changed throws WriteOverRefused. The index's count,
+// place, size, holes and minor version are the write's own and are left to it. own is returned
+// as it is for a write onto another file.
+std::vector<std::uint8_t> HeaderToWrite(const std::vector<WriteBasis>& bases, const std::string& target,
+                                        std::vector<std::uint8_t> own);
 
 // For tests: told of each check that reads the target, with the target and whether it is the
 // check before writing (false: at the replace).

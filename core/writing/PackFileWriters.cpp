@@ -493,6 +493,7 @@ std::optional<std::vector<std::uint8_t>> PackFile::SerializePackage(PackFile& pa
     package.SetHeaderIndexSize(static_cast<std::uint32_t>(index.size()));
     package.SetHeaderItemCount(written);
     std::vector<std::uint8_t> image(package.GetHeaderBuffer().begin(), package.GetHeaderBuffer().end());
+    dbpf::ClearHoleIndex(image.data());
     if (le::Load32(image.data() + dbpf::kOffIndexMinorVersion) < 2)
         le::Store32(image.data() + dbpf::kOffIndexMinorVersion, 2);
     image.insert(image.end(), data.begin(), data.end());

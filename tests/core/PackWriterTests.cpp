@@ -122,7 +122,9 @@ CorpusEntry Entry(const BuiltEntry& e, bool withInstanceHigh)
 }
 
 // The written form: the header as read but for the entry count, index offset and index size,
-// the index minor version raised to 2, and the index, of 24-byte entries, ending the file.
+// the index minor version raised to 2 and no hole index (the write lays none, so fields naming
+// one would name other bytes, or bytes past the new end), and the index, of 24-byte entries,
+// ending the file.
 void ExpectWrittenForm(const Bytes& before, const Written& after, const std::string& name)
 {
     ASSERT_GE(after.file.size(), 96u) << name;
@@ -130,7 +132,8 @@ void ExpectWrittenForm(const Bytes& before, const Written& after, const std::str
         if ((at >= dbpf::kOffIndexCount && at < dbpf::kOffHoleCount) ||
             (at >= dbpf::kOffIndexMinorVersion && at < dbpf::kOffReserved2))
             continue;
-        EXPECT_EQ(after.file[at], before[at]) << name << ": header byte " << at;
+        const bool hole = at >= dbpf::kOffHoleCount && at < dbpf::kOffIndexMinorVersion;
+        EXPECT_EQ(after.file[at], hole ? 0 : before[at]) << name << ": header byte " << at;
     }
     EXPECT_EQ(after.minor, std::max<std::uint32_t>(Dword(before, dbpf::kOffIndexMinorVersion), 2)) << name;
     EXPECT_EQ(after.indexSize, after.count * 24) << name;

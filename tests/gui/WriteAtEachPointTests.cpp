@@ -25,6 +25,7 @@
 
 #include "bhavtext/BhavDescriber.h"
 #include "core/files/PackageRewriter.h"
+#include "core/format/DbpfFormat.h"
 #include "core/format/RefPack.h"
 #include "core/rewrite/WriteBasis.h"
 #include "resources/BhavDescription.h"
@@ -85,6 +86,13 @@ std::vector<Change> Changes()
                                 .Add(runs::kBHAV, runs::kGroup, kCharlie, Charlie())
                                 .Build();
              return theirs.size() == file.size() ? theirs : file;
+         }},
+        {"header bytes changed in place (the user version, the modified date, reserved bytes)",
+         [](const Bytes& file) {
+             Bytes theirs = file;
+             for (const std::size_t at : {dbpf::kOffReserved1, dbpf::kOffDateModified, std::uint32_t{0x44}})
+                 theirs[at] ^= 0x5A;
+             return theirs;
          }},
     };
 }
@@ -178,6 +186,11 @@ TEST_F(WriteAtEachPointTest, EveryCommandKeepsAnotherProgramsLateChangeOrIsRefus
                     // wrote over their tree asked first (or told why it did not write).
                     const testsupport::PackageView after(files.path);
                     const testsupport::PackageView theirView(theirs);
+                    // Their header bytes, but the index's fields a write lays anew.
+                    for (std::size_t b = 0; b < dbpf::kHeaderSize && b < after.file.size(); ++b)
+                        if ((b < dbpf::kOffIndexCount || b >= dbpf::kOffReserved2) && before[b] != theirs[b]) {
+                            EXPECT_EQ(after.file[b], theirs[b]) << "their header byte " << b << " written over";
+                        }
                     if (after.file != theirs) {
                         for (const auto& e : after.entries) {
                             if (e.instance != kCharlie || boxes != 0)

@@ -1,6 +1,7 @@
 // Every package writer the program lists, run as its own command against each change another
 // program can make to the package between the command's reading and its write: the table of
 // WriteOverChange.h, with the cases of the editor's commands and the label writers.
+#include "core/format/DbpfFormat.h"
 #include "tests/gui/WriteEndActs.h"
 #include "tests/gui/WriteOverChange.h"
 
@@ -261,6 +262,14 @@ std::vector<Change> Changes()
              return std::nullopt;
          },
          false, true},
+        {"header bytes changed in place (the user version, the modified date, reserved bytes)",
+         [](const Bytes& file, const Key&) {
+             Bytes theirs = file;
+             for (const std::size_t at : {dbpf::kOffReserved1, dbpf::kOffDateModified, std::uint32_t{0x44}})
+                 theirs[at] ^= 0x5A;
+             return std::optional<Bytes>(theirs);
+         },
+         true},
         {"the index rewritten with 20-byte entries",
          [](const Bytes& file, const Key&) { return std::optional<Bytes>(Rebuilt(ItemsOf(file), 1).Build()); }},
     };
@@ -330,6 +339,13 @@ void ExpectTheirChangeKept(const Bytes& before, const Bytes& theirs, const Bytes
         if (at(was, key) != at(their, key)) {
             EXPECT_EQ(at(now, key), at(their, key)) << name << ": the other program's change of " << KeyText(key)
                                                     << " is lost";
+        }
+    }
+    // So does every header byte they changed but the index's count, place, size, holes and
+    // minor version, which a write lays anew.
+    for (std::size_t b = 0; b < dbpf::kHeaderSize && b < before.size() && b < theirs.size() && b < after.size(); ++b) {
+        if ((b < dbpf::kOffIndexCount || b >= dbpf::kOffReserved2) && before[b] != theirs[b]) {
+            EXPECT_EQ(after[b], theirs[b]) << name << ": the other program's change of header byte " << b << " is lost";
         }
     }
 }

@@ -772,6 +772,11 @@ void PackageRewriter::WriteTemporary()
         m_copied[i] = *copied;
         at += piece.length;
     }
+    // The digest of every byte written, from its pieces: what tells, later, whether the file at
+    // the target is still this write's.
+    m_written = StoredDigest::Of({});
+    for (std::size_t i = 0; i < m_pieces.size(); ++i)
+        m_written = StoredDigest::Joined(m_written, m_pieces[i].fd < 0 ? StoredDigest::Of(m_pieces[i].bytes) : m_copied[i]);
     Written().fetch_add(written);
 }
 
@@ -842,7 +847,7 @@ void PackageRewriter::ReplaceTarget()
         // The window's reading of the package follows a write of this process as its own.
         struct stat placed {};
         if (result.renamed && ::fstat(written->fd, &placed) == 0)
-            ownwrites::Record(before, StampOf(placed));
+            ownwrites::Record(before, StampOf(placed), m_written);
         // In place but not known to be on the disk: the write is not done, and the usual
         // outcome (the package left as it was) would be untrue.
         if (result.renamed && result.error != 0) {

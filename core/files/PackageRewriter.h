@@ -128,6 +128,8 @@ private:
     // For each piece copied from a file, the digest of its bytes as the new file holds them, taken
     // before the new file could be reached by anyone else.
     std::vector<StoredDigest> m_copied;
+    // The digest of the whole new file as written.
+    StoredDigest m_written;
     std::uint64_t m_size = 0;
     std::unique_ptr<Temporary> m_file; // the written temporary file, until it replaces the target
 };

@@ -105,6 +105,18 @@ StoredDigest StoredDigest::Of(std::span<const std::uint8_t> stored)
     return Make(sums, stored.size());
 }
 
+StoredDigest StoredDigest::Joined(const StoredDigest& a, const StoredDigest& b)
+{
+    if (!a.m_known || !b.m_known)
+        return StoredDigest();
+    // Horner's rule over a then b: a's value moves up by x to the power of b's length.
+    Sums sums{};
+    for (std::size_t k = 0; k < sums.size(); ++k)
+        sums[k] = Fold(static_cast<Wide>(MulMod(a.m_sums[k], Power(ThePoints().powers[k][1], b.m_length))) +
+                       b.m_sums[k]);
+    return Make(sums, a.m_length + b.m_length);
+}
+
 void StoredDigest::Stream::Add(std::span<const std::uint8_t> bytes)
 {
     Continue(m_sums, bytes);

@@ -30,6 +30,9 @@ public:
     static std::uint64_t BytesDigested();
     bool Known() const { return m_known; }
     bool operator==(const StoredDigest&) const = default;
+    // The digest of a's bytes followed by b's, from the two digests alone: a file written from
+    // pieces is digested from its pieces' digests. Unknown when either is.
+    static StoredDigest Joined(const StoredDigest& a, const StoredDigest& b);
 
     // The digest of bytes taken in pieces, in order: equal to Of of the pieces joined, for bytes
     // too many to hold at once (a file's range read through a buffer).

@@ -170,7 +170,13 @@ bool PackFile::FollowOwnWrites()
         return false;
     const std::string path = GetPath();
     const auto now = StampOf(path);
-    if (!now || *now == *read || !ownwrites::Explain(*read, *now))
+    if (!now || *now == *read)
+        return false;
+    // The stamps find the chain of this process's writes; the file is their result only where
+    // its bytes are what the last of them wrote. A change another program made in place since,
+    // keeping the size and time, is theirs, and meets the write's check as theirs.
+    const auto written = ownwrites::Explain(*read, *now);
+    if (!written || ownwrites::DigestOfFile(path) != *written)
         return false;
     // What the write left is what the user has seen: the program's own write is no other
     // program's change, and a write after it appends beside what it wrote.

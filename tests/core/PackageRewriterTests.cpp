@@ -243,7 +243,24 @@ TEST_F(PackageRewriterTest, TheProcesssOwnReplacesExplainTheFileAndAnotherProgra
     PackageRewriter::CommitAll(together);
     const auto ours = StampOf(path);
     ASSERT_TRUE(ours);
-    EXPECT_TRUE(ownwrites::Explain(*read, *ours));
+    ASSERT_TRUE(ownwrites::Explain(*read, *ours));
+    EXPECT_EQ(ownwrites::DigestOfFile(path), ownwrites::Explain(*read, *ours)) << "the file is what the write wrote";
+    // Another program's change in place with the size and time kept leaves the stamp the write
+    // left: the chain still leads there, and the bytes tell the change.
+    const auto putKeepingTime = [&](char byte) {
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, &byte, 1, 7), 1);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+    };
+    putKeepingTime('x');
+    ASSERT_EQ(StampOf(path), ours);
+    EXPECT_NE(ownwrites::DigestOfFile(path), ownwrites::Explain(*read, *ours));
+    putKeepingTime(3);
 
     // Another program appends a byte; the program writes again after it.
     {

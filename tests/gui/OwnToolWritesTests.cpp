@@ -9,6 +9,10 @@
 #include <QTimer>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -180,6 +184,66 @@ TEST_F(OwnToolWritesTest, AnEditSavedAfterAToolWroteTheOpenPackageAsksNothingAnd
                     << std::hex << std::get<0>(KeyOfEntry(e)) << " " << std::get<2>(KeyOfEntry(e));
             }
         }
+    }
+    EXPECT_GT(runs, 0);
+}
+
+// The same tools, with another program changing the shown item in place right after the tool
+// wrote, keeping the file's size and time: the file's stamp is then the one the tool's write
+// left, but its bytes are not what the tool wrote. The window does not take their bytes for its
+// own: a save of the shown item asks about them (or is refused), and No leaves the file as they
+// left it.
+TEST_F(OwnToolWritesTest, AChangeAnotherProgramMakesAfterAToolsWriteKeepingItsStampIsAskedAboutAsTheirs)
+{
+    const std::map<PackageWriter, writeover::WriterCase> cases = writeover::ToolCases();
+    int runs = 0;
+    for (const PackageWriterKind& kind : PackageWriterKinds()) {
+        const auto found = cases.find(kind.writer);
+        const auto edited = EditedAfterTheTool().find(kind.writer);
+        if (found == cases.end() || edited == EditedAfterTheTool().end())
+            continue;
+        SCOPED_TRACE(kind.name);
+        const auto [type, group, instance] = edited->second;
+        const fs::path folder = Path("theirs" + std::to_string(runs++));
+        fs::create_directories(folder);
+        const std::string path = (folder / "package.package").string();
+        ASSERT_TRUE(found->second.original.WriteTo(path));
+        Load(path);
+        ShowListedItem(group, type, instance);
+
+        testsupport::ScriptedInteraction port;
+        port.AnswerEveryOtherQuestion(platform::IDNO);
+        writeover::Run run{folder.string(), path, port, [] {}, {}};
+        ASSERT_EQ(found->second.run(run), path);
+        const std::size_t boxesByTheTool = port.Boxes().size();
+
+        // Their change: the item's last stored byte, written in place with the times put back.
+        Bytes theirs = testsupport::ReadWholeFile(path);
+        for (const auto& e : testsupport::PackageView(theirs).entries)
+            if (KeyOfEntry(e) == edited->second)
+                theirs[e.offset + e.size - 1] ^= 0x5A;
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::pwrite(fd, theirs.data(), theirs.size(), 0), static_cast<ssize_t>(theirs.size()));
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::futimens(fd, times), 0);
+            ::close(fd);
+        }
+        {
+            QEventLoop idle;
+            QTimer::singleShot(50, &idle, &QEventLoop::quit);
+            idle.exec();
+        }
+        testsupport::Settle();
+
+        TypeIntoName(QStringLiteral("X"));
+        Save();
+        EXPECT_GT(port.Boxes().size(), boxesByTheTool) << "their change was taken for the tool's, unasked";
+        EXPECT_EQ(testsupport::ReadWholeFile(path), theirs) << "their change was written over";
+        Load(path); // the typing dropped (No), so that the next package opens unasked
     }
     EXPECT_GT(runs, 0);
 }

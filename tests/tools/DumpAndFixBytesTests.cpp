@@ -53,12 +53,10 @@ PackageBuilder Scattered()
 }
 
 // What both write: the items' bytes once each in index order, the old directories gone, a
-// new one naming the compressed items after the data with its entry last.
-Bytes Written(bool holes)
+// new one naming the compressed items after the data with its entry last, and no hole index.
+Bytes Written()
 {
     PackageBuilder builder;
-    if (holes)
-        builder.Holes(1, 0, 0);
     builder.Add(kSTR, kGroup, 1, Count(20, 1))
         .AddCompressed(kBHAV, kGroup, 2, Count(60, 2))
         .Add(kSTR, kGroup, 3, Count(4, 3))
@@ -96,7 +94,8 @@ TEST_F(DumpAndFixBytes, ADumpOfScatteredItemsWritesEachOnceAndOneNewDirectory)
     const Bytes before = ReadWholeFile(source);
     const std::string out = dir.filePath("dump.package").toStdString();
     ASSERT_TRUE(PackDumper().DumpPackage(source, 0, 0, 0, out));
-    EXPECT_EQ(ReadWholeFile(out), Written(true)) << "a dump keeps the source's header, its hole count too";
+    EXPECT_EQ(ReadWholeFile(out), Written())
+        << "a dump keeps the source's header but its hole fields: it lays no hole index";
     EXPECT_EQ(ReadWholeFile(source), before);
     EXPECT_TRUE(port.Boxes().empty());
 }
@@ -105,7 +104,7 @@ TEST_F(DumpAndFixBytes, AFixOfScatteredItemsWritesEachOnceAndOneNewDirectory)
 {
     const std::string source = Source();
     EXPECT_EQ(PackDumper().CheckAndFixPackage(source, false, false), PACKFIX_HOLES | PACKFIX_INDEX_VERSION);
-    EXPECT_EQ(ReadWholeFile(source), Written(false));
+    EXPECT_EQ(ReadWholeFile(source), Written());
     EXPECT_TRUE(port.Boxes().empty());
 }
 

@@ -95,6 +95,22 @@ protected:
         PackFile::SetPackageFixer({});
         ShowWindow();
     }
+    // The case's package opened in the window with the item shown, and the tool run onto it,
+    // its questions answered by port: the package's path.
+    std::string RunToolOnTheOpenPackage(const writeover::WriterCase& c, const Key& shown, const std::string& name,
+                                        testsupport::ScriptedInteraction& port)
+    {
+        const auto [type, group, instance] = shown;
+        const fs::path folder = Path(name);
+        fs::create_directories(folder);
+        const std::string path = (folder / "package.package").string();
+        EXPECT_TRUE(c.original.WriteTo(path));
+        Load(path);
+        ShowListedItem(group, type, instance);
+        writeover::Run run{folder.string(), path, port, [] {}, {}};
+        EXPECT_EQ(c.run(run), path);
+        return path;
+    }
     void Save()
     {
         QApplication::setActiveWindow(window.get());
@@ -119,18 +135,11 @@ TEST_F(OwnToolWritesTest, AnEditSavedAfterAToolWroteTheOpenPackageAsksNothingAnd
             ADD_FAILURE() << "no item to edit after " << kind.name;
             continue;
         }
-        const auto [type, group, instance] = edited->second;
-        const fs::path folder = Path("tool" + std::to_string(runs++));
-        fs::create_directories(folder);
-        const std::string path = (folder / "package.package").string();
-        ASSERT_TRUE(found->second.original.WriteTo(path));
-        Load(path);
-        ShowListedItem(group, type, instance);
-
+        const std::uint32_t instance = std::get<2>(edited->second);
         testsupport::ScriptedInteraction port;
         port.AnswerEveryOtherQuestion(platform::IDYES);
-        writeover::Run run{folder.string(), path, port, [] {}, {}};
-        ASSERT_EQ(found->second.run(run), path);
+        const std::string path =
+            RunToolOnTheOpenPackage(found->second, edited->second, "tool" + std::to_string(runs++), port);
         const testsupport::PackageView tool(path);
         const auto toolEntry = std::find_if(tool.entries.begin(), tool.entries.end(),
                                             [&](const auto& e) { return KeyOfEntry(e) == edited->second; });
@@ -203,18 +212,10 @@ TEST_F(OwnToolWritesTest, AChangeAnotherProgramMakesAfterAToolsWriteKeepingItsSt
         if (found == cases.end() || edited == EditedAfterTheTool().end())
             continue;
         SCOPED_TRACE(kind.name);
-        const auto [type, group, instance] = edited->second;
-        const fs::path folder = Path("theirs" + std::to_string(runs++));
-        fs::create_directories(folder);
-        const std::string path = (folder / "package.package").string();
-        ASSERT_TRUE(found->second.original.WriteTo(path));
-        Load(path);
-        ShowListedItem(group, type, instance);
-
         testsupport::ScriptedInteraction port;
         port.AnswerEveryOtherQuestion(platform::IDNO);
-        writeover::Run run{folder.string(), path, port, [] {}, {}};
-        ASSERT_EQ(found->second.run(run), path);
+        const std::string path =
+            RunToolOnTheOpenPackage(found->second, edited->second, "theirs" + std::to_string(runs++), port);
         const std::size_t boxesByTheTool = port.Boxes().size();
 
         // Their change: the item's last stored byte, written in place with the times put back.

@@ -118,11 +118,9 @@ public:
     // Copies the package file to a dated backup beside it and says so on the status bar.
     void BackupFile();
     // Offers the header, the data area and the index to be saved each as a file; the three
-    // files joined in this order are the package file.
+    // files joined in this order are the package file. A file that no longer holds the header
+    // and index as read is not split, and the user is told.
     void SplitPackage();
-    std::string SplitHeader();
-    std::string SplitDataArea();
-    std::string SplitIndex();
     // Merges a package the user picks with this one into a new file (MergePackages). Always
     // an empty text: the merged package is opened through the main frame.
     std::string AppendPackage();

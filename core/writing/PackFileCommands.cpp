@@ -148,28 +148,23 @@ void PackFile::SplitPackage()
 {
     if (!IsPackageValid())
         return;
-    SplitHeader();
-    SplitDataArea();
-    SplitIndex();
-}
-
-std::string PackFile::SplitHeader()
-{
-    return GetHeaderBuffer().empty() ? std::string() : SaveSplitPart(GetHeaderBuffer());
-}
-
-std::string PackFile::SplitDataArea()
-{
-    if (!CUtil::FileExists(GetPath()) || GetDataAreaSize() == 0)
-        return {};
+    // The three parts are the file as it is now, read through the reading's own handle, and only
+    // while it holds the header and index as read: parts cut from a file another program changed
+    // since, under the index as read, would join into no package, or into their bytes under an
+    // index that does not name them.
+    const std::span<const std::uint8_t> headerRead = GetHeaderBuffer(), indexRead = GetIndexBuffer();
+    const auto header = ReadFileBytes(0, static_cast<std::uint32_t>(headerRead.size()));
     const auto area = ReadFileBytes(dbpf::kHeaderSize, GetDataAreaSize());
-    return area ? SaveSplitPart(*area) : std::string();
-}
-
-std::string PackFile::SplitIndex()
-{
-    const std::span<const std::uint8_t> index(GetIndexBuffer().data(), GetIndexBuffer().size());
-    return index.empty() ? std::string() : SaveSplitPart(index);
+    const auto index = ReadFileBytes(GetIndexOffset(), static_cast<std::uint32_t>(indexRead.size()));
+    if (!header || !area || !index || !std::ranges::equal(*header, headerRead) ||
+        !std::ranges::equal(*index, indexRead)) {
+        platform::ShowMessageBox(CUtil::LoadFormat(IDS_SPLIT_SOURCE_CHANGED, GetPath()), platform::MB_ICONERROR);
+        return;
+    }
+    SaveSplitPart(*header);
+    if (!area->empty())
+        SaveSplitPart(*area);
+    SaveSplitPart(*index);
 }
 
 std::string PackFile::AppendPackage()

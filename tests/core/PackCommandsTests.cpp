@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -292,6 +293,66 @@ TEST_F(PackCommandsTest, TheThreeSplitPartsJoinBackIntoThePackageFile)
     EXPECT_TRUE(fs::exists(PathOf("head2.splitted")));
     EXPECT_TRUE(fs::exists(PathOf("index2.splitted")));
     EXPECT_FALSE(fs::exists(parts[1]));
+}
+
+// Split cuts the file as it is now: after another program changed it in place since it was
+// read, its parts are that file's where it still holds the header and index as read, and
+// otherwise no part is written and the user is told why.
+TEST_F(PackCommandsTest, SplitCutsTheFileAsItIsNowOrRefusesAFileWhoseIndexOrHeaderChanged)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> theyChange;
+        bool split;
+    };
+    const Case cases[] = {
+        {"an item's bytes rewritten in place", [](Bytes& b) { b[100] ^= 0x5A; }, true},
+        {"an entry's size changed in the index",
+         [](Bytes& b) {
+             const std::uint32_t index = le::Load32(b.data() + dbpf::kOffIndexOffset);
+             b[index + 20] ^= 0x01;
+         },
+         false},
+        {"a header byte changed", [](Bytes& b) { b[dbpf::kOffDateModified] ^= 0x5A; }, false},
+        {"the file cut short", [](Bytes& b) { b.resize(b.size() - 10); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = FiveItems();
+        PackFile package;
+        Open(package, path);
+        Bytes theirs = ReadWholeFile(path);
+        c.theyChange(theirs);
+        {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            file.write(reinterpret_cast<const char*>(theirs.data()), static_cast<std::streamsize>(theirs.size()));
+        }
+        fs::resize_file(path, theirs.size());
+        const std::string parts[] = {PathOf("head.part"), PathOf("data.part"), PathOf("index.part")};
+        for (const auto& part : parts) {
+            fs::remove(part);
+            if (c.split)
+                port.AnswerFile(part); // a refused split asks for none
+        }
+        const std::size_t boxes = port.Boxes().size();
+        package.SplitPackage();
+        if (c.split) {
+            Bytes joined;
+            for (const auto& part : parts) {
+                const Bytes bytes = ReadWholeFile(part);
+                joined.insert(joined.end(), bytes.begin(), bytes.end());
+            }
+            EXPECT_EQ(joined, theirs);
+            continue;
+        }
+        ASSERT_EQ(port.Boxes().size(), boxes + 1);
+        EXPECT_EQ(port.Boxes().back().text,
+                  "The package " + path +
+                      " was changed by another program since it was read, or can no longer be read whole: it was "
+                      "not split, and no part was written. Open it again to split it as it is now.");
+        for (const auto& part : parts)
+            EXPECT_FALSE(fs::exists(part)) << part;
+    }
 }
 
 TEST_F(PackCommandsTest, AppendMergesAChosenPackageIntoANewFile)

@@ -76,7 +76,8 @@ std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backu
     }
     tagBUFFERSTRUCT buffer;
     InitBuffer(buffer, header);
-    SetBufferPos(buffer, dbpf::kOffIndexOffset);
+    SetBufferPos(buffer, dbpf::kOffIndexCount);
+    const std::uint32_t indexCount = ReadBufferDword(buffer);
     const std::uint32_t indexOffset = ReadBufferDword(buffer);
     const std::uint32_t indexSize = ReadBufferDword(buffer);
     const std::uint32_t holeCount = ReadBufferDword(buffer);
@@ -94,6 +95,18 @@ std::uint32_t PackDumper::CheckAndFixPackage(const std::string& path, bool backu
         flags |= PACKFIX_SIZE;
     if (flags == 0)
         return 0;
+
+    // An index whose size holds its entries in the other entry size than the header says: read
+    // as the header says (as the game reads it), every entry is misread, and the fix would write
+    // that reading, losing the items. Never without asking, whether or not the fix asks.
+    const std::uint32_t saysEntry = dbpf::EntrySize(indexMinorVersion);
+    const std::uint32_t otherEntry = saysEntry == dbpf::kLongEntrySize ? dbpf::kShortEntrySize : dbpf::kLongEntrySize;
+    if (indexCount != 0 && std::uint64_t{indexCount} * otherEntry == indexSize &&
+        std::uint64_t{indexCount} * saysEntry != indexSize &&
+        platform::ShowMessageBox(
+            CUtil::LoadFormat(IDS_FIX_INDEX_OTHER_ENTRY_SIZE, path, indexSize, indexCount, otherEntry, saysEntry),
+            platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
+        return flags | PACKFIX_NOT_FIXED;
 
     if (ask) {
         std::string question = CUtil::LoadFormat(IDS_FIX_QUESTION, path);

@@ -233,6 +233,48 @@ TEST_F(PackDumperFix, TheQuestionNamesTheReasonsAndNoLeavesThePackageAlone)
     EXPECT_TRUE(BackupsOf(path).empty()) << "no backup asked for";
 }
 
+// A header that says 20-byte entries over an index of 24-byte ones (or the other way round):
+// read as the header says, every entry is misread, and the fix would write that reading in
+// place of the items. It asks first, whether or not the fix asks, and No leaves the package.
+TEST_F(PackDumperFix, AnIndexInTheOtherEntrySizeThanItsHeaderSaysIsNotFixedUnasked)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t builtMinor, saidMinor;
+        std::uint32_t saysEntry, holdsEntry;
+    };
+    const Case cases[] = {
+        {"24-byte entries under a header saying 20", 2, 1, 20, 24},
+        {"20-byte entries under a header saying 24", 1, 2, 24, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageBuilder builder;
+        WithItems(builder.IndexMinorVersion(c.builtMinor)).AppendTrailing({0}); // a size to fix
+        Bytes bytes = builder.Build();
+        bytes[dbpf::kOffIndexMinorVersion] = static_cast<std::uint8_t>(c.saidMinor);
+        const std::string path = PathOf(std::string(c.name) + ".package");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        const std::uint32_t count = 3;
+        const std::string question = "The index of " + path + " holds " + std::to_string(count * c.holdsEntry) +
+                                     " bytes for its 3 entries: entries of " + std::to_string(c.holdsEntry) +
+                                     " bytes, where its header says " + std::to_string(c.saysEntry) +
+                                     ". Fixed as its header says, every entry would be misread and its items "
+                                     "lost.\r\n\r\nFix it anyway? No leaves the package as it is.";
+        ScriptedInteraction boxes;
+        boxes.AnswerBox(platform::IDNO);
+        const std::uint32_t flags = PackDumper().CheckAndFixPackage(path, true, false);
+        EXPECT_NE(flags & PACKFIX_NOT_FIXED, 0u);
+        EXPECT_EQ(boxes.Boxes(),
+                  (std::vector<ShownBox>{{question, platform::MB_YESNO | platform::MB_ICONWARNING}}));
+        EXPECT_EQ(ReadAll(path), bytes);
+        EXPECT_TRUE(BackupsOf(path).empty());
+    }
+}
+
 TEST_F(PackDumperFix, AFailedBackupLeavesThePackageAsItWas)
 {
     // The backup's name adds "_<date and time>.bak" to the file name, which then passes the

@@ -99,8 +99,9 @@ enum : int {
     IDS_THEIRS_STAND_AT_TARGET = 30092,   // "Cannot write %s: another program wrote a file there while ..."
     IDS_THEIR_FILE_KEPT_AT = 30093,       // "A file another program wrote there meanwhile is kept as %s."
     IDS_FILE_ENDED = 30094,               // "the file ended before all its bytes were read"
-    IDS_SPLIT_SOURCE_CHANGED = 30095,
-    IDS_FIX_INDEX_OTHER_ENTRY_SIZE = 30096, // "The index of %s holds %u bytes for its %u entries ..."     // "The package %s was changed by another program since it was read ..."
+    IDS_SPLIT_SOURCE_CHANGED = 30095,     // "The package %s was changed by another program since it was read ..."
+    IDS_FIX_INDEX_OTHER_ENTRY_SIZE = 30096, // "The index of %s holds %u bytes for its %u entries ..."
+    IDS_DUMP_ENTRY_PAST_END = 30097,      // "Cannot dump %s: its entry Type = 0x%08X, ..."
     // One past the last name: each id from the first up to here names one text of the table.
     kOwnStringIdsEnd
 };

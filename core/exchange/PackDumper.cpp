@@ -225,9 +225,17 @@ bool PackDumper::DumpPackage(const std::string& path, std::uint32_t type, std::u
         return false;
     // A dump with an item whose bytes are not there would be silently short of it. The bytes
     // are copied as the file stores them, those that entries share once.
-    auto composed = package.ComposeStoredItems(type, group, instance);
-    if (!composed)
+    std::optional<tagBASICITEMSTRUCT> unreadable;
+    auto composed = package.ComposeStoredItems(type, group, instance, &unreadable);
+    if (!composed) {
+        if (unreadable)
+            platform::ShowMessageBox(CUtil::LoadFormat(IDS_DUMP_ENTRY_PAST_END, path, unreadable->type,
+                                                       unreadable->group, unreadable->instance, unreadable->size,
+                                                       unreadable->offset,
+                                                       static_cast<unsigned long long>(package.GetFileSize())),
+                                     platform::MB_ICONERROR);
         return false;
+    }
     const auto loaded = static_cast<std::uint32_t>(composed->Entries().size());
 
     // The output is a path: only its file name is made safe, its folders stay as given.

@@ -97,9 +97,9 @@ public:
     // entries name, or that their ranges overlap in, are written once, the whole run of them
     // where its first entry comes, and each entry names its own bytes inside that run: a
     // package is never multiplied by what its entries share. None when no entry passes or
-    // an entry's bytes are not all in the file.
-    std::optional<ComposedPackage> ComposeStoredItems(std::uint32_t type, std::uint32_t group,
-                                                      std::uint32_t instance) const;
+    // an entry's bytes are not all in the file (that entry is then put in unreadable, if given).
+    std::optional<ComposedPackage> ComposeStoredItems(std::uint32_t type, std::uint32_t group, std::uint32_t instance,
+                                                      std::optional<tagBASICITEMSTRUCT>* unreadable = nullptr) const;
 
     // ---- The package commands of the File and Item menus. ----
     // Each does nothing for a package that is not valid or when the user cancels a dialog.

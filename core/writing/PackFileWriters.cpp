@@ -611,7 +611,8 @@ std::string PackFile::WriteComposed(std::uint32_t* outSize, ComposedPackage& pac
 }
 
 std::optional<ComposedPackage> PackFile::ComposeStoredItems(std::uint32_t type, std::uint32_t group,
-                                                            std::uint32_t instance) const
+                                                            std::uint32_t instance,
+                                                            std::optional<tagBASICITEMSTRUCT>* unreadable) const
 {
     tagINDEXSEARCHSTRUCT cursor;
     InitIndexSearch(cursor, 0, type, group, instance);
@@ -619,8 +620,11 @@ std::optional<ComposedPackage> PackFile::ComposeStoredItems(std::uint32_t type, 
     std::vector<tagBASICITEMSTRUCT> entries;
     std::vector<RangeClusters::Range> ranges;
     while (FindNextEntry(cursor, e)) {
-        if (std::uint64_t{e.offset} + e.size > GetFileSize())
+        if (std::uint64_t{e.offset} + e.size > GetFileSize()) {
+            if (unreadable)
+                *unreadable = e;
             return std::nullopt;
+        }
         entries.push_back(e);
         ranges.push_back({e.offset, e.size});
     }

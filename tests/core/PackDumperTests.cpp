@@ -680,11 +680,22 @@ TEST_F(PackDumperDump, NothingIsWrittenWhenNoItemOrNotEveryItemLoads)
         {"an item whose bytes are not there", 0xC, 0, 0},
         {"everything, with that item among it", 0, 0, 0},
     };
+    // An entry whose bytes are not there is named; no entry at all is no dump, as ever.
+    const std::string pastTheEnd = "Cannot dump " + path +
+                                   ": its entry Type = 0x0000000C, Group = 0x00000001, Instance = 0x00000001 claims 8 "
+                                   "bytes at offset 0x100000, past the end of the file (" +
+                                   std::to_string(fs::file_size(path)) + " bytes). Nothing was written.";
     for (const auto& c : cases) {
+        const bool named = c.type == 0xC || c.type == 0;
         const std::string out = PathOf(std::string(c.name) + ".package");
+        const std::size_t boxes = port.Boxes().size();
         EXPECT_FALSE(PackDumper().DumpPackage(path, c.type, c.group, c.instance, out)) << c.name;
         EXPECT_FALSE(fs::exists(out)) << c.name;
         EXPECT_FALSE(PackDumper().DumpPackage(path, c.type, c.group, c.instance, "")) << c.name << ": no dialog";
+        const std::vector<ShownBox> expected(named ? 2 : 0, ShownBox{pastTheEnd, platform::MB_ICONERROR});
+        const std::vector<ShownBox> shown = port.Boxes();
+        EXPECT_EQ(std::vector<ShownBox>(shown.begin() + static_cast<std::ptrdiff_t>(boxes), shown.end()), expected)
+            << c.name;
     }
     EXPECT_TRUE(StatusTexts(*frame).empty());
 }

@@ -1,6 +1,7 @@
 // Every package writer the program lists, run as its own command against each change another
 // program can make to the package between the command's reading and its write: the table of
 // WriteOverChange.h, with the cases of the editor's commands and the label writers.
+#include "core/files/PackageRewriter.h"
 #include "core/format/DbpfFormat.h"
 #include "tests/gui/WriteEndActs.h"
 #include "tests/gui/WriteOverChange.h"
@@ -144,6 +145,10 @@ struct Change {
     // Written as a new file put in the package's place, as editors save: another file then
     // stands at the path, and the package read is no longer there.
     bool byRename = false;
+    // Made right after one of the program's own writes of the package (a tool's, through a
+    // reading of its own): in place with the time kept, the file's stamp is then the one that
+    // write left.
+    bool afterOwnWrite = false;
 };
 
 std::optional<Bytes> Patched(const Bytes& file, const Key& target, const std::function<Bytes(const Bytes&)>& patch)
@@ -183,6 +188,14 @@ std::vector<Change> Changes()
              });
          },
          true},
+        {"the item rewritten in place, same size, right after one of the program's own writes",
+         [](const Bytes& file, const Key& target) {
+             return Patched(file, target, [](Bytes b) {
+                 b.back() ^= 0x3C;
+                 return b;
+             });
+         },
+         true, false, true},
         {"the item rewritten in place with bytes whose 64-bit hash collides",
          [](const Bytes& file, const Key& target) {
              return Patched(file, target, [](const Bytes& b) {
@@ -646,6 +659,14 @@ TEST_F(WriteOverChangeTest, EveryWriterEndsAskedOrRefusedWithTheFileAsTheyLeftIt
                         theirs = *changed;
                         if (theirs == before)
                             return; // nothing changed: the file is not touched
+                        if (change.afterOwnWrite) {
+                            // Called from the command's own write at times: that write's hook,
+                            // which brought us here, is not asked again by this one.
+                            PackageRewriter::SetFaultHookForTests({});
+                            PackageRewriter own(path);
+                            own.AddBytes(before);
+                            own.Commit();
+                        }
                         if (change.byRename) {
                             WriteWhole(path + ".new", theirs);
                             fs::rename(path + ".new", path);
@@ -673,8 +694,10 @@ TEST_F(WriteOverChangeTest, EveryWriterEndsAskedOrRefusedWithTheFileAsTheyLeftIt
             }
             if (written == path && after == theirs) {
                 EXPECT_FALSE(boxes.empty()) << "nothing was written and nothing said";
+                // After a write of the program's own that landed meanwhile, a copy made before it
+                // is kept: the package is not as copied.
                 for (const auto& entry : fs::directory_iterator(folder))
-                    EXPECT_FALSE(entry.path().string().ends_with(".bak"))
+                    EXPECT_FALSE(!change.afterOwnWrite && entry.path().string().ends_with(".bak"))
                         << "a backup for a write that did not land: " << entry.path();
                 continue;
             }

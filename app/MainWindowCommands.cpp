@@ -447,6 +447,12 @@ void MainWindow::RunCommand(int id)
         m_tipAtCommand = m_paneTexts[0];
         m_pointerAtCommand = QCursor::pos();
     }
+    // Every command of the menus, the toolbars and the shortcuts comes here: a cell editor left
+    // open (a name typed in the item list, no Enter) is ended as Enter ends it before the
+    // command acts, so that what it held is the pending change of the pane it edits, which the
+    // command keeps, writes or asks about like any other typing, and never closed unread by a
+    // command that redraws or takes the row away.
+    m_current.Pending().TakeOpenEdits();
     // Commands that need no package.
     switch (id) {
     case cmd::VIEW_EDITOR: ShowFrameCommand(FRAME_EDITOR); return;

@@ -630,6 +630,78 @@ TEST_F(EditorFollowsTheFileTest, SaveWritesARenameLeftOpenInTheItemList)
     EXPECT_EQ(stored.at({kBHAV, kAlpha}), Alpha("Alpha9"));
 }
 
+// A rename left open in the item list (F2, a letter typed, no Enter) is a pending change like
+// the name field's typing, whatever command comes next: Item "Delete" keeps it for the restored
+// tree's save; Item "Insert Copy", by the menu's shortcut or typed inside the editor, keeps it
+// for a later save; and "Empty Trashcan" after a Delete asks before it goes with the tree.
+TEST_F(EditorFollowsTheFileTest, ARenameLeftOpenInTheItemListIsKeptOrAskedAboutByEveryCommand)
+{
+    const auto openRename = [&](const QString& typed) {
+        Click(0);
+        const QModelIndex name = list->Model().index(0, 0);
+        list->setCurrentIndex(name);
+        list->edit(name);
+        testsupport::Settle();
+        auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(name));
+        EXPECT_NE(editor, nullptr);
+        if (editor) {
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClicks(editor, typed);
+        }
+        return editor;
+    };
+    // Delete, then Restore and Save: the letter is written into the restored tree.
+    openRename(QStringLiteral("7"));
+    Keys("Ctrl+Shift+D");
+    EXPECT_TRUE(window->CurrentItem().IsTrashed());
+    EXPECT_EQ(title->NameEdit()->text(), "Alpha7") << "the typing left the name shown";
+    Keys("Ctrl+Shift+R");
+    Keys("Ctrl+S");
+    EXPECT_TRUE(port.Boxes().empty());
+    {
+        const PackageView view(path);
+        EXPECT_EQ(StoredByKey(view).at({kBHAV, kAlpha}), Alpha("Alpha7"));
+    }
+
+    // Insert Copy typed inside the editor: the copy is of the tree as the file holds it, and the
+    // letter stays the shown tree's, written by the next save.
+    QLineEdit* editor = openRename(QStringLiteral("8"));
+    ASSERT_NE(editor, nullptr);
+    QApplication::setActiveWindow(window.get());
+    QTest::keySequence(editor, QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    testsupport::Settle();
+    WaitForTask();
+    EXPECT_EQ(title->NameEdit()->text(), "Alpha78") << "the typing left the name shown";
+    EXPECT_TRUE(window->CurrentItem().HasChangeNotWritten());
+    Keys("Ctrl+S");
+    EXPECT_TRUE(port.Boxes().empty());
+    {
+        const PackageView view(path);
+        std::size_t alphas = 0, typed = 0;
+        for (const auto& e : view.entries)
+            if (e.type == kBHAV) {
+                const Bytes stored = view.Stored(e);
+                alphas += stored == Alpha("Alpha7") ? 1 : 0;
+                typed += stored == Alpha("Alpha78") ? 1 : 0;
+            }
+        EXPECT_EQ(alphas, 1u) << "the copy";
+        EXPECT_EQ(typed, 1u) << "the shown tree, saved with the letter";
+    }
+
+    // Delete, then Empty Trashcan: asked, and No keeps the tree and its typing.
+    openRename(QStringLiteral("9"));
+    Keys("Ctrl+Shift+D");
+    port.AnswerBox(platform::IDNO);
+    window->RunCommand(app::cmd::ITEM_EMPTY_TRASH);
+    testsupport::Settle();
+    ASSERT_FALSE(port.Boxes().empty());
+    EXPECT_NE(port.Boxes().back().text.find("emptying the trash can drops that change"), std::string::npos)
+        << port.Boxes().back().text;
+    EXPECT_EQ(title->NameEdit()->text(), "Alpha789");
+    QDir().mkpath(QStringLiteral(MORVEK_ARTIFACTS));
+    window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/rename-left-open-meets-every-command.png"));
+}
+
 // Cancel in a real box at the question of a folder click: the folder is not entered, and the
 // highlight stays on the node that stays chosen, not on the folder the click was on.
 TEST_F(EditorFollowsTheFileTest, CancelAtAFolderClickKeepsTheHighlightOnTheNodeStillChosen)

@@ -393,7 +393,9 @@ TEST_F(SemiGlobalLabelsTest, ReadersOnWorkersRaceReloadsSafely)
                     ++wrong;
             }
         });
-    for (int i = 0; i < 30; ++i) {
+    // At least 30 reloads, and on until a reader has read (a loaded machine may start the
+    // readers late), within a bound.
+    for (int i = 0; i < 30 || (found == 0 && i < 100000); ++i) {
         tables::LoadSemiGlobalLabels();
         tables::BuildSemiGlobalMaps();
         tables::ReleaseSemiGlobalMaps();

@@ -19,6 +19,7 @@
 #include "app/widgets/WidgetHelpers.h"
 #include "app/widgets/WindowTextSource.h"
 #include "core/util/CUtilFormat.h"
+#include "core/util/CUtilName.h"
 #include "core/writing/PackItemTemp.h"
 #include "core/package/PackResource.h"
 #include "platform/WindowIds.h"
@@ -65,6 +66,13 @@ QVBoxLayout* FillingLayout(QWidget* pane, QWidget* control)
 bool CanEdit(const PackItemTemp& current)
 {
     return current.HasData();
+}
+
+// The name is typed only where the item's type stores one (its first 64 bytes): typing taken for
+// any other type would be asked about and stored nowhere.
+bool CanRename(const PackItemTemp& current)
+{
+    return CanEdit(current) && CUtil::HasResourceFileName(current.GetType());
 }
 
 void RedrawCurrentRow(const PackItemTemp& current)
@@ -115,12 +123,12 @@ void ItemViewTitle::ShowName(std::string name)
     m_name = std::move(name);
     m_edit->setText(NameText(m_name));
     LimitTyping(m_edit, kNameLimit);
-    m_edit->setReadOnly(!CanEdit(m_current));
+    m_edit->setReadOnly(!CanRename(m_current));
 }
 
 void ItemViewTitle::OnNameChange()
 {
-    if (!CanEdit(m_current))
+    if (!CanRename(m_current))
         return;
     // The name is bytes: only what was typed changes them.
     TakeName(EditedNameBytes(m_name, m_edit->text()));

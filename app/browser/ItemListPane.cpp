@@ -13,6 +13,7 @@
 #include "app/widgets/NameText.h"
 #include "app/widgets/TextLineEdit.h"
 #include "core/util/CUtilFormat.h"
+#include "core/util/CUtilName.h"
 #include "core/package/ListItemData.h"
 #include "core/writing/PackFile.h"
 #include "core/writing/PackItemTemp.h"
@@ -142,8 +143,13 @@ Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     if (index.isValid() && index.column() == 0)
         flags |= Qt::ItemIsUserCheckable;
-    const bool editable = std::any_of(std::begin(kEditTargets), std::end(kEditTargets),
-                                      [&](const EditTarget& target) { return target.column == index.column(); });
+    bool editable = std::any_of(std::begin(kEditTargets), std::end(kEditTargets),
+                                [&](const EditTarget& target) { return target.column == index.column(); });
+    // A name is typed only into a row whose type stores one.
+    if (editable && index.column() == 0) {
+        const PackItem* item = index.row() < m_count ? m_package.GetItemAt(index.row()) : nullptr;
+        editable = item && CUtil::HasResourceFileName(item->GetType());
+    }
     return editable ? flags | Qt::ItemIsEditable : flags;
 }
 

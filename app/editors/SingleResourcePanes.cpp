@@ -348,9 +348,16 @@ platform::LRESULT PluginOBJD::HandleMessage(platform::Message& message)
     PackNodeOBJD decoder;
     decoder.LoadNode(&m_current);
     ObjdGuids guids{};
-    if (!decoder.HasContent() || !decoder.GetGuids(guids))
-        return 1;
+    // An OBJD too short to hold its GUIDs shows none and takes no typing: the boxes never show
+    // another item's GUIDs, nor take what nothing would store.
+    const bool held = decoder.HasContent() && decoder.GetGuids(guids);
     for (std::size_t i = 0; i < m_edits.size(); ++i) {
+        m_edits[i]->setReadOnly(!held);
+        if (!held) {
+            m_guids[i] = 0;
+            m_edits[i]->clear();
+            continue;
+        }
         m_guids[i] = guids[static_cast<std::size_t>(kGuidFields[i].decoderIndex)];
         CUtil::DataExchange show;
         CUtil::DDX_HexDword(show, m_edits[i], m_guids[i], IDS_HEX_DWORD);

@@ -33,6 +33,9 @@
 #include "app/bhav/ItemEdit.h"
 #include "app/bhav/PluginBHAVTPRP.h"
 #include "app/editors/RecordListPanes.h"
+#include "app/editors/SingleResourcePanes.h"
+#include "app/browser/ItemInfoPanes.h"
+#include "core/util/CUtilName.h"
 #include "app/CommandIds.h"
 #include "app/layout/FrameWidgets.h"
 #include "app/widgets/TextLineEdit.h"
@@ -701,6 +704,70 @@ TEST_F(LeaveTheShownItemTest, ABoxTakesTypingOnlyWhereYesCanStoreItByEveryWayOfC
     std::cout << taken << " choices took typing, " << refused << " took none\n";
     EXPECT_GT(taken, 0);
     EXPECT_GT(refused, 0);
+}
+
+// The item's name is typed only where its type stores one, for every type of every decoder: the
+// name box and the list's name cell take typing exactly there, Yes (Ctrl+S) writes what they
+// took into the name field, and a type without a name leaves nothing to ask about.
+TEST_F(LeaveTheShownItemTest, TheNameTakesTypingOnlyForATypeThatStoresOne)
+{
+    ASSERT_NO_FATAL_FAILURE(Fresh());
+    auto* title = window->findChild<app::ItemViewTitle*>();
+    ASSERT_NE(title, nullptr);
+    int named = 0, unnamed = 0;
+    for (const ShownItem& item : shown) {
+        SCOPED_TRACE("type " + QString::number(item.type, 16).toStdString());
+        ASSERT_NO_FATAL_FAILURE(Fresh());
+        ShowListedItem(kGroup, item.type, item.instance);
+        const bool storesAName = CUtil::HasResourceFileName(item.type);
+        EXPECT_EQ(title->NameEdit()->isReadOnly(), !storesAName);
+        const int row = window->CurrentItem().GetRow();
+        EXPECT_EQ((list->Model().flags(list->Model().index(row, 0)) & Qt::ItemIsEditable) != 0, storesAName);
+        const std::string before = title->NameEdit()->text().toStdString();
+        TypeIntoName(QStringLiteral("Q"));
+        EXPECT_EQ(window->CurrentItem().HasChangeNotWritten(), storesAName);
+        if (!storesAName) {
+            ++unnamed;
+            EXPECT_EQ(title->NameEdit()->text().toStdString(), before);
+            continue;
+        }
+        ++named;
+        QApplication::setActiveWindow(window.get());
+        QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+S")));
+        Settle();
+        const Bytes stored = StoredByKey(path).at({item.type, kGroup, item.instance});
+        const std::string name = before + "Q";
+        ASSERT_GT(stored.size(), name.size());
+        EXPECT_EQ(std::string(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(name.size())), name);
+    }
+    EXPECT_GT(named, 0);
+    EXPECT_GT(unnamed, 0);
+}
+
+// An OBJD too short to hold its GUIDs, shown after one that holds them: the GUID boxes show
+// nothing of the one before and take no typing, since nothing would store it.
+TEST_F(LeaveTheShownItemTest, TheGuidBoxesOfAnObjdTooShortForThemShowNoneAndTakeNoTyping)
+{
+    constexpr std::uint32_t kOBJD = 0x4F424A44;
+    const std::string objds = Path("objds.package");
+    ASSERT_TRUE(testsupport::PackageBuilder()
+                    .Add(kOBJD, kGroup, 0x10, testsupport::PaneItemOf(kOBJD))
+                    .Add(kOBJD, kGroup, 0x11, Bytes(70, 0x41))
+                    .WriteTo(objds));
+    Load(objds);
+    auto* guids = window->findChild<app::PluginOBJD*>();
+    ASSERT_NE(guids, nullptr);
+    ShowListedItem(kGroup, kOBJD, 0x10);
+    bool shownAny = false;
+    for (int i = 0; i < app::PluginOBJD::kGuidCount; ++i)
+        shownAny = shownAny || !guids->GuidEdit(i)->text().isEmpty();
+    EXPECT_TRUE(shownAny);
+    ShowListedItem(kGroup, kOBJD, 0x11);
+    for (int i = 0; i < app::PluginOBJD::kGuidCount; ++i) {
+        EXPECT_TRUE(guids->GuidEdit(i)->text().isEmpty()) << i;
+        EXPECT_TRUE(guids->GuidEdit(i)->isReadOnly()) << i;
+    }
+    EXPECT_FALSE(window->CurrentItem().HasChangeNotWritten());
 }
 
 } // namespace

@@ -398,14 +398,16 @@ void MainWindow::FixOpenPackageClst()
         if (!permit)
             return;
         path = m_package.GetPath();
-        if (path.empty() || !CUtil::FileExists(path))
+        if (path.empty())
             return;
         const auto claim = FileWriteClaim::Claim(path);
         if (!claim)
             return;
+        // A package moved or deleted since it was opened is told there, not passed over.
         PackFileHelper::FixClst(path, false);
     }
-    ReopenPackage(path);
+    if (CUtil::FileExists(path))
+        ReopenPackage(path);
 }
 
 void MainWindow::StartZip()

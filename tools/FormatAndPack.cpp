@@ -183,14 +183,17 @@ void PackFileHelper::FormatBhav(std::uint32_t format)
         platform::ShowMessageBox(refused, platform::MB_OK);
         return;
     }
-    if (fixed == 0)
+    const std::string report = CUtil::FormatText(
+        "Found %u BHAV.\r\n\r\nFixed: %u\r\nSame format: %u\r\n8000 ~ 8006 format: %u", found, fixed, same, other);
+    // Nothing to convert is told in the box that tells a conversion, with why nothing was written.
+    if (fixed == 0) {
+        platform::ShowMessageBox(report + "\r\n\r\n" + CUtil::LoadString(IDS_NOTHING_WRITTEN), platform::MB_OK);
+        CUtil::PostStatusText(CUtil::LoadString(IDS_NOTHING_WRITTEN));
         return;
+    }
     const std::string written = PackFile::WritePackage(nullptr, package, true, "");
     if (!written.empty() && CUtil::FileExists(written))
-        platform::ShowMessageBox(
-            CUtil::FormatText("Found %u BHAV.\r\n\r\nFixed: %u\r\nSame format: %u\r\n8000 ~ 8006 format: %u", found, fixed,
-                              same, other),
-            platform::MB_OK);
+        platform::ShowMessageBox(report, platform::MB_OK);
     else
         CUtil::PostStatusText(CUtil::LoadString(IDS_NOTHING_WRITTEN));
 }
@@ -268,16 +271,19 @@ void PackFileHelper::PackItems()
     progress.End();
 
     // The size the package has once written: what the whole write makes of it, its CLST
-    // rebuilt.
-    const std::uint64_t packedSize = PackFile::WrittenPackageSize(package).value_or(0);
+    // rebuilt. With nothing packed there is no such file, and no size is told for it.
+    std::string sizes = CUtil::FormatText("Original file size: %s", CUtil::FormatSize(startSize));
+    if (packed > 0)
+        sizes += CUtil::FormatText("\r\nPacked file size: %s",
+                                   CUtil::FormatSize(PackFile::WrittenPackageSize(package).value_or(0)));
     std::string summary = CUtil::FormatText(
-        "Packed %u items.\r\n\r\nOriginal file size: %s\r\nPacked file size: %s\r\nFailed to pack: %u items.\r\n"
-        "Already packed: %u items.",
-        packed, CUtil::FormatSize(startSize), CUtil::FormatSize(packedSize), failed, already);
+        "Packed %u items.\r\n\r\n%s\r\nFailed to pack: %u items.\r\nAlready packed: %u items.", packed, sizes,
+        failed, already);
     if (overlapping > 0)
         summary += CUtil::FormatText("\r\nLeft as they are: %u items whose bytes other items name in part.", overlapping);
     if (packed == 0) {
-        platform::ShowMessageBox(summary, platform::MB_OK);
+        platform::ShowMessageBox(summary + "\r\n\r\n" + CUtil::LoadString(IDS_NOTHING_WRITTEN), platform::MB_OK);
+        CUtil::PostStatusText(CUtil::LoadString(IDS_NOTHING_WRITTEN));
         return;
     }
     summary += "\r\n\r\nWould you like to save as new file?";

@@ -1,6 +1,7 @@
 #include "tools/PackFileHelper.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <array>
 #include <functional>
 #include <map>
@@ -126,6 +127,24 @@ bool NeedsRebuild(const Survey& survey, std::uint32_t recordSize)
 }
 
 // The new directory's bytes, made from the CLST template and filled entry by entry.
+std::vector<std::uint8_t> DirectoryBytes(const std::vector<ClstEntry>& entries);
+
+// Whether the package's one directory already lists its compressed items as the rebuild would:
+// a rebuild then changes nothing the user asked for, and is neither written nor told as done.
+bool DirectoryListsThemAlready(const PackFile& package, const Survey& survey)
+{
+    if (survey.compressed.empty() || survey.directories.size() != 1)
+        return false;
+    const tagBASICITEMSTRUCT& directory = survey.entries[survey.directories.front()];
+    if (directory.group != clst::kGroup || directory.instance != clst::kInstance || directory.instanceHigh != 0)
+        return false;
+    const std::vector<std::uint8_t> rebuilt = DirectoryBytes(survey.compressed);
+    const StoredForm form = StoredFormOf(rebuilt, false);
+    const std::vector<std::uint8_t>& stored = form.kind == StoredForm::Kind::Compressed ? form.block : rebuilt;
+    const auto now = package.ReadFileBytes(directory.offset, directory.size);
+    return !rebuilt.empty() && form.kind != StoredForm::Kind::CannotStore && now && *now == stored;
+}
+
 std::vector<std::uint8_t> DirectoryBytes(const std::vector<ClstEntry>& entries)
 {
     if (entries.empty())
@@ -588,8 +607,16 @@ void PackFileHelper::RebuildClstOfPlan(RewritePlan& plan)
 
 std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
 {
-    if (!CUtil::FileExists(path))
+    if (!CUtil::FileExists(path)) {
+        // A package moved or deleted before the fix is told, as one that goes while it runs; a
+        // folder or another kind of file of that name is no package to fix.
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+            platform::ShowMessageBox(CUtil::LoadFormat(IDS_CANNOT_WRITE_GONE, path), platform::MB_ICONERROR);
+            CUtil::PostStatusText(CUtil::LoadString(IDS_NOTHING_WRITTEN));
+        }
         return 0;
+    }
     PackFile package;
     package.DisableProgress();
     if (!package.OpenPackage(path, false) || !package.IsPackageValid())
@@ -597,6 +624,15 @@ std::uint32_t PackFileHelper::FixClst(const std::string& path, bool showMessage)
     Survey survey = SurveyPackage(package);
     if (survey.entries.empty() || !NeedsRebuild(survey, clst::RecordSize(package.GetIndexMinorVersion())))
         return 0;
+    if (DirectoryListsThemAlready(package, survey)) {
+        const std::string already =
+            CUtil::FormatText("The CLST of %s already lists its %u packed items.", path,
+                              static_cast<unsigned>(survey.compressed.size()));
+        if (showMessage)
+            platform::ShowMessageBox(already + " " + CUtil::LoadString(IDS_NOTHING_WRITTEN), platform::MB_OK);
+        CUtil::PostStatusText(CUtil::LoadString(IDS_NOTHING_WRITTEN));
+        return 0;
+    }
 
     // From here the file needs the rebuild: every way out without it says so on the status
     // line, beside the box that told why (a declined write has none).

@@ -50,18 +50,20 @@ const Key kA{kBHAV, kGroup, 0x1000}, kPlain1{kSTR, kGroup, 0x80}, kB{kTPRP, kGro
 
 // Two compressed items named by the package's CLST, two plain ones; a few kilobytes, so that
 // a disk of a few pages runs out in the middle of a write.
-PackageBuilder Sample(std::uint32_t minor, bool holes)
+// staleDirectory: the directory misses one of the items stored compressed, which a rebuild adds.
+PackageBuilder Sample(std::uint32_t minor, bool holes, bool staleDirectory = false)
 {
     const std::uint32_t recordSize = clst::RecordSize(minor);
+    std::vector<ClstEntry> listed = {{kBHAV, kGroup, 0x1000, 0, 3000}, {kTPRP, kGroup, 0x1001, 0, 2000}};
+    if (staleDirectory)
+        listed.pop_back();
     PackageBuilder builder;
     builder.IndexMinorVersion(minor)
         .AddCompressed(kBHAV, kGroup, 0x1000, Count(3000, 1))
         .Add(kSTR, kGroup, 0x80, Count(5000, 2))
         .AddCompressed(kTPRP, kGroup, 0x1001, Count(2000, 3))
         .Add(kOBJD, kGroup, 0x41A7, Count(4000, 4))
-        .Add(clst::kType, clst::kGroup, clst::kInstance,
-             testsupport::ClstDirectoryBytes({{kBHAV, kGroup, 0x1000, 0, 3000}, {kTPRP, kGroup, 0x1001, 0, 2000}},
-                                             recordSize));
+        .Add(clst::kType, clst::kGroup, clst::kInstance, testsupport::ClstDirectoryBytes(listed, recordSize));
     if (holes)
         builder.Holes(1, 0, 0);
     return builder;
@@ -130,6 +132,7 @@ struct Writer {
     std::string target;         // the file written, when not the package
     std::vector<Key> untouched; // items whose bytes must come through
     std::function<bool(const std::string& folder, ScriptedInteraction& port)> run;
+    bool staleDirectory = false; // the package's directory needs the rebuild
 };
 
 std::vector<Writer> Writers()
@@ -194,13 +197,14 @@ std::vector<Writer> Writers()
         {"CLST rebuild", false, "", all,
          [](const std::string& folder, ScriptedInteraction&) {
              return PackFileHelper::FixClst(folder + "/p.package", false) > 0;
-         }},
+         },
+         true},
     };
 }
 
 void Prepare(const std::string& folder, const Writer& writer, std::uint32_t minor)
 {
-    ASSERT_TRUE(Sample(minor, writer.holes).WriteTo(folder + "/p.package"));
+    ASSERT_TRUE(Sample(minor, writer.holes, writer.staleDirectory).WriteTo(folder + "/p.package"));
     ASSERT_TRUE(PackageBuilder().Add(kSTR, 0x7F000002, 0x90, Count(700, 8)).WriteTo(folder + "/other.package"));
 }
 

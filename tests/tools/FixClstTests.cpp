@@ -177,6 +177,39 @@ TEST_F(FixClstTest, ANewDirectoryOfTheCompressedItemsInIndexOrderIsAppended)
                                                    {"Found 3 packed items and added them to CLST.", platform::MB_OK}}));
 }
 
+// A directory that already lists the compressed items as the rebuild would is left as it is:
+// nothing is written, no backup is kept, and the fix says so instead of saying it added them.
+// A package that is no longer there is told, not passed over.
+TEST_F(FixClstTest, ADirectoryThatAlreadyListsTheItemsIsNotRewrittenAndAGonePackageIsTold)
+{
+    const std::string path = Write(Mixed(2), "mixed.package");
+    ASSERT_EQ(PackFileHelper::FixClst(path, true), 3u);
+    for (const auto& name : Files())
+        if (name.ends_with(".bak"))
+            fs::remove(PathOf(name));
+    const Bytes fixed = ReadWholeFile(path);
+    const auto files = Files();
+    const std::size_t boxes = port.Boxes().size();
+    for (const bool tool : {true, false}) {
+        EXPECT_EQ(PackFileHelper::FixClst(path, tool), 0u);
+        EXPECT_EQ(ReadWholeFile(path), fixed);
+        EXPECT_EQ(Files(), files) << "no backup";
+    }
+    const std::vector<ShownBox> shown = port.Boxes();
+    EXPECT_EQ(std::vector<ShownBox>(shown.begin() + static_cast<std::ptrdiff_t>(boxes), shown.end()),
+              (std::vector<ShownBox>{{"The CLST of " + path + " already lists its 3 packed items. Nothing was written.",
+                                      platform::MB_OK}}))
+        << "told by the tool, in the box that tells a rebuild";
+
+    const std::string gone = PathOf("gone.package");
+    EXPECT_EQ(PackFileHelper::FixClst(gone, false), 0u);
+    EXPECT_EQ(port.Boxes().back(),
+              (ShownBox{"Cannot write " + gone +
+                            ": the file is no longer there (it was moved or deleted since it was opened). Nothing was "
+                            "written.",
+                        platform::MB_ICONERROR}));
+}
+
 TEST_F(FixClstTest, TheToolAsksForThePackageAndRefusesOneThatATaskIsWriting)
 {
     const std::string path = Write(Mixed(2), "tool.package");

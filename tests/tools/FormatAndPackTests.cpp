@@ -465,7 +465,11 @@ TEST_F(FormatBhavTest, NothingToConvertAsksForNoFileAndABadFormatIsRefusedFirst)
         testsupport::ScriptedInteraction port; // the package only: no output is asked for
         port.AnswerFile(same);
         PackFileHelper::FormatBhav(0x8009);
-        EXPECT_TRUE(port.Boxes().empty());
+        // Told in the box that tells a conversion, with why nothing was written.
+        EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
+                                    {"Found 2 BHAV.\r\n\r\nFixed: 0\r\nSame format: 1\r\n8000 ~ 8006 format: 1"
+                                     "\r\n\r\nNothing was written.",
+                                     platform::MB_OK}}));
         EXPECT_EQ(port.FileChoices().size(), 1u);
     }
     for (const std::uint32_t format : {0x8006u, 0x800Au, 0x0u}) {
@@ -728,9 +732,11 @@ TEST_F(PackerTest, ThePackagesDirectoryIsNoResourceToPack)
     PackFileHelper::PackItems();
     const std::string size = CUtil::FormatSize(before.size());
     EXPECT_EQ(port.Boxes(), (std::vector<testsupport::ShownBox>{
-                                {"Packed 0 items.\r\n\r\nOriginal file size: " + size + "\r\nPacked file size: " + size +
-                                     "\r\nFailed to pack: 0 items.\r\nAlready packed: 2 items.",
-                                 platform::MB_OK}}));
+                                {"Packed 0 items.\r\n\r\nOriginal file size: " + size +
+                                     "\r\nFailed to pack: 0 items.\r\nAlready packed: 2 items.\r\n\r\nNothing was "
+                                     "written.",
+                                 platform::MB_OK}}))
+        << "no size is told for a file that is never written";
     EXPECT_EQ(port.FileChoices().size(), 1u) << "no file is asked for to save";
     EXPECT_EQ(testsupport::ReadWholeFile(packed), before);
 }

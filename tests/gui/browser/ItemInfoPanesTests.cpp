@@ -263,17 +263,19 @@ TEST_F(ItemInfoPanesTest, ARefusedTextOrAnEmptyOneChangesNothing)
     EXPECT_EQ(resource->GroupEdit()->text(), "g") << "the field keeps what was typed";
 }
 
-TEST_F(ItemInfoPanesTest, ANameOnATypeWithoutANameFieldChangesOnlyTheEdit)
+// A type without a name field: the name box takes no typing, since nothing would store it.
+TEST_F(ItemInfoPanesTest, ANameOnATypeWithoutANameFieldTakesNoTyping)
 {
     Show(0x1004);
     const auto before = std::vector<std::uint8_t>(Current().GetData().begin(), Current().GetData().end());
-    QSignalSpy redraws(&list->Model(), &QAbstractItemModel::dataChanged);
+    const QString shown = title->NameEdit()->text();
+    EXPECT_TRUE(title->NameEdit()->isReadOnly());
     QTest::keyClicks(title->NameEdit(), "X");
     Settle();
-    EXPECT_EQ(title->NameEdit()->text().toStdString(), Current().GetName() + "X");
+    EXPECT_EQ(title->NameEdit()->text(), shown);
     EXPECT_FALSE(Current().IsDirty());
+    EXPECT_FALSE(Current().HasChangeNotWritten());
     EXPECT_EQ(std::vector<std::uint8_t>(Current().GetData().begin(), Current().GetData().end()), before);
-    EXPECT_FALSE(redraws.isEmpty()) << "the row is redrawn all the same";
 }
 
 TEST_F(ItemInfoPanesTest, AnEditIsSavedWithTheItem)

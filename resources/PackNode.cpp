@@ -21,6 +21,7 @@
 void PackNode::LoadNode(PackItem* item)
 {
     m_item = item;
+    m_marked = false;
     FreeNodeData();
     if (item && item->HasData())
         ParseItemData();
@@ -35,6 +36,7 @@ void PackNode::LoadNodeIfItem(PackItem* item)
 void PackNode::LoadPieces(PackItem* item)
 {
     m_item = item;
+    m_marked = false;
     FreeNodeData();
     if (item && item->HasData())
         CutPieces();
@@ -215,8 +217,13 @@ int PackNode::AddParsedRecord(int list, tagNODEDATASTRUCT record)
 
 void PackNode::MarkModified()
 {
-    if (m_item)
-        m_item->SetDirty(true);
+    if (!m_item)
+        return;
+    if (!m_marked) {
+        m_marked = true;
+        m_dirtyBeforeMarks = m_item->IsDirty();
+    }
+    m_item->SetDirty(true);
 }
 
 int PackNode::AddRecord(int list, tagNODEDATASTRUCT record)
@@ -401,6 +408,16 @@ bool PackNode::StoreNode(bool markModified, bool redrawRow)
     std::vector<std::uint8_t> bytes = RebuildNodeBytes();
     if (bytes.empty())
         return false;
+    // Bytes the item holds already change nothing: the item stays as changed as it was before
+    // the setters that led here, whatever they were given.
+    const auto held = m_item->GetData();
+    if (std::equal(bytes.begin(), bytes.end(), held.begin(), held.end())) {
+        if (m_marked)
+            m_item->SetDirty(m_dirtyBeforeMarks);
+        m_marked = false;
+        return true;
+    }
+    m_marked = false;
     const bool wasDirty = m_item->IsDirty();
     m_item->SetData(std::move(bytes), m_item->GetStoredSize());
     m_item->SetDirty(markModified || wasDirty);

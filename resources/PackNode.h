@@ -112,7 +112,8 @@ public:
     // with a header).
     std::vector<std::uint8_t> RebuildNodeBytes() const;
     // Gives the rebuilt bytes to the item, also to one in the trash can; false (nothing
-    // changes) for no bytes or an item that holds none.
+    // changes) for no bytes or an item that holds none. The item is marked changed only where
+    // its bytes differ from what it held.
     bool StoreNode(bool markModified, bool redrawRow);
     bool RenameItem(const std::string& name);
     bool CreateItemFromTemplate(PackItem& item, std::uint32_t group, std::uint32_t instance);
@@ -143,6 +144,11 @@ private:
     std::span<const std::uint8_t> m_template;
     std::uint32_t m_templateType = 0;
     PackItem* m_item = nullptr;
+    // Whether the item was changed before the node's first mark since it was loaded or last
+    // stored: a store whose bytes are the item's own puts that back, so that a setter given the
+    // value it held leaves no change to ask about.
+    bool m_marked = false;
+    bool m_dirtyBeforeMarks = false;
     std::vector<std::uint8_t> m_header;
     std::vector<std::uint8_t> m_body;
     std::vector<std::uint8_t> m_footer;

@@ -363,6 +363,38 @@ std::map<std::string, Bomb> Bombs()
     return bombs;
 }
 
+// "Changed" is set only where bytes differ, for every decoder the program has: a store of what
+// the item holds, or of a record set to what it was, leaves the item as changed as it was; a
+// record set to other bytes marks it.
+TEST(DecoderBounds, EveryDecoderMarksTheItemChangedOnlyWhereItsBytesDiffer)
+{
+    const auto bombs = Bombs();
+    for (const decoders::DecoderKind& kind : decoders::DecoderKinds()) {
+        const auto found = bombs.find(kind.name);
+        ASSERT_NE(found, bombs.end()) << kind.name;
+        auto item = ItemWith(found->second.type, found->second.bytes);
+        item->SetDirty(false);
+        const auto node = kind.make();
+        node->LoadNode(item.get());
+        ASSERT_TRUE(node->HasContent()) << kind.name;
+        ASSERT_TRUE(node->StoreNode(true, false)) << kind.name;
+        EXPECT_FALSE(item->IsDirty()) << kind.name << ": stored as it was";
+        if (!node->IsValidRecord(0, 0))
+            continue;
+        tagNODEDATASTRUCT record = node->GetFirstRecord();
+        ASSERT_TRUE(node->SetRecord(0, 0, record)) << kind.name;
+        ASSERT_TRUE(node->StoreNode(true, false)) << kind.name;
+        EXPECT_FALSE(item->IsDirty()) << kind.name << ": a record set to what it was";
+        if (record.data.empty())
+            continue;
+        record.data.front() ^= 0x01;
+        ASSERT_TRUE(node->SetRecord(0, 0, record)) << kind.name;
+        const bool differs = node->RebuildNodeBytes() != found->second.bytes;
+        ASSERT_TRUE(node->StoreNode(true, false)) << kind.name;
+        EXPECT_EQ(item->IsDirty(), differs) << kind.name << ": a record set to other bytes";
+    }
+}
+
 // Every decoder the program has reads a resource of millions of records no further than its
 // bound, and stores it byte for byte: a decoder added to the program's list without a bomb
 // here fails this test until it has one.

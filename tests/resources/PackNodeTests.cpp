@@ -162,7 +162,14 @@ TEST(PackNode, StoreNodeHandsTheBytesOverAndMarksOnlyWhenAsked)
     EXPECT_FALSE(item->IsDirty());
     EXPECT_TRUE(list->Posted().empty());
 
+    // Asked to mark, a store of the bytes the item holds marks nothing: nothing changed.
     EXPECT_TRUE(node.StoreNode(true, true));
+    EXPECT_FALSE(item->IsDirty());
+    EXPECT_TRUE(list->Posted().empty());
+
+    ASSERT_TRUE(node.SetRecord(0, 0, PackNode::MakeRecord(Bytes{30, 31, 32})));
+    EXPECT_TRUE(node.StoreNode(true, true));
+    EXPECT_EQ(Bytes(item->GetData().begin(), item->GetData().end()), (Bytes{1, 2, 3, 4, 30, 31, 32, 20, 21, 22, 8, 9}));
     EXPECT_TRUE(item->IsDirty());
     ASSERT_EQ(list->Posted().size(), 1u);
     EXPECT_EQ(list->Posted()[0].id, platform::UWM_LIST_REDRAW_SELECTED);

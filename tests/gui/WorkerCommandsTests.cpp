@@ -108,9 +108,13 @@ TEST_F(WorkerCommandsTest, ToolFixClstAsksOnAWorkerAndTellsTheCount)
     const auto [compressed, listed] = CompressedAndListed(path);
     EXPECT_EQ(listed, compressed);
     const auto boxes = port.Boxes();
-    if (!boxes.empty()) { // a real package whose directory was already right is left alone, silently
-        EXPECT_EQ(boxes.back().text, "Found " + std::to_string(compressed) + " packed items and added them to CLST.");
-    }
+    ASSERT_FALSE(boxes.empty());
+    // A real package whose directory is already right is left alone, and the tool says so.
+    const std::string count = std::to_string(compressed);
+    EXPECT_TRUE(boxes.back().text == "Found " + count + " packed items and added them to CLST." ||
+                boxes.back().text == "The CLST of " + path + " already lists its " + count +
+                                         " packed items. Nothing was written.")
+        << boxes.back().text;
     EXPECT_EQ(port.FileChoices().size(), 1u);
 }
 

@@ -450,16 +450,23 @@ TEST_F(FixClstTest, TheCorpusDirectoriesReadBackAsTwentyByteRecords)
     struct Case {
         const char* name;
         std::uint32_t count, oldRecordSize;
+        // Its directory lists its compressed items as the rebuild would: nothing to write.
+        bool listedAlready = false;
     };
     const Case cases[] = {
         {"index71-compressed.package", 7, 16},
         {"index72-compressed.package", 1, 20},
-        {"labels-private.package", 20817, 20},
+        {"labels-private.package", 20817, 20, true},
     };
     for (const auto& c : cases) {
         const std::string path = CopyCorpus(c.name);
         const FileView old(path);
         ASSERT_EQ(old.Directories().size(), 1u) << c.name;
+        if (c.listedAlready) {
+            EXPECT_EQ(PackFileHelper::FixClst(path, false), 0u) << c.name;
+            EXPECT_EQ(ReadWholeFile(path), old.file) << c.name;
+            continue;
+        }
 
         EXPECT_EQ(PackFileHelper::FixClst(path, false), c.count) << c.name;
 

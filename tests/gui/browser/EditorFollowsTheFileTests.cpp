@@ -7,9 +7,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFont>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +23,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,7 @@
 #include "app/browser/ItemInfoPanes.h"
 #include "core/util/CUtilFormat.h"
 #include "core/files/PackageRewriter.h"
+#include "core/files/FileWriteClaim.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "platform/gui/QtUserInteraction.h"
@@ -700,6 +705,133 @@ TEST_F(EditorFollowsTheFileTest, ARenameLeftOpenInTheItemListIsKeptOrAskedAboutB
     EXPECT_EQ(title->NameEdit()->text(), "Alpha789");
     QDir().mkpath(QStringLiteral(MORVEK_ARTIFACTS));
     window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/rename-left-open-meets-every-command.png"));
+}
+
+// The answers of the table of every command: every box answered by the given rule, every file,
+// folder and text question cancelled. Tools ask from their workers.
+class AnswerEveryBox final : public platform::UserInteraction {
+public:
+    explicit AnswerEveryBox(std::function<int(const std::string& text)> answer) : m_answer(std::move(answer)) {}
+    int MessageBox(const std::string& text, unsigned) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_texts.push_back(text);
+        return m_answer(text);
+    }
+    std::optional<platform::TextQuestion> AskText(const platform::TextQuestion&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFile(const platform::FileChoice&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
+    void ShowResultText(const std::string&, const std::string&) override {}
+    std::vector<std::string> Texts() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    std::function<int(const std::string& text)> m_answer;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+};
+
+// Every command of the program's menus (the editor frame's, and the list's and the tree's
+// popups, whose commands the toolbars and shortcuts share), run with a rename left open in the
+// item list: the typing is kept (the name shows it, and it is a change to ask about) or written,
+// never dropped unasked. Every question is answered Cancel and every chooser cancelled, as a user
+// who changes their mind does.
+TEST_F(EditorFollowsTheFileTest, EveryCommandKeepsOrWritesARenameLeftOpenInTheItemList)
+{
+    std::map<int, QAction*> commands;
+    std::vector<QMenu*> menus(window->FrameMenus(app::MainWindow::FRAME_EDITOR).begin(),
+                              window->FrameMenus(app::MainWindow::FRAME_EDITOR).end());
+    menus.push_back(window->ListMenu());
+    menus.push_back(window->TreeNodeMenu());
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        if (!menus[m])
+            continue;
+        for (QAction* action : menus[m]->actions()) {
+            if (action->menu())
+                menus.push_back(action->menu());
+            const QVariant id = action->property(app::cmd::kCommandProperty);
+            if (id.isValid())
+                commands.emplace(id.toInt(), action);
+        }
+    }
+    ASSERT_GT(commands.size(), 20u);
+    // The program's own dialogs (the array writer, the sorter, the options, About) run their
+    // loops as the user has them, and are closed as a user closes them.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start(30);
+    int ran = 0;
+    for (const bool inTheList : {true, false})
+    for (const auto& [id, action] : commands) {
+        SCOPED_TRACE(action->text().toStdString() + " (" + std::to_string(id) + ")" +
+                     (inTheList ? ", typed in the list's rename editor" : ", typed in the name box"));
+        // A package of its own for each command, opened anew; whatever the command before left
+        // pending is dropped (No).
+        path = Path("command-" + std::to_string(id) + ".package");
+        {
+            // Drop: No to "save the change?", Yes to "drop the change?" of an item in the trash can.
+            const auto drop = std::make_shared<AnswerEveryBox>([](const std::string& text) {
+                return text.starts_with("The item is in the trash can") ? platform::IDYES : platform::IDNO;
+            });
+            const auto kept = platform::SetUserInteraction(drop);
+            window->RunCommand(app::cmd::VIEW_EDITOR);
+            ShowWindow();
+            OpenOurs();
+            Click(0);
+            platform::SetUserInteraction(kept);
+        }
+        ASSERT_EQ(window->CurrentItem().GetInstance(), kAlpha);
+        if (inTheList) {
+            const QModelIndex name = list->Model().index(0, 0);
+            list->setCurrentIndex(name);
+            list->edit(name);
+            testsupport::Settle();
+            auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(name));
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClicks(editor, QStringLiteral("7"));
+        } else {
+            TypeIntoName(QStringLiteral("7"));
+        }
+        window->UpdateCommandStates();
+        if (!action->isEnabled())
+            continue;
+        ++ran;
+        const auto cancel = std::make_shared<AnswerEveryBox>([](const std::string&) { return platform::IDCANCEL; });
+        const auto before = platform::SetUserInteraction(cancel);
+        action->trigger();
+        testsupport::Settle();
+        WaitForTask();
+        for (int wait = 0; wait < 200 && FileWriteClaim::AnyClaimed(); ++wait) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QTest::qWait(5);
+        }
+        QTest::qWait(20);
+        testsupport::Settle();
+        platform::SetUserInteraction(before);
+        // A command that leaves the list alone leaves the editor open, holding the typing.
+        const auto* stillOpen = qobject_cast<QLineEdit*>(list->indexWidget(list->Model().index(0, 0)));
+        const bool shown = (title->NameEdit()->text() == QStringLiteral("Alpha7") &&
+                            window->CurrentItem().HasChangeNotWritten()) ||
+                           (stillOpen && stillOpen->text() == QStringLiteral("Alpha7"));
+        bool written = false;
+        if (std::filesystem::exists(path))
+            for (const auto& [key, stored] : StoredByKey(PackageView(path)))
+                written = written || (key.second == kAlpha && stored == Alpha("Alpha7"));
+        std::string told;
+        for (const std::string& text : cancel->Texts())
+            told += text + "\n";
+        EXPECT_TRUE(shown || written) << "the rename was dropped unasked; told:\n" << told;
+    }
+    EXPECT_GT(ran, 30);
+    QDir().mkpath(QStringLiteral(MORVEK_ARTIFACTS));
+    window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/every-command-keeps-a-rename.png"));
 }
 
 // Cancel in a real box at the question of a folder click: the folder is not entered, and the

@@ -145,6 +145,21 @@ protected:
         WaitForTask();
     }
     std::string Cell(int row, int column) const { return list->CellText(row, column); }
+    // F2 on the first row's name, typed at its end, no Enter: the editor left open; null when
+    // none opened.
+    QLineEdit* TypeIntoRename(const QString& typed)
+    {
+        const QModelIndex name = list->Model().index(0, 0);
+        list->setCurrentIndex(name);
+        list->edit(name);
+        testsupport::Settle();
+        auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(name));
+        if (editor) {
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClicks(editor, typed);
+        }
+        return editor;
+    }
     bool DrawnDeleted(int row) const
     {
         return list->Model().data(list->Model().index(row, 0), Qt::FontRole).value<QFont>().strikeOut();
@@ -621,14 +636,7 @@ TEST_F(EditorFollowsTheFileTest, AfterADeleteRefusedForOneRowEveryRowIsDrawnAsTh
 TEST_F(EditorFollowsTheFileTest, SaveWritesARenameLeftOpenInTheItemList)
 {
     Click(0);
-    const QModelIndex name = list->Model().index(0, 0);
-    list->setCurrentIndex(name);
-    list->edit(name);
-    testsupport::Settle();
-    auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(name));
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_End);
-    QTest::keyClicks(editor, QStringLiteral("9"));
+    ASSERT_NE(TypeIntoRename(QStringLiteral("9")), nullptr);
     Keys("Ctrl+S");
     EXPECT_TRUE(port.Boxes().empty());
     const auto stored = StoredByKey(PackageView(path));
@@ -643,16 +651,8 @@ TEST_F(EditorFollowsTheFileTest, ARenameLeftOpenInTheItemListIsKeptOrAskedAboutB
 {
     const auto openRename = [&](const QString& typed) {
         Click(0);
-        const QModelIndex name = list->Model().index(0, 0);
-        list->setCurrentIndex(name);
-        list->edit(name);
-        testsupport::Settle();
-        auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(name));
+        QLineEdit* editor = TypeIntoRename(typed);
         EXPECT_NE(editor, nullptr);
-        if (editor) {
-            QTest::keyClick(editor, Qt::Key_End);
-            QTest::keyClicks(editor, typed);
-        }
         return editor;
     };
     // Delete, then Restore and Save: the letter is written into the restored tree.
@@ -788,14 +788,7 @@ TEST_F(EditorFollowsTheFileTest, EveryCommandKeepsOrWritesARenameLeftOpenInTheIt
         }
         ASSERT_EQ(window->CurrentItem().GetInstance(), kAlpha);
         if (inTheList) {
-            const QModelIndex name = list->Model().index(0, 0);
-            list->setCurrentIndex(name);
-            list->edit(name);
-            testsupport::Settle();
-            auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(name));
-            ASSERT_NE(editor, nullptr);
-            QTest::keyClick(editor, Qt::Key_End);
-            QTest::keyClicks(editor, QStringLiteral("7"));
+            ASSERT_NE(TypeIntoRename(QStringLiteral("7")), nullptr);
         } else {
             TypeIntoName(QStringLiteral("7"));
         }

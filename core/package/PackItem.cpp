@@ -31,22 +31,25 @@ PackItem& PackItem::SetType(std::uint32_t type)
 
 PackItem& PackItem::SetGroup(std::uint32_t group)
 {
+    // Changed only where the value differs: a field retyped as it was leaves nothing to ask.
+    m_dirty = m_dirty || m_entry.group != group;
     m_entry.group = group;
-    m_dirty = true;
     return *this;
 }
 
 PackItem& PackItem::SetInstance(std::uint32_t instance)
 {
+    // Changed only where the value differs: a field retyped as it was leaves nothing to ask.
+    m_dirty = m_dirty || m_entry.instance != instance;
     m_entry.instance = instance;
-    m_dirty = true;
     return *this;
 }
 
 PackItem& PackItem::SetInstanceHigh(std::uint32_t instanceHigh)
 {
+    // Changed only where the value differs: a field retyped as it was leaves nothing to ask.
+    m_dirty = m_dirty || m_entry.instanceHigh != instanceHigh;
     m_entry.instanceHigh = instanceHigh;
-    m_dirty = true;
     return *this;
 }
 
@@ -216,9 +219,13 @@ bool PackItem::Rename(const std::string& name, bool dirty)
         SetData(std::move(grown), GetStoredSize());
     }
     const std::span<std::uint8_t> data = GetMutableData();
-    if (!CUtil::WriteResourceFileName(name, data.first(std::min<std::size_t>(m_size, data.size()))))
+    const std::span<std::uint8_t> field = data.first(std::min<std::size_t>(m_size, data.size()));
+    const std::vector<std::uint8_t> before(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(std::min(kNameField, field.size())));
+    if (!CUtil::WriteResourceFileName(name, field))
         return false;
     m_name = name;
-    m_dirty = dirty;
+    // Changed only where the name's bytes differ: a name retyped as it was leaves nothing to ask.
+    const bool changed = held < wanted || !std::equal(before.begin(), before.end(), field.begin());
+    m_dirty = changed ? dirty : m_dirty;
     return true;
 }

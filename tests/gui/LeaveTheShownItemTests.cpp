@@ -770,4 +770,37 @@ TEST_F(LeaveTheShownItemTest, TheGuidBoxesOfAnObjdTooShortForThemShowNoneAndTake
     EXPECT_FALSE(window->CurrentItem().HasChangeNotWritten());
 }
 
+// A value retyped as it was (its last character typed again over itself, in every line editor
+// of every decoder's pane that takes typing) changes no byte, and leaves nothing to ask about.
+TEST_F(LeaveTheShownItemTest, AValueRetypedAsItWasLeavesNoQuestionInAnyPane)
+{
+    ASSERT_NO_FATAL_FAILURE(Fresh());
+    int retyped = 0;
+    for (const Editor& editor : AllEditors()) {
+        if (editor.kind != Kind::Line)
+            continue;
+        SCOPED_TRACE(editor.where + " (type " + QString::number(editor.type, 16).toStdString() + ")");
+        ASSERT_NO_FATAL_FAILURE(Fresh());
+        ShowListedItem(kGroup, editor.type, editor.instance);
+        ShowPageOf(editor.widget);
+        auto* line = static_cast<QLineEdit*>(editor.widget);
+        const QString text = line->text();
+        if (text.isEmpty() || line->isReadOnly())
+            continue;
+        QTest::mouseClick(line, Qt::LeftButton);
+        line->setCursorPosition(static_cast<int>(text.size()));
+        QTest::keyClick(line, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClicks(line, QString(text.back()));
+        Settle();
+        ASSERT_EQ(line->text(), text);
+        ++retyped;
+        EXPECT_FALSE(window->CurrentItem().HasChangeNotWritten()) << "asked about a value retyped as it was";
+        // Nothing is left for the next item either way.
+        testsupport::RealBoxes asked(QStringLiteral("LeaveTheShownItem-retyped"));
+        asked.Click(QMessageBox::No);
+        Leave(Way::FolderClick, asked, Answer::No, editor.instance);
+    }
+    EXPECT_GE(retyped, 4) << "fewer line editors took the retyping than the panes hold";
+}
+
 } // namespace

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/CommandIds.h"
+#include "app/bhav/ItemEdit.h"
 #include "app/browser/ItemInfoPanes.h"
 #include "core/util/CUtilFormat.h"
 #include "core/files/PackageRewriter.h"
@@ -735,11 +736,11 @@ private:
 };
 
 // Every command of the program's menus (the editor frame's, and the list's and the tree's
-// popups, whose commands the toolbars and shortcuts share), run with a rename left open in the
-// item list: the typing is kept (the name shows it, and it is a change to ask about) or written,
-// never dropped unasked. Every question is answered Cancel and every chooser cancelled, as a user
-// who changes their mind does.
-TEST_F(EditorFollowsTheFileTest, EveryCommandKeepsOrWritesARenameLeftOpenInTheItemList)
+// popups, whose commands the toolbars and shortcuts share), run with typing left in a pane: a
+// rename left open in the item list, the name box, the tree's Version field. The typing is kept
+// (the pane shows it, and it is a change to ask about) or written, never dropped unasked. Every
+// question is answered Cancel and every chooser cancelled, as a user who changes their mind does.
+TEST_F(EditorFollowsTheFileTest, EveryCommandKeepsOrWritesTheTypingLeftInAPane)
 {
     std::map<int, QAction*> commands;
     std::vector<QMenu*> menus(window->FrameMenus(app::MainWindow::FRAME_EDITOR).begin(),
@@ -766,11 +767,14 @@ TEST_F(EditorFollowsTheFileTest, EveryCommandKeepsOrWritesARenameLeftOpenInTheIt
             dialog->reject();
     });
     closer.start(30);
+    enum class Typed { Rename, NameBox, TreeField };
     int ran = 0;
-    for (const bool inTheList : {true, false})
+    for (const Typed typed : {Typed::Rename, Typed::NameBox, Typed::TreeField})
     for (const auto& [id, action] : commands) {
+        const bool inTheList = typed == Typed::Rename;
         SCOPED_TRACE(action->text().toStdString() + " (" + std::to_string(id) + ")" +
-                     (inTheList ? ", typed in the list's rename editor" : ", typed in the name box"));
+                     (inTheList ? ", typed in the list's rename editor"
+                                : typed == Typed::NameBox ? ", typed in the name box" : ", typed in the tree's Version field"));
         // A package of its own for each command, opened anew; whatever the command before left
         // pending is dropped (No).
         path = Path("command-" + std::to_string(id) + ".package");
@@ -787,10 +791,23 @@ TEST_F(EditorFollowsTheFileTest, EveryCommandKeepsOrWritesARenameLeftOpenInTheIt
             platform::SetUserInteraction(kept);
         }
         ASSERT_EQ(window->CurrentItem().GetInstance(), kAlpha);
+        QLineEdit* field = nullptr;
         if (inTheList) {
             ASSERT_NE(TypeIntoRename(QStringLiteral("7")), nullptr);
-        } else {
+        } else if (typed == Typed::NameBox) {
             TypeIntoName(QStringLiteral("7"));
+        } else {
+            // The BHAV editor's tree Version field: its last digit typed over with another.
+            for (QLineEdit* edit : window->findChild<app::ItemEdit*>()->findChildren<QLineEdit*>())
+                if (edit->text() == QStringLiteral("00000000") && edit->isVisible() && !edit->isReadOnly())
+                    field = edit;
+            ASSERT_NE(field, nullptr);
+            QTest::mouseClick(field, Qt::LeftButton);
+            field->setCursorPosition(8);
+            QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+            QTest::keyClicks(field, QStringLiteral("7"));
+            testsupport::Settle();
+            ASSERT_EQ(field->text(), QStringLiteral("00000007"));
         }
         window->UpdateCommandStates();
         if (!action->isEnabled())
@@ -810,19 +827,21 @@ TEST_F(EditorFollowsTheFileTest, EveryCommandKeepsOrWritesARenameLeftOpenInTheIt
         platform::SetUserInteraction(before);
         // A command that leaves the list alone leaves the editor open, holding the typing.
         const auto* stillOpen = qobject_cast<QLineEdit*>(list->indexWidget(list->Model().index(0, 0)));
-        const bool shown = (title->NameEdit()->text() == QStringLiteral("Alpha7") &&
-                            window->CurrentItem().HasChangeNotWritten()) ||
-                           (stillOpen && stillOpen->text() == QStringLiteral("Alpha7"));
+        const bool shown =
+            field ? field->text() == QStringLiteral("00000007") && window->CurrentItem().HasChangeNotWritten()
+                  : (title->NameEdit()->text() == QStringLiteral("Alpha7") &&
+                     window->CurrentItem().HasChangeNotWritten()) ||
+                        (stillOpen && stillOpen->text() == QStringLiteral("Alpha7"));
         bool written = false;
         if (std::filesystem::exists(path))
             for (const auto& [key, stored] : StoredByKey(PackageView(path)))
-                written = written || (key.second == kAlpha && stored == Alpha("Alpha7"));
+                written = written || (key.second == kAlpha && (field ? stored != Alpha() : stored == Alpha("Alpha7")));
         std::string told;
         for (const std::string& text : cancel->Texts())
             told += text + "\n";
         EXPECT_TRUE(shown || written) << "the rename was dropped unasked; told:\n" << told;
     }
-    EXPECT_GT(ran, 30);
+    EXPECT_GT(ran, 45);
     QDir().mkpath(QStringLiteral(MORVEK_ARTIFACTS));
     window->grab().save(QStringLiteral(MORVEK_ARTIFACTS "/every-command-keeps-a-rename.png"));
 }

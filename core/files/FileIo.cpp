@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <string>
 
 namespace fileio {
@@ -20,6 +21,20 @@ int SyncAndClose(int fd)
 }
 
 } // namespace
+
+std::optional<StoredDigest> DigestOfRange(int fd, std::uint64_t offset, std::uint64_t length,
+                                          std::vector<std::uint8_t>& buffer)
+{
+    StoredDigest::Stream digest;
+    for (std::uint64_t done = 0; done < length;) {
+        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(1 << 20, length - done)));
+        if (!ReadFully(fd, offset + done, buffer))
+            return std::nullopt;
+        digest.Add(buffer);
+        done += buffer.size();
+    }
+    return digest.Digest();
+}
 
 RenameResult RenameSynced(int fromFolder, const char* fromName, int toFolder, const char* toName)
 {

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <vector>
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "core/util/StoredDigest.h"
 
 namespace fileio {
 
@@ -27,6 +31,11 @@ inline bool ReadFully(int fd, std::uint64_t offset, std::span<std::uint8_t> byte
     }
     return true;
 }
+
+// The digest of length bytes at offset of the open file, read through buffer; none when they
+// cannot all be read (errno then says why, or is 0 when the file ended).
+std::optional<StoredDigest> DigestOfRange(int fd, std::uint64_t offset, std::uint64_t length,
+                                          std::vector<std::uint8_t>& buffer);
 
 // A written file put in another's place. The name lasts through a power cut only once the
 // folder that holds it is synced too; a write is not done before that.

@@ -1,6 +1,7 @@
 #include "core/files/OwnWrites.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,24 +77,13 @@ std::optional<StoredDigest> DigestOfFile(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    StoredDigest::Stream digest;
-    std::vector<std::uint8_t> buffer(1 << 20);
-    bool whole = true;
-    for (std::uint64_t at = 0;;) {
-        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            whole = false;
-        if (got <= 0)
-            break;
-        digest.Add(std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(got)));
-        at += static_cast<std::uint64_t>(got);
-    }
+    struct stat status {};
+    std::vector<std::uint8_t> buffer;
+    const auto digest = ::fstat(fd, &status) == 0
+                            ? fileio::DigestOfRange(fd, 0, static_cast<std::uint64_t>(status.st_size), buffer)
+                            : std::nullopt;
     ::close(fd);
-    if (!whole)
-        return std::nullopt;
-    return digest.Digest();
+    return digest;
 }
 
 } // namespace ownwrites

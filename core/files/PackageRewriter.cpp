@@ -131,21 +131,6 @@ std::string ReadReason(int error)
     return error == 0 ? CUtil::LoadString(IDS_FILE_ENDED) : std::string(std::strerror(error));
 }
 
-// The digest of length bytes at offset of the open file; none when they cannot all be read.
-std::optional<StoredDigest> DigestOfRange(int fd, std::uint64_t offset, std::uint64_t length,
-                                          std::vector<std::uint8_t>& buffer)
-{
-    StoredDigest::Stream digest;
-    for (std::uint64_t done = 0; done < length;) {
-        buffer.resize(static_cast<std::size_t>(std::min(kChunk, length - done)));
-        if (!fileio::ReadFully(fd, offset + done, buffer))
-            return std::nullopt;
-        digest.Add(buffer);
-        done += buffer.size();
-    }
-    return digest.Digest();
-}
-
 bool SameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -464,7 +449,7 @@ void PackageRewriter::CheckCopiesStand(const Temporary& file) const
         const Piece& piece = m_pieces[i];
         if (piece.fd < 0)
             continue;
-        const std::optional<StoredDigest> now = DigestOfRange(piece.fd, piece.offset, piece.length, buffer);
+        const std::optional<StoredDigest> now = fileio::DigestOfRange(piece.fd, piece.offset, piece.length, buffer);
         if (!now || i >= m_copied.size() || *now != m_copied[i])
             throw platform::FileError(
                 CUtil::LoadFormat(IDS_COPIED_FROM_CHANGED, m_target, SourceName(piece.fd, file)) + Outcome(), m_target);
@@ -495,7 +480,7 @@ bool PackageRewriter::HoldsWhatWasWritten(int fd) const
     for (std::size_t i = 0; i < m_pieces.size(); ++i) {
         const Piece& piece = m_pieces[i];
         if (piece.fd >= 0) {
-            const std::optional<StoredDigest> there = DigestOfRange(fd, at, piece.length, buffer);
+            const std::optional<StoredDigest> there = fileio::DigestOfRange(fd, at, piece.length, buffer);
             if (!there || i >= m_copied.size() || *there != m_copied[i])
                 return false;
             at += piece.length;
@@ -766,7 +751,7 @@ void PackageRewriter::WriteTemporary()
             at += piece.bytes.size();
             continue;
         }
-        const std::optional<StoredDigest> copied = DigestOfRange(out, at, piece.length, buffer);
+        const std::optional<StoredDigest> copied = fileio::DigestOfRange(out, at, piece.length, buffer);
         if (!copied)
             fail(ReadReason(errno));
         m_copied[i] = *copied;

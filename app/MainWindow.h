@@ -149,6 +149,9 @@ public:
     CListToolBar* ListToolBar() const { return m_listToolBar; }
     // The Editor frame's keys, by command.
     QShortcut* Accelerator(int command) const;
+    // The command table: every entry of both frames' menus and of the popups, and every
+    // toolbar button (a command may stand in several).
+    std::vector<QAction*> AllCommandActions() const;
     // A long tool on a worker thread: returns once the worker has taken the routine (and the
     // object it runs on); false when no worker could be started.
     static bool RunOnThread(std::function<void()> routine);
@@ -208,7 +211,6 @@ private:
     void FollowWrites();
     void FocusPane(bool next);
     void ShowFrameCommand(Frame frame);
-    std::vector<QAction*> AllCommandActions() const;
 
     PackFile m_package;
     PackItemTemp m_current;

@@ -191,10 +191,12 @@ protected:
         if (!window->isVisible())
             window->show();
         QApplication::setActiveWindow(window.get());
-        // Typing a field refused is dropped before the package is read again.
+        // Whatever a case left pending is dropped before the package is read again, in the
+        // editor frame: No to saving it, Yes to dropping it with an item in the trash can.
         testsupport::RealBoxes boxes(QStringLiteral("LeaveTheShownItem-fresh"));
-        if (window->CurrentItem().HasChangeNotWritten())
-            boxes.Click(QMessageBox::No);
+        boxes.Answer(kQuestion, QMessageBox::No);
+        boxes.Answer("The item is in the trash can", QMessageBox::Yes);
+        window->RunCommand(app::cmd::VIEW_EDITOR);
         Load(path);
     }
 
@@ -330,6 +332,20 @@ protected:
         return {};
     }
 
+    // The editor of the cell typed into (the shown item's row, in the item list) opened, as a
+    // double click opens it.
+    QLineEdit* OpenCellEditor(const Editor& editor)
+    {
+        auto* view = static_cast<QAbstractItemView*>(editor.widget);
+        const int currentRow = view == static_cast<QAbstractItemView*>(list) ? window->CurrentItem().GetRow() : -1;
+        const QModelIndex cell = EditableCell(view, currentRow);
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        Settle();
+        return qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    }
+
     // The last character of a line replaced with a digit it does not hold (numbers stay numbers
     // and in range); a box gets a letter at its end. A cell's editor is left open.
     void Type(const Editor& editor)
@@ -364,19 +380,37 @@ protected:
             break;
         }
         case Kind::Cell: {
-            auto* view = static_cast<QAbstractItemView*>(editor.widget);
-            const int currentRow = view == static_cast<QAbstractItemView*>(list) ? window->CurrentItem().GetRow() : -1;
-            const QModelIndex cell = EditableCell(view, currentRow);
-            view->setFocus();
-            view->setCurrentIndex(cell);
-            view->edit(cell);
-            Settle();
-            if (auto* line = qobject_cast<QLineEdit*>(view->indexWidget(cell)))
+            if (QLineEdit* line = OpenCellEditor(editor))
                 replaceLast(line);
             break;
         }
         }
         Settle();
+    }
+
+    // The file written anew and the item shown, and typed into: a line editor that refuses the
+    // typing hands the editor over to the pane's next one. What the editor showed before, and the
+    // text typed, empty when the pane took none.
+    QString FreshAndTyped(Editor& editor, QString& before)
+    {
+        for (;;) {
+            Fresh();
+            if (HasFatalFailure())
+                return {};
+            ShowListedItem(kGroup, editor.type, editor.instance);
+            ShowPageOf(editor.widget);
+            ChooseCells(editor);
+            before = TextOf(editor);
+            Type(editor);
+            const QString typed = TextOf(editor);
+            if (typed != before && (editor.kind != Kind::Line || TakenIntoTheItem(editor)))
+                return typed;
+            if (editor.kind != Kind::Line || editor.others.empty())
+                return {};
+            editor.widget = editor.others.front();
+            editor.others.erase(editor.others.begin());
+            editor.where = PathOf(editor.widget, window.get());
+        }
     }
 
     void Leave(Way way, testsupport::RealBoxes& boxes, Answer answer, std::uint32_t instance)
@@ -545,25 +579,9 @@ TEST_F(LeaveTheShownItemTest, EveryPaneAsksOnceAtEveryWayOutAndEachAnswerDoesWha
             const Way way = kWays[(e * 4 + static_cast<std::size_t>(answer)) % std::size(kWays)];
             SCOPED_TRACE(editor.where + " (type " + QString::number(editor.type, 16).toStdString() + "), " +
                          Name(way) + ", " + Name(answer));
-            QString typed, before;
-            for (;;) {
-                ASSERT_NO_FATAL_FAILURE(Fresh());
-                ShowListedItem(kGroup, editor.type, editor.instance);
-                ShowPageOf(editor.widget);
-                ChooseCells(editor);
-                before = TextOf(editor);
-                Type(editor);
-                typed = TextOf(editor);
-                if (typed != before && (editor.kind != Kind::Line || TakenIntoTheItem(editor)))
-                    break;
-                if (editor.kind != Kind::Line || editor.others.empty()) {
-                    typed.clear();
-                    break;
-                }
-                editor.widget = editor.others.front();
-                editor.others.erase(editor.others.begin());
-                editor.where = PathOf(editor.widget, window.get());
-            }
+            QString before;
+            const QString typed = FreshAndTyped(editor, before);
+            ASSERT_FALSE(HasFatalFailure());
             if (typed.isEmpty())
                 break; // the pane took no typing
             SCOPED_TRACE("typed into " + editor.where);
@@ -770,37 +788,166 @@ TEST_F(LeaveTheShownItemTest, TheGuidBoxesOfAnObjdTooShortForThemShowNoneAndTake
     EXPECT_FALSE(window->CurrentItem().HasChangeNotWritten());
 }
 
-// A value retyped as it was (its last character typed again over itself, in every line editor
-// of every decoder's pane that takes typing) changes no byte, and leaves nothing to ask about.
+// A value retyped as it was (its last character typed again over itself, in the first line
+// editor, text box and cell of every decoder's pane that takes typing, a cell's editor ended by
+// Enter) changes no byte, and leaves nothing to ask about.
 TEST_F(LeaveTheShownItemTest, AValueRetypedAsItWasLeavesNoQuestionInAnyPane)
 {
     ASSERT_NO_FATAL_FAILURE(Fresh());
-    int retyped = 0;
+    std::map<Kind, int> retyped;
     for (const Editor& editor : AllEditors()) {
-        if (editor.kind != Kind::Line)
-            continue;
         SCOPED_TRACE(editor.where + " (type " + QString::number(editor.type, 16).toStdString() + ")");
         ASSERT_NO_FATAL_FAILURE(Fresh());
         ShowListedItem(kGroup, editor.type, editor.instance);
         ShowPageOf(editor.widget);
-        auto* line = static_cast<QLineEdit*>(editor.widget);
-        const QString text = line->text();
-        if (text.isEmpty() || line->isReadOnly())
-            continue;
-        QTest::mouseClick(line, Qt::LeftButton);
-        line->setCursorPosition(static_cast<int>(text.size()));
-        QTest::keyClick(line, Qt::Key_Left, Qt::ShiftModifier);
-        QTest::keyClicks(line, QString(text.back()));
+        ChooseCells(editor);
+        const auto retypeLast = [](QLineEdit* line) {
+            const QString text = line->text();
+            if (text.isEmpty() || line->isReadOnly())
+                return false;
+            line->setCursorPosition(static_cast<int>(text.size()));
+            QTest::keyClick(line, Qt::Key_Left, Qt::ShiftModifier);
+            QTest::keyClicks(line, QString(text.back()));
+            EXPECT_EQ(line->text(), text);
+            return true;
+        };
+        bool done = false;
+        switch (editor.kind) {
+        case Kind::Line: {
+            auto* line = static_cast<QLineEdit*>(editor.widget);
+            QTest::mouseClick(line, Qt::LeftButton);
+            done = retypeLast(line);
+            break;
+        }
+        case Kind::Box: {
+            auto* box = static_cast<QPlainTextEdit*>(editor.widget);
+            const QString text = box->toPlainText();
+            if (text.isEmpty() || box->isReadOnly())
+                break;
+            QTest::mouseClick(box->viewport(), Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+            QTest::keyClicks(box, QString(text.back()));
+            EXPECT_EQ(box->toPlainText(), text);
+            done = true;
+            break;
+        }
+        case Kind::Cell: {
+            QLineEdit* line = OpenCellEditor(editor);
+            if (line && (done = retypeLast(line)))
+                QTest::keyClick(line, Qt::Key_Return);
+            break;
+        }
+        }
         Settle();
-        ASSERT_EQ(line->text(), text);
-        ++retyped;
+        if (!done)
+            continue;
+        ++retyped[editor.kind];
         EXPECT_FALSE(window->CurrentItem().HasChangeNotWritten()) << "asked about a value retyped as it was";
         // Nothing is left for the next item either way.
         testsupport::RealBoxes asked(QStringLiteral("LeaveTheShownItem-retyped"));
         asked.Click(QMessageBox::No);
         Leave(Way::FolderClick, asked, Answer::No, editor.instance);
+        EXPECT_EQ(asked.Texts(), std::vector<std::string>{});
+        EXPECT_TRUE(Changed().empty());
     }
-    EXPECT_GE(retyped, 4) << "fewer line editors took the retyping than the panes hold";
+    EXPECT_GE(retyped[Kind::Line], 4) << "fewer line editors took the retyping than the panes hold";
+    EXPECT_GE(retyped[Kind::Box], 2) << "fewer text boxes took the retyping than the panes hold";
+    EXPECT_GE(retyped[Kind::Cell], 3) << "fewer cells took the retyping than the panes hold";
+}
+
+// Every command of the program's command table, run with typing left in every pane that takes
+// it (the first line editor, text box and cell of each, the list's rename editor among them).
+// A command that leaves the item asks once, and the answer, which turns over the cases, does
+// what it says: Yes writes the typing for the item, No drops it and the file keeps the item's
+// bytes, Cancel keeps it shown and pending. A command that asks nothing keeps the typing shown
+// and pending, or writes it. Every other box, chooser and dialog is closed as a user who changes
+// their mind closes it. The file is read back after every command.
+TEST_F(LeaveTheShownItemTest, EveryCommandMeetsTheTypingLeftInEveryPane)
+{
+    ASSERT_NO_FATAL_FAILURE(Fresh());
+    std::vector<Editor> editors = AllEditors();
+    ASSERT_GE(editors.size(), 8u);
+    const std::map<int, QAction*> commands = EveryCommand();
+    ASSERT_GT(commands.size(), 40u);
+    int ran = 0, asked = 0;
+    std::size_t turn = 0;
+    for (Editor& editor : editors) {
+        bool tookTyping = true;
+        for (const auto& [id, action] : commands) {
+            if (!tookTyping)
+                break;
+            QString before;
+            const QString typed = FreshAndTyped(editor, before);
+            ASSERT_FALSE(HasFatalFailure());
+            tookTyping = !typed.isEmpty();
+            if (!tookTyping)
+                break;
+            window->UpdateCommandStates();
+            if (action && !action->isEnabled())
+                continue;
+            const Answer answer = static_cast<Answer>(turn++ % 3);
+            SCOPED_TRACE((action ? action->text().toStdString() : std::string("a key")) + " (" + std::to_string(id) +
+                         "), typed into " + editor.where + " (type " + QString::number(editor.type, 16).toStdString() +
+                         "), the question answered " + Name(answer));
+            ++ran;
+            std::vector<std::string> texts;
+            {
+                testsupport::RealBoxes boxes(QStringLiteral("EveryCommandMeetsTheTyping"));
+                boxes.Answer(kQuestion, Button(answer));
+                boxes.CloseOtherDialogs();
+                if (action)
+                    action->trigger();
+                else
+                    window->RunCommand(id);
+                WaitForCommand();
+                texts = boxes.Texts();
+            }
+            const auto questions = std::ranges::count(texts, kQuestion);
+            EXPECT_LE(questions, 1) << "asked more than once";
+            const auto key = std::make_tuple(editor.type, kGroup, editor.instance);
+            const auto labels = std::make_tuple(kTPRP, kGroup, editor.instance);
+            // Written: the file, read back, holds the item (or its labels) with other bytes, or
+            // the item moved to the group or instance typed (its key gone, one of its type come);
+            // an item deleted holds none of the typing, a copy inserted beside it neither.
+            const Keyed stored = StoredByKey(path);
+            bool moved = false;
+            for (const auto& [found, bytes] : stored)
+                moved = moved || (!stored.count(key) && !pristine.count(found) && std::get<0>(found) == editor.type);
+            const bool written = moved || (stored.count(key) && stored.at(key) != pristine.at(key)) ||
+                                 (stored.count(labels) && pristine.count(labels) && stored.at(labels) != pristine.at(labels));
+            const auto* pane = dynamic_cast<const PendingChange*>(editor.pane);
+            const bool pending = window->CurrentItem().HasChangeNotWritten() || (pane && pane->HasPendingChange());
+            // The list's rename is kept as the name shown, whichever row the list has current
+            // after the command (a copy inserted, the trash emptied); a cell elsewhere shows
+            // what its editor took when it ended.
+            const bool renamed = editor.widget == static_cast<QWidget*>(list);
+            const QString now = renamed ? window->findChild<app::ItemViewTitle*>()->NameEdit()->text() : TextOf(editor);
+            const bool kept = pending && (editor.kind == Kind::Cell && !renamed ? now != before : now == typed);
+            std::string told;
+            for (const std::string& text : texts)
+                told += text + "\n";
+            if (questions == 0) {
+                EXPECT_TRUE(kept || written) << "the typing was dropped unasked; told:\n" << told;
+                continue;
+            }
+            ++asked;
+            switch (answer) {
+            case Answer::Yes: EXPECT_TRUE(written) << "Yes did not write the typing; told:\n" << told; break;
+            case Answer::No:
+                EXPECT_FALSE(written) << "No wrote";
+                EXPECT_FALSE(kept) << "No kept the typing";
+                break;
+            case Answer::Cancel:
+                EXPECT_FALSE(written) << "Cancel wrote";
+                EXPECT_TRUE(kept) << "Cancel did not keep the typing";
+                break;
+            }
+        }
+    }
+    std::cout << ran << " commands run, " << asked << " asked\n";
+    EXPECT_GT(ran, 8 * 40);
+    EXPECT_GT(asked, 0);
 }
 
 } // namespace

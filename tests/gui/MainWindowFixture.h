@@ -3,6 +3,7 @@
 // (its progress codes recorded on the way), its tree and list, and waits that run the GUI
 // thread until a walk of the tree has ended.
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +27,9 @@
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
 #include "app/browser/TreeViewPane.h"
+#include "app/CommandIds.h"
+#include "app/FrameCommands.h"
+#include "core/files/FileWriteClaim.h"
 #include "platform/WindowIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowRegistry.h"
@@ -93,6 +98,18 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_FALSE(tree->IsTaskRunning());
         ASSERT_FALSE(window->Progress().IsBusy());
+    }
+    // A command has ended: its walk, its tools' workers and their writes, and what they posted.
+    void WaitForCommand()
+    {
+        Settle();
+        WaitForTask();
+        for (int wait = 0; wait < 200 && FileWriteClaim::AnyClaimed(); ++wait) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QTest::qWait(5);
+        }
+        QTest::qWait(20);
+        Settle();
     }
     void Load(const std::string& file)
     {
@@ -184,6 +201,18 @@ protected:
         list->selectionModel()->select(list->Model().index(row, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QCoreApplication::processEvents(); // the main frame hears of the selection
+    }
+    // Every command of the program's command table once: the actions of its menus, popups and
+    // toolbars, and the commands only a key runs (held with no action: RunCommand runs them).
+    std::map<int, QAction*> EveryCommand() const
+    {
+        std::map<int, QAction*> commands;
+        for (QAction* action : window->AllCommandActions())
+            commands.emplace(action->property(app::cmd::kCommandProperty).toInt(), action);
+        for (const app::KeyBinding& key : app::EditorAccelerators())
+            if (key.command != app::kNextPane && key.command != app::kPreviousPane)
+                commands.emplace(key.command, nullptr);
+        return commands;
     }
     std::vector<int> Codes()
     {

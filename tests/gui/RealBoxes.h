@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMessageBox>
 #include <QString>
@@ -33,6 +34,13 @@ public:
     }
     ~RealBoxes() override { platform::SetUserInteraction(m_previous); }
     void Click(QMessageBox::StandardButton button) { m_clicks.push_back(button); }
+    // Every box whose text starts so is answered with the button, wherever it comes.
+    void Answer(std::string textStart, QMessageBox::StandardButton button)
+    {
+        m_byText.emplace_back(std::move(textStart), button);
+    }
+    // The program's other dialogs (options, sorters, About) are closed as the user closes them.
+    void CloseOtherDialogs() { m_closeDialogs = true; }
     void ChooseFile(std::string path) { m_files.push_back(std::move(path)); }
     const std::vector<std::string>& Texts() const { return m_texts; }
     bool AllAnswered() const { return m_clicks.empty() && m_files.empty(); }
@@ -53,19 +61,28 @@ public:
 private:
     void Look()
     {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box && m_closeDialogs)
+            if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+                dialog->reject();
         if (!box || !box->isVisible())
             return;
         m_texts.push_back(box->text().toStdString());
         const QString artifacts = QStringLiteral(MORVEK_ARTIFACTS);
         QDir().mkpath(artifacts);
         box->grab().save(artifacts + QStringLiteral("/%1-box-%2.png").arg(m_artifactName).arg(m_texts.size()));
-        if (m_clicks.empty()) {
+        std::optional<QMessageBox::StandardButton> byText;
+        for (const auto& [start, answer] : m_byText)
+            if (m_texts.back().starts_with(start))
+                byText = answer;
+        if (!byText && m_clicks.empty()) {
             box->reject();
             return;
         }
-        const QMessageBox::StandardButton button = m_clicks.front();
-        m_clicks.erase(m_clicks.begin());
+        QMessageBox::StandardButton button = byText ? *byText : m_clicks.front();
+        if (!byText)
+            m_clicks.erase(m_clicks.begin());
         if (QAbstractButton* clicked = box->button(button))
             QTest::mouseClick(clicked, Qt::LeftButton);
         else
@@ -77,6 +94,8 @@ private:
     std::shared_ptr<platform::UserInteraction> m_previous;
     QTimer m_timer;
     std::vector<QMessageBox::StandardButton> m_clicks;
+    std::vector<std::pair<std::string, QMessageBox::StandardButton>> m_byText;
+    bool m_closeDialogs = false;
     std::vector<std::string> m_files;
     std::vector<std::string> m_texts;
 };

@@ -33,7 +33,6 @@
 #include "app/browser/ItemInfoPanes.h"
 #include "core/util/CUtilFormat.h"
 #include "core/files/PackageRewriter.h"
-#include "core/files/FileWriteClaim.h"
 #include "platform/MessageBox.h"
 #include "platform/UserInteraction.h"
 #include "platform/gui/QtUserInteraction.h"
@@ -735,29 +734,14 @@ private:
     std::vector<std::string> m_texts;
 };
 
-// Every command of the program's menus (the editor frame's, and the list's and the tree's
-// popups, whose commands the toolbars and shortcuts share), run with typing left in a pane: a
-// rename left open in the item list, the name box, the tree's Version field. The typing is kept
+// Every command of the program's command table (both frames' menus, the popups, the toolbars
+// and the keys), run with typing left in a pane: a rename left open in the item list, the name
+// box, the tree's Version field. The typing is kept
 // (the pane shows it, and it is a change to ask about) or written, never dropped unasked. Every
 // question is answered Cancel and every chooser cancelled, as a user who changes their mind does.
 TEST_F(EditorFollowsTheFileTest, EveryCommandKeepsOrWritesTheTypingLeftInAPane)
 {
-    std::map<int, QAction*> commands;
-    std::vector<QMenu*> menus(window->FrameMenus(app::MainWindow::FRAME_EDITOR).begin(),
-                              window->FrameMenus(app::MainWindow::FRAME_EDITOR).end());
-    menus.push_back(window->ListMenu());
-    menus.push_back(window->TreeNodeMenu());
-    for (std::size_t m = 0; m < menus.size(); ++m) {
-        if (!menus[m])
-            continue;
-        for (QAction* action : menus[m]->actions()) {
-            if (action->menu())
-                menus.push_back(action->menu());
-            const QVariant id = action->property(app::cmd::kCommandProperty);
-            if (id.isValid())
-                commands.emplace(id.toInt(), action);
-        }
-    }
+    const std::map<int, QAction*> commands = EveryCommand();
     ASSERT_GT(commands.size(), 20u);
     // The program's own dialogs (the array writer, the sorter, the options, About) run their
     // loops as the user has them, and are closed as a user closes them.
@@ -772,7 +756,7 @@ TEST_F(EditorFollowsTheFileTest, EveryCommandKeepsOrWritesTheTypingLeftInAPane)
     for (const Typed typed : {Typed::Rename, Typed::NameBox, Typed::TreeField})
     for (const auto& [id, action] : commands) {
         const bool inTheList = typed == Typed::Rename;
-        SCOPED_TRACE(action->text().toStdString() + " (" + std::to_string(id) + ")" +
+        SCOPED_TRACE((action ? action->text().toStdString() : std::string("a key")) + " (" + std::to_string(id) + ")" +
                      (inTheList ? ", typed in the list's rename editor"
                                 : typed == Typed::NameBox ? ", typed in the name box" : ", typed in the tree's Version field"));
         // A package of its own for each command, opened anew; whatever the command before left
@@ -810,20 +794,16 @@ TEST_F(EditorFollowsTheFileTest, EveryCommandKeepsOrWritesTheTypingLeftInAPane)
             ASSERT_EQ(field->text(), QStringLiteral("00000007"));
         }
         window->UpdateCommandStates();
-        if (!action->isEnabled())
+        if (action && !action->isEnabled())
             continue;
         ++ran;
         const auto cancel = std::make_shared<AnswerEveryBox>([](const std::string&) { return platform::IDCANCEL; });
         const auto before = platform::SetUserInteraction(cancel);
-        action->trigger();
-        testsupport::Settle();
-        WaitForTask();
-        for (int wait = 0; wait < 200 && FileWriteClaim::AnyClaimed(); ++wait) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QTest::qWait(5);
-        }
-        QTest::qWait(20);
-        testsupport::Settle();
+        if (action)
+            action->trigger();
+        else
+            window->RunCommand(id);
+        WaitForCommand();
         platform::SetUserInteraction(before);
         // A command that leaves the list alone leaves the editor open, holding the typing.
         const auto* stillOpen = qobject_cast<QLineEdit*>(list->indexWidget(list->Model().index(0, 0)));

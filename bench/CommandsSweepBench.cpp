@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -114,12 +115,15 @@ void Sweep(benchmark::State& state, const std::optional<runs::Run>& run, Shape s
     const std::uint64_t sizeBefore = BytesIn(files.dir);
     std::optional<PeakRun> measured;
     double cpu = 0;
+    double wall = 0;
     int boxes = 0;
     for (auto _ : state) {
         boxes = runs::RunCommand(*run, files, [&](const std::function<void()>& command) {
             const std::clock_t start = std::clock();
+            const auto began = std::chrono::steady_clock::now();
             measured = RunMeasured(command);
             cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+            wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         });
         if (!measured) {
             state.SkipWithError("the peak resident size cannot be reset");
@@ -129,6 +133,8 @@ void Sweep(benchmark::State& state, const std::optional<runs::Run>& run, Shape s
     if (!measured)
         return;
     state.counters["cpu_s"] = cpu;
+    // A command that writes many files waits on the disk: its time on the clock, beside its CPU.
+    state.counters["wall_s"] = wall;
     state.counters["peak_growth_MB"] = measured->growthMB;
     state.counters["files_KB_change"] =
         (static_cast<double>(BytesIn(files.dir)) - static_cast<double>(sizeBefore)) / 1024.0;

@@ -102,6 +102,7 @@ enum : int {
     IDS_SPLIT_SOURCE_CHANGED = 30095,     // "The package %s was changed by another program since it was read ..."
     IDS_FIX_INDEX_OTHER_ENTRY_SIZE = 30096, // "The index of %s holds %u bytes for its %u entries ..."
     IDS_DUMP_ENTRY_PAST_END = 30097,      // "Cannot dump %s: its entry Type = 0x%08X, ..."
+    IDS_FOLDER_NAMES_NOT_CONFIRMED = 30098, // "The files written in %s are in place, but the system ..."
     // One past the last name: each id from the first up to here names one text of the table.
     kOwnStringIdsEnd
 };

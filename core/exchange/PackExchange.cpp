@@ -144,10 +144,19 @@ void ShowCannotAccess(const std::string& path, const std::string& why)
                              platform::MB_ICONERROR);
 }
 
-// The three files at base + ".simpe", ".simpe.xml" and ".index", of the item's key and held
-// bytes; the description names title + ".simpe".
+// The writers of the three files at base + ".simpe", ".simpe.xml" and ".index", of the item's
+// key and held bytes; the description names title + ".simpe". None, and the user told why,
+// when the bytes cannot be stored.
+std::optional<std::vector<PackageRewriter>> SimPEFileWriters(const PackItem& item, std::span<const std::uint8_t> held,
+                                                             const std::string& base, const std::string& title,
+                                                             bool heldAsStored);
+// The three files written together: all, or none changes.
 bool WriteSimPEFiles(const PackItem& item, std::span<const std::uint8_t> held, const std::string& base,
-                     const std::string& title, bool heldAsStored);
+                     const std::string& title, bool heldAsStored)
+{
+    auto files = SimPEFileWriters(item, held, base, title, heldAsStored);
+    return files && RunFileAccessGuarded([&] { PackageRewriter::CommitAll(*files); });
+}
 
 // The bytes an export writes for a row: an unchanged row that the list holds decoded goes out
 // as the block its file stores, as a row the list keeps packed does, so that what the export
@@ -233,8 +242,9 @@ bool ExportSimPEAs(const PackItem& item, const std::string& folder, const std::s
 
 namespace {
 
-bool WriteSimPEFiles(const PackItem& item, std::span<const std::uint8_t> held, const std::string& base,
-                     const std::string& title, bool heldAsStored)
+std::optional<std::vector<PackageRewriter>> SimPEFileWriters(const PackItem& item, std::span<const std::uint8_t> held,
+                                                             const std::string& base, const std::string& title,
+                                                             bool heldAsStored)
 {
     const std::string dataFileName = title + ".simpe";
 
@@ -245,7 +255,7 @@ bool WriteSimPEFiles(const PackItem& item, std::span<const std::uint8_t> held, c
         platform::ShowMessageBox(CannotStoreText(item.GetRawEntry(), held.size()) + " " +
                                      CUtil::LoadString(IDS_NO_EXPORT_FILE_WRITTEN),
                                  platform::MB_ICONERROR);
-        return false;
+        return std::nullopt;
     }
     std::vector<std::uint8_t> data = form.kind == StoredForm::Kind::Compressed
                                          ? std::move(form.block)
@@ -268,7 +278,7 @@ bool WriteSimPEFiles(const PackItem& item, std::span<const std::uint8_t> held, c
     files.back().AddBytes(std::move(entry));
     for (PackageRewriter& file : files)
         file.SetOutcomeText(CUtil::LoadString(IDS_NO_EXPORT_FILE_WRITTEN));
-    return RunFileAccessGuarded([&] { PackageRewriter::CommitAll(files); });
+    return files;
 }
 
 } // namespace
@@ -360,9 +370,17 @@ void ExtractSelectedSimPE(const PackageReading& package, const ItemListView& lis
     // Files of an earlier export are replaced. Two items of one title (one key and name) would
     // write the same files: the later one takes the first of title_2, title_3, ... that no item
     // of this export has taken, so that exporting the same items again writes the same names.
+    // The rows' files are written as a batch: each whole under a temporary name, as alone, but
+    // the disk synced once for many files rather than for each (an export of thousands of rows
+    // spent nearly all its time syncing).
     std::set<std::string> written;
     std::vector<std::string> renamed;
     int exported = 0;
+    PackageRewriter::Batch batch;
+    // A failure is told at once, in its own box, as a row written alone tells it.
+    const auto landed = [](std::exception_ptr failure) {
+        return !failure || RunFileAccessGuarded([&] { std::rethrow_exception(failure); });
+    };
     for (const auto& [listRow, row] : selected) {
         const std::string own = GetSimPETitle(*package.GetItemAt(row));
         std::string title = own;
@@ -370,13 +388,28 @@ void ExtractSelectedSimPE(const PackageReading& package, const ItemListView& lis
             title = CUtil::FormatText("%s_%d", own, n);
         written.insert(title);
         const PackItem& item = *package.GetItemAt(row);
-        const ExportBytes bytes(package, item, scope);
-        if (!item.HasData() || !WriteSimPEFiles(item, bytes.Bytes(), folder + "/" + title, title, bytes.AsStored()))
+        if (!item.HasData())
             continue;
-        ++exported;
-        if (title != own)
-            renamed.push_back(title);
+        const ExportBytes bytes(package, item, scope);
+        auto files = SimPEFileWriters(item, bytes.Bytes(), folder + "/" + title, title, bytes.AsStored());
+        if (!files)
+            continue;
+        batch.Add(std::move(*files), [&, title, own](std::exception_ptr failure) {
+            if (!landed(failure))
+                return;
+            ++exported;
+            if (title != own)
+                renamed.push_back(title);
+        });
     }
+    landed([&] {
+        try {
+            batch.Finish();
+            return std::exception_ptr();
+        } catch (...) {
+            return std::current_exception();
+        }
+    }());
     // One box at the end, however many items: a box per item would stop an export of
     // hundreds at each of them.
     const int chosen = static_cast<int>(selected.size());

@@ -203,6 +203,8 @@ struct PackageRewriter::Temporary {
     bool exchanged = false;
     // The target as it stood before this write put it aside, when a write of several files did.
     std::optional<std::optional<FileStamp>> before;
+    // The folder's new names are put on the disk as each is made; a batch does it at its end.
+    bool syncFolder = true;
 
     ~Temporary()
     {
@@ -340,6 +342,8 @@ struct PackageRewriter::Temporary {
     }
     int SyncFolder() const
     {
+        if (!syncFolder)
+            return 0; // the batch syncs the folder once, at its end
         const int synced = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (synced < 0)
             return errno;
@@ -355,7 +359,13 @@ struct PackageRewriter::Temporary {
         if (name.empty())
             if (const int error = Named(fd, 0))
                 return {error, false};
-        const fileio::RenameResult result = fileio::RenameSynced(folder, name.c_str(), folder, targetName.c_str());
+        fileio::RenameResult result{0, false};
+        if (syncFolder)
+            result = fileio::RenameSynced(folder, name.c_str(), folder, targetName.c_str());
+        else if (::renameat(folder, name.c_str(), folder, targetName.c_str()) != 0)
+            result.error = errno;
+        else
+            result.renamed = true;
         if (result.renamed)
             name.clear();
         return result;
@@ -550,6 +560,11 @@ void PackageRewriter::CommitAll(std::vector<PackageRewriter>& writers)
     // their writers).
     for (PackageRewriter& writer : writers)
         writer.WriteTemporary();
+    PlaceAll(writers);
+}
+
+void PackageRewriter::PlaceAll(std::vector<PackageRewriter>& writers)
+{
     for (const PackageRewriter& writer : writers) {
         writer.CheckCopiesStand();
         if (writer.m_checkBeforeReplace)
@@ -737,8 +752,10 @@ void PackageRewriter::WriteTemporary()
             done += size;
         }
     }
-    // A disk that delays its allocation reports running out of space here, not at the write.
-    if (::fsync(out) != 0)
+    // A disk that delays its allocation reports running out of space here, not at the write. A
+    // batch syncs all its files at once first, then each (then only reports), before any replace.
+    m_file->syncFolder = !m_syncLater;
+    if (!m_syncLater && ::fsync(out) != 0)
         fail(std::strerror(errno));
     // What was copied, as the new file holds it: read back before the file has a name anyone
     // else could reach it by, so that the checks at the replace compare each source with what
@@ -846,4 +863,101 @@ void PackageRewriter::ReplaceTarget()
     if (!why.empty())
         throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_REPLACE_BECAUSE, m_target, why) + Outcome(), m_target);
     Commits().fetch_add(1);
+}
+
+PackageRewriter::Batch::Batch() = default;
+
+// A batch dropped unfinished (its caller threw) removes its temporary files with its writers:
+// no group took its names, so every target stays as it was.
+PackageRewriter::Batch::~Batch() = default;
+
+void PackageRewriter::Batch::Add(std::vector<PackageRewriter> group, Done done)
+{
+    try {
+        for (PackageRewriter& writer : group) {
+            writer.m_syncLater = true;
+            writer.WriteTemporary();
+        }
+    } catch (...) {
+        // Told in its turn, after the groups before it took their names; nothing of it stays.
+        m_held.push_back(Held{{}, std::move(done), std::current_exception()});
+        return;
+    }
+    for (const PackageRewriter& writer : group) {
+        m_heldBytes += writer.m_size;
+        const std::string folder = SplitTarget(writer.m_target).first;
+        if (std::find(m_folders.begin(), m_folders.end(), folder) == m_folders.end())
+            m_folders.push_back(folder);
+    }
+    m_heldFiles += group.size();
+    m_held.push_back(Held{std::move(group), std::move(done), nullptr});
+    // Each file held keeps two descriptors (its folder's and its own), well below the usual
+    // limit of 1,024; the bytes held in memory stay bounded too.
+    constexpr std::size_t kFilesHeld = 128;
+    constexpr std::uint64_t kBytesHeld = std::uint64_t{64} << 20;
+    if (m_heldFiles >= kFilesHeld || m_heldBytes >= kBytesHeld)
+        PlaceHeld();
+}
+
+void PackageRewriter::Batch::PlaceHeld()
+{
+    std::vector<Held> held = std::move(m_held);
+    m_held.clear();
+    m_heldFiles = 0;
+    m_heldBytes = 0;
+    // One sync of each file system puts every held file's bytes on the disk, and tells what the
+    // disk said of them (a disk that delays its allocation says here that it ran out of space).
+    // A sync of each file after it would ask the disk to flush its cache once per file again.
+    // Which file the disk refused is not told: every group held is refused, its targets left
+    // as they were.
+    std::vector<dev_t> synced;
+    int refused = 0;
+    for (const Held& h : held)
+        for (const PackageRewriter& writer : h.group) {
+            struct stat status {};
+            if (writer.m_file && ::fstat(writer.m_file->fd, &status) == 0 &&
+                std::find(synced.begin(), synced.end(), status.st_dev) == synced.end()) {
+                if (::syncfs(writer.m_file->fd) != 0 && refused == 0)
+                    refused = errno;
+                synced.push_back(status.st_dev);
+            }
+        }
+    for (Held& h : held) {
+        if (h.failure) {
+            h.done(h.failure);
+            continue;
+        }
+        try {
+            if (refused != 0 && !h.group.empty())
+                throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, h.group.front().m_target,
+                                                            std::strerror(refused)) +
+                                              h.group.front().Outcome(),
+                                          h.group.front().m_target);
+            PlaceAll(h.group);
+        } catch (...) {
+            h.done(std::current_exception());
+            continue;
+        }
+        h.done(nullptr);
+    }
+}
+
+void PackageRewriter::Batch::Finish()
+{
+    PlaceHeld();
+    std::vector<std::string> folders = std::move(m_folders);
+    m_folders.clear();
+    // The names the batch made live in their folders' blocks: one sync of each folder puts
+    // them all on the disk.
+    for (const std::string& folder : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int error = fd < 0 ? errno : ::fsync(fd) != 0 ? errno : 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (error == EINVAL)
+            error = 0; // a file system that cannot sync a folder offers only the rename
+        if (error != 0)
+            throw platform::FileError(CUtil::LoadFormat(IDS_FOLDER_NAMES_NOT_CONFIRMED, folder, std::strerror(error)),
+                                      folder);
+    }
 }

@@ -17,6 +17,7 @@
 // link may lead out of the folder the user chose. So is one that is not a regular file.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,40 @@ public:
     // and the old targets are kept aside until every new file is in place, so any failure
     // leaves every target as it was. Throws as Commit.
     static void CommitAll(std::vector<PackageRewriter>& writers);
+    // Groups of files written one after another by the thousand (an export of every selected
+    // item, three files each). Each group is all or none, as CommitAll, and each file is still
+    // written whole under a temporary name and takes its name only once its bytes are on the
+    // disk; but the disk is synced once for all the files a batch holds, not once per file, and
+    // each folder's new names once, at Finish: a sync costs the same for one small file as for
+    // a hundred, and syncing each apart made an export of thousands take ten times its writes.
+    class Batch {
+    public:
+        // Told once per group whether it was written: null, or why not (a platform::FileError or
+        // whatever the write threw); the targets of a group not written are left as they were.
+        using Done = std::function<void(std::exception_ptr failure)>;
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Writes the group's files under temporary names; they take their names when the batch
+        // is full, or at Finish.
+        void Add(std::vector<PackageRewriter> group, Done done);
+        // Every group held takes its names, then every folder written in is synced. Throws
+        // platform::FileError when a folder's new names cannot be put on the disk.
+        void Finish();
+
+    private:
+        void PlaceHeld();
+        struct Held {
+            std::vector<PackageRewriter> group;
+            Done done;
+            std::exception_ptr failure; // the group's write refused
+        };
+        std::vector<Held> m_held;
+        std::size_t m_heldFiles = 0;
+        std::uint64_t m_heldBytes = 0;
+        std::vector<std::string> m_folders; // written in since the last Finish
+    };
 
     // Throws platform::FileError, as Commit would, when the target is one that is never
     // written (a link, a folder, anything but a regular file, a file in a folder nothing can
@@ -93,6 +128,9 @@ private:
     // written, empty when it can.
     static bool TargetAsItIs(const std::string& target, struct stat& existing, std::string& why);
     void WriteTemporary();
+    // The checks before the replace, the old targets set aside, and the replaces of files
+    // written together; any failure puts every target back as it was.
+    static void PlaceAll(std::vector<PackageRewriter>& writers);
     // Every range copied from a file is compared, by its bytes, with what that file holds there
     // now: a file another program changed while it was copied (its time kept or not) would
     // leave the new file with part of each state. The new file is never read for it: once in
@@ -131,5 +169,7 @@ private:
     // The digest of the whole new file as written.
     StoredDigest m_written;
     std::uint64_t m_size = 0;
+    // A batch syncs the written file's bytes before the replace, and the folder at its end.
+    bool m_syncLater = false;
     std::unique_ptr<Temporary> m_file; // the written temporary file, until it replaces the target
 };

@@ -563,3 +563,111 @@ TEST_F(PackageRewriterTest, ANewOutputNeverReplacesAFileMadeAtItsNameMeanwhile)
     EXPECT_EQ(Entries(Folder()), (std::map<std::string, std::string>{
                                      {"out.txt", theirs}, {"item.simpe", "old"}, {"item.simpe.xml", theirs}}));
 }
+
+namespace {
+
+// Files written as a batch, as an export of many rows writes them: groups of three files, some
+// replacing files of an earlier export, over more files than a batch holds at once. Each group
+// is all or none, and told once, in order: one refused as it is written (a full disk at its
+// second file), one refused at its replace, one whose target is a folder. Every other group's
+// files hold their bytes; the refused groups' targets are as they were; no temporary file
+// stays. A batch dropped before Finish leaves every target as it was.
+TEST_F(PackageRewriterTest, FilesWrittenAsABatchAreEachWholeAndAGroupRefusedLeavesItsTargetsAsTheyWere)
+{
+    constexpr int kGroups = 70; // 210 files: more than one batch's worth
+    const int fullAt = 5, refusedAt = 40, folderAt = 67;
+    const char* const extensions[] = {".simpe", ".simpe.xml", ".index"};
+    const auto base = [&](int group) { return PathOf("item" + std::to_string(group)); };
+    const auto bytesOf = [](int group, int file, std::uint8_t round) {
+        return Bytes{round, static_cast<std::uint8_t>(group), static_cast<std::uint8_t>(file)};
+    };
+    // An earlier export of every even group.
+    for (int g = 0; g < kGroups; g += 2)
+        for (int f = 0; f < 3; ++f)
+            Put(base(g) + extensions[f], bytesOf(g, f, 1));
+    fs::create_directory(base(folderAt) + ".simpe.xml");
+    const auto before = Entries(Folder());
+
+    const auto groupOf = [&](int g) {
+        std::vector<PackageRewriter> files;
+        for (int f = 0; f < 3; ++f) {
+            files.emplace_back(base(g) + extensions[f]);
+            files.back().AddBytes(bytesOf(g, f, 2));
+            files.back().SetOutcomeText("None of the item's three files was written.");
+        }
+        return files;
+    };
+    // Dropped unfinished: nothing changes.
+    {
+        PackageRewriter::Batch dropped;
+        for (int g = 0; g < 10; ++g)
+            dropped.Add(groupOf(g), [](std::exception_ptr) {});
+    }
+    EXPECT_EQ(Entries(Folder()), before);
+
+    std::vector<std::pair<int, std::string>> told;
+    int writing = -1, writes = 0;
+    PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return writing != fullAt || ++writes != 2; });
+    PackageRewriter::SetReplaceHookForTests(
+        [&](const std::string& target) { return target != base(refusedAt) + ".simpe.xml"; });
+    {
+        PackageRewriter::Batch batch;
+        for (int g = 0; g < kGroups; ++g) {
+            writing = g;
+            batch.Add(groupOf(g), [&told, g](std::exception_ptr failure) {
+                std::string why;
+                try {
+                    if (failure)
+                        std::rethrow_exception(failure);
+                } catch (const platform::FileError& error) {
+                    why = error.what();
+                }
+                told.emplace_back(g, why);
+            });
+        }
+        batch.Finish();
+    }
+    PackageRewriter::SetFaultHookForTests({});
+    PackageRewriter::SetReplaceHookForTests({});
+
+    // Each group told once; the refused ones say why, the rest were written.
+    std::map<int, std::string> refused;
+    std::vector<int> order;
+    for (const auto& [g, why] : told) {
+        order.push_back(g);
+        if (!why.empty())
+            refused[g] = why;
+    }
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(order, sorted) << "told out of order";
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(kGroups));
+    EXPECT_EQ(refused.size(), 3u);
+    EXPECT_EQ(refused[fullAt],
+              "Cannot write " + base(fullAt) + ".simpe.xml: No space left on device. None of the item's three files was written.");
+    EXPECT_NE(refused[refusedAt].find(base(refusedAt) + ".simpe.xml"), std::string::npos) << refused[refusedAt];
+    EXPECT_NE(refused[folderAt].find(base(folderAt) + ".simpe.xml"), std::string::npos) << refused[folderAt];
+
+    const auto after = Entries(Folder());
+    for (int g = 0; g < kGroups; ++g)
+        for (int f = 0; f < 3; ++f) {
+            SCOPED_TRACE("group " + std::to_string(g) + extensions[f]);
+            const std::string name = "item" + std::to_string(g) + extensions[f];
+            if (refused.count(g)) {
+                EXPECT_EQ(after.count(name), before.count(name));
+                if (before.count(name)) {
+                    EXPECT_EQ(after.at(name), before.at(name));
+                }
+            } else {
+                const Bytes expected = bytesOf(g, f, 2);
+                ASSERT_TRUE(after.count(name));
+                EXPECT_EQ(after.at(name), std::string(expected.begin(), expected.end()));
+            }
+        }
+    std::size_t files = 0;
+    for (const auto& [name, content] : after)
+        files += name.starts_with("item") ? 1 : 0;
+    EXPECT_EQ(files, after.size()) << "a temporary file stayed";
+}
+
+} // namespace

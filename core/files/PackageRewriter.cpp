@@ -1,6 +1,7 @@
 #include "core/files/PackageRewriter.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -871,6 +872,17 @@ PackageRewriter::Batch::Batch() = default;
 // no group took its names, so every target stays as it was.
 PackageRewriter::Batch::~Batch() = default;
 
+std::size_t PackageRewriter::Batch::FilesHeld()
+{
+    // Each file held keeps two descriptors open (its folder's and its own): at most half of what
+    // the process may open, less a margin for everything else it holds open, and no more than
+    // a thousand files a sync.
+    rlimit limit{};
+    const std::uint64_t open = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    constexpr std::uint64_t kMargin = 256;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(open > kMargin ? (open - kMargin) / 2 : 0, 16, 1000));
+}
+
 void PackageRewriter::Batch::Add(std::vector<PackageRewriter> group, Done done)
 {
     try {
@@ -891,11 +903,8 @@ void PackageRewriter::Batch::Add(std::vector<PackageRewriter> group, Done done)
     }
     m_heldFiles += group.size();
     m_held.push_back(Held{std::move(group), std::move(done), nullptr});
-    // Each file held keeps two descriptors (its folder's and its own), well below the usual
-    // limit of 1,024; the bytes held in memory stay bounded too.
-    constexpr std::size_t kFilesHeld = 128;
     constexpr std::uint64_t kBytesHeld = std::uint64_t{64} << 20;
-    if (m_heldFiles >= kFilesHeld || m_heldBytes >= kBytesHeld)
+    if (m_heldFiles >= FilesHeld() || m_heldBytes >= kBytesHeld)
         PlaceHeld();
 }
 

@@ -80,6 +80,8 @@ public:
         void Finish();
 
     private:
+        // How many files a batch holds before they take their names.
+        static std::size_t FilesHeld();
         void PlaceHeld();
         struct Held {
             std::vector<PackageRewriter> group;

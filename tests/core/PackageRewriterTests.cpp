@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -574,7 +575,17 @@ namespace {
 // stays. A batch dropped before Finish leaves every target as it was.
 TEST_F(PackageRewriterTest, FilesWrittenAsABatchAreEachWholeAndAGroupRefusedLeavesItsTargetsAsTheyWere)
 {
-    constexpr int kGroups = 70; // 210 files: more than one batch's worth
+    // A process allowed 512 open files holds 128 files a batch: 210 files are two batches.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit kept = limit;
+    limit.rlim_cur = std::min<rlim_t>(512, limit.rlim_max);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{kept};
+    constexpr int kGroups = 70;
     const int fullAt = 5, refusedAt = 40, folderAt = 67;
     const char* const extensions[] = {".simpe", ".simpe.xml", ".index"};
     const auto base = [&](int group) { return PathOf("item" + std::to_string(group)); };

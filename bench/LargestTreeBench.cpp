@@ -68,7 +68,15 @@ double CpuSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-enum class Step { Select, Split, Dump };
+enum class Step { Select, Split, Dump, SelectAllDump, SelectAllCopy };
+
+// The steps over fifteen largest trees in one package (about 1 MB): every row chosen (Ctrl+A in
+// the list, as the user does), then Item "Dump" or Item "Insert Copy".
+constexpr std::uint32_t kBombs = 15;
+bool OfFifteen(Step step)
+{
+    return step == Step::SelectAllDump || step == Step::SelectAllCopy;
+}
 
 void Run(benchmark::State& state, bool largest, Step step, std::uint16_t opcode)
 {
@@ -77,10 +85,14 @@ void Run(benchmark::State& state, bool largest, Step step, std::uint16_t opcode)
     platform::SetProfileFolder(folder.filePath("profile").toStdString());
     const std::string path = folder.filePath("tree.package").toStdString();
     testsupport::PackageBuilder package;
-    if (largest)
-        package.Add(kFillType, kFillGroup, kInstance, TreeBlock(1, 0x07, opcode));
-    else
-        package.Add(kFillType, kFillGroup, kInstance, Tree(64 * 1024, 1, opcode));
+    const std::uint32_t trees = OfFifteen(step) ? kBombs : 1;
+    for (std::uint32_t i = 0; i < trees; ++i) {
+        const auto seed = static_cast<std::uint8_t>(i + 1);
+        if (largest)
+            package.Add(kFillType, kFillGroup, kInstance + i, TreeBlock(seed, 0x07, opcode));
+        else
+            package.Add(kFillType, kFillGroup, kInstance + i, Tree(64 * 1024, seed, opcode));
+    }
     if (!package.WriteTo(path)) {
         state.SkipWithError("cannot write the package");
         return;
@@ -118,7 +130,7 @@ void Run(benchmark::State& state, bool largest, Step step, std::uint16_t opcode)
         tree.setCurrentItem(FillTypeNode(FillGroupNode(tree)));
         RunUntil(settled);
         app::ItemListPane& list = *window.ItemList();
-        if (list.Model().rowCount() != 1) {
+        if (list.Model().rowCount() != static_cast<int>(trees)) {
             state.SkipWithError("the tree was not listed");
             break;
         }
@@ -129,14 +141,29 @@ void Run(benchmark::State& state, bool largest, Step step, std::uint16_t opcode)
                 QCoreApplication::processEvents();
             RunUntil(settled);
         };
-        if (step != Step::Select)
+        if (step != Step::Select && step != Step::SelectAllDump && step != Step::SelectAllCopy)
             select();
+        const auto selectAll = [&] {
+            list.setFocus();
+            list.selectAll(); // what Ctrl+A in the list runs
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+            RunUntil(settled);
+        };
         const double start = CpuSeconds();
         run = RunMeasured([&] {
             switch (step) {
             case Step::Select: select(); break;
             case Step::Split: window.RunCommand(app::cmd::ITEM_SPLIT); break;
             case Step::Dump: window.RunCommand(app::cmd::ITEM_DUMP); break;
+            case Step::SelectAllDump:
+                selectAll();
+                window.RunCommand(app::cmd::ITEM_DUMP);
+                break;
+            case Step::SelectAllCopy:
+                selectAll();
+                window.RunCommand(app::cmd::ITEM_INSERT_COPY);
+                break;
             }
             RunUntil(settled);
         });
@@ -175,6 +202,18 @@ const bool kRegistered = [] {
         const char* name;
         Step step;
     } steps[] = {{"Select", Step::Select}, {"Split", Step::Split}, {"Dump", Step::Dump}};
+    // Over fifteen trees, of one instruction.
+    const struct {
+        const char* name;
+        Step step;
+    } fifteen[] = {{"SelectAllDump", Step::SelectAllDump}, {"SelectAllCopy", Step::SelectAllCopy}};
+    for (const auto& s : fifteen)
+        for (const bool largest : {true, false})
+            benchmark::RegisterBenchmark((std::string("BM_") + s.name + (largest ? "FifteenLargestTrees" : "FifteenHonestTrees"))
+                                             .c_str(),
+                                         Run, largest, s.step, std::uint16_t{0x0002})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
     // An expression, a call of a private tree the package does not hold, of a global and of a
     // semi-global tree, and primitives whose descriptions look up texts and names.
     const struct {

@@ -13,7 +13,10 @@
 // Release, one run each, all five packages: every command below 1 s of CPU and 110 MB but Item
 // Extract, which writes three files of each row's own, each row's stored bytes: over the shared
 // block 6.4 s and 642 MB of files, over tails, heads and slices 6.2-10.7 s and 1-4.6 GB, nearly
-// all of it the file system's writes and syncs (over the bombs 0.44 s). The Parser's text stops
+// all of it the file system's writes and syncs (over the bombs 0.44 s). Each file was synced
+// apart (22 to 31 s on the clock over the shared block, the machine busy); syncing the disk
+// once per batch of files and the folder once at the end, 3.7 to 4.9 s on the clock and 2.7 to
+// 3.5 s of CPU, a sixth of it the digest of every byte written. The Parser's text stops
 // at ten times the package's size (the bombs: 9.6 MB; the slices, a 1.2 MB file: 11.5 MB). Over
 // the overlapping ranges the stored bytes were digested whole for each entry (Item Save 18 s,
 // Format BHAV 18 s, Item Dump 8.9 s over the slices), and Insert Copy and Basket Get wrote each

@@ -13,6 +13,9 @@
 //   select: 0.15 to 0.29 s and 107 to 123 MB (the dialog's instruction the most); honest 0.015 to
 //           0.022 s and 2 to 3 MB. The grid and the flow tree hold every one of the 65,535 rows.
 //   Split:  0.029 s, 32 MB; honest 0.001 s.      Dump: 0.03 s, 32 MB; honest 0.001 s.
+// Fifteen largest trees in one 958 KB package (Release, one run, the step's CPU; under Xvfb and
+// offscreen alike): Select All then Item "Dump", 0.73 to 0.87 s and 174 MB; Select All then
+// Item "Insert Copy", 0.53 to 0.73 s and 142 MB. Fifteen honest trees: 0.04 s and 4 MB.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -13,8 +13,6 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -180,14 +178,6 @@ Bomb MakeBomb(const std::string& kind)
         return {0x4F424A66, PackedRepeat(Join({head, Le32(0xFFFFFFFF)}), {0x00, 0x10, 0x01, 0x10}, {})};
     }
     return {0, {}};
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The pane of the type fills itself from the current item; rows, the rows it shows.

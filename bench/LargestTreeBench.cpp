@@ -23,8 +23,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <sys/resource.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,14 +60,6 @@ using namespace testsupport;
 constexpr std::uint32_t kInstance = 0x1000;
 constexpr double kMostMegabytes = 200.0;
 constexpr double kMostSeconds = 2.0;
-
-double CpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 enum class Step { Select, Split, Dump, SelectAllDump, SelectAllCopy };
 
@@ -112,46 +102,24 @@ void Run(benchmark::State& state, bool largest, Step step, std::uint16_t opcode)
     int flowRows = 0;
     bool flowVisible = false;
     for (auto _ : state) {
-        app::RecentFileList recent;
-        app::MainWindow window(recent);
-        window.resize(1200, 800);
-        window.show();
-        // As the program registers its frame: the panes and the describer's look-ups reach it.
-        const auto frame = std::make_shared<platform::QtWindowTarget>(
-            &window, [&window](platform::Message& message) { return window.HandleMessage(message); });
-        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, frame);
-        app::PostInitialLayoutState();
-        QCoreApplication::processEvents();
-        app::TreeViewPane& tree = *window.Tree();
-        const auto settled = [&] { return !tree.IsTaskRunning() && !window.Progress().IsBusy(); };
-        if (!tree.LoadPackage(path) || !RunUntil([&] { return settled() && FillGroupNode(tree); })) {
+        FramedWindow framed(1200, 800);
+        app::MainWindow& window = framed.window;
+        if (!framed.ListFillType(path)) {
             state.SkipWithError("the package was not opened");
             break;
         }
-        tree.setCurrentItem(FillGroupNode(tree));
-        RunUntil(settled);
-        tree.setCurrentItem(FillTypeNode(FillGroupNode(tree)));
-        RunUntil(settled);
         app::ItemListPane& list = *window.ItemList();
         if (list.Model().rowCount() != static_cast<int>(trees)) {
             state.SkipWithError("the tree was not listed");
             break;
         }
-        const auto select = [&] {
-            list.selectionModel()->select(list.Model().index(0, 0),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            for (int i = 0; i < 4; ++i)
-                QCoreApplication::processEvents();
-            RunUntil(settled);
-        };
+        const auto select = [&] { framed.SelectRow(0); };
         if (step != Step::Select && step != Step::SelectAllDump && step != Step::SelectAllCopy)
             select();
         const auto selectAll = [&] {
             list.setFocus();
             list.selectAll(); // what Ctrl+A in the list runs
-            for (int i = 0; i < 4; ++i)
-                QCoreApplication::processEvents();
-            RunUntil(settled);
+            framed.Settle();
         };
         const double start = CpuSeconds();
         run = RunMeasured([&] {
@@ -168,7 +136,7 @@ void Run(benchmark::State& state, bool largest, Step step, std::uint16_t opcode)
                 window.RunCommand(app::cmd::ITEM_INSERT_COPY);
                 break;
             }
-            RunUntil(settled);
+            RunUntil([&] { return framed.Settled(); });
         });
         cpu = CpuSeconds() - start;
         const auto* grid = window.findChild<app::PluginBHAVForm*>();
@@ -176,7 +144,6 @@ void Run(benchmark::State& state, bool largest, Step step, std::uint16_t opcode)
         const auto* flow = window.findChild<app::ItemTreeView*>();
         flowRows = flow ? static_cast<int>(flow->InstructionItems().size()) : -1;
         flowVisible = flow && flow->isVisible();
-        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr);
         if (!run) {
             state.SkipWithError("the peak resident size cannot be reset");
             break;

@@ -1,6 +1,8 @@
 #pragma once
 // The process's resident memory as Linux reports it, in kilobytes: now, and the peak so far
-// (which never goes down). -1 when unknown.
+// (which never goes down). -1 when unknown. And the processor time it has used.
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +20,15 @@ inline std::int64_t StatusKilobytes(const char* field)
         if (line.rfind(prefix, 0) == 0)
             return std::stoll(line.substr(prefix.size()));
     return -1;
+}
+
+// User and system time of every thread, in seconds.
+inline double CpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 inline std::int64_t PeakResidentKilobytes()

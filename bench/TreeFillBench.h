@@ -4,20 +4,27 @@
 // in the tree, choose that group, then that type.
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "app/ChildFrame.h"
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
+#include "app/browser/ItemListPane.h"
 #include "app/browser/TreeViewPane.h"
 #include "bench/SyntheticPackage.h"
 #include "platform/Profile.h"
+#include "platform/WindowIds.h"
+#include "platform/WindowRegistry.h"
+#include "platform/gui/QtWindowTarget.h"
 
 namespace benchsupport {
 
@@ -119,6 +126,61 @@ struct FillWindow {
     bool ready;
     app::RecentFileList recent;
     app::MainWindow window;
+};
+
+// The main window as the program registers it, the main frame that the panes and the
+// describer's look-ups reach, shown at the size given; a package of the fill group and type
+// is opened in it as the user opens one.
+class FramedWindow {
+public:
+    FramedWindow(int width, int height) : window(recent)
+    {
+        window.resize(width, height);
+        window.show();
+        m_frame = std::make_shared<platform::QtWindowTarget>(
+            &window, [this](platform::Message& message) { return window.HandleMessage(message); });
+        CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, m_frame);
+        app::PostInitialLayoutState();
+        QCoreApplication::processEvents();
+    }
+    ~FramedWindow() { CUtil::RegisterWnd(platform::IDW_MAIN_FRAME, nullptr); }
+    FramedWindow(const FramedWindow&) = delete;
+    FramedWindow& operator=(const FramedWindow&) = delete;
+
+    bool Settled() { return !window.Tree()->IsTaskRunning() && !window.Progress().IsBusy(); }
+    // Opens the package in the tree, then chooses its group and the type under it, each as a
+    // click does; false when the package was not opened.
+    bool ListFillType(const std::string& path)
+    {
+        app::TreeViewPane& tree = *window.Tree();
+        if (!tree.LoadPackage(path) || !RunUntil([&] { return Settled() && FillGroupNode(tree); }))
+            return false;
+        tree.setCurrentItem(FillGroupNode(tree));
+        RunUntil([this] { return Settled(); });
+        tree.setCurrentItem(FillTypeNode(FillGroupNode(tree)));
+        RunUntil([this] { return Settled(); });
+        return true;
+    }
+    // Selects the list's row as a click does, and waits until every pane has shown its item.
+    void SelectRow(int row)
+    {
+        app::ItemListPane& list = *window.ItemList();
+        list.selectionModel()->select(list.Model().index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Settle();
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        RunUntil([this] { return Settled(); });
+    }
+
+    app::RecentFileList recent;
+    app::MainWindow window;
+
+private:
+    std::shared_ptr<platform::QtWindowTarget> m_frame;
 };
 
 } // namespace benchsupport

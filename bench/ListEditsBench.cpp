@@ -13,11 +13,12 @@
 // (FD to FF), 0x8007's (FFFC to FFFE) until Del2 leaves 65,532. lines_in_view counts the
 // segments the geometry gives after the chain.
 //
-// Release, three runs, processor seconds per edit, Clr / Move / Del / Del2:
-//   0x8002: 0.26-0.41 / 0.57-0.71 / 0.59-0.83 / 0.61-0.88
-//   0x8007: 0.27-0.41 / 0.56-0.88 / 0.59-0.89 / 0.08-0.12
-// Two paints an edit; each draws every line the geometry gives (65,548 with 0x8002), and
-// 0x8007's exits stay below its count until Del2.
+// Release, six runs, processor seconds per edit, Clr / Move / Del / Del2:
+//   0x8002: 0.016-0.021 / 0.08-0.12 / 0.08-0.13 / 0.08-0.14
+//   0x8007: 0.019-0.025 / 0.08-0.13 / 0.08-0.13 / 0.08-0.13
+// Two paints an edit. While each drew every line the geometry gives (65,548 with 0x8002), as
+// often as it gives it: 0x8002 0.26-0.41 / 0.57-0.71 / 0.59-0.83 / 0.61-0.88, 0x8007 the same
+// until Del2 leaves its exits past its count (0.08-0.12). Each crossing lane is now drawn once.
 #include <benchmark/benchmark.h>
 
 #include <QItemSelectionModel>

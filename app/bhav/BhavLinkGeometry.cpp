@@ -1,5 +1,9 @@
 #include "app/bhav/BhavLinkGeometry.h"
 
+#include <algorithm>
+#include <functional>
+#include <unordered_set>
+
 namespace app {
 namespace {
 
@@ -81,6 +85,27 @@ std::vector<LinkSegment> BhavLinkGeometry::TreeLinks(std::span<const LinkTargets
 {
     return TreeLinks(static_cast<std::uint16_t>(tree.size()),
                      [&tree](int i) { return tree[static_cast<std::size_t>(i)]; });
+}
+
+std::vector<LinkSegment> BhavLinkGeometry::LastDrawings(std::span<const LinkSegment> links)
+{
+    struct Hash {
+        std::size_t operator()(const LinkSegment& s) const noexcept
+        {
+            std::size_t h = std::hash<int>{}(s.x1);
+            for (const int v : {s.y1, s.x2, s.y2, int{s.isTrue} * 2 + int{s.arrow}})
+                h = h * 1000003u ^ std::hash<int>{}(v);
+            return h;
+        }
+    };
+    std::unordered_set<LinkSegment, Hash> drawnLater;
+    drawnLater.reserve(links.size());
+    std::vector<LinkSegment> kept;
+    for (auto link = links.rbegin(); link != links.rend(); ++link)
+        if (drawnLater.insert(*link).second)
+            kept.push_back(*link);
+    std::reverse(kept.begin(), kept.end());
+    return kept;
 }
 
 } // namespace app

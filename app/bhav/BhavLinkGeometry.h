@@ -80,6 +80,12 @@ public:
         }
         return out;
     }
+    // The links to draw for the same pixels, in their order: a segment that comes again later
+    // is kept at its last place only, as its pen's opaque colour covers whatever the earlier
+    // drawing left. A long tree whose instructions below the view jump above it (a byte
+    // format's exits FD to FF are instructions there) crosses the view once per instruction,
+    // on its twenty lanes: tens of thousands of lines for twenty.
+    static std::vector<LinkSegment> LastDrawings(std::span<const LinkSegment> links);
 
 private:
     bool InView(std::uint16_t instruction) const

@@ -250,8 +250,10 @@ void PluginBHAVForm::DrawOverlay()
     const std::vector<LinkSegment> links = LinksInView();
     if (links.empty())
         return;
+    // Every paint of a long tree would otherwise draw each of its crossing lines again.
+    const std::vector<LinkSegment> drawn = BhavLinkGeometry::LastDrawings(links);
     QPainter painter(Grid()->viewport());
-    DrawLinks(painter, links);
+    DrawLinks(painter, drawn);
     // The dark true lines all but vanish on a selected row's highlight: there every line is
     // drawn again over an outline in the colour of selected text. Elsewhere the lines stay as
     // they are.
@@ -264,7 +266,9 @@ void PluginBHAVForm::DrawOverlay()
     wide.setCapStyle(Qt::SquareCap);
     wide.setJoinStyle(Qt::MiterJoin);
     painter.setPen(wide);
-    for (const LinkSegment& link : links) {
+    // A translucent outline darkens at each drawing: there every segment is drawn as often as
+    // the geometry gives it.
+    for (const LinkSegment& link : outline.alpha() == 255 ? drawn : links) {
         painter.drawLine(link.x1, link.y1, link.x2, link.y2);
         if (link.arrow) {
             painter.setBrush(outline);
@@ -272,7 +276,7 @@ void PluginBHAVForm::DrawOverlay()
             painter.setBrush(Qt::NoBrush);
         }
     }
-    DrawLinks(painter, links);
+    DrawLinks(painter, drawn);
 }
 
 void PluginBHAVForm::DrawLinks(QPainter& painter, const std::vector<LinkSegment>& links)

@@ -138,6 +138,43 @@ TEST(BhavLinkGeometry, TheTreesLinksTakeEachInstructionsLaneTrueBeforeFalse)
     EXPECT_EQ(links.front(), Plain(kX0 + 16, kTop, kX0 + 16, 49 - 30)) << "4 -> 5 on lane 5";
 }
 
+TEST(BhavLinkGeometry, ASegmentThatComesAgainIsDrawnAtItsLastPlaceOnly)
+{
+    const LinkSegment a = Plain(kX0 + 6, kTop, kX0 + 6, kBottom);
+    const LinkSegment b = Plain(kX0 + 6, kTop, kX0 + 6, kBottom, false); // a's place, the false pen
+    const LinkSegment c = Arrow(kX0, 110, kX0 + 40, 110);
+    const LinkSegment d = Plain(kX0, 110, kX0 + 40, 110); // c's place without the arrow
+    struct Case {
+        std::string what;
+        std::vector<LinkSegment> links;
+        std::vector<LinkSegment> drawn;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}},
+        {"each once: as given", {a, b, c, d}, {a, b, c, d}},
+        {"another pen at the same place is drawn over again", {a, b, a}, {b, a}},
+        {"runs of the same two", {a, b, a, b, a, b}, {a, b}},
+        {"the same segment in a row", {c, c, c, d}, {c, d}},
+        {"the first drawn last again", {a, c, d, b, a}, {c, d, b, a}},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(BhavLinkGeometry::LastDrawings(test.links), test.drawn) << test.what;
+}
+
+// 65,535 instructions all jumping to instruction 0, above the view: the lines in view, then
+// every instruction below crossing on its lane, as the last ten alone cross.
+TEST(BhavLinkGeometry, ALongTreeCrossingTheViewDrawsEachLaneOnce)
+{
+    std::vector<app::LinkTargets> tree(65535, app::LinkTargets{std::uint16_t{0}, std::uint16_t{0}});
+    const BhavLinkGeometry geometry(View());
+    const std::vector<LinkSegment> links = geometry.TreeLinks(tree);
+    for (std::size_t i = 15; i + 10 < tree.size(); ++i)
+        tree[i] = {std::nullopt, std::nullopt};
+    const std::vector<LinkSegment> lastTen = geometry.TreeLinks(tree);
+    ASSERT_EQ(lastTen.size(), 10 * 4 + 10 * 2u) << "two segments up per link of a row in view, one crossing per lane";
+    EXPECT_EQ(BhavLinkGeometry::LastDrawings(links), lastTen);
+}
+
 TEST(BhavLinkGeometry, LinesNeedTheWholeLinkColumnInViewAndAtLeast49PixelsOfIt)
 {
     struct Case {

@@ -432,6 +432,45 @@ TEST_F(BhavGridTest, InAScrolledViewLinksAreCutAtItsEdgesAndCrossIt)
     EXPECT_TRUE(Picture().save(QString::fromStdString(Artifact("bhav-grid-scrolled.png"))));
 }
 
+// A byte format's exits FD to FF are instructions of a tree longer than that: every
+// instruction below the view jumps above it, and the paint draws each lane's crossing line as
+// often as the geometry gives it, in its order. The link column must show what a tree shows whose
+// only instructions below the view that jump are the last ten, one per lane, the same lines
+// drawn once each at the place of their last drawing. Each of ten scroll positions starts the
+// lanes below the view at another lane, with a selected row (its outlines) in view.
+TEST_F(BhavGridTest, ALongByteTreeCrossingTheViewOnEveryLaneShowsEachLaneAsItsLastDrawing)
+{
+    constexpr int kCount = 600;
+    constexpr int kLastTen = kCount - 10;
+    std::vector<BhavNode> byteTree(kCount, BhavNode{0x0002, 0xFFFD, 0xFFFC}); // stored as FE and FD
+    const std::vector<std::uint8_t> stored = testsupport::BhavTreeIn("Exits", {.format = 0x8002}, byteTree);
+    const auto linkColumn = [this] { return Picture().copy(580, 0, 50, Grid().viewport()->height()); };
+    const auto scrollTo = [this](int value) {
+        Grid().verticalScrollBar()->setValue(value);
+        Settle();
+        form->SelectRecordRow(Grid().rowAt(0) + 1);
+        Settle();
+    };
+    for (int k = 0; k < 10; ++k) {
+        Show(stored);
+        scrollTo(300 + k);
+        const int first = Grid().rowAt(0) - 1;
+        const int last = Grid().rowAt(Grid().viewport()->height() - 1) - 1;
+        ASSERT_GT(first, 0xFF);
+        ASSERT_LT(last + 20, kLastTen);
+        ASSERT_GT(form->LinksInView().size(), static_cast<std::size_t>(kCount)) << "each instruction below crosses";
+        const QImage shown = linkColumn();
+
+        std::vector<BhavNode> lanes(kCount, BhavNode{0x0002, 0xFE, 0xFD});
+        for (int i = last + 1; i < kLastTen; ++i)
+            lanes[static_cast<std::size_t>(i)] = BhavNode{0x0002, 0xFFFD, 0xFFFC};
+        Show(testsupport::BhavTreeOf("Lanes", lanes));
+        scrollTo(300 + k);
+        ASSERT_EQ(Grid().rowAt(0) - 1, first);
+        EXPECT_EQ(shown, linkColumn()) << "first instruction in view " << first;
+    }
+}
+
 // Records the region of each paint of a widget.
 class PaintRegions : public QObject {
 public:

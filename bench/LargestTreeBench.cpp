@@ -12,6 +12,9 @@
 // Release, one run each, processor seconds and peak growth of the step alone:
 //   select: 0.15 to 0.29 s and 107 to 123 MB (the dialog's instruction the most); honest 0.015 to
 //           0.022 s and 2 to 3 MB. The grid and the flow tree hold every one of the 65,535 rows.
+//   Later (a busier machine): select 0.54 s and 110 MB when the grid described every row first;
+//   0.36 s and 104 MB once it describes only the rows its view reads (the dialog's instruction
+//   0.49 s). The flow tree still lays out every row.
 //   Split:  0.029 s, 32 MB; honest 0.001 s.      Dump: 0.03 s, 32 MB; honest 0.001 s.
 // Fifteen largest trees in one 958 KB package (Release, one run, the step's CPU; under Xvfb and
 // offscreen alike): Select All then Item "Dump", 0.73 to 0.87 s and 174 MB; Select All then

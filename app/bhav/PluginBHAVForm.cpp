@@ -108,16 +108,22 @@ void PluginBHAVForm::FillRows()
     const int count = m_decoder.GetInstructionCount();
     const BusyCursor busy(count >= kBusyTreeSize);
     GridCells& cells = Cells();
+    cells.SetRowFill(0, nullptr); // the rows of the tree shown before are not made for this one
     cells.SetRowCount(count + 1);
-    for (int i = 0; i < count; ++i) {
-        const int row = i + 1;
+    for (int row = 1; row <= count; ++row)
+        cells.SetRowHeight(row, kInstructionRowHeight);
+    // An instruction's row is described when the view first reads it: the rows shown, not the
+    // 65,535 a tree may hold, are described before the tree is shown.
+    cells.SetRowFill(1, [this, &cells, count](int row) {
+        const int i = row - 1;
+        if (i >= count || i >= m_decoder.GetInstructionCount())
+            return;
         cells.SetCellText(row, 0, CUtil::FormatText("%X", i), true, kFormatNumberCell);
         cells.SetCellText(row, 1, m_decoder.DescribeInstruction(i), true, kFormatTextCell);
         cells.SetCellText(row, 2, m_decoder.FormatTrueTarget(i), true, kFormatTextCell);
         cells.SetCellText(row, 3, m_decoder.FormatFalseTarget(i), true, kFormatTextCell);
         cells.SetCellText(row, kLinkColumn, std::string(), true, kFormatTextCell);
-        cells.SetRowHeight(row, kInstructionRowHeight);
-    }
+    });
 }
 
 bool PluginBHAVForm::IsCellSelected(int row, int column) const

@@ -6,6 +6,8 @@ namespace app {
 
 void GridCells::DeleteAllItems()
 {
+    m_fill = nullptr;
+    m_made.clear();
     m_rows.clear();
     m_columns = 0;
     m_widths.clear();
@@ -14,6 +16,8 @@ void GridCells::DeleteAllItems()
 void GridCells::SetRowCount(int rows)
 {
     m_rows.resize(static_cast<std::size_t>(std::max(rows, 0)));
+    if (m_fill)
+        m_made.resize(m_rows.size(), false);
     for (Row& row : m_rows)
         row.cells.resize(static_cast<std::size_t>(m_columns));
 }
@@ -53,14 +57,38 @@ bool GridCells::IsCell(int row, int column) const
     return row >= 0 && row < RowCount() && column >= 0 && column < m_columns;
 }
 
+void GridCells::SetRowFill(int first, RowFill fill)
+{
+    m_fill = std::move(fill);
+    m_fillFirst = std::max(first, 0);
+    m_made.assign(m_fill ? m_rows.size() : 0, false);
+}
+
+void GridCells::MakeRow(int row) const
+{
+    if (!m_fill || row < m_fillFirst || row < 0 || row >= RowCount())
+        return;
+    const auto at = static_cast<std::size_t>(row);
+    if (at >= m_made.size())
+        m_made.resize(m_rows.size(), false);
+    if (m_made[at])
+        return;
+    m_made[at] = true; // first: the fill writes the row's cells through Cell
+    // The cells are the grid's own content made late: reading a row fills it, as if it had been
+    // filled before.
+    m_fill(row);
+}
+
 GridCell* GridCells::Cell(int row, int column)
 {
+    MakeRow(row);
     return IsCell(row, column) ? &m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)]
                                : nullptr;
 }
 
 const GridCell* GridCells::Cell(int row, int column) const
 {
+    MakeRow(row);
     return IsCell(row, column) ? &m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)]
                                : nullptr;
 }

@@ -4,6 +4,7 @@
 // row heights and column widths; and the editors' selection rules over it. The widget only
 // shows it, so every rule is tested without one.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,13 @@ public:
     // The editors' way of filling a cell: the grid grows to row + 1 rows when needed.
     void SetCellText(int row, int column, const std::string& text, bool readOnly, unsigned format);
 
+    // Rows from first on whose cells are made when one of them is first read or written: fill
+    // sets the row's cells (with SetCellText). A grid of 65,535 instructions then describes only
+    // the rows the view shows, not every one before it can be shown. Until the next SetRowFill
+    // or DeleteAllItems; none by default.
+    using RowFill = std::function<void(int row)>;
+    void SetRowFill(int first, RowFill fill);
+
 private:
     struct Row {
         std::vector<GridCell> cells;
@@ -75,8 +83,13 @@ private:
     };
     GridCell* Cell(int row, int column);
     const GridCell* Cell(int row, int column) const;
+    // Makes the row's cells where they are made on demand and not made yet.
+    void MakeRow(int row) const;
 
     std::vector<Row> m_rows;
+    RowFill m_fill;
+    int m_fillFirst = 0;
+    mutable std::vector<bool> m_made; // by row, where m_fill makes rows
     int m_columns = 0;
     std::vector<int> m_widths;
     int m_fixedRows = 0;

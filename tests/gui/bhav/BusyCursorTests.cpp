@@ -1,6 +1,7 @@
-// Showing a tree of many instructions takes a while on the GUI thread: the grid and the flow
-// tree lay it out under a wait cursor, so that the still window does not look hung; a small
-// tree shows none. The describer, called for every line, notes the cursor it was called under.
+// Showing a tree of many instructions takes a while on the GUI thread: the flow tree lays it out
+// under a wait cursor, so that the still window does not look hung; a small tree shows none. The
+// grid describes only the rows it is asked for. The describer notes the cursor it was called
+// under.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -82,8 +83,12 @@ TEST_F(BusyCursorTest, ALargeTreeIsLaidOutUnderAWaitCursorAndASmallOneIsNot)
         Bind(count);
         Show(grid);
         EXPECT_EQ(grid.Cells().RowCount(), count + 1);
-        EXPECT_EQ(underWait, busy ? count : 0);
-        EXPECT_EQ(plain, busy ? 0 : count);
+        // The grid describes a row when it is first read (the rows the view shows), so that its
+        // layout costs no description at all.
+        EXPECT_EQ(underWait + plain, 0);
+        EXPECT_EQ(grid.Cells().GetItemText(count, 1), "op");
+        EXPECT_EQ(grid.Cells().GetItemText(count, 2), grid.Cells().GetItemText(count, 2));
+        EXPECT_EQ(underWait + plain, 1) << "the last row alone, once";
         EXPECT_FALSE(WaitCursorShown()) << "the cursor is given back";
 
         underWait = plain = 0;

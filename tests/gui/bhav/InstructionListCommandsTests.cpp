@@ -727,8 +727,10 @@ TEST_F(ListCommandsTest, EveryListCommandOnALargeTreeRunsUnderAWaitCursor)
         SCOPED_TRACE(button);
         underWait = plain = 0;
         Click(button);
-        EXPECT_GT(underWait, app::kBusyTreeSize);
-        EXPECT_EQ(plain, 0);
+        // The command runs under the cursor; the grid describes only the rows its view shows,
+        // as it paints them, not the tree's 4,096.
+        EXPECT_GT(underWait, 0);
+        EXPECT_LT(underWait + plain, 100);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is given back";
     }
     EXPECT_TRUE(port.Boxes().empty());

@@ -280,6 +280,8 @@ TEST_F(BhavGridTest, NoCellStaysMinusTwoInATreeOf65535Instructions)
     ClickTitle(1);
     EXPECT_EQ(SelectedIndexes(), std::vector<LPARAM>{-2});
 
+    // The last row as the user scrolled to it, before the editor writes into the decoder.
+    ASSERT_EQ(Cell(0xFFFF, 2), "FFFD");
     ASSERT_TRUE(decoder.SetGotoTarget(0xFFFE, 0x1234, true));
     EXPECT_EQ(Send(UWM_BHAV_REFRESH_TARGETS, PackIndex(-2).lParam), 0);
     EXPECT_EQ(Cell(0xFFFF, 2), "FFFD") << "the last row is left as it was";

@@ -36,9 +36,12 @@ std::uint64_t Power(std::uint64_t x, std::uint64_t exponent)
     return result;
 }
 
-// The two points, and their powers up to the fourth: four bytes are taken in one step.
+// The two points, and their powers up to the eighth: eight bytes are taken in one step. For
+// each power up to the seventh, its products with every byte value, already reduced: a byte's
+// term of the step is then a look-up, not a product.
 struct Points {
-    std::array<std::array<std::uint64_t, 5>, 2> powers{};
+    std::array<std::array<std::uint64_t, 9>, 2> powers{};
+    std::array<std::array<std::array<std::uint64_t, 256>, 8>, 2> terms{};
 };
 
 const Points& ThePoints()
@@ -54,6 +57,10 @@ const Points& ThePoints()
             for (std::size_t k = 1; k < powers.size(); ++k)
                 powers[k] = MulMod(powers[k - 1], x);
         }
+        for (std::size_t point = 0; point < made.terms.size(); ++point)
+            for (std::size_t k = 0; k < made.terms[point].size(); ++k)
+                for (std::uint64_t byte = 0; byte < 256; ++byte)
+                    made.terms[point][k][byte] = MulMod(byte, made.powers[point][k]);
         return made;
     }();
     return points;
@@ -75,12 +82,19 @@ void StoredDigest::Continue(Sums& sums, std::span<const std::uint8_t> bytes)
     std::uint64_t h1 = sums[1];
     const std::uint8_t* at = bytes.data();
     std::size_t left = bytes.size();
-    // h x^4 + b0 x^3 + b1 x^2 + b2 x + b3: four steps of Horner's rule in one.
-    for (; left >= 4; at += 4, left -= 4) {
-        h0 = Fold(static_cast<Wide>(h0) * a[4] + static_cast<Wide>(at[0]) * a[3] + static_cast<Wide>(at[1]) * a[2] +
-                  static_cast<Wide>(at[2]) * a[1] + at[3]);
-        h1 = Fold(static_cast<Wide>(h1) * b[4] + static_cast<Wide>(at[0]) * b[3] + static_cast<Wide>(at[1]) * b[2] +
-                  static_cast<Wide>(at[2]) * b[1] + at[3]);
+    // h x^8 + b0 x^7 + ... + b6 x + b7: eight steps of Horner's rule in one. The bytes' terms,
+    // each reduced below 2^61, sum below 2^64; with h x^8 (below 2^122) below 2^123, which Fold
+    // takes.
+    const auto step = [](std::uint64_t h, std::size_t point, const std::uint8_t* in) {
+        const auto& x = ThePoints().powers[point];
+        const auto& t = ThePoints().terms[point];
+        const std::uint64_t low = t[7][in[0]] + t[6][in[1]] + t[5][in[2]] + t[4][in[3]] + t[3][in[4]] +
+                                  t[2][in[5]] + t[1][in[6]] + in[7];
+        return Fold(static_cast<Wide>(h) * x[8] + low);
+    };
+    for (; left >= 8; at += 8, left -= 8) {
+        h0 = step(h0, 0, at);
+        h1 = step(h1, 1, at);
     }
     for (; left > 0; ++at, --left) {
         h0 = Fold(static_cast<Wide>(h0) * a[1] + *at);

@@ -141,9 +141,8 @@ void PackageReading::TakeRows(std::vector<std::unique_ptr<PackItem>> rows, std::
 {
     ClearItems();
     RowsMayChangeHere();
-    m_items.reserve(rows.size());
-    for (auto& row : rows)
-        m_items.push_back(std::move(row));
+    // The walk's list becomes the rows' list: no second list of as many pointers is made.
+    m_items = std::move(rows);
     AppendTrashedRows(type, group);
     for (int row = 0; row < GetRowCount(); ++row)
         m_items[static_cast<std::size_t>(row)]->SetRow(row);

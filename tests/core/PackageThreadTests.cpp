@@ -321,31 +321,39 @@ TEST_F(ShownRowsThreads, OnceShownTheRowsChangeOnNoOtherThreadAndStayAsTheyWere)
 TEST_F(ShownRowsThreads, RowsMadeOnAWorkerBecomeTheRowsNumberedWithTheTrashedRowsOfTheirKindAfterThem)
 {
     package.ShowRowsOnThisThread();
-    // The last row goes into the trash can: its bytes are in no walk of the file any more.
-    package.GetItemAt(5)->SetTrashed(true);
-    const PackItem* trashed = package.GetItemAt(5);
-    package.ClearItems();
-    std::vector<std::unique_ptr<PackItem>> made;
-    std::thread worker([&] {
-        PackFile own;
-        own.DisableProgress();
-        ASSERT_TRUE(own.OpenPackage(path, false));
-        own.ForEachRow(0x1, 0x7, 1u << 20, [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
-            if (item->GetInstance() < 0x103)
-                made.push_back(std::move(item));
-            return true;
+    // The shown rows go before the walk, as the tree drops them, or only at the hand-over.
+    for (const bool droppedFirst : {true, false}) {
+        SCOPED_TRACE(droppedFirst ? "dropped before the walk" : "dropped at the hand-over");
+        package.Close();
+        ASSERT_TRUE(package.OpenPackage(path, false));
+        ASSERT_EQ(package.LoadAllItems(0, 0, 0, 0, false), 6);
+        // The last row goes into the trash can: its bytes are in no walk of the file any more.
+        package.GetItemAt(5)->SetTrashed(true);
+        const PackItem* trashed = package.GetItemAt(5);
+        if (droppedFirst)
+            package.ClearItems();
+        std::vector<std::unique_ptr<PackItem>> made;
+        std::thread worker([&] {
+            PackFile own;
+            own.DisableProgress();
+            ASSERT_TRUE(own.OpenPackage(path, false));
+            own.ForEachRow(0x1, 0x7, 1u << 20, [&](std::unique_ptr<PackItem>& item, std::uint32_t) {
+                if (item->GetInstance() < 0x103)
+                    made.push_back(std::move(item));
+                return true;
+            });
         });
-    });
-    worker.join();
-    ASSERT_EQ(made.size(), 3u);
-    package.TakeRows(std::move(made), 0x1, 0x7);
-    ASSERT_EQ(package.GetRowCount(), 4);
-    for (int row = 0; row < 4; ++row)
-        EXPECT_EQ(package.GetItemAt(row)->GetRow(), row);
-    EXPECT_EQ(package.GetItemAt(0)->GetInstance(), 0x100u);
-    EXPECT_EQ(package.GetItemAt(2)->GetInstance(), 0x102u);
-    EXPECT_EQ(package.GetItemAt(3), trashed) << "the trashed row itself, not a copy";
-    ASSERT_TRUE(package.RowFilter().has_value());
+        worker.join();
+        ASSERT_EQ(made.size(), 3u);
+        package.TakeRows(std::move(made), 0x1, 0x7);
+        ASSERT_EQ(package.GetRowCount(), 4);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(package.GetItemAt(row)->GetRow(), row);
+        EXPECT_EQ(package.GetItemAt(0)->GetInstance(), 0x100u);
+        EXPECT_EQ(package.GetItemAt(2)->GetInstance(), 0x102u);
+        EXPECT_EQ(package.GetItemAt(3), trashed) << "the trashed row itself, not a copy";
+        ASSERT_TRUE(package.RowFilter().has_value());
+    }
 }
 
 } // namespace

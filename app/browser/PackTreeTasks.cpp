@@ -2,6 +2,10 @@
 
 #include <unordered_set>
 
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
+
 #include "core/format/DbpfFormat.h"
 #include "core/writing/PackFile.h"
 #include "core/package/PackItem.h"
@@ -23,6 +27,27 @@ void PostStart(bool progress)
 {
     if (progress)
         PostProgress(platform::UWM_BLOCKING_PROGRESS, platform::PROGRESS_START);
+}
+
+// A fill of the list drops the rows of the last one and makes as many again: a hundred thousand
+// rows are some forty megabytes of small blocks. Freed all together they leave the top of their
+// heap free, glibc hands it back to the kernel (past 128 KiB, or twice the largest block it last
+// unmapped), and the next fill faults every page of its rows in anew, which costs more than its
+// walk. The freed top is kept for the next fill instead, up to kKeptFreeHeap. Fixing the trim
+// threshold fixes glibc's mmap threshold too: blocks from kOwnPagesFrom on (a decoded stream's
+// megabytes) still get pages of their own and give them back when freed.
+void KeepFreedRowsForTheNextFill()
+{
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+    constexpr int kKeptFreeHeap = 128 << 20;
+    constexpr int kOwnPagesFrom = 4 << 20;
+    static const bool kept = [] {
+        const bool mapped = mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom) != 0;
+        const bool trimmed = mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap) != 0;
+        return mapped && trimmed;
+    }();
+    static_cast<void>(kept);
+#endif
 }
 
 } // namespace
@@ -76,6 +101,7 @@ void DropRowsForFill(PackFile& package)
 ListFillResult FillListTask(PackFile& package, const std::string& path, FillLevel level, std::uint32_t type,
                             std::uint32_t group, const TaskStop& stop, bool progress)
 {
+    KeepFreedRowsForTheNextFill();
     ListFillResult result;
     result.level = level;
     result.type = type;

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/Application.h"
+#include "app/browser/PackTreeTasks.h"
 #include "app/widgets/WizardInteraction.h"
 #include "platform/UserInteraction.h"
 #include "platform/gui/GuardedHandler.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    app::KeepFreedRowsForTheNextFill();
     platform::GuardedApplication qtApplication(argc, argv);
     platform::GuardedApplication::setApplicationName(QStringLiteral("Morvek"));
     // Boxes and choosers are Qt's; the tools' questions and result texts the program's dialogs.

@@ -19,6 +19,7 @@
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
 #include "app/browser/ItemListPane.h"
+#include "app/browser/PackTreeTasks.h"
 #include "app/browser/TreeViewPane.h"
 #include "bench/SyntheticPackage.h"
 #include "platform/Profile.h"
@@ -52,6 +53,10 @@ inline const std::string& FillPackage()
     }();
     return path;
 }
+
+// The allocator as the program's start sets it, before any thread runs: every benchmark that
+// fills the list (the walk alone too) measures what the program does.
+inline const bool kAllocatorAsTheProgramSetsIt = (app::KeepFreedRowsForTheNextFill(), true);
 
 inline QApplication& OffscreenApplication()
 {

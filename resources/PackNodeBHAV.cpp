@@ -319,23 +319,37 @@ bool PackNodeBHAV::SetInstruction(int i, const BhavInstruction& instruction)
     return true;
 }
 
+std::optional<PackNodeBHAV::DescribedItem> PackNodeBHAV::ItemDescribed() const
+{
+    if (!GetItem())
+        return std::nullopt;
+    return DescribedItem{GetItem()->GetFileName(), GetItem()->GetSemiGlobalGroup(), GetItem()->GetGroup(),
+                         GetItem()->GetInstance()};
+}
+
 std::string PackNodeBHAV::DescribeInstruction(int i) const
 {
+    const auto item = ItemDescribed();
+    return item ? DescribeInstruction(i, *item) : std::string();
+}
+
+std::string PackNodeBHAV::DescribeInstruction(int i, const DescribedItem& item) const
+{
     const auto record = GetRecordData(0, i);
-    if (record.empty() || !GetItem())
+    if (record.empty())
         return {};
     // The describer always reads 16 operand bytes: the short formats get 8 zero bytes behind.
     std::vector<std::uint8_t> padded(record.begin(), record.end());
     padded.resize(std::max<std::size_t>(padded.size(), GetOperandOffset() + 16), 0);
     BhavInstructionContext context;
-    context.packagePath = GetItem()->GetFileName();
+    context.packagePath = item.packagePath;
     context.record = padded;
     context.opcode = GetOpcode(i);
     context.nodeVersion = GetNodeVersion(i);
     context.operandOffset = GetOperandOffset();
-    context.semiGlobalGroup = GetItem()->GetSemiGlobalGroup();
-    context.group = GetItem()->GetGroup();
-    context.instance = GetItem()->GetInstance();
+    context.semiGlobalGroup = item.semiGlobalGroup;
+    context.group = item.group;
+    context.instance = item.instance;
     return DescribeBhavInstruction(context);
 }
 

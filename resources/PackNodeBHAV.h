@@ -165,6 +165,19 @@ public:
     bool SetInstruction(int i, const BhavInstruction& instruction);
     bool GetInstruction(int i, BhavInstruction& instruction, std::string& text) const;
     std::string DescribeInstruction(int i) const;
+    // The item an instruction is described for: the package it is in, its group and semi-global
+    // group, its instance (what names its calls and texts).
+    struct DescribedItem {
+        std::string packagePath;
+        std::uint32_t semiGlobalGroup = 0;
+        std::uint32_t group = 0;
+        std::uint32_t instance = 0;
+    };
+    // The bound item's, or none without one.
+    std::optional<DescribedItem> ItemDescribed() const;
+    // As the instruction reads for that item: a grid that describes its rows as they are read
+    // names them for the tree it was filled with, whatever item is current by then.
+    std::string DescribeInstruction(int i, const DescribedItem& item) const;
     // The list commands renumber every target once, through a table of each instruction's new
     // place, and leave what a tree of that many instructions would get from moving one
     // instruction at a time, each move renumbering every target: exits are never renumbered,

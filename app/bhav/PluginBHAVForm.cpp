@@ -113,13 +113,27 @@ void PluginBHAVForm::FillRows()
     for (int row = 1; row <= count; ++row)
         cells.SetRowHeight(row, kInstructionRowHeight);
     // An instruction's row is described when the view first reads it: the rows shown, not the
-    // 65,535 a tree may hold, are described before the tree is shown.
-    cells.SetRowFill(1, [this, &cells, count](int row) {
+    // 65,535 a tree may hold, are described before the tree is shown. It is described for the
+    // tree filled here, as it would have been at once, even where another item is current by
+    // then (the grid stays as it was while an item of another type is shown). The decoder's
+    // records stay this tree's until the next tree is shown, which fills the grid anew.
+    const auto item = m_decoder.ItemDescribed();
+    if (!item)
+        return;
+    cells.SetRowFill(1, [this, &cells, count, item = *item](int row) {
         const int i = row - 1;
         if (i >= count || i >= m_decoder.GetInstructionCount())
             return;
+        // Called from the view's paint, where nothing may escape: a description that fails
+        // leaves its cell empty rather than end the program.
+        std::string text;
+        try {
+            text = m_decoder.DescribeInstruction(i, item);
+        } catch (const std::exception&) {
+            text.clear();
+        }
         cells.SetCellText(row, 0, CUtil::FormatText("%X", i), true, kFormatNumberCell);
-        cells.SetCellText(row, 1, m_decoder.DescribeInstruction(i), true, kFormatTextCell);
+        cells.SetCellText(row, 1, text, true, kFormatTextCell);
         cells.SetCellText(row, 2, m_decoder.FormatTrueTarget(i), true, kFormatTextCell);
         cells.SetCellText(row, 3, m_decoder.FormatFalseTarget(i), true, kFormatTextCell);
         cells.SetCellText(row, kLinkColumn, std::string(), true, kFormatTextCell);

@@ -29,27 +29,6 @@ void PostStart(bool progress)
         PostProgress(platform::UWM_BLOCKING_PROGRESS, platform::PROGRESS_START);
 }
 
-// A fill of the list drops the rows of the last one and makes as many again: a hundred thousand
-// rows are some forty megabytes of small blocks. Freed all together they leave the top of their
-// heap free, glibc hands it back to the kernel (past 128 KiB, or twice the largest block it last
-// unmapped), and the next fill faults every page of its rows in anew, which costs more than its
-// walk. The freed top is kept for the next fill instead, up to kKeptFreeHeap. Fixing the trim
-// threshold fixes glibc's mmap threshold too: blocks from kOwnPagesFrom on (a decoded stream's
-// megabytes) still get pages of their own and give them back when freed.
-void KeepFreedRowsForTheNextFill()
-{
-#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
-    constexpr int kKeptFreeHeap = 128 << 20;
-    constexpr int kOwnPagesFrom = 4 << 20;
-    static const bool kept = [] {
-        const bool mapped = mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom) != 0;
-        const bool trimmed = mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap) != 0;
-        return mapped && trimmed;
-    }();
-    static_cast<void>(kept);
-#endif
-}
-
 } // namespace
 
 TreeLoadResult LoadPackageTask(PackFile& package, const std::string& path, const TaskStop& stop, bool progress)
@@ -101,7 +80,6 @@ void DropRowsForFill(PackFile& package)
 ListFillResult FillListTask(PackFile& package, const std::string& path, FillLevel level, std::uint32_t type,
                             std::uint32_t group, const TaskStop& stop, bool progress)
 {
-    KeepFreedRowsForTheNextFill();
     ListFillResult result;
     result.level = level;
     result.type = type;
@@ -155,6 +133,24 @@ bool HandOverFill(PackFile& package, const std::string& path, ListFillResult& fi
     fill.rows.clear();
     fill.rowCount = package.GetRowCount();
     return true;
+}
+
+// A fill of the list drops the rows of the last one and makes as many again: a hundred thousand
+// rows are some forty megabytes of small blocks. Freed all together they leave the top of their
+// heap free, glibc hands it back to the kernel (past 128 KiB, or twice the largest block it last
+// unmapped), and the next fill faults every page of its rows in anew, which costs more than its
+// walk. The freed top is kept for the next fill instead, up to kKeptFreeHeap. Fixing the trim
+// threshold fixes glibc's mmap threshold too: blocks from kOwnPagesFrom on (a decoded stream's
+// megabytes) still get pages of their own and give them back when freed. glibc's settings may
+// change only while no other thread allocates: the program sets them first thing in main.
+void KeepFreedRowsForTheNextFill()
+{
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+    constexpr int kKeptFreeHeap = 128 << 20;
+    constexpr int kOwnPagesFrom = 4 << 20;
+    mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
+#endif
 }
 
 } // namespace app

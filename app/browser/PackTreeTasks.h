@@ -34,6 +34,10 @@ struct TreeLoadResult {
 // (the start code before the open included).
 TreeLoadResult LoadPackageTask(PackFile& package, const std::string& path, const TaskStop& stop, bool progress);
 
+// The allocator keeps the heap a fill's dropped rows free for the next fill, rather than give it
+// back to the system each time. Process-wide; called before any other thread runs.
+void KeepFreedRowsForTheNextFill();
+
 // Which node a fill is for.
 enum class FillLevel { Group, Type };
 

@@ -377,7 +377,8 @@ void ExtractSelectedSimPE(const PackageReading& package, const ItemListView& lis
     std::vector<std::string> renamed;
     int exported = 0;
     PackageRewriter::Batch batch;
-    // A failure is told at once, in its own box, as a row written alone tells it.
+    // A failure is told in its own box, as a row written alone tells it, in the order of the
+    // rows once the batch that holds it ends.
     const auto landed = [](std::exception_ptr failure) {
         return !failure || RunFileAccessGuarded([&] { std::rethrow_exception(failure); });
     };
@@ -402,7 +403,8 @@ void ExtractSelectedSimPE(const PackageReading& package, const ItemListView& lis
                 renamed.push_back(title);
         });
     }
-    landed([&] {
+    // Names not confirmed on the disk at the end are told, and the summary warns.
+    const bool confirmed = landed([&] {
         try {
             batch.Finish();
             return std::exception_ptr();
@@ -427,7 +429,8 @@ void ExtractSelectedSimPE(const PackageReading& package, const ItemListView& lis
             told += CUtil::LoadFormat(IDS_AND_MORE, static_cast<int>(renamed.size() - kNamesTold));
     }
     if (!told.empty())
-        platform::ShowMessageBox(told, exported < chosen ? platform::MB_ICONWARNING : platform::MB_ICONINFORMATION);
+        platform::ShowMessageBox(told, exported < chosen || !confirmed ? platform::MB_ICONWARNING
+                                                                       : platform::MB_ICONINFORMATION);
 }
 
 bool AddItemFromFile(PackFile& package, ItemListView& list, const std::string& path)

@@ -868,8 +868,8 @@ void PackageRewriter::ReplaceTarget()
 
 PackageRewriter::Batch::Batch() = default;
 
-// A batch dropped unfinished (its caller threw) removes its temporary files with its writers:
-// no group took its names, so every target stays as it was.
+// A batch dropped unfinished (its caller threw) removes the temporary files of the groups it
+// still holds with their writers: those took no names, so their targets stay as they were.
 PackageRewriter::Batch::~Batch() = default;
 
 std::size_t PackageRewriter::Batch::FilesHeld()
@@ -914,41 +914,65 @@ void PackageRewriter::Batch::PlaceHeld()
     m_held.clear();
     m_heldFiles = 0;
     m_heldBytes = 0;
-    // One sync of each file system puts every held file's bytes on the disk, and tells what the
-    // disk said of them (a disk that delays its allocation says here that it ran out of space).
-    // A sync of each file after it would ask the disk to flush its cache once per file again.
-    // Which file the disk refused is not told: every group held is refused, its targets left
-    // as they were.
-    std::vector<dev_t> synced;
-    int refused = 0;
+    // One sync of each file system puts every held file's bytes on the disk. Each file then asks
+    // for its own write-back, which finds its pages written and tells what the disk said of them
+    // (a kernel before 5.8 tells nothing of it through the whole-disk sync); a sync of each file
+    // would ask the disk to flush its cache once per file again. A file the whole-disk sync did
+    // not cover, or that failed, is synced on its own, as a write of one file syncs it.
+    std::vector<std::pair<dev_t, bool>> synced; // each file system, and whether its sync held
     for (const Held& h : held)
         for (const PackageRewriter& writer : h.group) {
             struct stat status {};
-            if (writer.m_file && ::fstat(writer.m_file->fd, &status) == 0 &&
-                std::find(synced.begin(), synced.end(), status.st_dev) == synced.end()) {
-                if (::syncfs(writer.m_file->fd) != 0 && refused == 0)
-                    refused = errno;
-                synced.push_back(status.st_dev);
-            }
+            if (!writer.m_file || ::fstat(writer.m_file->fd, &status) != 0)
+                continue;
+            if (std::none_of(synced.begin(), synced.end(), [&](const auto& s) { return s.first == status.st_dev; }))
+                synced.emplace_back(status.st_dev, ::syncfs(writer.m_file->fd) == 0);
         }
+    const auto onTheDisk = [&synced](const PackageRewriter& writer) {
+        const int fd = writer.m_file ? writer.m_file->fd : -1;
+        struct stat status {};
+        const bool covered =
+            fd >= 0 && ::fstat(fd, &status) == 0 &&
+            std::any_of(synced.begin(), synced.end(), [&](const auto& s) { return s.first == status.st_dev && s.second; });
+        const int done = fd < 0   ? -1
+                         : covered ? ::sync_file_range(fd, 0, 0,
+                                                       SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                           SYNC_FILE_RANGE_WAIT_AFTER)
+                                   : ::fsync(fd);
+        if (done != 0)
+            throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, writer.m_target,
+                                                        std::strerror(fd < 0 ? EBADF : errno)) +
+                                          writer.Outcome(),
+                                      writer.m_target);
+    };
+    // Every group is told, even when telling one throws (a failure that is not the file's): the
+    // first such throw goes on once all are placed or refused.
+    std::exception_ptr escaped;
+    const auto tell = [&escaped](const Done& done, std::exception_ptr failure) {
+        try {
+            done(failure);
+        } catch (...) {
+            if (!escaped)
+                escaped = std::current_exception();
+        }
+    };
     for (Held& h : held) {
         if (h.failure) {
-            h.done(h.failure);
+            tell(h.done, h.failure);
             continue;
         }
+        std::exception_ptr failure;
         try {
-            if (refused != 0 && !h.group.empty())
-                throw platform::FileError(CUtil::LoadFormat(IDS_CANNOT_WRITE_BECAUSE, h.group.front().m_target,
-                                                            std::strerror(refused)) +
-                                              h.group.front().Outcome(),
-                                          h.group.front().m_target);
+            for (const PackageRewriter& writer : h.group)
+                onTheDisk(writer);
             PlaceAll(h.group);
         } catch (...) {
-            h.done(std::current_exception());
-            continue;
+            failure = std::current_exception();
         }
-        h.done(nullptr);
+        tell(h.done, failure);
     }
+    if (escaped)
+        std::rethrow_exception(escaped);
 }
 
 void PackageRewriter::Batch::Finish()

@@ -621,9 +621,18 @@ TEST_F(PackageRewriterTest, FilesWrittenAsABatchAreEachWholeAndAGroupRefusedLeav
     PackageRewriter::SetFaultHookForTests([&](std::uint64_t) { return writing != fullAt || ++writes != 2; });
     PackageRewriter::SetReplaceHookForTests(
         [&](const std::string& target) { return target != base(refusedAt) + ".simpe.xml"; });
+    const auto openFiles = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()); };
+    const auto openBefore = openFiles();
     {
         PackageRewriter::Batch batch;
         for (int g = 0; g < kGroups; ++g) {
+            // A full batch takes its names before the next group is written: the first groups
+            // are in place long before Finish, and the files held never pass the limit.
+            if (g == 45) {
+                const Bytes first = bytesOf(0, 0, 2);
+                EXPECT_EQ(ReadAll(base(0) + ".simpe"), first) << "the first batch was not placed when full";
+            }
+            EXPECT_LT(openFiles(), 512);
             writing = g;
             batch.Add(groupOf(g), [&told, g](std::exception_ptr failure) {
                 std::string why;
@@ -640,6 +649,7 @@ TEST_F(PackageRewriterTest, FilesWrittenAsABatchAreEachWholeAndAGroupRefusedLeav
     }
     PackageRewriter::SetFaultHookForTests({});
     PackageRewriter::SetReplaceHookForTests({});
+    EXPECT_EQ(openFiles(), openBefore) << "a descriptor stayed open";
 
     // Each group told once; the refused ones say why, the rest were written.
     std::map<int, std::string> refused;

@@ -86,8 +86,8 @@ TEST_F(BusyCursorTest, ALargeTreeIsLaidOutUnderAWaitCursorAndASmallOneIsNot)
         // The grid describes a row when it is first read (the rows the view shows), so that its
         // layout costs no description at all.
         EXPECT_EQ(underWait + plain, 0);
-        EXPECT_EQ(grid.Cells().GetItemText(count, 1), "op");
-        EXPECT_EQ(grid.Cells().GetItemText(count, 2), grid.Cells().GetItemText(count, 2));
+        for (int read = 0; read < 2; ++read)
+            EXPECT_EQ(grid.Cells().GetItemText(count, 1), "op");
         EXPECT_EQ(underWait + plain, 1) << "the last row alone, once";
         EXPECT_FALSE(WaitCursorShown()) << "the cursor is given back";
 

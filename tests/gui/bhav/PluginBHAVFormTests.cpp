@@ -270,6 +270,29 @@ TEST_F(BhavGridTest, ARefreshShowsTheStoredInstructionAndSelectsItsRowAndAnIndex
     EXPECT_EQ(form->GetSelectedRow(), 2);
 }
 
+// The grid describes a row when it is first read. A row read after an item of another type
+// became current (the grid stays as it was meanwhile) reads as it would have when the tree was
+// shown: named for the tree's package, group and instance, not for the item now current.
+TEST_F(BhavGridTest, ARowFirstReadAfterAnotherItemBecameCurrentIsDescribedForItsOwnTree)
+{
+    SetBhavDescriber([](const BhavInstructionContext& context) {
+        return CUtil::FormatText("%s %08X %08X", context.packagePath, context.group, context.instance);
+    });
+    std::vector<BhavNode> nodes(3000, BhavNode{0x0002, 0xFFFD, 0xFFFE});
+    Show(testsupport::BhavTreeOf("Long", nodes));
+    const std::string own = Path("tree.package") + " FFFFFFFF 00001000";
+    EXPECT_EQ(Cell(1, 1), own);
+    // A text list becomes current: the grid is left as it was.
+    current.SetFileName(Path("other.package"));
+    current.SetType(0x53545223).SetGroup(0x7F000001).SetInstance(0x2000);
+    const auto shown = PackShowItem({0x53545223, 0});
+    Send(UWM_SHOW_ITEM, shown.lParam, shown.wParam);
+    Settle();
+    ASSERT_EQ(form->Cells().RowCount(), 3001);
+    EXPECT_EQ(Cell(3000, 1), own) << "the last row, first read now";
+    EXPECT_EQ(Cell(3000, 0), "BB7");
+}
+
 // In a tree of 65,535 instructions the last one has the index 0xFFFE, which the "no cell"
 // value -2 becomes when it is cut to 16 bits: it must stay -2 on the way out and in.
 TEST_F(BhavGridTest, NoCellStaysMinusTwoInATreeOf65535Instructions)
